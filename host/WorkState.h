@@ -1,0 +1,119 @@
+// The run's working records: the WorkState in the host's data handle, which survives between
+// calls, and the WorkBuffer, one large block that exists from start to the end of the run.
+#pragma once
+
+#include <cstdint>
+
+#include "host/SettingsRecord.h"
+#include "protocol/FilterProtocol.h"
+#include "render/KernelTable.h"
+#include "render/TiledImage.h"
+
+constexpr int32_t kWorkStateSize = 22280;
+constexpr int32_t kWorkBufferSize = 6661392;
+constexpr int32_t kWorkBufferMarker = 123456;
+constexpr int32_t kWorkBufferGuard = 111111111;
+constexpr int32_t kSolidRecordSize = 3286500;
+constexpr int32_t kImageSlotCount = 9;
+constexpr int32_t kMapTableSize = 400;
+constexpr int32_t kDialogControlCount = 200;
+constexpr int32_t kAuxBufferSize = 16;
+constexpr int32_t kPixelCellSize = 160;
+
+struct WorkStateFields {
+    uint8_t showDialog;
+    VRect passRect;
+    uint8_t* planarBuffer;
+    int32_t planarWidth;
+    int32_t planarHeight;
+    int32_t planarPlaneSize;
+    int32_t planarBytes;
+    int32_t planarPlanes;
+    struct WorkBuffer* workBuffer;
+    VRect previewFrame;
+    int32_t fitDivisor;
+    int32_t pixelBounds[4];
+
+    // Source-load words: what the loader of the host's source works through.
+    int32_t loadRowCount;
+    int32_t loadFirstRow;
+    int32_t loadStep;
+    uint8_t wantMask;
+    uint8_t loadFlag1;
+    uint8_t loadFlag2;
+    int32_t requestBase;
+    int32_t requestRows[4];
+
+    VRect filterRect;
+    int32_t rowPlan[4];
+    int32_t renderWidth;
+    int32_t renderHeight;
+    int32_t thumbWidth;
+    int32_t thumbHeight;
+    int32_t rowCells;
+    uint8_t firstRun;
+
+    // Block tokens (-1: heap block) and the buffers they belong to.
+    intptr_t rowBufferToken;
+    intptr_t auxBufferTokens[3];
+    intptr_t workBufferToken;
+    uint8_t* rowBuffer;
+    uint8_t* auxBuffers[3];
+
+    TiledImage previewImage;
+    TiledImage imageSlots[kImageSlotCount];
+
+    int32_t dialogEndCode;
+    int16_t undoSlot;
+    void* mainDialogHandle;
+    uint8_t dialogFlags[3];
+    intptr_t meshCopyToken;
+    void* meshCopy;
+    int32_t solidBuildWord;
+};
+
+struct WorkState : WorkStateFields {
+    uint8_t spare[kWorkStateSize - sizeof(WorkStateFields)];
+};
+static_assert(sizeof(WorkState) == kWorkStateSize);
+
+// The settings snapshot of an undo slot: the record's layout plus two flag bytes that the
+// render snapshot copy leaves alone.
+struct UndoSnapshot {
+    SettingsRecord settings;
+};
+
+struct WorkBufferFields {
+    int32_t marker;
+    int32_t solidBuildCacheOutput;
+    alignas(8) uint8_t solidStorage[kSolidRecordSize];
+    TiledImage* outputImage;
+    TiledImage* dotPreviewImage;
+    void* brickGrid;
+    // The gore profile shares the Robinson table's storage and needs one entry more.
+    float robinsonInverseTable[kMapTableSize + 1];
+    float mollweideAngleTable[kMapTableSize];
+    UndoSnapshot undoSnapshots[2];
+    int32_t controlEnabled[kDialogControlCount];
+    int32_t rampTable[256];
+    float oddsTable[256];
+    KernelTable kernelTable;
+};
+
+struct WorkBuffer : WorkBufferFields {
+    uint8_t spare[kWorkBufferSize - sizeof(WorkBufferFields) - sizeof(int32_t)];
+    int32_t guardWord;
+};
+static_assert(sizeof(WorkBuffer) == kWorkBufferSize);
+
+extern WorkState* gWorkState;
+
+bool AllocWorkBuffers(WorkState* workState);
+void FailStartNoMemory(WorkState* workState);
+void ResetWorkImages(WorkState* workState);
+void InitOnPrepareSelector(WorkState* workState);
+void InitOnStartSelector(WorkState* workState);
+void ShutdownSession(WorkState* workState);
+void FreeWorkBuffers(WorkState* workState);
+void FreeExportBuffers(WorkState* workState);
+void BuildRampTables(WorkState* workState);

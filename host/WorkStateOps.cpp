@@ -1,0 +1,172 @@
+// Allocation, start-up initialisation and release of the run's buffers.
+#include <cstring>
+
+#include "host/DialogServices.h"
+#include "host/HostAccess.h"
+#include "host/MemoryBlocks.h"
+#include "host/RenderRects.h"
+#include "host/SettingsDescriptor.h"
+#include "host/SettingsRecord.h"
+#include "host/TempStores.h"
+#include "host/WorkState.h"
+
+WorkState* gWorkState = nullptr;
+
+constexpr float kTableNotBuilt = 999.0f;
+constexpr int32_t kNoOutputYet = -9999;
+
+void ResetWorkImages(WorkState* workState)
+{
+    workState->rowBuffer = nullptr;
+    workState->rowBufferToken = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        workState->auxBuffers[i] = nullptr;
+        workState->auxBufferTokens[i] = 0;
+    }
+    workState->workBuffer = nullptr;
+    workState->workBufferToken = 0;
+    workState->meshCopy = nullptr;
+    TiledImageBind(&workState->previewImage, nullptr);
+    for (TiledImage& slot : workState->imageSlots)
+        TiledImageBind(&slot, nullptr);
+}
+
+void FailStartNoMemory(WorkState* workState)
+{
+    HostSetResult(3);
+    HostClearRequestRects(workState);
+}
+
+bool AllocWorkBuffers(WorkState* workState)
+{
+    ResetWorkImages(workState);
+    workState->rowBuffer =
+        static_cast<uint8_t*>(BlockAlloc(workState->rowPlan[1], &workState->rowBufferToken, nullptr));
+    for (int32_t i = 0; i < 3; ++i)
+        workState->auxBuffers[i] =
+            static_cast<uint8_t*>(BlockAlloc(kAuxBufferSize, &workState->auxBufferTokens[i], nullptr));
+    workState->workBuffer =
+        static_cast<WorkBuffer*>(BlockAlloc(kWorkBufferSize, &workState->workBufferToken, nullptr));
+
+    bool complete = workState->rowBuffer && workState->workBuffer;
+    for (uint8_t* aux : workState->auxBuffers)
+        complete = complete && aux != nullptr;
+    if (!complete) {
+        FreeWorkBuffers(workState);
+        FailStartNoMemory(workState);
+        return false;
+    }
+    // The block comes from the heap uninitialised; every table in it is built before use, but
+    // pointers and flags must start empty.
+    std::memset(static_cast<WorkBufferFields*>(workState->workBuffer), 0, sizeof(WorkBufferFields));
+    workState->workBuffer->dotPreviewImage = TiledImageNew(100, 100, kPixelRgba8, kAddressClamp);
+    workState->workBuffer->marker = kWorkBufferMarker;
+    return true;
+}
+
+void InitOnPrepareSelector(WorkState* workState)
+{
+    workState->dialogEndCode = 0;
+    workState->mainDialogHandle = nullptr;
+    ClearDialogFlags();
+    SeedRandomFromTime();
+}
+
+static void SetUndoFlags(UndoSnapshot& snapshot, bool valid, bool fileWritten)
+{
+    snapshot.settings.spare[0] = valid ? 1 : 0;
+    snapshot.settings.spare[1] = fileWritten ? 1 : 0;
+}
+
+void InitOnStartSelector(WorkState* workState)
+{
+    WorkBuffer* buffer = workState->workBuffer;
+    buffer->guardWord = kWorkBufferGuard;
+
+    BuildLanczosKernelTable(&buffer->kernelTable);
+    TiledImageSetKernelTable(&workState->previewImage, &buffer->kernelTable);
+    TiledImageSetKernelTable(buffer->dotPreviewImage, &buffer->kernelTable);
+
+    for (TiledImage& slot : workState->imageSlots)
+        TiledImageBind(&slot, &buffer->kernelTable);
+    TiledImageBind(&workState->previewImage, &buffer->kernelTable);
+    TiledImageCreate(&workState->previewImage, 128, 128, kPixelRgba8, kAddressClamp);
+
+    workState->dialogFlags[0] = 0;
+    workState->dialogFlags[1] = 0;
+    workState->previewFrame = VRect{0, 0, 1, 1};
+
+    if (!BeginReadSettingsDescriptor(workState))
+        LoadCachedSettings(workState);
+
+    if (workState->firstRun) {
+        workState->firstRun = 0;
+        gSettings->facesExportChoice = 0;
+        gSettings->psdSizeChoice = 1;
+        gSettings->psdWidth = 100;
+        gSettings->psdHeight = 100;
+    }
+
+    gSettings->settingsFolder[0] = 0;
+    gSettings->exportFolder[0] = 0;
+    gSettings->sourceFolder[0] = 0;
+    workState->thumbWidth = 0;
+    workState->thumbHeight = 0;
+    std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+    gSettings->sourceLoaded = 0;
+
+    buffer->robinsonInverseTable[0] = kTableNotBuilt;
+    buffer->brickGrid = nullptr;
+    workState->solidBuildWord = 0;
+    buffer->solidBuildCacheOutput = kNoOutputYet;
+
+    SetUndoFlags(buffer->undoSnapshots[0], false, false);
+    SetUndoFlags(buffer->undoSnapshots[1], false, false);
+    workState->undoSlot = 0;
+    workState->mainDialogHandle = nullptr;
+    workState->dialogFlags[2] = 0;
+
+    LoadMemoryDotMap();
+
+    TiledImageCreate(&workState->imageSlots[1], 50, 50, kPixelRgbaFloat, kAddressClamp);
+    gSettings->exportKind = 3;
+}
+
+void ShutdownSession(WorkState* workState)
+{
+    SaveMemoryDotMap();
+    FreeWorkBuffers(workState);
+}
+
+void FreeWorkBuffers(WorkState* workState)
+{
+    if (workState->workBuffer)
+        TiledImageDelete(&workState->workBuffer->dotPreviewImage);
+    DestroyControlImageLists();
+    BlockFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
+    TiledImageRelease(&workState->previewImage);
+    for (int32_t i = 0; i < 3; ++i)
+        BlockFreeTyped(&workState->auxBuffers[i], &workState->auxBufferTokens[i]);
+    BlockFreeTyped(&workState->workBuffer, &workState->workBufferToken);
+    for (TiledImage& slot : workState->imageSlots)
+        TiledImageRelease(&slot);
+}
+
+void FreeExportBuffers(WorkState* workState)
+{
+    void* meshCopy = workState->meshCopy;
+    BlockFree(&meshCopy, &workState->meshCopyToken, nullptr);
+    workState->meshCopy = nullptr;
+}
+
+void BuildRampTables(WorkState* workState)
+{
+    WorkBuffer* buffer = workState->workBuffer;
+    for (int32_t v = 0; v < 256; ++v) {
+        buffer->rampTable[v] = v < 128 ? 2 * v : 511 - 2 * v;
+        const float x = (v == 0 || v == 255) ? 0.5f : float(double(v) * 0.003921568627451);
+        buffer->oddsTable[v] = float(1.0 / (1.0 / double(x) - 1.0));
+    }
+    buffer->oddsTable[0] = 0.0f;
+    buffer->oddsTable[255] = 1e8f;
+}
