@@ -2,6 +2,7 @@
 // calls, and the WorkBuffer, one large block that exists from start to the end of the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/SettingsRecord.h"
@@ -101,10 +102,15 @@ struct WorkBufferFields {
 };
 
 struct WorkBuffer : WorkBufferFields {
-    uint8_t spare[kWorkBufferSize - sizeof(WorkBufferFields) - sizeof(int32_t)];
-    int32_t guardWord;
+    uint8_t spare[kWorkBufferSize - sizeof(WorkBufferFields)];
 };
 static_assert(sizeof(WorkBuffer) == kWorkBufferSize);
+
+// The guard word is the block's last int32, wherever the compiler ends the fields.
+inline int32_t* WorkBufferGuardWord(WorkBuffer* buffer)
+{
+    return reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(buffer) + kWorkBufferSize - sizeof(int32_t));
+}
 
 extern WorkState* gWorkState;
 

@@ -81,7 +81,7 @@ static void SetUndoFlags(UndoSnapshot& snapshot, bool valid, bool fileWritten)
 void InitOnStartSelector(WorkState* workState)
 {
     WorkBuffer* buffer = workState->workBuffer;
-    buffer->guardWord = kWorkBufferGuard;
+    *WorkBufferGuardWord(buffer) = kWorkBufferGuard;
 
     BuildLanczosKernelTable(&buffer->kernelTable);
     TiledImageSetKernelTable(&workState->previewImage, &buffer->kernelTable);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "host/MemoryBlocks.h"
+#include "host/RectColor.h"
 #include "host/RenderRects.h"
 
 namespace {

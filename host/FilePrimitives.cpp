@@ -1,0 +1,255 @@
+// File primitives over the C runtime's streams, with std::filesystem for cutting and folders.
+#include "host/FilePrimitives.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int32_t kSkipBlock = 256;
+
+OSErr WriteRaw(FileHandle* handle, const void* bytes, size_t n)
+{
+    return std::fwrite(bytes, 1, n, handle->stream) == n ? kNoErr : kWriteErr;
+}
+
+// Reads up to n bytes into a scratch buffer; the count read goes to *got.
+OSErr ReadRaw(FileHandle* handle, void* bytes, size_t n, size_t* got)
+{
+    *got = std::fread(bytes, 1, n, handle->stream);
+    if (*got < n && std::ferror(handle->stream))
+        return kReadErr;
+    return kNoErr;
+}
+
+}  // namespace
+
+OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode)
+{
+    if (!path || !handle || StrLenBounded(path) > kPathChars - 1 || path[0] == 0)
+        return kFileOpenErr;
+    std::FILE* stream = nullptr;
+    if (mode == kFileWrite) {
+        stream = std::fopen(path, "r+b");
+        if (!stream)
+            stream = std::fopen(path, "w+b");
+    } else {
+        stream = std::fopen(path, "rb");
+    }
+    if (!stream)
+        return kFileOpenErr;
+    handle->stream = stream;
+    StrCopy(handle->path, path, kPathChars);
+    return kNoErr;
+}
+
+OSErr FileOpenRecord(const PathRecord* record, FileHandle* handle, int16_t mode)
+{
+    if (!record)
+        return kFileOpenErr;
+    return FileOpen(record->path, handle, mode);
+}
+
+OSErr FileClose(FileHandle* handle)
+{
+    if (!handle || !handle->stream)
+        return kNoErr;
+    const int failed = std::fclose(handle->stream);
+    handle->stream = nullptr;
+    return failed ? kWriteErr : kNoErr;
+}
+
+OSErr FileSetEnd(FileHandle* handle)
+{
+    std::fflush(handle->stream);
+    const long position = std::ftell(handle->stream);
+    if (position >= 0) {
+        std::error_code error;
+        std::filesystem::resize_file(handle->path, uintmax_t(position), error);
+    }
+    return kNoErr;
+}
+
+bool FileHasError(const FileHandle* handle) { return std::ferror(handle->stream) != 0; }
+
+OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out)
+{
+    if (!in || !out)
+        return kMissingPathRecordErr;
+    PathFolder(out->path, in->path);
+    return kNoErr;
+}
+
+OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out)
+{
+    if (!folder || !name || !out)
+        return kMissingFolderNameErr;
+    PathRecordJoin(out, folder->path, name, kPathChars - 1);
+    if (out->path[0] != 0)
+        StrAppendChar(out->path, kPathSeparator, kPathChars);
+    std::error_code error;
+    std::filesystem::create_directory(out->path, error);
+    return kNoErr;
+}
+
+OSErr FileWriteBytes(FileHandle* handle, const void* buffer, int32_t* n)
+{
+    if (*n <= 0) {
+        *n = 0;
+        return kNoErr;
+    }
+    const size_t written = std::fwrite(buffer, 1, size_t(*n), handle->stream);
+    const OSErr result = written == size_t(*n) ? kNoErr : kWriteErr;
+    *n = int32_t(written);
+    return result;
+}
+
+OSErr FileWriteByte(FileHandle* handle, uint8_t value) { return WriteRaw(handle, &value, 1); }
+
+OSErr FileWriteInt16BE(FileHandle* handle, int16_t value)
+{
+    const uint8_t bytes[2] = {uint8_t(uint16_t(value) >> 8), uint8_t(value)};
+    return WriteRaw(handle, bytes, 2);
+}
+
+OSErr FileWriteInt32BE(FileHandle* handle, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    return WriteRaw(handle, bytes, 4);
+}
+
+OSErr FileWriteInt32LE(FileHandle* handle, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return WriteRaw(handle, bytes, 4);
+}
+
+OSErr FileWriteFloatBE(FileHandle* handle, float value)
+{
+    int32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return FileWriteInt32BE(handle, bits);
+}
+
+OSErr FileWriteZeros(FileHandle* handle, int16_t n)
+{
+    OSErr result = kNoErr;
+    for (int16_t i = 0; i < n; ++i)
+        result = FileWriteByte(handle, 0);
+    return result;
+}
+
+OSErr FileWriteCString(FileHandle* handle, const char* s)
+{
+    if (!s)
+        return kFileOpenErr;
+    return WriteRaw(handle, s, size_t(StrLenBounded(s)));
+}
+
+OSErr FileReadBytes(FileHandle* handle, void* buffer, int32_t* n)
+{
+    if (*n <= 0) {
+        *n = 0;
+        return kNoErr;
+    }
+    size_t got = 0;
+    const OSErr result = ReadRaw(handle, buffer, size_t(*n), &got);
+    *n = int32_t(got);
+    return result;
+}
+
+OSErr FileReadByte(FileHandle* handle, uint8_t* value)
+{
+    uint8_t byte;
+    size_t got = 0;
+    const OSErr result = ReadRaw(handle, &byte, 1, &got);
+    if (got == 1)
+        *value = byte;
+    return result;
+}
+
+OSErr FileReadInt32BE(FileHandle* handle, int32_t* value)
+{
+    uint8_t bytes[4];
+    size_t got = 0;
+    const OSErr result = ReadRaw(handle, bytes, 4, &got);
+    if (got == 4)
+        *value = int32_t((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                         (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
+    return result;
+}
+
+OSErr FileReadFloatBE(FileHandle* handle, float* value)
+{
+    int32_t bits;
+    std::memcpy(&bits, value, 4);
+    const OSErr result = FileReadInt32BE(handle, &bits);
+    std::memcpy(value, &bits, 4);
+    return result;
+}
+
+OSErr FileSkipBytes(FileHandle* handle, int32_t n)
+{
+    uint8_t scratch[kSkipBlock];
+    OSErr result = kNoErr;
+    size_t got = 0;
+    // A count beyond the end of the file stops at the end, however large it is.
+    while (n > kSkipBlock) {
+        result = ReadRaw(handle, scratch, kSkipBlock, &got);
+        if (got < size_t(kSkipBlock))
+            return result;
+        n -= kSkipBlock;
+    }
+    while (n > 0) {
+        result = ReadRaw(handle, scratch, 1, &got);
+        if (got < 1)
+            return result;
+        --n;
+    }
+    return result;
+}
+
+uint32_t ByteSwap32(uint32_t value)
+{
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
+uint16_t ByteSwap16(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }
+
+void ByteSinkInit(ByteSink* sink, FileHandle* file)
+{
+    sink->file = file;
+    sink->count = 0;
+}
+
+void ByteSinkPutByte(ByteSink* sink, uint8_t value)
+{
+    sink->data[sink->count++] = value;
+    if (sink->count == kByteSinkSize)
+        ByteSinkFlush(sink);
+}
+
+void ByteSinkPutInt16LE(ByteSink* sink, int16_t value)
+{
+    ByteSinkPutByte(sink, uint8_t(value));
+    ByteSinkPutByte(sink, uint8_t(uint16_t(value) >> 8));
+}
+
+void ByteSinkPutInt32LE(ByteSink* sink, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        ByteSinkPutByte(sink, uint8_t(v >> shift));
+}
+
+void ByteSinkFlush(ByteSink* sink)
+{
+    if (sink->count > 0) {
+        int32_t n = sink->count;
+        FileWriteBytes(sink->file, sink->data, &n);
+    }
+    sink->count = 0;
+}

@@ -1,0 +1,70 @@
+// Every file of the system is written and read through these primitives: opening, sized reads
+// and writes, big- and little-endian integers, floats as bit patterns, strings, zero fill,
+// skipping, cutting to length, and a small buffered little-endian writer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/StringUtils.h"
+#include "protocol/FilterProtocol.h"
+
+// A file that cannot be opened, or a string that is missing.
+constexpr OSErr kFileOpenErr = 99;
+constexpr OSErr kMissingFolderNameErr = 396;
+constexpr OSErr kMissingPathRecordErr = 398;
+
+enum FileMode : int16_t {
+    kFileRead = 0,
+    kFileWrite = 1,  // created when missing, never truncated on opening
+};
+
+// An open file; the path is kept so that the file can be cut to length.
+struct FileHandle {
+    std::FILE* stream;
+    char path[kPathChars];
+};
+
+OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode);
+OSErr FileOpenRecord(const PathRecord* record, FileHandle* handle, int16_t mode);
+// Closes the file; -20 when data still buffered could not be written.
+OSErr FileClose(FileHandle* handle);
+OSErr FileSetEnd(FileHandle* handle);
+// True once any read or write on the file has failed.
+bool FileHasError(const FileHandle* handle);
+OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out);
+OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out);
+
+OSErr FileWriteBytes(FileHandle* handle, const void* buffer, int32_t* n);
+OSErr FileWriteByte(FileHandle* handle, uint8_t value);
+OSErr FileWriteInt16BE(FileHandle* handle, int16_t value);
+OSErr FileWriteInt32BE(FileHandle* handle, int32_t value);
+OSErr FileWriteInt32LE(FileHandle* handle, int32_t value);
+OSErr FileWriteFloatBE(FileHandle* handle, float value);
+OSErr FileWriteZeros(FileHandle* handle, int16_t n);
+OSErr FileWriteCString(FileHandle* handle, const char* s);
+
+// Reads change their destination only with bytes actually read; a short read at the end of
+// the file is not an error.
+OSErr FileReadBytes(FileHandle* handle, void* buffer, int32_t* n);
+OSErr FileReadByte(FileHandle* handle, uint8_t* value);
+OSErr FileReadInt32BE(FileHandle* handle, int32_t* value);
+OSErr FileReadFloatBE(FileHandle* handle, float* value);
+OSErr FileSkipBytes(FileHandle* handle, int32_t n);
+
+uint32_t ByteSwap32(uint32_t value);
+uint16_t ByteSwap16(uint16_t value);
+
+constexpr int32_t kByteSinkSize = 400;
+
+struct ByteSink {
+    uint8_t data[kByteSinkSize];
+    int32_t count;
+    FileHandle* file;
+};
+
+void ByteSinkInit(ByteSink* sink, FileHandle* file);
+void ByteSinkPutByte(ByteSink* sink, uint8_t value);
+void ByteSinkPutInt16LE(ByteSink* sink, int16_t value);
+void ByteSinkPutInt32LE(ByteSink* sink, int32_t value);
+void ByteSinkFlush(ByteSink* sink);

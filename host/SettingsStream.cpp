@@ -1,0 +1,523 @@
+// Writer and reader of the settings stream, with the upgrades of every older version.
+#include "host/SettingsStream.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/EnumCodes.h"
+#include "host/SettingsDescriptor.h"
+#include "host/WorkState.h"
+
+namespace {
+
+constexpr int32_t kLegacyPictureBytes = 64 * 64 * 3;
+constexpr int32_t kMaxThumbnailSide = 128;
+
+// Old streams' arithmetic wraps instead of overflowing.
+int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
+// trunc(value) held inside the int32 range; NaN gives 0.
+int32_t TruncToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return int32_t(value);
+}
+
+int32_t ClampInt(int32_t value, int32_t lo, int32_t hi) { return value < lo ? lo : (value > hi ? hi : value); }
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+void WriteColor(FileHandle* file, const RGBColor& color)
+{
+    FileWriteInt32BE(file, color.red);
+    FileWriteInt32BE(file, color.green);
+    FileWriteInt32BE(file, color.blue);
+}
+
+void WriteShorts(FileHandle* file, const uint16_t* values, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        FileWriteInt32BE(file, values[i]);
+}
+
+OSErr WriteStreamWords(FileHandle* file)
+{
+    SettingsRecord* s = gSettings;
+    s->settingsVersion = kSettingsVersion;
+    FileWriteInt32BE(file, s->settingsVersion);
+    WriteColor(file, s->tabColor);
+    WriteColor(file, s->backdropColor);
+    WriteShorts(file, s->legacyShorts1, 3);
+    FileWriteInt32BE(file, s->inputProjection);
+    for (int32_t v : s->legacyInts1)
+        FileWriteInt32BE(file, v);
+    FileWriteInt32BE(file, s->latitudeInt);
+    FileWriteInt32BE(file, s->spinInt);
+    for (int32_t v : s->legacyInts2)
+        FileWriteInt32BE(file, v);
+    FileWriteInt32BE(file, s->outputProjection);
+    FileWriteInt32BE(file, s->flip);
+    FileWriteInt32BE(file, s->hqpr);
+    FileWriteInt32BE(file, s->legacyInt2);
+    FileWriteInt32BE(file, s->longitudeInt);
+    FileWriteInt32BE(file, s->tabsInt);
+    FileWriteInt32BE(file, s->legacyInt5);
+    FileWriteInt32BE(file, s->legacyInt3);
+    FileWriteInt32BE(file, s->legacyInts3[1]);
+    FileWriteInt32BE(file, s->legacyInts3[2]);
+    WriteColor(file, s->legacyColor);
+    WriteColor(file, s->legacyColor);
+    WriteShorts(file, s->legacyShorts4, 3);
+    FileWriteInt32BE(file, s->fovInt);
+    FileWriteInt32BE(file, s->legacyInts3[0]);
+    FileWriteInt32BE(file, s->oldGrid);
+    FileWriteInt32BE(file, s->glueMode);
+    FileWriteInt32BE(file, 1);
+    FileWriteInt32BE(file, s->legacyInts3[3]);
+    FileWriteInt32BE(file, s->legacyInts3[4]);
+    FileWriteInt32BE(file, s->showFaces);
+    FileWriteInt32BE(file, s->legacyInts4[0]);
+    FileWriteInt32BE(file, s->legacyInts4[1]);
+    for (float v : s->legacyScaled)
+        FileWriteInt32BE(file, TruncToInt32(double(v) * 100.0));
+    FileWriteInt32BE(file, s->legacyInt1);
+    FileWriteInt32BE(file, s->legacyInts3[5]);
+    FileWriteInt32BE(file, 1);
+    FileWriteInt32BE(file, s->legacyInts4[2]);
+    WriteShorts(file, s->legacyShorts2, 6);
+    FileWriteInt32BE(file, 0);  // legacy picture: none
+    WriteShorts(file, s->legacyShorts3, 3);
+    FileWriteInt32BE(file, -1);
+    FileWriteInt32BE(file, -1);
+    FileWriteInt32BE(file, s->brickLayers);
+    FileWriteInt32BE(file, s->legacyInt4);
+    FileWriteInt32BE(file, s->spherePlan);
+    FileWriteInt32BE(file, s->sphereStats);
+    FileWriteInt32BE(file, s->cubeSide);
+    FileWriteInt32BE(file, s->ldrawFile);
+    FileWriteInt32BE(file, s->brickDiffusion);
+    FileWriteInt32BE(file, s->brickColorset);
+    FileWriteInt32BE(file, s->brickPlates);
+    FileWriteInt32BE(file, s->faceSize);
+    FileWriteInt32BE(file, s->sharpenInt);
+    FileWriteInt32BE(file, s->transparentGaps);
+    FileWriteInt32BE(file, s->showEdges);
+    FileWriteInt32BE(file, 0);  // thumbnail block: no picture
+    FileWriteInt32BE(file, s->anamorphosis);
+    FileWriteInt32BE(file, s->dehalo);
+    FileWriteInt32BE(file, s->gridSpacing);
+    FileWriteInt32BE(file, s->previewQuality);
+    FileWriteInt32BE(file, s->indicatrix);
+    FileWriteFloatBE(file, s->latitude);
+    FileWriteFloatBE(file, s->longitude);
+    FileWriteFloatBE(file, s->spin);
+    FileWriteFloatBE(file, s->fov);
+    FileWriteFloatBE(file, s->tabs);
+    return FileWriteFloatBE(file, s->sharpen);
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+void ReadInt(FileHandle* file, int32_t* field) { FileReadInt32BE(file, field); }
+
+// One word into *word; false when the file ends before it.
+bool ReadWord(FileHandle* file, int32_t* word)
+{
+    uint8_t bytes[4];
+    int32_t n = 4;
+    FileReadBytes(file, bytes, &n);
+    if (n < 4)
+        return false;
+    *word = int32_t((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
+                    uint32_t(bytes[3]));
+    return true;
+}
+
+void ReadShort(FileHandle* file, uint16_t* field)
+{
+    int32_t value = *field;
+    FileReadInt32BE(file, &value);
+    *field = uint16_t(value);
+}
+
+void ReadShorts(FileHandle* file, uint16_t* fields, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        ReadShort(file, &fields[i]);
+}
+
+void ReadColor(FileHandle* file, RGBColor* color)
+{
+    ReadShort(file, &color->red);
+    ReadShort(file, &color->green);
+    ReadShort(file, &color->blue);
+}
+
+void ReadIgnored(FileHandle* file)
+{
+    int32_t ignored = 0;
+    FileReadInt32BE(file, &ignored);
+}
+
+// The raw picture of versions 22 to 39. Pictures are not decoded here: the block is skipped
+// by the length an old writer gave it.
+void ReadLegacyThumbnailBlock(FileHandle* file, WorkState* workState, uint8_t* found)
+{
+    if (found)
+        *found = 0;
+    if (workState)
+        workState->thumbWidth = workState->thumbHeight = 0;
+    int32_t flag = 0;
+    FileReadInt32BE(file, &flag);
+    if (flag == 0)
+        return;
+    int32_t side = 0;
+    FileReadInt32BE(file, &side);
+    ReadIgnored(file);
+    if (workState)
+        workState->thumbWidth = workState->thumbHeight = ClampInt(side, 0, kMaxThumbnailSide);
+    FileSkipBytes(file, kLegacyPictureBytes);
+}
+
+// The JPEG picture of version 40 on: skipped by its stated length. False for a block whose
+// length is negative: the words after it cannot be found.
+bool ReadThumbnailBlock(FileHandle* file, WorkState* workState)
+{
+    if (workState)
+        workState->thumbWidth = workState->thumbHeight = 0;
+    int32_t flag = 0;
+    FileReadInt32BE(file, &flag);
+    if (flag == 0)
+        return true;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t length = 0;
+    FileReadInt32BE(file, &width);
+    FileReadInt32BE(file, &height);
+    FileReadInt32BE(file, &length);
+    if (workState) {
+        workState->thumbWidth = ClampInt(width, 0, kMaxThumbnailSide);
+        workState->thumbHeight = ClampInt(height, 0, kMaxThumbnailSide);
+    }
+    if (length < 0)
+        return false;
+    FileSkipBytes(file, length);
+    return true;
+}
+
+// The field-of-view conversion of streams older than 34 for the rectilinear output.
+void ConvertOldFieldOfView(SettingsRecord* s)
+{
+    float t = float(double(s->fovInt) / 180.0);
+    if (t < 0.0f)
+        t = 0.0f;
+    if (t >= 1.0f)
+        return;
+    const float r = float(std::atan(std::tan(double(t) * 1.5707963265) * 0.5) * 0.6366197724870984);
+    s->fovInt = TruncToInt32(double(r) * 180.0);
+    s->fov = float(double(r) * 180.0);
+}
+
+// Reads the words that version v holds into s, with the upgrades at their places. Returns
+// false when a damaged block stops the stream.
+bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* workState, uint8_t* found)
+{
+    ReadColor(file, &s->tabColor);
+    ReadColor(file, &s->backdropColor);
+    ReadShorts(file, s->legacyShorts1, 3);
+    ReadInt(file, &s->inputProjection);
+    for (int32_t& field : s->legacyInts1)
+        ReadInt(file, &field);
+    ReadInt(file, &s->latitudeInt);
+    ReadInt(file, &s->spinInt);
+    for (int32_t& field : s->legacyInts2)
+        ReadInt(file, &field);
+    ReadInt(file, &s->outputProjection);
+    ReadInt(file, &s->flip);
+    ReadInt(file, &s->hqpr);
+    ReadInt(file, &s->legacyInt2);
+    ReadInt(file, &s->longitudeInt);
+    if (v < 15)
+        s->longitudeInt = WrapSub(100, s->longitudeInt);
+    ReadInt(file, &s->tabsInt);
+    ReadInt(file, &s->legacyInt5);
+    ReadInt(file, &s->legacyInt3);
+    ReadInt(file, &s->legacyInts3[1]);
+    ReadInt(file, &s->legacyInts3[2]);
+    ReadColor(file, &s->legacyColor);
+    ReadColor(file, &s->legacyColor);
+    if (v >= 2) {
+        ReadShorts(file, s->legacyShorts4, 3);
+        ReadInt(file, &s->fovInt);
+        ReadInt(file, &s->legacyInts3[0]);
+        ReadInt(file, &s->oldGrid);
+    }
+    if (v < 11)
+        s->oldGrid = WrapAdd(s->oldGrid, 1);
+    if (v >= 3) {
+        ReadInt(file, &s->glueMode);
+        ReadIgnored(file);
+    }
+    if (v >= 4) {
+        ReadInt(file, &s->legacyInts3[3]);
+        ReadInt(file, &s->legacyInts3[4]);
+        ReadInt(file, &s->showFaces);
+    }
+    if (v >= 5) {
+        ReadInt(file, &s->legacyInts4[0]);
+        ReadInt(file, &s->legacyInts4[1]);
+    }
+    if (v < 13)
+        s->legacyInts4[1] = WrapSub(100, s->legacyInts4[1]);
+    if (v < 7) {
+        s->legacyColor = s->tabColor;
+        s->legacyInts4[0] = 100;
+        s->outputProjection = 50;
+    }
+    if (v < 9)
+        s->fovInt = 0;
+    if (v >= 8)
+        for (float& field : s->legacyScaled) {
+            int32_t scaled = 0;
+            if (ReadWord(file, &scaled))
+                field = float(double(scaled) * 0.01);
+        }
+    if (v >= 12)
+        ReadInt(file, &s->legacyInt1);
+    if (v >= 14)
+        ReadInt(file, &s->legacyInts3[5]);
+    if (v >= 16)
+        ReadIgnored(file);
+    if (v >= 17)
+        ReadInt(file, &s->legacyInts4[2]);
+    if (v >= 18)
+        ReadShorts(file, s->legacyShorts2, 6);
+    if (v < 19)
+        s->spinInt = 57;
+    if (v < 20)
+        s->tabsInt = 0;
+    if (v < 21)
+        s->fovInt = 50;
+    if (v < 27)
+        s->showFaces = 0;
+    if (v < 28)
+        s->outputProjection = WrapAdd(s->outputProjection, 1);
+    if (v < 29 && s->outputProjection >= 25)
+        s->outputProjection = WrapAdd(s->outputProjection, 1);
+    if (v < 32 && s->outputProjection >= 34)
+        s->outputProjection = WrapAdd(s->outputProjection, 1);
+    if (v < 24) {
+        s->legacyInts3[3] = 0;
+        // In double: in single precision every multiple of 3 would come out one low.
+        s->inputProjection = TruncToInt32(double(s->inputProjection) / 0.3);
+    }
+    if (v < 40 && s->outputProjection >= 16)
+        s->outputProjection = WrapAdd(s->outputProjection, 1);
+    if (s->outputProjection == 14 && v < 34)
+        ConvertOldFieldOfView(s);
+    if (v >= 22)
+        ReadLegacyThumbnailBlock(file, workState, found);
+    if (v == 30)
+        return true;  // version 30 ended after its picture
+    if (v >= 23)
+        ReadShorts(file, s->legacyShorts3, 3);
+    if (v >= 26)
+        for (int32_t i = 0; i < 2; ++i) {
+            int32_t word = 0;
+            if (ReadWord(file, &word))
+                s->legacyInts4[2] = word / 65536;
+        }
+    if (v >= 30) {
+        ReadInt(file, &s->brickLayers);
+        ReadInt(file, &s->legacyInt4);
+        ReadInt(file, &s->spherePlan);
+        ReadInt(file, &s->sphereStats);
+    }
+    if (v >= 33)
+        ReadInt(file, &s->cubeSide);
+    if (v >= 35) {
+        ReadInt(file, &s->ldrawFile);
+        ReadInt(file, &s->brickDiffusion);
+        ReadInt(file, &s->brickColorset);
+        ReadInt(file, &s->brickPlates);
+    }
+    if (v >= 36)
+        ReadInt(file, &s->faceSize);
+    if (v >= 37)
+        ReadInt(file, &s->sharpenInt);
+    if (v >= 38) {
+        ReadInt(file, &s->transparentGaps);
+        ReadInt(file, &s->showEdges);
+    }
+    if (v >= 40 && !ReadThumbnailBlock(file, workState))
+        return false;
+    if (v >= 41)
+        ReadInt(file, &s->anamorphosis);
+    if (v >= 42)
+        ReadInt(file, &s->dehalo);
+    if (v >= 43)
+        ReadInt(file, &s->gridSpacing);
+    if (v >= 44)
+        ReadInt(file, &s->previewQuality);
+    if (v < 45 && s->outputProjection == 35) {
+        s->outputProjection = 38;
+        s->fovInt = 33;
+    }
+    if (v >= 46)
+        ReadInt(file, &s->indicatrix);
+    if (v >= 47) {
+        FileReadFloatBE(file, &s->latitude);
+        FileReadFloatBE(file, &s->longitude);
+        FileReadFloatBE(file, &s->spin);
+        FileReadFloatBE(file, &s->fov);
+        FileReadFloatBE(file, &s->tabs);
+        FileReadFloatBE(file, &s->sharpen);
+    }
+    return true;
+}
+
+// The first word of a stream: its version, 0 when the file holds none.
+int32_t ReadStreamVersion(FileHandle* file)
+{
+    int32_t version = 0;
+    ReadWord(file, &version);
+    return version;
+}
+
+float FiniteOr(float value, int32_t mirror) { return std::isfinite(value) ? value : float(mirror); }
+
+}  // namespace
+
+OSErr WriteSettingsStream(WorkState* workState, FileHandle* file, int16_t mode, PIWriteDescriptor token)
+{
+    if (mode == kStreamDescriptor)
+        return WriteSettingsDescriptor(workState, token);
+    return WriteStreamWords(file);
+}
+
+OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path)
+{
+    if (!path)
+        return kFileOpenErr;
+    std::error_code error;
+    // A file that exists must be open to writing, as it would be when written in place.
+    if (std::filesystem::exists(path->path, error)) {
+        FileHandle probe;
+        if (FileOpen(path->path, &probe, kFileWrite) != kNoErr)
+            return kFileOpenErr;
+        FileClose(&probe);
+    }
+    char beside[kPathChars];
+    StrCopy(beside, path->path, kPathChars);
+    if (StrLenBounded(beside) + 1 > kPathChars - 1)
+        return kFileOpenErr;
+    StrAppendChar(beside, '~', kPathChars);
+
+    FileHandle file;
+    if (FileOpen(beside, &file, kFileWrite) != kNoErr)
+        return kFileOpenErr;
+    WriteSettingsStream(workState, &file, kStreamFile, nullptr);
+    FileSetEnd(&file);
+    const bool failed = FileHasError(&file);
+    const OSErr closed = FileClose(&file);
+    if (failed || closed != kNoErr) {
+        std::filesystem::remove(beside, error);
+        return kWriteErr;
+    }
+    std::filesystem::rename(beside, path->path, error);
+    if (error) {
+        std::filesystem::remove(beside, error);
+        return kWriteErr;
+    }
+    return kNoErr;
+}
+
+OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found)
+{
+    FileHandle file;
+    if (!path || FileOpen(path->path, &file, kFileRead) != kNoErr)
+        return kFileOpenErr;
+    if (found)
+        *found = 0;
+    int32_t version = ReadStreamVersion(&file);
+    if (version < 1) {
+        FileClose(&file);
+        return kReadErr;
+    }
+    // Later versions only add words at the end, which are not read.
+    if (version > kSettingsVersion)
+        version = kSettingsVersion;
+
+    if (mode == kReadThumbnailOnly) {
+        SettingsRecord scratch = *gSettings;
+        const bool intact = ReadStreamWords(&file, &scratch, version, workState, found);
+        FileClose(&file);
+        return intact ? kNoErr : kReadErr;
+    }
+
+    const SettingsRecord before = *gSettings;
+    gSettings->settingsVersion = version;
+    const bool intact = ReadStreamWords(&file, gSettings, version, workState, found);
+    FileClose(&file);
+    UpgradeSettingsAngles();
+    SettingsClampToValidRanges(gSettings, &before);
+    return intact ? kNoErr : kReadErr;
+}
+
+OSErr ReadSettingsFile(WorkState* workState, const PathRecord* path)
+{
+    return ReadSettingsStream(workState, path, kReadLoad, nullptr);
+}
+
+OSErr ReadSettingsFileEx(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found)
+{
+    return ReadSettingsStream(workState, path, mode, found);
+}
+
+int32_t SettingsFileVersion(const char* path)
+{
+    FileHandle file;
+    if (FileOpen(path, &file, kFileRead) != kNoErr)
+        return 0;
+    const int32_t version = ReadStreamVersion(&file);
+    FileClose(&file);
+    return version;
+}
+
+void SettingsClampToValidRanges(SettingsRecord* settings, const SettingsRecord* fallback)
+{
+    FourCC code = 0;
+    EnumIndexToCode(settings->inputProjection, kEnumInputType, &code);
+    if (code == kEnumNoCode) {
+        EnumIndexToCode(fallback->inputProjection, kEnumInputType, &code);
+        settings->inputProjection = code == kEnumNoCode ? 1 : fallback->inputProjection;
+    }
+    EnumIndexToCode(settings->outputProjection, kEnumOutputType, &code);
+    if (code == kEnumNoCode) {
+        EnumIndexToCode(fallback->outputProjection, kEnumOutputType, &code);
+        settings->outputProjection = code == kEnumNoCode ? 1 : fallback->outputProjection;
+    }
+    settings->glueMode = ClampInt(settings->glueMode, 1, 62);
+    settings->gridSpacing = ClampInt(settings->gridSpacing, 1, 7);
+    settings->previewQuality = ClampInt(settings->previewQuality, 1, 3);
+    settings->brickLayers = ClampInt(settings->brickLayers, 3, 150);
+    settings->brickColorset &= 0xFFF;
+    settings->cubeSide = ClampInt(settings->cubeSide, 2, 30000);
+    settings->faceSize = ClampInt(settings->faceSize, 2, 30000);
+    settings->latitude = FiniteOr(settings->latitude, settings->latitudeInt);
+    settings->longitude = FiniteOr(settings->longitude, settings->longitudeInt);
+    settings->spin = FiniteOr(settings->spin, settings->spinInt);
+    settings->fov = FiniteOr(settings->fov, settings->fovInt);
+    settings->tabs = FiniteOr(settings->tabs, settings->tabsInt);
+    settings->sharpen = FiniteOr(settings->sharpen, settings->sharpenInt);
+    for (float& value : settings->legacyScaled)
+        value = FiniteOr(value, 0);
+}

@@ -1,0 +1,177 @@
+// The cached settings, the memory dots and their map, and the undo snapshots with their files,
+// all in the temporary folder.
+#include "host/TempStores.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "host/FilePrimitives.h"
+#include "host/SettingsStream.h"
+
+int32_t gMemoryDotMap[kMemoryDotCount];
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kFallbackTempFolder = "C:\\Windows\\Temp\\";
+#else
+constexpr const char* kFallbackTempFolder = "/tmp/";
+#endif
+
+// The settings an undo step brings back: everything but the run's view state, the export
+// dialogs' choices and the folders.
+void CopyUndoSettings(SettingsFields* to, const SettingsFields* from)
+{
+    const SettingsFields kept = *to;
+    *to = *from;
+    to->dialogArea = kept.dialogArea;
+    to->previewEnabled = kept.previewEnabled;
+    to->dialogField1 = kept.dialogField1;
+    to->zoomDivisor = kept.zoomDivisor;
+    to->runMode = kept.runMode;
+    to->autoPreview = kept.autoPreview;
+    to->scrollX = kept.scrollX;
+    to->scrollY = kept.scrollY;
+    to->facesExportChoice = kept.facesExportChoice;
+    to->psdSizeChoice = kept.psdSizeChoice;
+    to->psdWidth = kept.psdWidth;
+    to->psdHeight = kept.psdHeight;
+    to->sourceLoaded = kept.sourceLoaded;
+    to->textureExportMode = kept.textureExportMode;
+    to->exportKind = kept.exportKind;
+    StrCopy(to->settingsFolder, kept.settingsFolder, kPathChars);
+    StrCopy(to->exportFolder, kept.exportFolder, kPathChars);
+    StrCopy(to->sourceFolder, kept.sourceFolder, kPathChars);
+    to->dialogField2 = kept.dialogField2;
+}
+
+int32_t OtherSlot(int16_t slot) { return slot == 0 ? 1 : 0; }
+
+}  // namespace
+
+int16_t MakeTempPath(PathRecord* record, const char* name)
+{
+    if (!record)
+        return 1;
+    char folder[kPathChars];
+    std::error_code error;
+    const std::string found = std::filesystem::temp_directory_path(error).string();
+    if (error || found.empty() || found.size() > size_t(kPathChars - 2))
+        StrCopy(folder, kFallbackTempFolder, kPathChars);
+    else
+        StrCopy(folder, found.c_str(), kPathChars);
+    const int32_t length = StrLenBounded(folder);
+    if (!PathIsSeparator(folder[length - 1]))
+        StrAppendChar(folder, kPathSeparator, kPathChars);
+    PathRecordJoin(record, folder, name ? name : "", kPathChars);
+    return 0;
+}
+
+void MakeMemoryDotPath(PathRecord* record, int32_t dot)
+{
+    char name[kPathChars];
+    std::snprintf(name, sizeof name, kMemoryDotNameFormat, kProductName, int(dot), kPresetExtension);
+    MakeTempPath(record, name);
+}
+
+void MakeUndoPath(PathRecord* record, int32_t slot)
+{
+    char name[kPathChars];
+    std::snprintf(name, sizeof name, "%s undo %d", kProductName, int(slot));
+    MakeTempPath(record, name);
+}
+
+OSErr SaveCachedSettings(WorkState* workState)
+{
+    PathRecord path;
+    MakeTempPath(&path, kCachedSettingsName);
+    return WriteSettingsFile(workState, &path);
+}
+
+OSErr LoadCachedSettings(WorkState* workState)
+{
+    PathRecord path;
+    MakeTempPath(&path, kCachedSettingsName);
+    return ReadSettingsFile(workState, &path);
+}
+
+OSErr SaveMemoryDot(WorkState* workState, int32_t dot)
+{
+    PathRecord path;
+    MakeMemoryDotPath(&path, dot);
+    return WriteSettingsFile(workState, &path);
+}
+
+OSErr LoadMemoryDot(WorkState* workState, int32_t dot)
+{
+    PathRecord path;
+    MakeMemoryDotPath(&path, dot);
+    return ReadSettingsFile(workState, &path);
+}
+
+void SaveMemoryDotMap()
+{
+    PathRecord path;
+    MakeTempPath(&path, kMemoryDotMapName);
+    FileHandle file;
+    if (FileOpenRecord(&path, &file, kFileWrite) != kNoErr)
+        return;
+    FileWriteInt32BE(&file, kSettingsVersion);
+    for (int32_t entry : gMemoryDotMap)
+        FileWriteInt32BE(&file, entry);
+    FileSetEnd(&file);
+    FileClose(&file);
+}
+
+void LoadMemoryDotMap()
+{
+    PathRecord path;
+    MakeTempPath(&path, kMemoryDotMapName);
+    FileHandle file;
+    if (FileOpenRecord(&path, &file, kFileRead) != kNoErr)
+        return;
+    int32_t version = 0;
+    FileReadInt32BE(&file, &version);
+    for (int32_t& entry : gMemoryDotMap) {
+        FileReadInt32BE(&file, &entry);
+        entry = entry != 0 ? 1 : 0;
+    }
+    FileClose(&file);
+}
+
+void SaveUndoSnapshot(WorkState* workState, bool toFile)
+{
+    if (!workState->workBuffer)
+        return;
+    const int32_t slot = OtherSlot(workState->undoSlot);
+    workState->undoSlot = int16_t(slot);
+    UndoSnapshot* snapshot = &workState->workBuffer->undoSnapshots[slot];
+    CopyUndoSettings(&snapshot->settings, gSettings);
+    bool written = false;
+    if (toFile) {
+        PathRecord path;
+        MakeUndoPath(&path, slot);
+        // Only a file that was written whole may be read back over the settings.
+        written = WriteSettingsFile(workState, &path) == kNoErr;
+    }
+    UndoSnapshotSetHasFile(snapshot, written);
+    UndoSnapshotSetValid(snapshot, true);
+}
+
+void RestoreUndoSnapshot(WorkState* workState)
+{
+    if (!workState->workBuffer)
+        return;
+    const int32_t slot = OtherSlot(workState->undoSlot);
+    const UndoSnapshot& snapshot = workState->workBuffer->undoSnapshots[slot];
+    if (!UndoSnapshotIsValid(snapshot))
+        return;
+    CopyUndoSettings(gSettings, &snapshot.settings);
+    if (UndoSnapshotHasFile(snapshot)) {
+        PathRecord path;
+        MakeUndoPath(&path, slot);
+        ReadSettingsFile(workState, &path);
+    }
+    workState->undoSlot = int16_t(slot);
+}

@@ -1,0 +1,168 @@
+// The stores of the temporary folder: cached settings, memory dots and their map, undo
+// snapshots and their files, and the preset files behind the preset commands.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "StreamTestSupport.h"
+#include "host/PresetFiles.h"
+#include "host/SettingsStream.h"
+#include "host/TempStores.h"
+
+namespace {
+
+class TempStoresTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        buffer_ = std::make_unique<WorkBuffer>();
+        State()->workBuffer = buffer_.get();
+    }
+    std::unique_ptr<WorkBuffer> buffer_;
+};
+
+TEST_F(TempStoresTest, FileNamesInTheTemporaryFolder)
+{
+    PathRecord path;
+    MakeMemoryDotPath(&path, 7);
+    EXPECT_EQ(std::string(path.path), temp_.File("Tarvola 2 A memory dot 7.r2u"));
+    MakeTempPath(&path, nullptr);
+    EXPECT_EQ(std::string(path.path), temp_.Path() + "/");
+    EXPECT_EQ(MakeTempPath(nullptr, "x"), 1);
+    MakeTempPath(&path, std::string(300, 'n').c_str());
+    EXPECT_STREQ(path.path, "");
+}
+
+TEST_F(TempStoresTest, CachedSettingsBringTheLastRunBack)
+{
+    Settings().outputProjection = 45;
+    Settings().latitude = 12.5f;
+    ASSERT_EQ(SaveCachedSettings(State()), kNoErr);
+    EXPECT_TRUE(std::filesystem::exists(temp_.File("Tarvola 2 cached settings D")));
+    SetDefaultSettings(State());
+    ASSERT_EQ(LoadCachedSettings(State()), kNoErr);
+    EXPECT_EQ(Settings().outputProjection, 45);
+    EXPECT_EQ(Settings().latitude, 12.5f);
+}
+
+TEST_F(TempStoresTest, MissingCacheKeepsTheDefaults)
+{
+    const SettingsRecord before = Settings();
+    EXPECT_EQ(LoadCachedSettings(State()), kFileOpenErr);
+    EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0);
+}
+
+TEST_F(TempStoresTest, MemoryDotMapRoundTrip)
+{
+    std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+    LoadMemoryDotMap();  // no map file: all dots stay empty
+    for (int32_t entry : gMemoryDotMap)
+        EXPECT_EQ(entry, 0);
+    gMemoryDotMap[0] = 1;
+    gMemoryDotMap[24] = 1;
+    SaveMemoryDotMap();
+    const std::vector<uint8_t> bytes = ReadWholeFile(temp_.File("Tarvola 2 memdot map 2"));
+    ASSERT_EQ(bytes.size(), 104u);
+    EXPECT_EQ(bytes[3], 47);
+    EXPECT_EQ(bytes[7], 1);
+    EXPECT_EQ(bytes[103], 1);
+    std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+    LoadMemoryDotMap();
+    EXPECT_EQ(gMemoryDotMap[0], 1);
+    EXPECT_EQ(gMemoryDotMap[1], 0);
+    EXPECT_EQ(gMemoryDotMap[24], 1);
+}
+
+TEST_F(TempStoresTest, MemoryDotsRoundTrip)
+{
+    Settings().glueMode = 9;
+    ASSERT_EQ(SaveMemoryDot(State(), 7), kNoErr);
+    Settings().glueMode = 1;
+    ASSERT_EQ(LoadMemoryDot(State(), 7), kNoErr);
+    EXPECT_EQ(Settings().glueMode, 9);
+}
+
+TEST_F(TempStoresTest, UndoBringsBackTheEarlierSettings)
+{
+    RestoreUndoSnapshot(State());  // both snapshots invalid after start-up
+    EXPECT_EQ(Settings().outputProjection, 1);
+    EXPECT_EQ(State()->undoSlot, 0);
+
+    for (bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile);
+        SetDefaultSettings(State());
+        Settings().outputProjection = 10;
+        SaveUndoSnapshot(State(), toFile);
+        Settings().outputProjection = 20;
+        SaveUndoSnapshot(State(), toFile);
+        Settings().outputProjection = 30;
+        RestoreUndoSnapshot(State());
+        EXPECT_EQ(Settings().outputProjection, 10);
+        RestoreUndoSnapshot(State());
+        EXPECT_EQ(Settings().outputProjection, 20);
+    }
+    EXPECT_TRUE(std::filesystem::exists(temp_.File("Tarvola 2 undo 0")));
+    EXPECT_TRUE(std::filesystem::exists(temp_.File("Tarvola 2 undo 1")));
+}
+
+TEST_F(TempStoresTest, UndoFileBringsBackWhatTheSnapshotLacks)
+{
+    Settings().brickLayers = 33;
+    Settings().exportKind = 3;
+    SaveUndoSnapshot(State(), true);
+    SaveUndoSnapshot(State(), true);
+    Settings().brickLayers = 44;
+    Settings().exportKind = 5;
+    RestoreUndoSnapshot(State());
+    EXPECT_EQ(Settings().brickLayers, 33);
+    EXPECT_EQ(Settings().exportKind, 5);  // run state, not a setting to undo
+}
+
+TEST_F(TempStoresTest, PresetThatIsNoStreamLeavesTheSettings)
+{
+    Settings().outputProjection = 45;
+    PathRecord path;
+    StrCopy(path.path, temp_.File("junk.r2u").c_str(), kPathChars);
+    WriteWholeFile(path.path, {0, 0, 0, 0});
+    EXPECT_EQ(LoadPresetFile(State(), &path), kReadErr);
+    StrCopy(path.path, temp_.File("missing.r2u").c_str(), kPathChars);
+    EXPECT_EQ(LoadPresetFile(State(), &path), kFileOpenErr);
+    EXPECT_EQ(Settings().outputProjection, 45);
+}
+
+TEST_F(TempStoresTest, BatchRefreshTouchesOnlyMarkedStreams)
+{
+    const std::string folder = temp_.Path();
+    PathRecord path;
+    for (const char* name : {"Sky.q9q", "Sea.Q5Q", "Sun.r2u"}) {
+        StrCopy(path.path, temp_.File(name).c_str(), kPathChars);
+        ASSERT_EQ(WriteSettingsFile(State(), &path), kNoErr);
+    }
+    WriteWholeFile(temp_.File("Notes q9q.txt"), {'h', 'i', 0, 0});
+    std::filesystem::create_directory(temp_.File("dir q9q"));
+
+    EXPECT_TRUE(PresetRefreshWantsFile(folder.c_str(), "Sky.q9q"));
+    EXPECT_TRUE(PresetRefreshWantsFile(folder.c_str(), "Sea.Q5Q"));
+    EXPECT_FALSE(PresetRefreshWantsFile(folder.c_str(), "Sun.r2u"));
+    EXPECT_FALSE(PresetRefreshWantsFile(folder.c_str(), "Notes q9q.txt"));
+    EXPECT_FALSE(PresetRefreshWantsFile(folder.c_str(), "dir q9q"));
+
+    Settings().glueMode = 1;
+    ASSERT_EQ(PresetRefreshLoad(State(), folder.c_str(), "Sky.q9q"), kNoErr);
+    EXPECT_STREQ(Settings().settingsName, "Sky.q9q");
+    Settings().glueMode = 12;
+    EXPECT_EQ(PresetRefreshRewrite(State(), folder.c_str(), "Sky.q9q"), kNoErr);
+    EXPECT_FALSE(std::filesystem::exists(temp_.File("Sky.q9q")));
+    ASSERT_TRUE(std::filesystem::exists(temp_.File("Sky.q5q")));
+    EXPECT_EQ(PresetRefreshRewrite(State(), folder.c_str(), "Sea.Q5Q"), kNoErr);
+    EXPECT_TRUE(std::filesystem::exists(temp_.File("Sea.Q5Q")));
+
+    Settings().glueMode = 1;
+    ASSERT_EQ(PresetRefreshLoad(State(), folder.c_str(), "Sky.q5q"), kNoErr);
+    EXPECT_EQ(Settings().glueMode, 12);
+}
+
+}  // namespace
