@@ -1,0 +1,38 @@
+// The glue: the 62 blend modes that combine a rendered pixel (the top) with the pixel under it,
+// computed in 1.15 fixed point (32768 is 1.0).
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kGlueFull = 32768;
+constexpr int32_t kGlueHalf = 16384;
+constexpr int32_t kGlueModeFirst = 1;
+constexpr int32_t kGlueModeLast = 62;
+constexpr int32_t kGlueNormal = 1;
+
+// top, under and out are R, G, B, A floats. out's colour is a multiple of 1/32768 and may
+// exceed 1.0 (the bitwise modes reach 65535/32768); the caller limits it. out.A = top.A.
+// Codes outside 2..62 keep the top.
+void BlendPixel(const float top[4], const float under[4], float out[4], int32_t mode);
+
+// Whole-pixel modes on fixed-point R, G, B (0..32768); out may not alias the inputs.
+void GlueColor(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueLuminance(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueSaturation(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueHue(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueWax(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueWane(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueSinister(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3], bool anterior);
+void GlueNorth(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueSouth(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueEast(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+void GlueWest(const int32_t a[3], const int32_t b[3], int32_t out[3]);
+
+// The opponent-colour modes through the colour tables. With eightBit the channels are 0..255
+// (full 255, half 128) instead of 1.15 fixed point.
+void GlueParietal(const int32_t a[3], const int32_t b[3], int32_t out[3], bool eightBit);
+void GlueTemporal(const int32_t a[3], const int32_t b[3], int32_t out[3], bool eightBit);
+void GlueOccipital(const int32_t a[3], const int32_t b[3], int32_t out[3], bool eightBit);
+void GlueLimbic(const int32_t a[3], const int32_t b[3], int32_t out[3], bool eightBit);
