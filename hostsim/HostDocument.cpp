@@ -1,0 +1,146 @@
+// The stand-in host's in-memory document.
+#include "hostsim/HostDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
+                        bool hasAlpha, int32_t depth)
+{
+    if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide)
+        return false;
+    if (colorPlanes != 1 && colorPlanes != 3)
+        return false;
+    if (depth != 8 && depth != 16 && depth != 32)
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * size_t(colorPlanes + (hasAlpha ? 1 : 0)) *
+                         size_t(depth / 8);
+    if (bytes > kHostMaxDocumentBytes)
+        return false;
+    doc->width = width;
+    doc->height = height;
+    doc->colorPlanes = colorPlanes;
+    doc->hasAlpha = hasAlpha;
+    doc->depth = depth;
+    doc->pixels.assign(bytes, 0);
+    doc->mask.clear();
+    return true;
+}
+
+int32_t HostDocumentPlanes(const HostDocument& doc)
+{
+    return doc.colorPlanes + (doc.hasAlpha ? 1 : 0);
+}
+
+int32_t HostDocumentSampleBytes(const HostDocument& doc)
+{
+    return doc.depth / 8;
+}
+
+size_t HostDocumentRowBytes(const HostDocument& doc)
+{
+    return size_t(doc.width) * size_t(HostDocumentPlanes(doc)) * size_t(HostDocumentSampleBytes(doc));
+}
+
+int16_t HostDocumentImageMode(const HostDocument& doc)
+{
+    const bool grey = doc.colorPlanes < 3;
+    switch (doc.depth) {
+    case 16:
+        return grey ? kModeGray16 : kModeRGB48;
+    case 32:
+        return grey ? kModeGray32 : kModeRGB96;
+    default:
+        return grey ? kModeGrayScale : kModeRGBColor;
+    }
+}
+
+static size_t SampleOffset(const HostDocument& doc, int32_t x, int32_t y, int32_t plane)
+{
+    return size_t(y) * HostDocumentRowBytes(doc) +
+           (size_t(x) * size_t(HostDocumentPlanes(doc)) + size_t(plane)) * size_t(HostDocumentSampleBytes(doc));
+}
+
+double HostDocumentGetSample(const HostDocument& doc, int32_t x, int32_t y, int32_t plane)
+{
+    const uint8_t* p = doc.pixels.data() + SampleOffset(doc, x, y, plane);
+    switch (doc.depth) {
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 32: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default:
+        return *p;
+    }
+}
+
+void HostDocumentSetSample(HostDocument* doc, int32_t x, int32_t y, int32_t plane, double value)
+{
+    uint8_t* p = doc->pixels.data() + SampleOffset(*doc, x, y, plane);
+    switch (doc->depth) {
+    case 16: {
+        const uint16_t v = uint16_t(std::clamp(std::lround(value), 0L, 65535L));
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    case 32: {
+        const float v = float(value);
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    default:
+        *p = uint8_t(std::clamp(std::lround(value), 0L, 255L));
+        break;
+    }
+}
+
+void HostDocumentSelectRect(HostDocument* doc, const VRect& rect)
+{
+    doc->mask.assign(size_t(doc->width) * size_t(doc->height), 0);
+    const int32_t top = std::max(rect.top, 0);
+    const int32_t left = std::max(rect.left, 0);
+    const int32_t bottom = std::min(rect.bottom, doc->height);
+    const int32_t right = std::min(rect.right, doc->width);
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+            doc->mask[size_t(y) * size_t(doc->width) + size_t(x)] = 255;
+}
+
+VRect HostDocumentFilterRect(const HostDocument& doc)
+{
+    if (doc.mask.empty())
+        return VRect{0, 0, doc.height, doc.width};
+    VRect box{doc.height, doc.width, 0, 0};
+    for (int32_t y = 0; y < doc.height; ++y) {
+        const uint8_t* row = doc.mask.data() + size_t(y) * size_t(doc.width);
+        for (int32_t x = 0; x < doc.width; ++x) {
+            if (row[x] == 0)
+                continue;
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y + 1);
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x + 1);
+        }
+    }
+    if (box.bottom <= box.top)
+        return VRect{0, 0, 0, 0};
+    return box;
+}
+
+uint16_t HostSample16FromFile(uint16_t fileValue)
+{
+    return uint16_t((uint32_t(fileValue) * uint32_t(kHostFull16) + 32767u) / 65535u);
+}
+
+uint16_t HostSample16ToFile(uint16_t docValue)
+{
+    const uint32_t v = std::min<uint32_t>(docValue, uint32_t(kHostFull16));
+    return uint16_t((v * 65535u + uint32_t(kHostFull16 / 2)) / uint32_t(kHostFull16));
+}

@@ -1,0 +1,182 @@
+// Choosing the reader and writer of an image file, OpenImageIO's side of them, and the
+// write-then-rename that keeps an output whole.
+#include "hostsim/HostImageFile.h"
+
+#include "hostsim/HostPlatform.h"
+
+#include <cstring>
+#include <filesystem>
+
+#if defined(TARVOLA_HAVE_OIIO)
+#include <OpenImageIO/imageio.h>
+#endif
+
+bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error)
+{
+    if (HostNetpbmHandles(path))
+        return HostNetpbmRead(path, doc, error);
+#if defined(TARVOLA_HAVE_OIIO)
+    return HostOiioRead(path, doc, error);
+#else
+    *error = "this build reads only Netpbm images (.pgm .ppm .pam .pfm)";
+    return false;
+#endif
+}
+
+bool HostImageWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
+                    std::string* error)
+{
+    if (HostNetpbmHandles(formatName))
+        return HostNetpbmWrite(doc, path, formatName, error);
+#if defined(TARVOLA_HAVE_OIIO)
+    return HostOiioWrite(doc, path, formatName, error);
+#else
+    *error = "this build writes only Netpbm images (.pgm .ppm .pam .pfm)";
+    return false;
+#endif
+}
+
+bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target, std::string* error)
+{
+    const std::filesystem::path targetPath(target);
+    const std::string temporary =
+        (targetPath.parent_path() / targetPath.filename()).string() + ".partial";
+    if (!HostImageWrite(doc, temporary, target, error)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    if (!HostFileReplace(temporary, target, error)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+#if defined(TARVOLA_HAVE_OIIO)
+
+bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error)
+{
+    // Keep straight (unassociated) colour as the file holds it; the host's documents are not
+    // premultiplied.
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(path, &config);
+    if (!in) {
+        *error = OIIO::geterror();
+        if (error->empty())
+            *error = "cannot open the image";
+        return false;
+    }
+    const OIIO::ImageSpec spec = in->spec();
+    const int channels = spec.nchannels;
+    if (channels < 1 || spec.width <= 0 || spec.height <= 0 || spec.width > kHostMaxSide ||
+        spec.height > kHostMaxSide || spec.depth > 1) {
+        *error = "unsupported image shape";
+        return false;
+    }
+    int32_t depth = 32;
+    OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
+    switch (spec.format.basetype) {
+    case OIIO::TypeDesc::UINT8:
+    case OIIO::TypeDesc::INT8:
+        depth = 8;
+        type = OIIO::TypeDesc::UINT8;
+        break;
+    case OIIO::TypeDesc::UINT16:
+    case OIIO::TypeDesc::INT16:
+        depth = 16;
+        type = OIIO::TypeDesc::UINT16;
+        break;
+    default:
+        break;
+    }
+    const int colorPlanes = channels >= 3 ? 3 : 1;
+    int alphaChannel = spec.alpha_channel;
+    if (alphaChannel < 0 && (channels == 2 || channels == 4))
+        alphaChannel = channels - 1;
+    if (alphaChannel >= 0 && alphaChannel < colorPlanes)
+        alphaChannel = -1;
+    if (!HostDocumentCreate(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0, depth)) {
+        *error = "the image is too large";
+        return false;
+    }
+    const size_t sampleBytes = size_t(depth / 8);
+    const size_t pixelCount = size_t(spec.width) * size_t(spec.height);
+    std::vector<uint8_t> file(pixelCount * size_t(channels) * sampleBytes);
+    if (!in->read_image(0, 0, 0, channels, type, file.data())) {
+        *error = in->geterror();
+        if (error->empty())
+            *error = "cannot read the pixels";
+        return false;
+    }
+    const int planes = HostDocumentPlanes(*doc);
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t* src = file.data() + i * size_t(channels) * sampleBytes;
+        uint8_t* dst = doc->pixels.data() + i * size_t(planes) * sampleBytes;
+        std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
+        if (alphaChannel >= 0)
+            std::memcpy(dst + size_t(colorPlanes) * sampleBytes, src + size_t(alphaChannel) * sampleBytes, sampleBytes);
+    }
+    if (depth == 16) {
+        for (size_t i = 0; i < doc->pixels.size(); i += 2) {
+            uint16_t v;
+            std::memcpy(&v, doc->pixels.data() + i, 2);
+            v = HostSample16FromFile(v);
+            std::memcpy(doc->pixels.data() + i, &v, 2);
+        }
+    }
+    return true;
+}
+
+bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
+                   std::string* error)
+{
+    auto out = OIIO::ImageOutput::create(formatName);
+    if (!out) {
+        *error = OIIO::geterror();
+        if (error->empty())
+            *error = "no writer for this file type";
+        return false;
+    }
+    const bool keepAlpha = doc.hasAlpha && out->supports("alpha");
+    const int channels = doc.colorPlanes + (keepAlpha ? 1 : 0);
+    const OIIO::TypeDesc type = doc.depth == 8    ? OIIO::TypeDesc::UINT8
+                                : doc.depth == 16 ? OIIO::TypeDesc::UINT16
+                                                  : OIIO::TypeDesc::FLOAT;
+    OIIO::ImageSpec spec(doc.width, doc.height, channels, type);
+    spec.channelnames.clear();
+    if (doc.colorPlanes == 3) {
+        spec.channelnames = {"R", "G", "B"};
+    } else {
+        spec.channelnames = {"Y"};
+    }
+    if (keepAlpha) {
+        spec.channelnames.push_back("A");
+        spec.alpha_channel = doc.colorPlanes;
+        spec.attribute("oiio:UnassociatedAlpha", 1);
+    }
+    const uint8_t* data = doc.pixels.data();
+    std::vector<uint8_t> converted;
+    if (doc.depth == 16) {
+        converted.resize(doc.pixels.size());
+        for (size_t i = 0; i < doc.pixels.size(); i += 2) {
+            uint16_t v;
+            std::memcpy(&v, doc.pixels.data() + i, 2);
+            v = HostSample16ToFile(v);
+            std::memcpy(converted.data() + i, &v, 2);
+        }
+        data = converted.data();
+    }
+    const OIIO::stride_t pixelStride = OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8);
+    if (!out->open(path, spec) || !out->write_image(type, data, pixelStride) || !out->close()) {
+        *error = out->geterror();
+        if (error->empty())
+            *error = "cannot write the image";
+        return false;
+    }
+    return true;
+}
+
+#endif

@@ -1,0 +1,53 @@
+// The stand-in host's operating-system layer on POSIX systems.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "hostsim/HostPlatform.h"
+
+bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        *error = reason ? reason : "cannot load the module";
+        return false;
+    }
+    void* entry = dlsym(library, "PluginMain");
+    if (!entry) {
+        dlclose(library);
+        *error = "the module has no PluginMain";
+        return false;
+    }
+    module->library = library;
+    module->entry = reinterpret_cast<PluginMainProc>(entry);
+    return true;
+}
+
+void HostModuleUnload(HostModule* module)
+{
+    if (module->library)
+        dlclose(module->library);
+    module->library = nullptr;
+    module->entry = nullptr;
+}
+
+std::string HostExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+bool HostFileReplace(const std::string& source, const std::string& target, std::string* error)
+{
+    if (std::rename(source.c_str(), target.c_str()) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,64 @@
+// The stand-in host's operating-system layer on Windows.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "hostsim/HostPlatform.h"
+
+namespace {
+
+std::wstring Widen(const std::string& text)
+{
+    return std::filesystem::path(text).wstring();
+}
+
+std::string LastErrorText()
+{
+    return "Windows error " + std::to_string(GetLastError());
+}
+
+}  // namespace
+
+bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+{
+    HMODULE library = LoadLibraryW(Widen(path).c_str());
+    if (!library) {
+        *error = LastErrorText();
+        return false;
+    }
+    FARPROC entry = GetProcAddress(library, "PluginMain");
+    if (!entry) {
+        FreeLibrary(library);
+        *error = "the module has no PluginMain";
+        return false;
+    }
+    module->library = library;
+    module->entry = reinterpret_cast<PluginMainProc>(reinterpret_cast<void*>(entry));
+    return true;
+}
+
+void HostModuleUnload(HostModule* module)
+{
+    if (module->library)
+        FreeLibrary(static_cast<HMODULE>(module->library));
+    module->library = nullptr;
+    module->entry = nullptr;
+}
+
+std::string HostExecutableFolder()
+{
+    wchar_t buffer[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(sizeof buffer / sizeof buffer[0]));
+    if (length == 0 || length >= sizeof buffer / sizeof buffer[0])
+        return std::string();
+    return std::filesystem::path(std::wstring(buffer, length)).parent_path().string();
+}
+
+bool HostFileReplace(const std::string& source, const std::string& target, std::string* error)
+{
+    if (!MoveFileExW(Widen(source).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        *error = LastErrorText();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,232 @@
+// tarvola-host: plays the filter module over an image file like an image editor would, and
+// writes the filtered image.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hostsim/HostDescriptor.h"
+#include "hostsim/HostImageFile.h"
+#include "hostsim/HostKeys.h"
+#include "hostsim/HostPlatform.h"
+#include "hostsim/HostSession.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: tarvola-host [options] INPUT OUTPUT\n"
+    "Plays the filter module over INPUT and writes the result to OUTPUT.\n"
+    "\n"
+    "options:\n"
+    "  --module PATH     the module to play (default: " TARVOLA_MODULE_FILE " beside this program)\n"
+    "  --set KEY=VALUE   a scripting key the module plays back (repeatable); integers, floats,\n"
+    "                    booleans (0, 1, true, false), enumerations as four-character codes\n"
+    "  --record FILE     write the descriptor the module recorded, as KEY=VALUE lines\n"
+    "  --select X,Y,W,H  a rectangular selection\n"
+    "  --mask FILE       a grey image of the document's size as the selection mask\n"
+    "  --dialog          ask the module for its dialog\n"
+    "  --help            show this text\n";
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string module;
+    std::string record;
+    std::string mask;
+    bool select = false;
+    VRect selection{};
+    bool dialog = false;
+    std::vector<DescriptorItem> settings;
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "tarvola-host: %s\n", message.c_str());
+    return 1;
+}
+
+// A mistake on the command line.
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "tarvola-host: %s\n", message.c_str());
+    return 2;
+}
+
+bool ParseSelection(const std::string& text, VRect* rect)
+{
+    long long v[4];
+    const char* p = text.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        v[i] = std::strtoll(p, &end, 10);
+        if (end == p || v[i] < INT32_MIN || v[i] > INT32_MAX)
+            return false;
+        if (i < 3 && *end != ',')
+            return false;
+        if (i == 3 && *end != '\0')
+            return false;
+        p = end + 1;
+    }
+    if (v[2] <= 0 || v[3] <= 0 || v[0] + v[2] > INT32_MAX || v[1] + v[3] > INT32_MAX)
+        return false;
+    *rect = VRect{int32_t(v[1]), int32_t(v[0]), int32_t(v[1] + v[3]), int32_t(v[0] + v[2])};
+    return true;
+}
+
+// Returns -1 to go on, else the exit code.
+int ParseArguments(int argc, char** argv, Options* options)
+{
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--dialog") {
+            options->dialog = true;
+            continue;
+        }
+        if (arg == "--module" || arg == "--set" || arg == "--record" || arg == "--select" || arg == "--mask") {
+            if (i + 1 >= argc)
+                return UsageError(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--module") {
+                options->module = value;
+            } else if (arg == "--record") {
+                options->record = value;
+            } else if (arg == "--mask") {
+                options->mask = value;
+            } else if (arg == "--select") {
+                if (!ParseSelection(value, &options->selection))
+                    return UsageError("bad selection " + value + " (expected X,Y,W,H)");
+                options->select = true;
+            } else {
+                DescriptorItem item;
+                std::string error;
+                if (!HostKeyParseSetting(value, &item, &error))
+                    return UsageError(error);
+                options->settings.push_back(item);
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-')
+            return UsageError("unknown option " + arg);
+        positional.push_back(arg);
+    }
+    if (positional.size() != 2)
+        return UsageError("expected INPUT and OUTPUT (see --help)");
+    if (options->select && !options->mask.empty())
+        return UsageError("--select and --mask exclude each other");
+    options->input = positional[0];
+    options->output = positional[1];
+    return -1;
+}
+
+// Turns a grey image into the document's 8-bit selection mask.
+bool LoadMask(const std::string& path, HostDocument* doc, std::string* error)
+{
+    HostDocument mask;
+    if (!HostImageRead(path, &mask, error))
+        return false;
+    if (mask.colorPlanes != 1) {
+        *error = "not a grey image";
+        return false;
+    }
+    if (mask.width != doc->width || mask.height != doc->height) {
+        *error = "its size differs from the input's";
+        return false;
+    }
+    doc->mask.resize(size_t(doc->width) * size_t(doc->height));
+    const double full = mask.depth == 8 ? 255.0 : mask.depth == 16 ? double(kHostFull16) : 1.0;
+    for (int32_t y = 0; y < doc->height; ++y) {
+        for (int32_t x = 0; x < doc->width; ++x) {
+            const double v = HostDocumentGetSample(mask, x, y, 0) / full;
+            const double clamped = v > 1.0 ? 1.0 : v > 0.0 ? v : 0.0;
+            doc->mask[size_t(y) * size_t(doc->width) + size_t(x)] = uint8_t(clamped * 255.0 + 0.5);
+        }
+    }
+    return true;
+}
+
+bool WriteRecord(const std::vector<DescriptorItem>& items, const std::string& path, std::string* error)
+{
+    const std::string temporary = path + ".partial";
+    {
+        std::ofstream out(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
+        for (const DescriptorItem& item : items)
+            out << HostKeyFormatItem(item) << '\n';
+        out.close();
+        if (!out) {
+            *error = "cannot write the file";
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    return HostFileReplace(temporary, path, error);
+}
+
+int Run(const Options& options)
+{
+    HostDocument doc;
+    std::string error;
+    if (!HostImageRead(options.input, &doc, &error))
+        return Fail("cannot read " + options.input + ": " + error);
+    if (!options.mask.empty() && !LoadMask(options.mask, &doc, &error))
+        return Fail("cannot use the mask " + options.mask + ": " + error);
+    if (options.select) {
+        const VRect& s = options.selection;
+        if (s.left < 0 || s.top < 0 || s.right > doc.width || s.bottom > doc.height)
+            return Fail("the selection lies outside the " + std::to_string(doc.width) + "x" +
+                        std::to_string(doc.height) + " image");
+        HostDocumentSelectRect(&doc, s);
+    }
+    const VRect filter = HostDocumentFilterRect(doc);
+    if (filter.bottom <= filter.top)
+        return Fail("the selection is empty");
+
+    std::string modulePath = options.module;
+    if (modulePath.empty())
+        modulePath = (std::filesystem::path(HostExecutableFolder()) / TARVOLA_MODULE_FILE).string();
+    HostModule module;
+    if (!HostModuleLoad(modulePath, &module, &error))
+        return Fail("cannot load the module " + modulePath + ": " + error);
+
+    int exitCode = 0;
+    {
+        HostConfig config;
+        config.playInfo = options.dialog ? kPlayDisplay : kPlayDontDisplay;
+        HostSession session(module.entry, doc, config);
+        // A descriptor is always handed over, so that a run starts from the module's defaults
+        // and the given keys, as a recorded action plays back.
+        session.SetDescriptor(options.settings);
+        const OSErr result = session.Play();
+        // A module that recorded nothing leaves an empty record.
+        std::vector<DescriptorItem> recorded;
+        if (!session.GetDescriptor(&recorded))
+            recorded.clear();
+        if (result != kNoErr)
+            exitCode = Fail("the module failed with result " + std::to_string(result));
+        else if (!HostImageWriteReplacing(session.Document(), options.output, &error))
+            exitCode = Fail("cannot write " + options.output + ": " + error);
+        else if (!options.record.empty() && !WriteRecord(recorded, options.record, &error))
+            exitCode = Fail("cannot write " + options.record + ": " + error);
+    }
+    HostModuleUnload(&module);
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    const int parsed = ParseArguments(argc, argv, &options);
+    if (parsed >= 0)
+        return parsed;
+    return Run(options);
+}

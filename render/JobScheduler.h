@@ -1,0 +1,73 @@
+// The threaded job scheduler: a job's rectangle is cut into 256 x 256 pieces, each computed by a
+// short-lived worker thread, and every finished piece is handed back to the calling thread.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/FilterProtocol.h"
+#include "render/PiecePlan.h"
+
+struct TiledImage;
+struct WorkState;
+struct ThreadEvent;
+
+enum JobCode : int32_t {
+    JobRenderOutput = 2,
+    JobReduceLevel = -1000,
+    JobReduceLevelFloat = -1001,
+};
+
+constexpr int32_t kMaxJobSlots = 100;
+constexpr int32_t kWorkerStackBytes = 200000;
+
+// The parameters of a job, copied into every piece.
+struct JobParams {
+    TiledImage* image;  // the image whose level is built; null for the output render
+    int32_t level;      // the level read by a level job; -1 for the output render
+    VRect rect;         // the rectangle a level job plans over
+};
+
+// One piece of a threaded job: the plan copy with the piece's own rectangle, the slot's events
+// and the job's parameters. A worker writes only its own record and what the record points to.
+struct PieceRecord {
+    int32_t jobCode;
+    PiecePlan plan;
+    WorkState* workState;
+    ThreadEvent* goEvent;
+    ThreadEvent* doneEvent;
+    JobParams jobParams;
+};
+
+// What a job does with one piece: set it up on the calling thread (optional; false when it
+// cannot be allocated), compute it on the worker, finish it on the calling thread (optional;
+// a non-zero result stops the job) and release what set-up allocated (optional).
+struct JobBody {
+    bool (*setUp)(PieceRecord* piece);
+    void (*work)(PieceRecord* piece);
+    int16_t (*finish)(PieceRecord* piece);
+    void (*release)(PieceRecord* piece);
+    uint8_t reportsProgress;
+};
+
+// State of the running job; one job runs at a time.
+extern PiecePlan gPiecePlan;
+extern int32_t gPieceTotal;
+extern int32_t gPiecesStarted;
+extern int32_t gPiecesDone;
+extern int32_t gRenderRunning;
+extern int32_t gWorkerCount;
+extern int32_t gLastProgressTime;
+
+void JobParamsInitEmpty(JobParams* params);
+// The body of a job code, null for a code the scheduler does not know.
+const JobBody* JobBodyFor(int32_t jobCode);
+// Runs a job over its rectangle and returns when every started piece is finished and every
+// worker has ended: 0, the first non-zero finish result, or -108 when a piece, event or thread
+// could not be made (then also the call's result).
+int16_t RunJob(int32_t jobCode, const JobParams& params);
+int16_t RunThreadedJob(int32_t jobCode, const JobParams& params);
+// The same with an explicit body and processor count.
+int16_t RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& params,
+                    const VRect& rect, int32_t processorCount);
+// Slots for a plan: one per processor, at most one per piece, never more than 100.
+int32_t ComputeWorkerCount(int32_t pieceTotal, int32_t processorCount);

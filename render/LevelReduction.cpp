@@ -1,0 +1,282 @@
+// The level-reduction jobs: each pixel of level L + 1 is the 6 x 6 weighted sum of the level-L
+// block centred on the corner shared by pixels (2x, 2y) and (2x + 1, 2y + 1).
+#include "render/LevelReduction.h"
+
+#include <cstring>
+
+#include "render/JobScheduler.h"
+#include "render/Samplers.h"
+#include "render/TexelAccess.h"
+#include "render/TiledImage.h"
+
+// Row j, column i; the four corners are 0, so the kernel is not separable.
+static const int32_t kReduceKernel[6][6] = {
+    {0, 1, 4, 4, 1, 0},     {1, 16, 64, 64, 16, 1}, {4, 64, 256, 256, 64, 4},
+    {4, 64, 256, 256, 64, 4}, {1, 16, 64, 64, 16, 1}, {0, 1, 4, 4, 1, 0},
+};
+static constexpr int32_t kReduceKernelSum = 1640;
+static constexpr float kReduceFloatScale = 0.0006097561f;  // 1 / 1640
+static const float kFloatOffsets[6] = {-0.75f, -0.25f, 0.25f, 0.75f, 1.25f, 1.75f};
+
+// One texel of the 6 x 6 block, all channels.
+struct BlockTexel {
+    int32_t i[4];
+    float f[4];
+};
+
+static float BitsToFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Reads one texel with the format's accessor; the accessor decides what happens at the edges.
+static void ReadTexel(const TiledImage* image, int32_t level, int32_t x, int32_t y, BlockTexel* t)
+{
+    switch (image->pixelFormat) {
+    case 0:
+        t->i[0] = TiledImageGetTexel8(x, y, image, level);
+        break;
+    case 1:
+        t->i[0] = TiledImageGetTexel16(x, y, image, level);
+        break;
+    case 3:
+        TiledImageGetRgba8(x, y, image, level, &t->i[0], &t->i[1], &t->i[2], &t->i[3]);
+        break;
+    case 4:
+        TiledImageGetRgba16(x, y, image, level, &t->i[0], &t->i[1], &t->i[2], &t->i[3]);
+        break;
+    case 9:
+        TiledImageGetRgbaF32(x, y, image, level, &t->f[0], &t->f[1], &t->f[2], &t->f[3]);
+        break;
+    case 5:
+        t->f[0] = BitsToFloat(TiledImageGetTexel32Clamped(x, y, image, level));
+        break;
+    default:
+        break;
+    }
+}
+
+// Reads a texel straight from its tile; only for blocks that lie inside one tile.
+static void ReadTexelDirect(const TiledImage* image, const uint8_t* p, BlockTexel* t)
+{
+    switch (image->pixelFormat) {
+    case 0:
+        t->i[0] = p[0];
+        break;
+    case 1: {
+        uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        t->i[0] = v;
+        break;
+    }
+    case 3: {
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        t->i[0] = int32_t(word >> 24);
+        t->i[1] = int32_t((word >> 16) & 255u);
+        t->i[2] = int32_t((word >> 8) & 255u);
+        t->i[3] = int32_t(word & 255u);
+        break;
+    }
+    case 4: {
+        uint16_t v[4];
+        std::memcpy(v, p, sizeof v);
+        for (int32_t c = 0; c < 4; ++c)
+            t->i[c] = v[c];
+        break;
+    }
+    case 9:
+        std::memcpy(t->f, p, 4 * sizeof(float));
+        break;
+    case 5:
+        std::memcpy(t->f, p, sizeof(float));
+        break;
+    default:
+        break;
+    }
+}
+
+static void ReadBlock(const TiledImage* image, int32_t level, int32_t x0, int32_t y0,
+                      BlockTexel block[36])
+{
+    bool inside = x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] &&
+                  y0 + 5 <= image->levelMaxY[level] && (x0 & 511) <= 506 && (y0 & 511) <= 506;
+    if (inside) {
+        const TileEntry& tile = image->tiles[image->firstTile[level] +
+                                             image->tilesPerRow[level] * (y0 >> 9) + (x0 >> 9)];
+        const uint8_t* origin = TiledImageTexelAddress(image, level, x0, y0);
+        size_t stride = size_t(tile.width) * size_t(image->bytesPerPixel);
+        for (int32_t j = 0; j < 6; ++j)
+            for (int32_t i = 0; i < 6; ++i)
+                ReadTexelDirect(image, origin + stride * size_t(j) +
+                                           size_t(i) * size_t(image->bytesPerPixel),
+                                &block[6 * j + i]);
+        return;
+    }
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            ReadTexel(image, level, x0 + i, y0 + j, &block[6 * j + i]);
+}
+
+// Whole-number channels: the exact weighted sum over the kernel's true total, rounded to
+// nearest, so a uniform area keeps its value at every level.
+static int32_t ReduceChannelInt(const BlockTexel block[36], int32_t channel, int32_t maximum)
+{
+    int32_t sum = 0;
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            sum += kReduceKernel[j][i] * block[6 * j + i].i[channel];
+    int32_t value = (sum + kReduceKernelSum / 2) / kReduceKernelSum;
+    return value > maximum ? maximum : value;
+}
+
+static float ReduceChannelFloat(const BlockTexel block[36], int32_t channel)
+{
+    float sum = 0.0f;
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            if (kReduceKernel[j][i] != 0)
+                sum += float(kReduceKernel[j][i]) * block[6 * j + i].f[channel];
+    float value = sum * kReduceFloatScale;
+    return value < 0.0f ? 0.0f : (value > 65535.0f ? 65535.0f : value);
+}
+
+// Clips the rectangle to level L + 1; false when nothing is left to reduce.
+static bool ClipToNextLevel(const TiledImage* image, int32_t level, VRect* rect)
+{
+    if (level < 0 || level + 1 > image->topLevel || level + 1 >= kMaxLevels)
+        return false;
+    if (rect->left < 0)
+        rect->left = 0;
+    if (rect->top < 0)
+        rect->top = 0;
+    if (rect->right > image->levelWidth[level + 1])
+        rect->right = image->levelWidth[level + 1];
+    if (rect->bottom > image->levelHeight[level + 1])
+        rect->bottom = image->levelHeight[level + 1];
+    return rect->left < rect->right && rect->top < rect->bottom;
+}
+
+void ReduceLevelInt(TiledImage* image, int32_t level, VRect* rect)
+{
+    if (!ClipToNextLevel(image, level, rect))
+        return;
+    int32_t next = level + 1;
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        for (int32_t x = rect->left; x < rect->right; ++x) {
+            BlockTexel block[36];
+            ReadBlock(image, level, 2 * x - 2, 2 * y - 2, block);
+            switch (image->pixelFormat) {
+            case 0:
+                TiledImagePutGrey8(x, y, image, next, uint8_t(ReduceChannelInt(block, 0, 255)));
+                break;
+            case 1:
+                TiledImagePutGrey16(x, y, image, next, uint16_t(ReduceChannelInt(block, 0, 32768)));
+                break;
+            case 3:
+                TiledImagePutRgba8Unchecked(x, y, image, next, uint32_t(ReduceChannelInt(block, 0, 255)),
+                                            uint32_t(ReduceChannelInt(block, 1, 255)),
+                                            uint32_t(ReduceChannelInt(block, 2, 255)),
+                                            uint32_t(ReduceChannelInt(block, 3, 255)));
+                break;
+            case 4:
+                TiledImagePutRgba16Unchecked(x, y, image, next,
+                                             uint16_t(ReduceChannelInt(block, 0, 32768)),
+                                             uint16_t(ReduceChannelInt(block, 1, 32768)),
+                                             uint16_t(ReduceChannelInt(block, 2, 32768)),
+                                             uint16_t(ReduceChannelInt(block, 3, 32768)));
+                break;
+            case 9:
+                TiledImagePutRgbaF32(x, y, image, next, ReduceChannelFloat(block, 0),
+                                     ReduceChannelFloat(block, 1), ReduceChannelFloat(block, 2),
+                                     ReduceChannelFloat(block, 3));
+                break;
+            case 5: {
+                float value = ReduceChannelFloat(block, 0);
+                uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                TiledImagePutTexel32(x, y, image, next, bits);
+                break;
+            }
+            default:
+                return;
+            }
+        }
+    }
+}
+
+void ReduceLevelFloat(TiledImage* image, int32_t level, VRect* rect)
+{
+    if (!ClipToNextLevel(image, level, rect))
+        return;
+    int32_t next = level + 1;
+    float inverseWidth = image->inverseWidth[next];
+    float inverseHeight = image->inverseHeight[next];
+    // The store truncates whole-number formats; half a unit makes it round to nearest, so a
+    // uniform area does not darken by a unit per level.
+    bool wholeNumbers = image->pixelFormat == kPixelRgba8 || image->pixelFormat == kPixelRgba16;
+    float storeRounding = wholeNumbers ? 0.5f * image->inverseRange : 0.0f;
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        for (int32_t x = rect->left; x < rect->right; ++x) {
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int32_t j = 0; j < 6; ++j) {
+                float v = (float(y) + kFloatOffsets[j]) * inverseHeight;
+                for (int32_t i = 0; i < 6; ++i) {
+                    if (kReduceKernel[j][i] == 0)
+                        continue;
+                    float u = (float(x) + kFloatOffsets[i]) * inverseWidth;
+                    float sample[4];
+                    TiledImageSampleBilinear(u, v, image, level, sample);
+                    for (int32_t c = 0; c < 4; ++c)
+                        sum[c] += float(kReduceKernel[j][i]) * sample[c];
+                }
+            }
+            float rgba[4];
+            for (int32_t c = 0; c < 4; ++c) {
+                float value = sum[c] * kReduceFloatScale;
+                float upper = c == 3 ? 1.0f : 65535.0f;
+                rgba[c] = (value < 0.0f ? 0.0f : (value > upper ? upper : value)) + storeRounding;
+            }
+            TiledImagePutPixelFloat(x, y, image, next, rgba);
+        }
+    }
+}
+
+bool IsLevelJob(const PieceRecord* piece)
+{
+    return piece->jobCode == JobReduceLevel || piece->jobCode == JobReduceLevelFloat;
+}
+
+bool RunLevelJob(PieceRecord* piece, int32_t jobCode)
+{
+    if (jobCode != JobReduceLevel && jobCode != JobReduceLevelFloat)
+        return false;
+    const VRect& planned = piece->plan.plannedRect;
+    const VRect& relative = piece->plan.pieceRect;
+    VRect rect = {relative.top + planned.top, relative.left + planned.left,
+                  relative.bottom + planned.top, relative.right + planned.left};
+    if (jobCode == JobReduceLevel)
+        ReduceLevelInt(piece->jobParams.image, piece->jobParams.level, &rect);
+    else
+        ReduceLevelFloat(piece->jobParams.image, piece->jobParams.level, &rect);
+    return true;
+}
+
+int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel)
+{
+    if (!image || image->tileCount == 0)
+        return 0;
+    for (int32_t level = firstLevel < 0 ? 0 : firstLevel; level < image->topLevel; ++level) {
+        JobParams params;
+        params.image = image;
+        params.level = level;
+        params.rect = TiledImageLevelRect(image, level + 1);
+        int32_t code = image->floatReduction != 0 ? JobReduceLevelFloat : JobReduceLevel;
+        int16_t result = RunJob(code, params);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}

@@ -1,0 +1,508 @@
+// Edge folding and the interpolating samplers of tiled images.
+#include "render/Samplers.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "render/KernelTable.h"
+#include "render/TexelAccess.h"
+
+static constexpr float kScale2048Squared = 2.3841858e-7f;  // 2^-22
+static constexpr float kScale32768 = 3.0517578e-5f;        // 2^-15
+
+// Wraps u into 0..1: a negative whole number gives 1, a positive one 0.
+static float WrapUnit(float u)
+{
+    float n = u >= 0.0f ? std::trunc(u) : std::trunc(u - 1.0f);
+    return u - n;
+}
+
+static float ClampUnit(float value)
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+int32_t FoldSampleCoords(float* u, float* v, int32_t*, int32_t foldMode, const TiledImage*)
+{
+    if (*u >= 0.0f && *u <= 1.0f && *v >= 0.0f && *v < 1.0f)
+        return 0;
+    switch (foldMode) {
+    case kFoldClamp:
+        *u = ClampUnit(*u);
+        *v = ClampUnit(*v);
+        break;
+    case kFoldWrapU:
+        *u = WrapUnit(*u);
+        *v = ClampUnit(*v);
+        break;
+    case kFoldSphere: {
+        float n = *v >= 0.0f ? std::trunc(*v) : std::trunc(*v - 1.0f);
+        *v -= n;
+        // Past a pole the sphere continues on the opposite meridian, running back.
+        if (std::fmod(n, 2.0f) != 0.0f) {
+            *v = 1.0f - *v;
+            *u = *u + 0.5f;
+        }
+        *u = WrapUnit(*u);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The 25 texel positions and the weights of one 5 x 5 sample.
+struct SampleTaps {
+    bool fast;       // the block lies inside one tile: read it straight from the tile
+    int32_t left;    // first column and row of the block on the fast path
+    int32_t top;
+    int32_t columns[5];
+    int32_t rows[5];
+    int32_t columnPhase;
+    int32_t rowPhase;
+};
+
+static int32_t PhaseOf(float position, int32_t* nearest)
+{
+    float shifted = position + 0.5f;
+    float whole = std::floor(shifted);
+    *nearest = int32_t(whole);
+    int32_t phase = int32_t((shifted - whole) * 128.0f);
+    return phase < 0 ? 0 : (phase > kKernelPhases - 1 ? kKernelPhases - 1 : phase);
+}
+
+static void WrapTaps(int32_t centre, int32_t size, bool wrap, int32_t taps[5])
+{
+    if (wrap) {
+        centre %= size;
+        if (centre < 0)
+            centre += size;
+    }
+    for (int32_t j = 0; j < 5; ++j) {
+        int32_t c = centre - 2 + j;
+        if (wrap) {
+            if (c < 0)
+                c += size;
+            else if (c > size - 1)
+                c -= size;
+        }
+        taps[j] = c;
+    }
+}
+
+static void SetUpTaps(const TiledImage* image, int32_t level, float x, float y, SampleTaps* taps)
+{
+    int32_t ix, iy;
+    taps->columnPhase = PhaseOf(x, &ix);
+    taps->rowPhase = PhaseOf(y, &iy);
+    int32_t maxX = image->levelMaxX[level];
+    int32_t maxY = image->levelMaxY[level];
+    taps->fast = ix >= 2 && ix <= maxX - 2 && iy >= 2 && iy <= maxY - 2 &&
+                 ((ix - 2) & 511) < 508 && ((iy - 2) & 511) < 508;
+    taps->left = ix - 2;
+    taps->top = iy - 2;
+    if (taps->fast)
+        return;
+    int32_t mode = image->addressingMode;
+    bool wrapX = mode == kAddressWrapXY || mode == kAddressWrapX;
+    bool wrapY = mode == kAddressWrapXY;
+    WrapTaps(ix, maxX + 1, wrapX, taps->columns);
+    WrapTaps(iy, maxY + 1, wrapY, taps->rows);
+}
+
+// Weight j of the block's column j (or row j): the tap that lies 2 - j pixels left of centre.
+static void TapWeights(const int32_t* group, int32_t phase, int32_t weights[5])
+{
+    for (int32_t j = 0; j < 5; ++j)
+        weights[j] = group[(4 - j) * kKernelPhases + phase];
+}
+
+static void TapWeightsFloat(const float* group, int32_t phase, float weights[5])
+{
+    for (int32_t j = 0; j < 5; ++j)
+        weights[j] = group[(4 - j) * kKernelPhases + phase];
+}
+
+// The 25 texels of a block, row by row, read as `Texel` from the tile or by the slow path.
+template <typename Texel, typename SlowRead>
+static void GatherBlock(const TiledImage* image, int32_t level, const SampleTaps& taps,
+                        SlowRead slowRead, Texel block[25])
+{
+    if (taps.fast) {
+        const TileEntry& tile = image->tiles[image->firstTile[level] +
+                                             image->tilesPerRow[level] * (taps.top >> 9) +
+                                             (taps.left >> 9)];
+        const uint8_t* origin = TiledImageTexelAddress(image, level, taps.left, taps.top);
+        size_t stride = size_t(tile.width) * size_t(image->bytesPerPixel);
+        for (int32_t i = 0; i < 5; ++i)
+            std::memcpy(&block[5 * i], origin + stride * size_t(i), 5 * sizeof(Texel));
+        return;
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        for (int32_t j = 0; j < 5; ++j)
+            block[5 * i + j] = slowRead(taps.columns[j], taps.rows[i]);
+}
+
+// 8-bit channels: integer sums with the x 2048 weights, scaled by 2^-22.
+static float Sum8(const int32_t values[25], const int32_t wx[5], const int32_t wy[5])
+{
+    int32_t total = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        int32_t row = 0;
+        for (int32_t j = 0; j < 5; ++j)
+            row += values[5 * i + j] * wx[j];
+        total += row * wy[i];
+    }
+    return float(total) * kScale2048Squared;
+}
+
+// 16-bit channels: each row sum is brought back to texel units before its row weight. The sums
+// are wide so that values above full intensity cannot overflow them.
+static float Sum16(const int32_t values[25], const int32_t wx[5], const int32_t wy[5])
+{
+    int64_t total = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        int64_t row = 0;
+        for (int32_t j = 0; j < 5; ++j)
+            row += int64_t(values[5 * i + j]) * wx[j];
+        total += (row / 32768) * wy[i];
+    }
+    return float(total) * kScale32768;
+}
+
+float TiledImageSampleGrey8(const TiledImage* image, int32_t level, float x, float y)
+{
+    const KernelTable* table = image->kernelTable;
+    if (!table)
+        return 0.0f;
+    SampleTaps taps;
+    SetUpTaps(image, level, x, y, &taps);
+    uint8_t block[25];
+    GatherBlock<uint8_t>(image, level, taps,
+                         [&](int32_t cx, int32_t cy) { return TiledImageGetTexel8(cx, cy, image, level); },
+                         block);
+    int32_t values[25];
+    for (int32_t i = 0; i < 25; ++i)
+        values[i] = block[i];
+    int32_t wx[5], wy[5];
+    TapWeights(table->weights2048, taps.columnPhase, wx);
+    TapWeights(table->weights2048, taps.rowPhase, wy);
+    return Sum8(values, wx, wy);
+}
+
+float TiledImageSampleGrey16(const TiledImage* image, int32_t level, float x, float y)
+{
+    const KernelTable* table = image->kernelTable;
+    if (!table)
+        return 0.0f;
+    SampleTaps taps;
+    SetUpTaps(image, level, x, y, &taps);
+    uint16_t block[25];
+    GatherBlock<uint16_t>(
+        image, level, taps,
+        [&](int32_t cx, int32_t cy) { return TiledImageGetTexel16(cx, cy, image, level); }, block);
+    int32_t values[25];
+    for (int32_t i = 0; i < 25; ++i)
+        values[i] = block[i];
+    int32_t wx[5], wy[5];
+    TapWeights(table->weights32768, taps.columnPhase, wx);
+    TapWeights(table->weights32768, taps.rowPhase, wy);
+    return Sum16(values, wx, wy);
+}
+
+void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,
+                           float* g, float* b, float* a)
+{
+    const KernelTable* table = image->kernelTable;
+    if (!table) {
+        *r = *g = *b = *a = 0.0f;
+        return;
+    }
+    SampleTaps taps;
+    SetUpTaps(image, level, x, y, &taps);
+    uint32_t block[25];
+    GatherBlock<uint32_t>(
+        image, level, taps,
+        [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); }, block);
+    int32_t wx[5], wy[5];
+    TapWeights(table->weights2048, taps.columnPhase, wx);
+    TapWeights(table->weights2048, taps.rowPhase, wy);
+    float* out[4] = {r, g, b, a};
+    for (int32_t c = 0; c < 4; ++c) {
+        int32_t shift = 24 - 8 * c;
+        int32_t values[25];
+        for (int32_t i = 0; i < 25; ++i)
+            values[i] = int32_t((block[i] >> shift) & 255u);
+        *out[c] = Sum8(values, wx, wy);
+    }
+}
+
+struct Rgba16Texel {
+    uint16_t c[4];
+};
+
+struct RgbaF32Texel {
+    float c[4];
+};
+
+void TiledImageSampleRgba16(const TiledImage* image, int32_t level, float x, float y, float* r,
+                            float* g, float* b, float* a)
+{
+    const KernelTable* table = image->kernelTable;
+    if (!table) {
+        *r = *g = *b = *a = 0.0f;
+        return;
+    }
+    SampleTaps taps;
+    SetUpTaps(image, level, x, y, &taps);
+    Rgba16Texel block[25];
+    GatherBlock<Rgba16Texel>(image, level, taps,
+                             [&](int32_t cx, int32_t cy) {
+                                 int32_t v[4];
+                                 TiledImageGetRgba16Raw(cx, cy, image, level, &v[0], &v[1], &v[2],
+                                                        &v[3]);
+                                 return Rgba16Texel{{uint16_t(v[0]), uint16_t(v[1]),
+                                                     uint16_t(v[2]), uint16_t(v[3])}};
+                             },
+                             block);
+    int32_t wx[5], wy[5];
+    TapWeights(table->weights32768, taps.columnPhase, wx);
+    TapWeights(table->weights32768, taps.rowPhase, wy);
+    float* out[4] = {r, g, b, a};
+    for (int32_t c = 0; c < 4; ++c) {
+        int32_t values[25];
+        for (int32_t i = 0; i < 25; ++i)
+            values[i] = block[i].c[c];
+        *out[c] = Sum16(values, wx, wy);
+    }
+}
+
+void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, float y, float* r,
+                             float* g, float* b, float* a)
+{
+    const KernelTable* table = image->kernelTable;
+    if (!table) {
+        *r = *g = *b = *a = 0.0f;
+        return;
+    }
+    SampleTaps taps;
+    SetUpTaps(image, level, x, y, &taps);
+    RgbaF32Texel block[25];
+    GatherBlock<RgbaF32Texel>(image, level, taps,
+                              [&](int32_t cx, int32_t cy) {
+                                  RgbaF32Texel t;
+                                  TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1],
+                                                          &t.c[2], &t.c[3]);
+                                  return t;
+                              },
+                              block);
+    float wx[5], wy[5];
+    TapWeightsFloat(table->weightsCopy, taps.columnPhase, wx);
+    TapWeightsFloat(table->weightsCopy, taps.rowPhase, wy);
+    float* out[4] = {r, g, b, a};
+    for (int32_t c = 0; c < 4; ++c) {
+        float total = 0.0f;
+        for (int32_t i = 0; i < 5; ++i) {
+            float row = 0.0f;
+            for (int32_t j = 0; j < 5; ++j)
+                row += block[5 * i + j].c[c] * wx[j];
+            total += row * wy[i];
+        }
+        *out[c] = total;
+    }
+}
+
+// The level pair of a blend: level L and L + 1 both exist.
+static int32_t BlendLevel(const TiledImage* image, int32_t level)
+{
+    int32_t last = image->topLevel - 1;
+    if (level > last)
+        level = last;
+    return level < 0 ? 0 : level;
+}
+
+static float LevelX(const TiledImage* image, int32_t level, float u)
+{
+    return float(image->levelWidth[level]) * u - 0.5f;
+}
+
+static float LevelY(const TiledImage* image, int32_t level, float v)
+{
+    return float(image->levelHeight[level]) * v - 0.5f;
+}
+
+template <typename SampleOne>
+static void BlendLevels4(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                         SampleOne sampleOne, float* r, float* g, float* b, float* a)
+{
+    int32_t l = BlendLevel(image, level);
+    float s0[4];
+    sampleOne(l, LevelX(image, l, u), LevelY(image, l, v), s0);
+    if (fraction != 0.0f) {
+        float s1[4];
+        sampleOne(l + 1, LevelX(image, l + 1, u), LevelY(image, l + 1, v), s1);
+        for (int32_t c = 0; c < 4; ++c)
+            s0[c] = s0[c] + (s1[c] - s0[c]) * fraction;
+    }
+    *r = s0[0];
+    *g = s0[1];
+    *b = s0[2];
+    *a = s0[3];
+}
+
+float TiledImageSampleLevelsGrey8(const TiledImage* image, int32_t level, float fraction, float u,
+                                  float v)
+{
+    int32_t l = BlendLevel(image, level);
+    float s0 = TiledImageSampleGrey8(image, l, LevelX(image, l, u), LevelY(image, l, v));
+    if (fraction == 0.0f)
+        return s0;
+    float s1 = TiledImageSampleGrey8(image, l + 1, LevelX(image, l + 1, u), LevelY(image, l + 1, v));
+    return s0 + (s1 - s0) * fraction;
+}
+
+float TiledImageSampleLevelsGrey16(const TiledImage* image, int32_t level, float fraction, float u,
+                                   float v)
+{
+    int32_t l = BlendLevel(image, level);
+    float s0 = TiledImageSampleGrey16(image, l, LevelX(image, l, u), LevelY(image, l, v));
+    if (fraction == 0.0f)
+        return s0;
+    float s1 =
+        TiledImageSampleGrey16(image, l + 1, LevelX(image, l + 1, u), LevelY(image, l + 1, v));
+    return s0 + (s1 - s0) * fraction;
+}
+
+void TiledImageSampleLevelsRgba8(const TiledImage* image, int32_t level, float fraction, float u,
+                                 float v, float* r, float* g, float* b, float* a)
+{
+    BlendLevels4(
+        image, level, fraction, u, v,
+        [&](int32_t l, float x, float y, float s[4]) {
+            TiledImageSampleRgba8(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
+        },
+        r, g, b, a);
+}
+
+void TiledImageSampleLevelsRgba16(const TiledImage* image, int32_t level, float fraction, float u,
+                                  float v, float* r, float* g, float* b, float* a)
+{
+    BlendLevels4(
+        image, level, fraction, u, v,
+        [&](int32_t l, float x, float y, float s[4]) {
+            TiledImageSampleRgba16(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
+        },
+        r, g, b, a);
+}
+
+void TiledImageSampleLevelsRgbaF32(const TiledImage* image, int32_t level, float fraction, float u,
+                                   float v, float* r, float* g, float* b, float* a)
+{
+    BlendLevels4(
+        image, level, fraction, u, v,
+        [&](int32_t l, float x, float y, float s[4]) {
+            TiledImageSampleRgbaF32(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
+        },
+        r, g, b, a);
+}
+
+void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                            float* r, float* g, float* b, float* a)
+{
+    switch (image->pixelFormat) {
+    case 3:
+        TiledImageSampleLevelsRgba8(image, level, fraction, u, v, r, g, b, a);
+        break;
+    case 4:
+        TiledImageSampleLevelsRgba16(image, level, fraction, u, v, r, g, b, a);
+        break;
+    case 9:
+        TiledImageSampleLevelsRgbaF32(image, level, fraction, u, v, r, g, b, a);
+        break;
+    case 0:
+        *r = *g = *b = TiledImageSampleLevelsGrey8(image, level, fraction, u, v);
+        *a = 255.0f;
+        break;
+    case 1:
+        *r = *g = *b = TiledImageSampleLevelsGrey16(image, level, fraction, u, v);
+        *a = 32768.0f;
+        break;
+    default:
+        *r = *g = *b = *a = 0.0f;
+        break;
+    }
+}
+
+void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fraction, float u,
+                                float v, float rgba[4])
+{
+    TiledImageSampleLevels(image, level, fraction, u, v, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    for (int32_t c = 0; c < 4; ++c)
+        rgba[c] *= image->inverseRange;
+}
+
+void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,
+                                 float y, float rgba[4])
+{
+    float u = (x + 0.5f) * image->inverseWidth[level];
+    float v = (y + 0.5f) * image->inverseHeight[level];
+    TiledImageSampleNormalised(image, level, fraction, u, v, rgba);
+}
+
+void TiledImageSampleBilinear(float u, float v, const TiledImage* image, int32_t level,
+                              float rgba[4])
+{
+    float cornersU[4] = {u, u + image->inverseWidth[level], u, u + image->inverseWidth[level]};
+    float cornersV[4] = {v, v, v + image->inverseHeight[level], v + image->inverseHeight[level]};
+    float texels[4][4];
+    float fx = 0.0f;
+    float fy = 0.0f;
+    for (int32_t k = 0; k < 4; ++k) {
+        int32_t foldLevel = level;
+        FoldSampleCoords(&cornersU[k], &cornersV[k], &foldLevel, image->edgeFoldMode, image);
+        float x = LevelX(image, level, cornersU[k]);
+        float y = LevelY(image, level, cornersV[k]);
+        if (k == 0) {
+            fx = x - std::trunc(x);
+            fy = y - std::trunc(y);
+        }
+        TiledImageGetPixelFloat(int32_t(x), int32_t(y), image, level, texels[k]);
+    }
+    for (int32_t c = 0; c < 4; ++c) {
+        float top = texels[0][c] + (texels[1][c] - texels[0][c]) * fx;
+        float bottom = texels[2][c] + (texels[3][c] - texels[2][c]) * fx;
+        rgba[c] = top + (bottom - top) * fy;
+    }
+}
+
+int32_t FloatGetExponent(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return int32_t((bits >> 23) & 255u) - 127;
+}
+
+float FastLog2(float x)
+{
+    if (!(x > 1.0f))
+        return 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    float exponent = float(int32_t((bits >> 23) & 255u));
+    float mantissa = float(bits & 0x7FFFFFu) * 1.1920929e-7f;
+    float centred = mantissa - 0.5f;
+    return exponent - 126.9f + mantissa - 0.4f * centred * centred;
+}
+
+float FootprintLevel(const FootprintRecord* footprint, const TiledImage* image)
+{
+    float a = footprint->duDx > footprint->dvDx ? footprint->duDx : footprint->dvDx;
+    float b = footprint->duDy > footprint->dvDy ? footprint->duDy : footprint->dvDy;
+    float mean = (b - a) * 0.5f + a;
+    if (mean <= 1.0f)
+        return 0.0f;
+    float level = FastLog2(mean);
+    float top = float(image->topLevel);
+    return level < top ? level : top;
+}

@@ -1,0 +1,171 @@
+// Image files of the stand-in host: round trips of every depth and shape through our Netpbm
+// writer and reader, OpenImageIO reading what we write, and the 16-bit scale conversion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "ScriptedModule.h"
+#include "hostsim/HostImageFile.h"
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvola-hostsim-tests";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// A document with values across the whole range of its depth (16-bit up to 32768); a smooth
+// one changes slowly enough for lossy formats.
+HostDocument RampDocument(int16_t colorPlanes, bool alpha, int32_t depth, bool smooth = false)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, 9, 5, colorPlanes, alpha, depth);
+    const double full = depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
+    for (int32_t y = 0; y < doc.height; ++y)
+        for (int32_t x = 0; x < doc.width; ++x)
+            for (int32_t p = 0; p < HostDocumentPlanes(doc); ++p) {
+                const double t = smooth ? double(x + y + p * 4) / 24.0 : double((x * 7 + y * 13 + p * 29) % 64) / 63.0;
+                HostDocumentSetSample(&doc, x, y, p, depth == 32 ? t * 2.5 - 0.25 : std::round(t * full));
+            }
+    return doc;
+}
+
+void ExpectSameDocument(const HostDocument& a, const HostDocument& b, double tolerance)
+{
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    ASSERT_EQ(a.colorPlanes, b.colorPlanes);
+    ASSERT_EQ(a.hasAlpha, b.hasAlpha);
+    ASSERT_EQ(a.depth, b.depth);
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            for (int32_t p = 0; p < HostDocumentPlanes(a); ++p)
+                ASSERT_NEAR(HostDocumentGetSample(a, x, y, p), HostDocumentGetSample(b, x, y, p), tolerance)
+                    << x << "," << y << "," << p;
+}
+
+struct FileCase {
+    const char* file;
+    int16_t colorPlanes;
+    bool alpha;
+    int32_t depth;
+    double tolerance;
+    bool smooth = false;
+};
+
+TEST(HostImageFile, RoundTripsEveryDepthAndShape)
+{
+    const FileCase cases[] = {
+        {"grey8.pgm", 1, false, 8, 0},     {"rgb8.ppm", 3, false, 8, 0},     {"grey16.pgm", 1, false, 16, 0},
+        {"rgb16.ppm", 3, false, 16, 0},    {"greyA8.pam", 1, true, 8, 0},    {"rgbA16.pam", 3, true, 16, 0},
+        {"rgbA8.pam", 3, true, 8, 0},      {"grey32.pfm", 1, false, 32, 0},  {"rgb32.pfm", 3, false, 32, 0},
+#if defined(TARVOLA_HAVE_OIIO)
+        {"rgb8.png", 3, false, 8, 0},      {"rgbA8.png", 3, true, 8, 0},     {"greyA16.png", 1, true, 16, 0},
+        {"rgb16.tif", 3, false, 16, 0},    {"rgbA32.exr", 3, true, 32, 0},   {"grey32.tif", 1, false, 32, 0},
+        {"rgb8.jpg", 3, false, 8, 8, true},
+#endif
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const HostDocument doc = RampDocument(c.colorPlanes, c.alpha, c.depth, c.smooth);
+        const std::string path = TempPath(c.file);
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(doc, path, path, &error)) << error;
+        HostDocument back;
+        ASSERT_TRUE(HostImageRead(path, &back, &error)) << error;
+        ExpectSameDocument(doc, back, c.tolerance);
+    }
+}
+
+TEST(HostImageFile, SixteenBitScaleConvertsWithRounding)
+{
+    const struct {
+        uint16_t file;
+        uint16_t doc;
+    } cases[] = {{0, 0}, {65535, 32768}, {1, 1}, {2, 1}, {32767, 16384}, {49151, 24576}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HostSample16FromFile(c.file), c.doc) << c.file;
+    // Every document value survives the trip through the file's range.
+    for (uint32_t v = 0; v <= 32768; ++v)
+        ASSERT_EQ(HostSample16FromFile(HostSample16ToFile(uint16_t(v))), v);
+    EXPECT_EQ(HostSample16ToFile(32768), 65535);
+    EXPECT_EQ(HostSample16ToFile(40000), 65535);  // beyond full scale is clamped
+}
+
+#if defined(TARVOLA_HAVE_OIIO)
+// OpenImageIO's own Netpbm reader sees the same pixels our writer put in (its 16-bit path rounds
+// its own way, by at most one unit).
+TEST(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
+{
+    const FileCase cases[] = {
+        {"x-grey8.pgm", 1, false, 8, 0}, {"x-rgb16.ppm", 3, false, 16, 1}, {"x-rgb32.pfm", 3, false, 32, 0}};
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const HostDocument doc = RampDocument(c.colorPlanes, c.alpha, c.depth);
+        const std::string path = TempPath(c.file);
+        std::string error;
+        ASSERT_TRUE(HostNetpbmWrite(doc, path, path, &error)) << error;
+        HostDocument back;
+        ASSERT_TRUE(HostOiioRead(path, &back, &error)) << error;
+        ExpectSameDocument(doc, back, c.tolerance);
+    }
+}
+#endif
+
+TEST(HostImageFile, ReportsBadFiles)
+{
+    const struct {
+        const char* file;
+        std::string content;
+    } cases[] = {
+        {"truncated.ppm", "P6\n4 4\n255\nabc"},
+        {"badheader.pgm", "P5\n-4 4\n255\n"},
+        {"badmaxval.pgm", "P5\n1 1\n70000\nab"},
+        {"notnetpbm.pgm", "hello"},
+        {"badpam.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\nabcde"},
+        {"zeroscale.pfm", "Pf\n1 1\n0\nabcd"},
+        {"huge.pgm", "P5\n99999999 99999999\n255\n"},
+        {"nodata.pgm", "P5\n40000 40000\n255\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = TempPath(c.file);
+        std::ofstream(path, std::ios::binary) << c.content;
+        HostDocument doc;
+        std::string error;
+        EXPECT_FALSE(HostImageRead(path, &doc, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    HostDocument doc;
+    std::string error;
+    EXPECT_FALSE(HostImageRead(TempPath("does-not-exist.ppm"), &doc, &error));
+}
+
+TEST(HostImageFile, RefusesFormatsThatCannotHoldTheDocument)
+{
+    std::string error;
+    EXPECT_FALSE(HostImageWrite(RampDocument(3, false, 32), TempPath("float.ppm"), "float.ppm", &error));
+    EXPECT_FALSE(HostImageWrite(RampDocument(3, false, 8), TempPath("byte.pfm"), "byte.pfm", &error));
+    EXPECT_FALSE(HostImageWrite(RampDocument(3, true, 32), TempPath("alpha.pfm"), "alpha.pfm", &error));
+}
+
+TEST(HostImageFile, ReplacingWriteLeavesTheTargetWholeOnFailure)
+{
+    const std::string target = TempPath("keep.ppm");
+    std::ofstream(target, std::ios::binary) << "old";
+    std::string error;
+    EXPECT_FALSE(HostImageWriteReplacing(RampDocument(3, false, 32), target, &error));
+    std::ifstream in(target, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(std::filesystem::exists(target + ".partial"));
+    ASSERT_TRUE(HostImageWriteReplacing(RampDocument(3, false, 8), target, &error)) << error;
+    HostDocument back;
+    EXPECT_TRUE(HostImageRead(target, &back, &error));
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The piece plan and the threaded job scheduler: coverage of the rectangle, slot counts,
+// results independent of the number of workers, and how a failing piece stops a job.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "host/HostAccess.h"
+#include "render/JobScheduler.h"
+#include "render/TexelAccess.h"
+#include "render/ThreadPlatform.h"
+#include "render/TiledImage.h"
+
+namespace {
+
+TEST(PiecePlan, PiecesCoverTheRectangleExactlyOnce)
+{
+    struct Case {
+        int32_t width, height, pieces;
+    } cases[] = {{0, 0, 0},   {0, 50, 0},     {1, 1, 1},          {255, 255, 1},
+                 {256, 256, 1}, {257, 256, 2}, {257, 257, 4},     {600, 300, 6},
+                 {40000, 3, 157}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        PiecePlan plan;
+        PlanPieces(&plan, VRect{100, 200, 100 + c.height, 200 + c.width});
+        ASSERT_EQ(plan.pieceCount, c.pieces);
+        EXPECT_EQ(plan.pieceRect.top, -1);
+        std::vector<uint8_t> covered(size_t(c.width) * size_t(c.height), 0);
+        for (int32_t i = 0; i < plan.pieceCount; ++i) {
+            PiecePlan copy = plan;
+            copy.pieceIndex = i;
+            PlanPieceRect(&copy);
+            const VRect& r = copy.pieceRect;
+            ASSERT_GE(r.left, 0);
+            ASSERT_GE(r.top, 0);
+            ASSERT_LE(r.right, c.width);
+            ASSERT_LE(r.bottom, c.height);
+            ASSERT_LT(r.left, r.right);
+            ASSERT_LT(r.top, r.bottom);
+            ASSERT_LE(r.right - r.left, 256);
+            ASSERT_LE(r.bottom - r.top, 256);
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    covered[size_t(y) * size_t(c.width) + size_t(x)] += 1;
+        }
+        for (uint8_t count : covered)
+            ASSERT_EQ(count, 1);
+    }
+}
+
+TEST(PiecePlan, WorkedExampleAndTileArithmetic)
+{
+    PiecePlan plan;
+    PlanPieces(&plan, VRect{0, 0, 300, 600});
+    EXPECT_EQ(plan.piecesPerRow, 3);
+    struct Case {
+        int32_t index;
+        VRect rect;
+    } cases[] = {{0, {0, 0, 256, 256}}, {2, {0, 512, 256, 600}}, {5, {256, 512, 300, 600}}};
+    for (const Case& c : cases) {
+        plan.pieceIndex = c.index;
+        PlanPieceRect(&plan);
+        EXPECT_EQ(std::memcmp(&plan.pieceRect, &c.rect, sizeof(VRect)), 0) << c.index;
+    }
+    EXPECT_EQ(DivCeil(0, 256), 0);
+    EXPECT_EQ(DivCeil(1, 256), 1);
+    EXPECT_EQ(DivCeil(512, 256), 2);
+    EXPECT_EQ(LastTileSize(1, 600, 512), 88);
+    EXPECT_EQ(LastTileSize(0, 600, 512), 512);
+}
+
+TEST(JobScheduler, WorkerCount)
+{
+    struct Case {
+        int32_t pieces, processors, slots;
+    } cases[] = {{10, 1, 1}, {3, 8, 3}, {10000, 150, 100}, {5, 0, 1}, {0, 4, 0}, {1, 64, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeWorkerCount(c.pieces, c.processors), c.slots)
+            << c.pieces << " pieces, " << c.processors << " processors";
+    EXPECT_GE(ProcessorCount(), 1);
+}
+
+TEST(JobScheduler, EmptyRectangleRunsNothing)
+{
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    EXPECT_EQ(params.level, -1);
+    EXPECT_EQ(RunPieceJob(JobBodyFor(JobReduceLevel), JobReduceLevel, params, VRect{0, 0, 0, 0}, 4),
+              0);
+    EXPECT_EQ(gPieceTotal, 0);
+    EXPECT_EQ(gPiecesStarted, 0);
+    EXPECT_EQ(JobBodyFor(12345), nullptr);
+}
+
+// A level job gives the same bytes whatever the number of workers.
+TEST(JobScheduler, LevelJobIndependentOfWorkerCount)
+{
+    for (int32_t floatReduction : {0, 1}) {
+        TiledImage image;
+        TiledImageBind(&image, nullptr);
+        ASSERT_TRUE(TiledImageCreate(&image, 1100, 700, kPixelRgba8, kAddressWrapX));
+        image.floatReduction = floatReduction;
+        image.edgeFoldMode = kFoldWrapU;
+        std::mt19937 random(7);
+        for (int32_t y = 0; y < 700; ++y)
+            for (int32_t x = 0; x < 1100; ++x)
+                TiledImagePutTexel32(x, y, &image, 0, uint32_t(random()));
+        int32_t code = floatReduction ? JobReduceLevelFloat : JobReduceLevel;
+        JobParams params = {&image, 0, TiledImageLevelRect(&image, 1)};
+        std::vector<uint32_t> reference;
+        for (int32_t processors : {1, 2, 7, ProcessorCount()}) {
+            for (int32_t i = image.firstTile[1]; i <= image.lastTile[1]; ++i)
+                std::memset(image.tiles[i].data, 0, size_t(image.tiles[i].width) * image.tiles[i].height * 4);
+            ASSERT_EQ(RunPieceJob(JobBodyFor(code), code, params, params.rect, processors), 0);
+            EXPECT_EQ(gPiecesDone, 6);
+            std::vector<uint32_t> level;
+            for (int32_t y = 0; y < image.levelHeight[1]; ++y)
+                for (int32_t x = 0; x < image.levelWidth[1]; ++x)
+                    level.push_back(TiledImageGetTexel32(x, y, &image, 1));
+            if (reference.empty())
+                reference = level;
+            else
+                EXPECT_TRUE(level == reference) << processors << " processors";
+        }
+        TiledImageRelease(&image);
+    }
+}
+
+// A test job whose pieces finish in index order: piece i's worker waits until the calling
+// thread has handled piece i - 1, and the handler fails on one chosen piece.
+struct OrderedJob {
+    std::atomic<int32_t> releasedUpTo{0};
+    std::atomic<int32_t> workersRunning{0};
+    std::atomic<int32_t> worked{0};
+    int32_t failOn = -1;
+    int32_t failSetUpOn = -1;
+    std::vector<int32_t> finished;
+    std::vector<int32_t> written;
+    int32_t setUp = 0;
+    int32_t released = 0;
+};
+OrderedJob* gOrdered = nullptr;
+
+bool OrderedSetUp(PieceRecord* piece)
+{
+    if (piece->plan.pieceIndex == gOrdered->failSetUpOn) {
+        gOrdered->releasedUpTo = 1 << 30;
+        return false;
+    }
+    ++gOrdered->setUp;
+    return true;
+}
+
+void OrderedWork(PieceRecord* piece)
+{
+    gOrdered->workersRunning += 1;
+    while (gOrdered->releasedUpTo.load() < piece->plan.pieceIndex)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    gOrdered->worked += 1;
+    gOrdered->workersRunning -= 1;
+}
+
+int16_t OrderedFinish(PieceRecord* piece)
+{
+    int32_t index = piece->plan.pieceIndex;
+    gOrdered->finished.push_back(index);
+    if (index == gOrdered->failOn) {
+        gOrdered->releasedUpTo = 1 << 30;
+        return -30;
+    }
+    gOrdered->written.push_back(index);
+    gOrdered->releasedUpTo = index + 1;
+    return 0;
+}
+
+void OrderedRelease(PieceRecord*)
+{
+    ++gOrdered->released;
+}
+
+const JobBody kOrderedBody = {OrderedSetUp, OrderedWork, OrderedFinish, OrderedRelease, 0};
+
+TEST(JobScheduler, HandlerErrorStopsTheJob)
+{
+    OrderedJob job;
+    job.failOn = 2;
+    gOrdered = &job;
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    // Ten pieces (5 x 2 of 256), four slots.
+    int16_t result = RunPieceJob(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 4);
+    EXPECT_EQ(result, -30);
+    EXPECT_EQ(gPieceTotal, 10);
+    EXPECT_EQ(gPiecesStarted, 6);  // 0 to 3 at once, then 4 and 5 after pieces 0 and 1
+    EXPECT_EQ(gPiecesDone, 6);
+    EXPECT_EQ(job.finished, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(job.written, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(job.worked.load(), 6);
+    EXPECT_EQ(job.workersRunning.load(), 0);
+    EXPECT_EQ(job.released, 6);
+    EXPECT_EQ(gRenderRunning, 0);
+    gOrdered = nullptr;
+}
+
+TEST(JobScheduler, PieceThatCannotBeMadeEndsTheJobWithAnError)
+{
+    for (int32_t failing : {0, 3, 7}) {
+        OrderedJob job;
+        job.failSetUpOn = failing;
+        gOrdered = &job;
+        JobParams params;
+        JobParamsInitEmpty(&params);
+        int16_t result =
+            RunPieceJob(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 3);
+        EXPECT_EQ(result, -108) << failing;
+        EXPECT_EQ(job.setUp, failing) << failing;
+        EXPECT_EQ(job.released, failing + 1) << failing;  // the failed set-up is released too
+        EXPECT_EQ(job.worked.load(), failing) << failing;
+        EXPECT_EQ(job.workersRunning.load(), 0);
+        // Only pieces that were made and computed are handed back.
+        for (int32_t index : job.finished)
+            EXPECT_LT(index, failing);
+        gOrdered = nullptr;
+    }
+}
+
+std::vector<std::pair<int32_t, int32_t>> gProgress;
+void RecordProgress(int32_t done, int32_t total)
+{
+    gProgress.emplace_back(done, total);
+}
+
+void NoWork(PieceRecord*) {}
+const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, 1};
+
+TEST(JobScheduler, ProgressNeverExceedsTheTotal)
+{
+    FilterRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.progressProc = RecordProgress;
+    FilterRecord* saved = gFilterRecord;
+    gFilterRecord = &record;
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    for (VRect rect : {VRect{0, 0, 1, 1}, VRect{0, 0, 600, 900}}) {
+        gProgress.clear();
+        RunPieceJob(&kProgressBody, JobRenderOutput, params, rect, 2);
+        ASSERT_FALSE(gProgress.empty());
+        for (auto [done, total] : gProgress) {
+            EXPECT_GE(done, 1);
+            EXPECT_LE(done, total);
+            EXPECT_EQ(total, gPieceTotal);
+        }
+    }
+    // A one-pixel job reports once.
+    gProgress.clear();
+    RunPieceJob(&kProgressBody, JobRenderOutput, params, VRect{0, 0, 1, 1}, 2);
+    EXPECT_EQ(gProgress, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    gFilterRecord = saved;
+}
+
+TEST(ThreadPlatform, WaitAnyReturnsTheLowestSignalledAndResetsIt)
+{
+    std::vector<ThreadEvent*> events;
+    for (int32_t i = 0; i < 100; ++i) {
+        events.push_back(ThreadEventCreate());
+        ASSERT_NE(events.back(), nullptr);
+    }
+    ThreadEventSet(events[97]);
+    ThreadEventSet(events[70]);
+    EXPECT_EQ(ThreadEventWaitAny(events.data(), 100), 70);
+    EXPECT_EQ(ThreadEventWaitAny(events.data(), 100), 97);
+    WorkerThread* thread = WorkerThreadStart(
+        [](void* argument) { ThreadEventSet(static_cast<ThreadEvent*>(argument)); }, events[99],
+        kWorkerStackBytes);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(ThreadEventWaitAny(events.data(), 100), 99);
+    WorkerThreadJoin(thread);
+    for (ThreadEvent* event : events)
+        ThreadEventClose(event);
+}
+
+}  // namespace
