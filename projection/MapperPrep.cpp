@@ -1,0 +1,72 @@
+// Priming of the shared tables and the per-band face lists. The formulas that own a table
+// build all of it on their first call while it carries the not-built mark, so priming calls
+// them directly here rather than mapping a sample point, which may miss before it reads.
+#include "projection/MapperPrep.h"
+
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "projection/LookupGrids.h"
+#include "projection/MapFormulas.h"
+#include "projection/MeshOutputTail.h"
+#include "projection/OutputMapper.h"
+#include "projection/PixelTransforms.h"
+#include "projection/ProjectionContext.h"
+#include "projection/SpecialOutputs.h"
+
+namespace {
+
+constexpr int32_t kOutputRobinson = 80;
+constexpr int32_t kOutputTunableEllipsoid = 73;
+constexpr int32_t kOutputTunableEgg = 74;
+constexpr int32_t kOutputTetraTiling = 64;
+constexpr int32_t kInputMollweide = 7;
+constexpr int32_t kBandRows = 8;
+
+}  // namespace
+
+void PrimeProjectionCaches(WorkState*, const ProjectionContext* ctx)
+{
+    // The brick grid and the solid's face warps are primed with the brick sphere and the
+    // solids that read them.
+    const int32_t code = ctx->outputCode;
+    const int32_t grid = LookupGridForOutput(code);
+    if (grid != 0 && ctx->lookupGridImage)
+        LookupGridEnsure(ctx->lookupGridImage, grid);
+    float* outputTable = ctx->outputTableCache;
+    if ((code == kOutputTunableEllipsoid || code == kOutputTunableEgg) && outputTable &&
+        outputTable[0] == kTableNotBuilt)
+        GoreProfileBuildTable(outputTable, ctx->goreScale, code == kOutputTunableEgg ? 1 : 0);
+    if (code == kOutputRobinson && outputTable)
+        RobinsonInverseLatitude(0.0f, outputTable);
+    if (ctx->inputCode == kInputMollweide && ctx->inputTableCache)
+        MollweideAuxAngle(0.0f, ctx->inputTableCache);
+}
+
+void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupStates* lookups,
+                         int32_t row, const VRect& pieceRect, const TiledImage* workingImage)
+{
+    const int32_t band = row / kBandRows;
+    FaceLookupState* output = &lookups->outputSearch;
+    if (band == output->preparedBand)
+        return;
+    const float step = float(gSettings->zoomDivisor);
+    const float margin = step * (1.0f / ctx->outputHeight) * ctx->aspect;
+    if (ctx->meshOutput) {
+        float x0, y0, x1, y1, viewX, viewY;
+        PixelCentreToViewCoords(float(pieceRect.left - 1), float(band * kBandRows), step,
+                                float(gSettings->scrollX), float(gSettings->scrollY),
+                                *workingImage, &x0, &y0, &viewX, &viewY, nullptr);
+        PixelCentreToViewCoords(float(pieceRect.right + 1), float(band * kBandRows + 7), step,
+                                float(gSettings->scrollX), float(gSettings->scrollY),
+                                *workingImage, &x1, &y1, &viewX, &viewY, nullptr);
+        const int32_t code = ctx->outputCode;
+        const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTiling;
+        const int32_t useWindow = wholeNet ? 0 : SolidLookupOption(ctx->solid);
+        BuildBandFaceList(ctx->solid, y0 * ctx->aspect, y1 * ctx->aspect,
+                          SolidSelectedFace(ctx->solid), margin, output, x0, x1, useWindow);
+        output->preparedBand = band;
+    }
+    if (IsSoccerInput(ctx->inputCode))
+        BuildBandFaceList(ctx->inputSolid, 0.0f, 0.0f, -1, margin, &lookups->inputSearch, 0.0f,
+                          1.0f, 0);
+}

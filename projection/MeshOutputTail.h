@@ -1,0 +1,42 @@
+// The steps of the output mapper's tail that need the output's solid, and the brick-sphere
+// view; they join the mapper here and get their bodies with the solids and the brick sphere.
+#pragma once
+
+#include <cstdint>
+
+#include "projection/FaceLookupState.h"
+#include "projection/Vec3.h"
+
+struct PixelCell;
+struct ProjectionContext;
+struct SolidRecord;
+
+// The output is drawn through a solid.
+bool OutputUsesSolid(int32_t outputCode);
+// The net triangle under the unit point (x, y) and its direction on the unturned sphere.
+void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f* d,
+                          uint8_t* miss, FaceLookupState* search);
+// Output 1045: the face of the output's solid that the turned direction of (x, y) meets.
+void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,
+                         uint8_t* miss, FaceLookupState* search);
+// The status of a hit on net triangle lastHit (face, region, group) and the face itself.
+void MeshHitStatus(const ProjectionContext* ctx, int32_t lastHit, int32_t* status,
+                   int32_t* face);
+// A miss of the input mapper keeps the face in the status (-10001 - s).
+bool SolidReportsBackSide(const SolidRecord* solid);
+// The unit axis of face n of the solid, false when the solid has no face n.
+bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis);
+// The indicatrix and marker marks of a cell.
+void MarkIndicatrixPoint(const ProjectionContext* ctx, Vec3f d, PixelCell* cell,
+                         int32_t* searchStart);
+void MarkNearestMarker(const ProjectionContext* ctx, Vec3 direction, PixelCell* cell);
+// Output 45: the brick-sphere view fills the cell itself.
+void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell);
+// Rebuilds the state's band list with the triangles of the solid whose net bounds meet the
+// band [bandY0, bandY1] widened by margin (and [windowX0, windowX1] when useWindow is set).
+void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
+                       float margin, FaceLookupState* state, float windowX0, float windowX1,
+                       int32_t useWindow);
+// The solid's selected face, -1 for all faces, and whether its lookup keeps to the window.
+int32_t SolidSelectedFace(const SolidRecord* solid);
+int32_t SolidLookupOption(const SolidRecord* solid);

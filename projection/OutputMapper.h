@@ -1,0 +1,55 @@
+// The per-pixel heart of the render: an output point to a direction on the sphere by its
+// output code, turned by the view and handed to the input mapper, with the cell's status.
+#pragma once
+
+#include <cstdint>
+
+#include "projection/FaceLookupState.h"
+#include "projection/Vec3.h"
+
+struct PixelCell;
+struct ProjectionContext;
+struct TiledImage;
+
+// The piece's search states in the piece record's order: the output mesh's, the soccer-ball
+// input's, and where the nearest-indicatrix search starts.
+struct PieceLookupStates {
+    FaceLookupState outputSearch;
+    FaceLookupState inputSearch;
+    int32_t indicatrixSearchStart;
+};
+
+// One output point as the case bodies see it.
+struct OutputSample {
+    float x;  // unit coordinates, 0 to 1 across the output, y downwards
+    float y;
+    double centredX;  // the centred plane point (x - 0.5 - cx) k, (y - 0.5) k aspect
+    double centredY;
+    Vec3f d;  // the direction the body produced, not necessarily of unit length
+    uint8_t miss;
+    int32_t forcedStatus;  // -1: none
+};
+
+// Which body an output code runs before the common tail.
+enum OutputFamily : int32_t {
+    kFamilyTail = 0,  // no body of its own: the solids, nets and unknown codes
+    kFamilyWorldMap,
+    kFamilyAzimuthal,
+    kFamilyOrnamental,
+    kFamilyGore,
+    kFamilyConformal,
+};
+
+OutputFamily OutputFamilyOf(int32_t outputCode);
+
+// px, py: the pixel's column and row; step the zoom divisor and the offsets the view's scroll
+// position; image the image whose size gives the unit coordinates.
+void MapOutputPoint(float px, float py, int32_t step, int32_t offsetX, int32_t offsetY,
+                    const TiledImage* image, const ProjectionContext* ctx, PixelCell* cell,
+                    PieceLookupStates* lookups);
+void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
+                         PieceLookupStates* lookups);
+// Sets and returns the cell's fill flag: whether its colour comes from its status.
+bool MarkCellDrawable(PixelCell* cell, const ProjectionContext* ctx);
+// Status -7 unless the cell is on the back side (-9).
+void SetCellSphereStatus(PixelCell* cell);

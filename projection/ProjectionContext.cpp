@@ -1,0 +1,230 @@
+// Building a piece's projection context from the settings: everything a pixel needs is worked
+// out here once, so that the per-pixel mappers do no trigonometry for the view.
+#include "projection/ProjectionContext.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/HostAccess.h"
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "projection/FaceLookupState.h"
+#include "projection/MeshOutputTail.h"
+#include "projection/OutputWindow.h"
+#include "projection/PixelTransforms.h"
+#include "projection/SphereCoords.h"
+
+namespace {
+
+constexpr float kChannelScale = 1.5259022e-5f;  // 1 / 65535
+constexpr float kShiftLensLimit = 1.5393804f;  // 88.2 degrees
+
+// What the renderer sets before the build and the build keeps.
+struct PieceFields {
+    TiledImage* sourceImage;
+    PieceRecord* piece;
+    PixelCell* cellGrid;
+    int64_t cellGridToken;
+    int32_t pieceId;
+    int32_t pieceIdPlus1000;
+    int32_t pieceWord;
+};
+
+PieceFields SavePieceFields(const ProjectionContext* context)
+{
+    return PieceFields{context->sourceImage, context->piece,           context->cellGrid,
+                       context->cellGridToken, context->pieceId,      context->pieceIdPlus1000,
+                       context->pieceWord};
+}
+
+void RestorePieceFields(const PieceFields& fields, ProjectionContext* context, bool withSource)
+{
+    if (withSource)
+        context->sourceImage = fields.sourceImage;
+    context->piece = fields.piece;
+    context->cellGrid = fields.cellGrid;
+    context->cellGridToken = fields.cellGridToken;
+    context->pieceId = fields.pieceId;
+    context->pieceIdPlus1000 = fields.pieceIdPlus1000;
+    context->pieceWord = fields.pieceWord;
+}
+
+void ScaleColour(const RGBColor& colour, float* out)
+{
+    out[0] = float(colour.red) * kChannelScale;
+    out[1] = float(colour.green) * kChannelScale;
+    out[2] = float(colour.blue) * kChannelScale;
+    out[3] = 1.0f;
+}
+
+// 2 tan(min(t, 0.999) pi/2), the clamp compared in double and stored as a float.
+float ClampedTangentFactor(float t)
+{
+    float clamped = double(t) > 0.999 ? 0.999f : t;
+    return 2.0f * std::tan(clamped * kHalfPiF);
+}
+
+void ApplyOutputWindow(ProjectionContext* context, int32_t anamorphosis)
+{
+    OutputWindowFields fields{context->goreCount,  context->gridColumns, context->gridRows,
+                              context->goreScale,  context->goreShift,   context->anamorphosisMode};
+    // The face-grid outputs take their face count from the solid, which the solids provide.
+    SetOutputWindow(context->outputCode, 0, &context->viewport, context->aspect, &fields,
+                    anamorphosis, context->fov, nullptr);
+    context->goreCount = fields.goreCount;
+    context->gridColumns = fields.gridColumns;
+    context->gridRows = fields.gridRows;
+    context->goreScale = fields.goreScale;
+    context->goreShift = fields.goreShift;
+    context->anamorphosisMode = fields.anamorphosisMode;
+}
+
+}  // namespace
+
+void SetContextViewAndTables(WorkState* workState, ProjectionContext* context)
+{
+    context->zoomDivisor = gSettings->zoomDivisor;
+    context->scrollX = gSettings->scrollX;
+    context->scrollY = gSettings->scrollY;
+    context->kernelTable = workState->workBuffer ? &workState->workBuffer->kernelTable : nullptr;
+    context->rowBuffer = workState->rowBuffer;
+}
+
+void AttachContextRecords(WorkState* workState, ProjectionContext* context)
+{
+    std::memcpy(context->midColour, context->tabColour, sizeof(context->midColour));
+    ContextOutputSize size;
+    SetContextOutputSize(*workState, gSettings->runMode, &size);
+    context->outputWidth = size.outputWidth;
+    context->outputHeight = size.outputHeight;
+    context->aspect = size.aspect;
+    context->filterWidth = size.filterWidth;
+    context->filterHeight = size.filterHeight;
+    context->filterAspect = size.filterAspect;
+    context->inverseWidth = size.inverseWidth;
+    context->inverseHeight = size.inverseHeight;
+    WorkBuffer* buffer = workState->workBuffer;
+    context->solid = buffer ? reinterpret_cast<SolidRecord*>(buffer->solidStorage) : nullptr;
+    context->inputSolid = static_cast<SolidRecord*>(workState->meshCopy);
+    context->brickGrid = buffer ? buffer->brickGrid : nullptr;
+}
+
+void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
+                            FaceLookupState* outputSearch)
+{
+    // The record comes uncleared from the renderer; fields that only some outputs set must
+    // not keep old bytes.
+    const PieceFields pieceFields = SavePieceFields(context);
+    std::memset(context, 0, sizeof(*context));
+    RestorePieceFields(pieceFields, context, true);
+
+    const SettingsRecord& settings = *gSettings;
+    const bool editableTransparency = HostIsEditableTransparency();
+    SetContextViewAndTables(workState, context);
+
+    WorkBuffer* buffer = workState->workBuffer;
+    context->outputTableCache = buffer ? buffer->robinsonInverseTable : nullptr;
+    context->inputTableCache = buffer ? buffer->mollweideAngleTable : nullptr;
+    context->lookupGridImage = &workState->imageSlots[1];
+    context->facesMapOutput = settings.facesMapOutput;
+    context->flip = settings.flip;
+
+    context->fov = settings.fov;
+    context->longitude = settings.longitude;
+    context->latitude = settings.latitude;
+    context->spin = settings.spin;
+    context->tabSize = settings.tabs;
+
+    context->lensShift = 0.0f;
+    if (settings.outputProjection == kOutputShiftLens) {
+        // The shift lens keeps the camera level and shifts the image plane instead.
+        float angle = settings.latitude * kPiF / 180.0f;
+        if (angle > kShiftLensLimit)
+            angle = kShiftLensLimit;
+        if (angle < -kShiftLensLimit)
+            angle = -kShiftLensLimit;
+        context->lensShift = std::tan(angle);
+        context->latitude = 0.0f;
+    }
+
+    ScaleColour(settings.tabColor, context->tabColour);
+    ScaleColour(settings.backdropColor, context->backdropColour);
+    AttachContextRecords(workState, context);
+
+    context->inputCode = settings.inputProjection;
+    context->outputCode = settings.outputProjection;
+    BuildViewRotationDegrees(context->longitude, context->latitude, context->spin,
+                             &context->rotation);
+    context->anamorphosisMode = settings.anamorphosis ? 1 : 0;
+    const int32_t solidCode =
+        context->outputCode == kOutputFacesMap ? context->facesMapOutput : context->outputCode;
+    context->meshOutput = OutputUsesSolid(solidCode) ? 1 : 0;
+    context->faces = settings.showFaces && context->meshOutput ? 1 : 0;
+    if (!context->meshOutput)
+        ApplyOutputWindow(context, settings.anamorphosis);
+    if (context->meshOutput && settings.anamorphosis)
+        context->anamorphosisMode = 3;
+
+    const float t = context->fov / 180.0f;
+    context->fovFactor = ClampedTangentFactor(t);
+    context->halfAngleFactor = ClampedTangentFactor(t * 0.5f);
+
+    context->renderMode = kRenderOrdinary;
+    if (context->outputCode == kOutputAnamorphicShift && settings.anamorphosis)
+        context->anamorphosisMode = 1;
+    if (context->outputCode == kOutputBrickSphere)
+        context->renderMode = kRenderBrickSphere;
+    if (context->outputCode == kOutputFacesMap) {
+        context->renderMode = kRenderMeshTexture;
+        context->faces = 1;
+    }
+
+    if (outputSearch) {
+        outputSearch->outputCode = context->outputCode;
+        outputSearch->tileScale = std::pow(2.0f, 5.0f * context->fov / 180.0f);
+        outputSearch->mode = context->anamorphosisMode;
+    }
+
+    context->gaps = settings.textureExportMode || settings.transparentGaps ? 1 : 0;
+    context->transparentGaps = settings.transparentGaps ? 1 : 0;
+    if (!editableTransparency && settings.runMode != 2) {
+        context->gaps = 0;
+        context->transparentGaps = 0;
+    }
+    context->graticule = settings.gridSpacing != 1 ? 1 : 0;
+    context->edges = settings.showEdges ? 1 : 0;
+    context->indicatrix = settings.indicatrix ? 1 : 0;
+    if (context->indicatrix)
+        BuildIndicatrixPoints(context);
+
+    PetalParamsSetDefaults(&context->petal);
+}
+
+void CopyContextForSecondView(const ProjectionContext* source, ProjectionContext* target,
+                              int32_t index)
+{
+    if (index != 1)
+        return;
+    const PieceFields pieceFields = SavePieceFields(target);
+    std::memcpy(target, source, sizeof(*target));
+    RestorePieceFields(pieceFields, target, false);
+    target->sourceImage = &gWorkState->imageSlots[2];
+    target->spin += 90.0f;
+    BuildViewRotationDegrees(target->longitude, target->latitude, target->spin, &target->rotation);
+}
+
+void BuildIndicatrixPoints(ProjectionContext* context)
+{
+    int32_t count = 0;
+    for (int32_t r = 1; r <= 8; r++) {
+        for (int32_t c = 0; c < 18; c++) {
+            if ((r == 1 || r == 8) && (c % 2) == 1)
+                continue;
+            EquirectToDirectionF(float(c) / 18.0f, float(r) / 9.0f,
+                                 &context->indicatrixPoints[count++]);
+        }
+    }
+    EquirectToDirectionF(0.0f, 0.0f, &context->indicatrixPoints[count++]);
+    EquirectToDirectionF(0.0f, 1.0f, &context->indicatrixPoints[count++]);
+    context->indicatrixCount = count;
+}

@@ -1,0 +1,135 @@
+// Everything the mappers need for one piece of a render, filled from the settings on the
+// calling thread before the piece's worker starts; the worker only reads its shared parts.
+#pragma once
+
+#include <cstdint>
+
+#include "projection/PetalParams.h"
+#include "projection/Vec3.h"
+#include "projection/ViewRotation.h"
+
+struct FaceLookupState;
+struct KernelTable;
+struct PieceRecord;
+struct PixelCell;
+struct SolidRecord;
+struct TiledImage;
+struct WorkState;
+
+constexpr int32_t kIndicatrixCapacity = 200;
+constexpr int32_t kIndicatrixPointCount = 128;
+
+// Render modes of a context.
+constexpr int32_t kRenderOrdinary = 0;
+constexpr int32_t kRenderBrickSphere = 1;
+constexpr int32_t kRenderMeshTexture = 2;
+
+// Output codes the context build treats apart.
+constexpr int32_t kOutputBrickSphere = 45;
+constexpr int32_t kOutputShiftLens = 60;
+constexpr int32_t kOutputAnamorphicShift = 64;
+constexpr int32_t kOutputFacesMap = 1045;
+
+struct ProjectionContext {
+    // Working words of the renderer; the build only clears them.
+    int32_t workingWord1;
+    uint8_t workingFlags[2];
+    int32_t workingWords[2];
+
+    TiledImage* sourceImage;
+    KernelTable* kernelTable;
+    uint8_t* rowBuffer;
+    PieceRecord* piece;
+
+    // The renderer's piece fields; a copied context keeps its own.
+    PixelCell* cellGrid;
+    int64_t cellGridToken;
+    int32_t pieceId;
+    int32_t pieceIdPlus1000;
+    int32_t pieceWord;
+
+    int32_t zoomDivisor;
+    int32_t scrollX;
+    int32_t scrollY;
+
+    float outputWidth;
+    float outputHeight;
+    float aspect;  // output height / width
+    float filterWidth;
+    float filterHeight;
+    float filterAspect;
+    float inverseWidth;
+    float inverseHeight;
+    float fovFactor;        // 2 tan(min(fov/180, 0.999) pi/2)
+    float halfAngleFactor;  // 2 tan(min(fov/360, 0.999) pi/2)
+
+    int32_t outputCode;
+    int32_t inputCode;
+    float goreCount;
+    int32_t gridColumns;
+    int32_t gridRows;
+    float goreScale;
+    float lensShift;
+    float goreShift;
+
+    float tabColour[4];
+    float midColour[4];  // the colour of cells below -10000 when gaps are opaque
+    float backdropColour[4];
+
+    PetalParams petal;
+    Viewport viewport;
+
+    int32_t renderMode;
+    int32_t flip;
+    int32_t anamorphosisMode;
+    uint8_t faces;
+
+    float fov;  // degrees
+    float latitude;
+    float longitude;
+    float spin;
+    float tabSize;
+
+    SolidRecord* solid;
+    SolidRecord* inputSolid;
+    void* brickGrid;
+
+    uint8_t meshOutput;
+    uint8_t gaps;
+    uint8_t transparentGaps;
+    uint8_t graticule;
+    uint8_t edges;
+    uint8_t indicatrix;
+    uint8_t solidHasMarkers;
+
+    ViewRotation rotation;
+
+    float* outputTableCache;  // the Robinson inverse table (or the gore profile)
+    float* inputTableCache;   // the Mollweide angle table
+    TiledImage* lookupGridImage;
+
+    Vec3f indicatrixPoints[kIndicatrixCapacity];
+    int32_t indicatrixCount;
+    int32_t facesMapOutput;
+
+    uint8_t spare[16];  // keeps the record at its fixed 3,192 bytes
+};
+#if INTPTR_MAX == INT64_MAX
+static_assert(sizeof(ProjectionContext) == 3192);
+#endif
+
+// Fills the context from gSettings and the work state. The renderer sets the source image,
+// the piece and its piece fields first (the build keeps them and clears everything else), and
+// initialises the piece's two lookup states; outputSearch, the piece's first, then takes the
+// output code, tiling scale and anamorphosis mode (null when there is none).
+void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
+                            FaceLookupState* outputSearch);
+// Zoom divisor and scroll offsets of the settings, the shared kernel table and a row buffer.
+void SetContextViewAndTables(WorkState* workState, ProjectionContext* context);
+// For index 1 the target becomes a copy of the source that reads image slot 2 and is spun a
+// quarter turn further; the target's piece fields stay as they were for every index.
+void CopyContextForSecondView(const ProjectionContext* source, ProjectionContext* target,
+                              int32_t index);
+// The mid colour, the output size fields and the solid, input solid and brick grid pointers.
+void AttachContextRecords(WorkState* workState, ProjectionContext* context);
+void BuildIndicatrixPoints(ProjectionContext* context);

@@ -1,0 +1,282 @@
+// World maps from the output point back to the sphere. Formulas run in single precision except
+// where a step widens to double; E(u, v) is the direction of equirectangular coordinates.
+#include "projection/WorldMaps.h"
+
+#include <cmath>
+
+#include "projection/Complex.h"
+#include "projection/ConformalSquare.h"
+#include "projection/MapFormulas.h"
+#include "projection/ProjectionContext.h"
+#include "projection/SphereCoords.h"
+#include "projection/SphereMaps.h"
+
+namespace {
+
+constexpr double kPiAsDouble = 3.1415927410125732;  // pi in single precision, widened
+constexpr double kFourRootTwo = 5.656854249492384;
+
+Vec3f Equirect(float u, float v)
+{
+    Vec3f d{0.0f, 0.0f, 0.0f};
+    EquirectToDirectionF(u, v, &d);
+    return d;
+}
+
+void MapEquirectangular(OutputSample* s)
+{
+    float u = float(s->centredX + 0.5);
+    float v = float((s->centredY + 0.25) * 2.0);
+    if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) {
+        s->miss = 1;
+        return;
+    }
+    s->d = Equirect(1.0f - u, v);
+}
+
+void MapSinusoidal(const ProjectionContext* ctx, OutputSample* s)
+{
+    const Viewport& view = ctx->viewport;
+    float phi = float((double(s->y) - 0.5) * view.inverseScale * ctx->aspect * 2.0 * kPiAsDouble);
+    if (phi >= kHalfPiF || phi <= -kHalfPiF) {
+        s->miss = 1;
+        return;
+    }
+    float lambda = float((double(s->x) - 0.5 - view.cx) * view.inverseScale * 2.0 * -kPiAsDouble /
+                         std::cos(phi));
+    if (lambda >= kPiF || lambda <= -kPiF) {
+        s->miss = 1;
+        return;
+    }
+    lambda += kPiF;
+    if (lambda >= kPiF)
+        lambda -= kTwoPiF;
+    s->d = Equirect(lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
+}
+
+// Hammer and Mollweide share the scaled point and the test of the outline ellipse.
+bool HammerPoint(const OutputSample* s, double* a, double* b, float* sum)
+{
+    *a = s->centredX * kFourRootTwo;
+    *b = s->centredY * kFourRootTwo;
+    *sum = float(*a * *a * 0.25 + *b * *b);
+    if (*sum > 2.0f)
+        return false;
+    float w = std::sqrt(1.0f - *sum * 0.25f);
+    float q = float(w * *b);
+    return q >= -1.0f && q <= 1.0f;
+}
+
+void MapHammer(OutputSample* s)
+{
+    double a;
+    double b;
+    float sum;
+    if (!HammerPoint(s, &a, &b, &sum)) {
+        s->miss = 1;
+        return;
+    }
+    float w = std::sqrt(1.0f - sum * 0.25f);
+    float phi = std::asin(float(w * b));
+    float n = float(std::sqrt(1.0 - double(sum) * 0.25) * a * -0.5);
+    float m = sum * 0.5f - 1.0f;
+    float lambda = PolarAngleF(n, m) * 2.0f + kPiF;
+    s->d = Equirect(1.0f - lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
+}
+
+void MapMollweide(OutputSample* s)
+{
+    double a;
+    double b;
+    float sum;
+    if (!HammerPoint(s, &a, &b, &sum)) {
+        s->miss = 1;
+        return;
+    }
+    float theta = float(std::asin(b * 0.707106781186548));
+    float phi = std::asin((std::sin(2.0f * theta) + 2.0f * theta) / kPiF);
+    float c = float(std::cos(double(theta)) * 2.82842712474619);
+    float lambda = c > 0.0f ? float(a * kPiAsDouble / c + kPiAsDouble) : 0.0f;
+    s->d = Equirect(1.0f - lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
+}
+
+void MapWerner(OutputSample* s)
+{
+    float x2 = float(float(2.0 * s->centredX) * 0.6);
+    float y2 = float(float(float(2.0 * s->centredY) * 0.6) + 0.4166666666666667);
+    float r = std::sqrt(x2 * x2 + y2 * y2);
+    float theta = PolarAngleF(x2, y2);
+    if (theta < 0.0f)
+        theta += kTwoPiF;
+    if (theta > kTwoPiF)
+        theta -= kTwoPiF;
+    if (1.0f - r == 0.0f) {
+        s->miss = 1;
+        return;
+    }
+    float lambda = -(theta - kPiF) / (1.0f - r);
+    if (lambda < -kPiF || lambda > kPiF || r < 0.0f || r > 1.0f) {
+        s->miss = 1;
+        return;
+    }
+    s->d = Equirect((lambda + kPiF) / kTwoPiF, r);
+}
+
+void MapWetch(const ProjectionContext* ctx, OutputSample* s)
+{
+    float f = ctx->fovFactor;
+    float a = ctx->aspect;
+    float t = (s->x - 0.5f) * 2.0f;
+    float sign = 1.0f;
+    if (t < 0.0f) {
+        sign = -1.0f;
+        t = -t;
+    }
+    float w = float((double(s->y) - 0.5) * ctx->viewport.inverseScale * a * f);
+    if (w < -0.5f || w > 0.5f) {
+        s->miss = 1;
+        return;
+    }
+    s->d = Equirect(0.5f - (1.0f - 1.0f / (f * t + 1.0f)) * sign / a * 0.33333334f, w + 0.5f);
+}
+
+void MapLozenge(OutputSample* s)
+{
+    float twoY = float(2.0 * s->centredY);
+    float v = twoY + 0.5f;
+    if (!(v > 0.0f && v < 1.0f)) {
+        s->miss = 1;
+        return;
+    }
+    float u = float(s->centredX + 0.5);
+    float w = twoY >= 0.0f ? 1.0f - twoY : 1.0f + twoY;
+    if (w <= 0.0f) {
+        s->miss = 1;
+        return;
+    }
+    u = (u - 0.5f) / w + 0.5f;
+    if (!(u > 0.0f && u < 1.0f)) {
+        s->miss = 1;
+        return;
+    }
+    s->d = Equirect(1.0f - u, v);
+}
+
+void MapMercator(const ProjectionContext* ctx, OutputSample* s)
+{
+    float t = std::atan(std::sinh((s->y - 0.5f) * ctx->aspect * kTwoPiF));
+    s->d = Equirect(1.0f - s->x, (t + kHalfPiF) * 0.31830987f);
+}
+
+void MapEqualAreaCylinder(OutputSample* s)
+{
+    double v = std::asin((double(s->y) - 0.5) * 2.0) / 3.141592653 + 0.5;
+    s->d = Equirect(-s->x, float(v));
+}
+
+void MapEquiTall(OutputSample* s)
+{
+    float sy = std::sin((s->y - 0.5f) * -kPiF);
+    float c = std::sqrt(1.0f - sy * sy);
+    float alpha = (s->x - 0.5f) * 2.0f * kPiF;
+    s->d = Vec3f{-std::sin(alpha) * c, sy, std::cos(alpha) * c};
+}
+
+void MapCylindrical(const ProjectionContext* ctx, OutputSample* s)
+{
+    Complex p{0.0, 0.0};
+    ViewportToPlane(s->x, s->y, &p, ctx->viewport);
+    float h = ctx->aspect < 1.0f ? ctx->aspect : 1.0f;
+    float alpha = float(double(h * 2.0f) * p.re * kPiAsDouble);
+    s->d = Vec3f{-std::sin(alpha), float(h * p.im * -8.0), std::cos(alpha)};
+    Vec3fNormalizeSafeInline(&s->d);
+}
+
+void MapRobinson(const ProjectionContext* ctx, OutputSample* s)
+{
+    float x = float(s->centredX);
+    float y = float(s->centredY);
+    RobinsonInverse(&x, &y, &s->miss, ctx->outputTableCache);
+    s->d = Equirect(x * 0.5f + 0.5f, y * 0.5f + 0.5f);
+}
+
+void MapSemicircle(OutputSample* s)
+{
+    s->miss = 0;
+    Complex z{0.5 - s->centredY, s->centredX};
+    if (z.re <= 0.0) {
+        s->miss = 1;
+        return;
+    }
+    z = ComplexMul(z, ComplexFromAngle(0.78539816325));
+    z = ComplexSquare(z);
+    Vec3f d{0.0f, 0.0f, 0.0f};
+    PlaneToSpherePowerMapF(z.re, z.im, 2.0, &s->miss, &d, 1);
+    Complex w = ComplexMul(Complex{d.z, -d.y}, ComplexFromAngle(-0.78539816325));
+    s->d = Vec3f{-d.x, float(w.im), float(w.re)};
+}
+
+}  // namespace
+
+void MapWorldMapOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSample* sample)
+{
+    switch (outputCode) {
+    case 1:
+    case 299:
+        MapEquirectangular(sample);
+        break;
+    case 11:
+        MapHammer(sample);
+        break;
+    case 12:
+        MapWerner(sample);
+        break;
+    case 13:
+        MapSinusoidal(ctx, sample);
+        break;
+    case 17:
+        MapCylindrical(ctx, sample);
+        break;
+    case 18:
+        MapWetch(ctx, sample);
+        break;
+    case 20:
+        MapLozenge(sample);
+        break;
+    case 35: {
+        Complex point{sample->centredX, sample->centredY};
+        WinkelTripelInverse(&point, ctx->lookupGridImage, &sample->d, &sample->miss);
+        break;
+    }
+    case 46:
+        MapMollweide(sample);
+        break;
+    case 62:
+        MapMercator(ctx, sample);
+        break;
+    case 69:
+    case 89:
+        PlaneToSpherePowerMapF(sample->centredX, sample->centredY, 2.0, &sample->miss,
+                               &sample->d, outputCode == 69 ? 1 : 0);
+        break;
+    case 84:
+        PlaneToSpherePowerMapF(sample->centredX, sample->centredY, 1.3333333333333333,
+                               &sample->miss, &sample->d, 1);
+        break;
+    case 80:
+        MapRobinson(ctx, sample);
+        break;
+    case 81:
+        MapEquiTall(sample);
+        break;
+    case 120:
+        MapSemicircle(sample);
+        break;
+    case 138:
+        MapEqualAreaCylinder(sample);
+        break;
+    default:
+        sample->miss = 1;
+        break;
+    }
+}

@@ -1,0 +1,210 @@
+// The projection context built from settings records: colours scaled to 0..1, the shift lens,
+// the FOV factors, render modes, the gap flags by host, the indicatrix points, and a record
+// that came in full of old bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/HostAccess.h"
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "projection/FaceLookupState.h"
+#include "projection/PixelCell.h"
+#include "projection/ProjectionContext.h"
+#include "projection/SphereCoords.h"
+
+namespace {
+
+class ContextBuildTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings_ = std::make_unique<SettingsRecord>();
+        std::memset(settings_.get(), 0, sizeof(SettingsRecord));
+        workState_ = std::make_unique<WorkState>();
+        std::memset(workState_.get(), 0, sizeof(WorkState));
+        buffer_ = static_cast<WorkBuffer*>(std::calloc(1, sizeof(WorkBuffer)));
+        workState_->workBuffer = buffer_;
+        workState_->filterRect = VRect{0, 0, 500, 1000};
+        std::memset(&record_, 0, sizeof(record_));
+        record_.filterCase = kFilterCaseFlatImageNoSelection;
+        savedRecord_ = gFilterRecord;
+        savedSettings_ = gSettings;
+        savedWorkState_ = gWorkState;
+        gFilterRecord = &record_;
+        gSettings = settings_.get();
+        gWorkState = workState_.get();
+        settings_->outputProjection = 1;
+        settings_->inputProjection = 1;
+        settings_->fov = 90.0f;
+        settings_->gridSpacing = 1;
+        context_ = std::make_unique<ProjectionContext>();
+        std::memset(context_.get(), 0, sizeof(ProjectionContext));
+        FaceLookupStateInit(&search_);
+    }
+    void TearDown() override
+    {
+        gFilterRecord = savedRecord_;
+        gSettings = savedSettings_;
+        gWorkState = savedWorkState_;
+        std::free(buffer_);
+    }
+    ProjectionContext& Build()
+    {
+        BuildProjectionContext(workState_.get(), context_.get(), &search_);
+        return *context_;
+    }
+
+    std::unique_ptr<SettingsRecord> settings_;
+    std::unique_ptr<WorkState> workState_;
+    WorkBuffer* buffer_ = nullptr;
+    FilterRecord record_;
+    FilterRecord* savedRecord_ = nullptr;
+    SettingsRecord* savedSettings_ = nullptr;
+    WorkState* savedWorkState_ = nullptr;
+    std::unique_ptr<ProjectionContext> context_;
+    FaceLookupState search_;
+};
+
+TEST_F(ContextBuildTest, ColoursScaleToUnitRange)
+{
+    settings_->tabColor = RGBColor{65535, 0, 32768};
+    settings_->backdropColor = RGBColor{0, 65535, 13107};
+    ProjectionContext& c = Build();
+    const float tab[4] = {1.0f, 0.0f, 32768.0f / 65535.0f, 1.0f};
+    const float backdrop[4] = {0.0f, 1.0f, 0.2f, 1.0f};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(c.tabColour[i], tab[i], 1e-6f) << i;
+        EXPECT_EQ(c.midColour[i], c.tabColour[i]) << i;
+        EXPECT_NEAR(c.backdropColour[i], backdrop[i], 1e-6f) << i;
+    }
+}
+
+TEST_F(ContextBuildTest, ShiftLensTakesTheLatitudeAsAShift)
+{
+    struct Case {
+        float latitude;
+        double shift;
+    } cases[] = {{30.0f, std::tan(M_PI / 6.0)}, {89.0f, std::tan(88.2 * M_PI / 180.0)},
+                 {-89.0f, -std::tan(88.2 * M_PI / 180.0)}, {0.0f, 0.0}};
+    for (const Case& k : cases) {
+        settings_->outputProjection = 60;
+        settings_->latitude = k.latitude;
+        ProjectionContext& c = Build();
+        EXPECT_NEAR(c.lensShift, k.shift, std::fabs(k.shift) * 1e-4 + 1e-6) << k.latitude;
+        EXPECT_EQ(c.latitude, 0.0f);
+    }
+    settings_->outputProjection = 14;
+    settings_->latitude = 30.0f;
+    ProjectionContext& c = Build();
+    EXPECT_EQ(c.lensShift, 0.0f);
+    EXPECT_EQ(c.latitude, 30.0f);
+}
+
+TEST_F(ContextBuildTest, FovFactorsFollowTheFieldOfView)
+{
+    struct Case {
+        float fov;
+        double factor;
+        double halfFactor;
+    } cases[] = {{90.0f, 2.0 * std::tan(M_PI / 4.0), 2.0 * std::tan(M_PI / 8.0)},
+                 {180.0f, 2.0 * std::tan(0.999 * M_PI / 2.0), 2.0},
+                 {360.0f, 2.0 * std::tan(0.999 * M_PI / 2.0), 2.0 * std::tan(0.999 * M_PI / 2.0)},
+                 {10.0f, 2.0 * std::tan(M_PI / 36.0), 2.0 * std::tan(M_PI / 72.0)}};
+    for (const Case& k : cases) {
+        settings_->fov = k.fov;
+        ProjectionContext& c = Build();
+        EXPECT_NEAR(c.fovFactor, k.factor, k.factor * 2e-3) << k.fov;
+        EXPECT_NEAR(c.halfAngleFactor, k.halfFactor, k.halfFactor * 2e-3) << k.fov;
+        EXPECT_TRUE(std::isfinite(c.fovFactor));
+    }
+    settings_->fov = 72.0f;
+    Build();
+    EXPECT_NEAR(search_.tileScale, std::pow(2.0, 2.0), 1e-5);
+    EXPECT_EQ(search_.outputCode, 1);
+}
+
+TEST_F(ContextBuildTest, RenderModesAndSizes)
+{
+    settings_->outputProjection = 45;
+    EXPECT_EQ(Build().renderMode, kRenderBrickSphere);
+    settings_->outputProjection = 1045;
+    settings_->facesMapOutput = 7;
+    ProjectionContext& c = Build();
+    EXPECT_EQ(c.renderMode, kRenderMeshTexture);
+    EXPECT_EQ(c.faces, 1);
+    EXPECT_EQ(c.meshOutput, 1);
+    EXPECT_EQ(c.outputWidth, 1000.0f);
+    EXPECT_EQ(c.outputHeight, 500.0f);
+    EXPECT_EQ(c.aspect, 0.5f);
+    EXPECT_EQ(c.inverseWidth, 0.001f);
+    EXPECT_EQ(c.outputTableCache, buffer_->robinsonInverseTable);
+    EXPECT_EQ(c.inputTableCache, buffer_->mollweideAngleTable);
+    EXPECT_EQ(c.lookupGridImage, &workState_->imageSlots[1]);
+}
+
+TEST_F(ContextBuildTest, GapsNeedAHostThatEditsTransparency)
+{
+    settings_->transparentGaps = 1;
+    settings_->runMode = 0;
+    ProjectionContext& c = Build();
+    EXPECT_EQ(c.gaps, 0);
+    EXPECT_EQ(c.transparentGaps, 0);
+    settings_->runMode = 2;
+    Build();
+    EXPECT_EQ(c.gaps, 1);
+    EXPECT_EQ(c.transparentGaps, 1);
+    settings_->runMode = 0;
+    record_.filterCase = kFilterCaseEditableTransparencyNoSelection;
+    Build();
+    EXPECT_EQ(c.transparentGaps, 1);
+}
+
+TEST_F(ContextBuildTest, IndicatrixPoints)
+{
+    settings_->indicatrix = 1;
+    ProjectionContext& c = Build();
+    ASSERT_EQ(c.indicatrixCount, kIndicatrixPointCount);
+    Vec3f first;
+    EquirectToDirectionF(0.0f, 1.0f / 9.0f, &first);
+    EXPECT_EQ(c.indicatrixPoints[0].y, first.y);
+    EXPECT_NEAR(c.indicatrixPoints[126].y, 1.0f, 1e-6f);
+    EXPECT_NEAR(c.indicatrixPoints[127].y, -1.0f, 1e-6f);
+}
+
+TEST_F(ContextBuildTest, OldBytesDoNotSurviveButThePieceFieldsDo)
+{
+    std::memset(context_.get(), 0xAB, sizeof(ProjectionContext));
+    TiledImage* source = &workState_->imageSlots[0];
+    context_->sourceImage = source;
+    context_->pieceId = 12;
+    context_->pieceIdPlus1000 = 1012;
+    ProjectionContext& c = Build();
+    EXPECT_EQ(c.sourceImage, source);
+    EXPECT_EQ(c.pieceId, 12);
+    EXPECT_EQ(c.pieceIdPlus1000, 1012);
+    EXPECT_EQ(c.workingWord1, 0);
+    EXPECT_EQ(c.goreCount, 0.0f);  // only the gore outputs set it
+    EXPECT_EQ(c.indicatrixCount, 0);
+    EXPECT_EQ(c.solidHasMarkers, 0);
+    EXPECT_EQ(c.petal.baseKind, -1);
+}
+
+TEST_F(ContextBuildTest, SecondViewTurnsTheSpinAndKeepsItsPieceFields)
+{
+    settings_->spin = 10.0f;
+    ProjectionContext& c = Build();
+    auto second = std::make_unique<ProjectionContext>();
+    std::memset(second.get(), 0, sizeof(ProjectionContext));
+    second->pieceId = 99;
+    CopyContextForSecondView(&c, second.get(), 1);
+    EXPECT_EQ(second->spin, 100.0f);
+    EXPECT_EQ(second->pieceId, 99);
+    EXPECT_EQ(second->sourceImage, &workState_->imageSlots[2]);
+    EXPECT_EQ(second->outputCode, c.outputCode);
+}
+
+}  // namespace

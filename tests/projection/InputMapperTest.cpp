@@ -1,0 +1,213 @@
+// The world-map inputs against PROJ's forward projections, and the input mapper's edge rules:
+// the cube split's ties, the gores on the equator, the Ortelius oval at the poles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ProjReference.h"
+#include "projection/InputMapper.h"
+#include "projection/MapFormulas.h"
+#include "projection/SphereCoords.h"
+
+namespace {
+
+struct ProjCase {
+    int32_t inputCode;
+    const char* definition;
+    int32_t stepDegrees;
+    double maxLatitudeDegrees;
+    float aspect;  // source height / width, for Mercator
+    double tolerance;
+};
+
+// The direction of geographic (lon, lat): east is to the right of an equirectangular source.
+Vec3f GeographicDirection(double lon, double lat)
+{
+    Vec3f d;
+    EquirectToDirectionF(float(0.5 - lon / (2.0 * M_PI)), float(0.5 - lat / M_PI), &d);
+    return d;
+}
+
+class InputMapperProjTest : public testing::TestWithParam<ProjCase> {};
+
+TEST_P(InputMapperProjTest, AgreesWithProjForward)
+{
+    const ProjCase& c = GetParam();
+    ProjReference proj(c.definition);
+    ASSERT_TRUE(proj.Valid());
+    double xMax;
+    double yMax;
+    double unused;
+    proj.Forward(M_PI, 0.0, &xMax, &unused);
+    proj.Forward(0.0, c.maxLatitudeDegrees * M_PI / 180.0, &unused, &yMax);
+    std::vector<float> table(kMapTableEntries, kTableNotBuilt);
+    for (int32_t lonDeg = -175; lonDeg <= 175; lonDeg += c.stepDegrees) {
+        for (int32_t latDeg = -85; latDeg <= 85; latDeg += c.stepDegrees) {
+            if (std::fabs(double(latDeg)) > c.maxLatitudeDegrees)
+                continue;
+            double lon = lonDeg * M_PI / 180.0;
+            double lat = latDeg * M_PI / 180.0;
+            double x;
+            double y;
+            proj.Forward(lon, lat, &x, &y);
+            Vec3f d = GeographicDirection(lon, lat);
+            float u = 0.0f;
+            float v = 0.0f;
+            uint8_t missed = 0;
+            int32_t face = 0;
+            int32_t region = 0;
+            float weight = 0.0f;
+            MapDirectionToInput(c.inputCode, 0, c.aspect, &d, &u, &v, &missed, table.data(), &face,
+                                &region, &weight, nullptr, nullptr);
+            double expectedU = 0.5 + x / (2.0 * xMax);
+            double expectedV = 0.5 - y / (2.0 * yMax);
+            EXPECT_EQ(missed, 0) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(u, expectedU, c.tolerance) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(v, expectedV, c.tolerance) << lonDeg << ", " << latDeg;
+        }
+    }
+}
+
+// The directions pass through the polynomial arccosine (within 6.8e-5 radians), which bounds
+// the agreement at about 2e-5 of the image.
+INSTANTIATE_TEST_SUITE_P(
+    WorldMaps, InputMapperProjTest,
+    testing::Values(ProjCase{7, "+proj=moll +R=1", 5, 90.0, 0.5f, 2e-4},
+                    ProjCase{23, "+proj=hammer +R=1", 5, 90.0, 0.5f, 5e-5},
+                    ProjCase{17, "+proj=robin +R=1", 5, 90.0, 0.5f, 2e-4},
+                    ProjCase{24, "+proj=cea +R=1", 5, 90.0, 0.5f, 5e-5},
+                    ProjCase{30, "+proj=ortel +R=1", 5, 90.0, 0.5f, 2e-4},
+                    ProjCase{22, "+proj=wintri +R=1", 5, 90.0, 0.5f, 5e-5}),
+    [](const testing::TestParamInfo<ProjCase>& info) {
+        return "Input" + std::to_string(info.param.inputCode);
+    });
+
+TEST(InputMapperTest, MercatorAgreesWithProj)
+{
+    ProjReference merc("+proj=merc +R=1");
+    ASSERT_TRUE(merc.Valid());
+    const float aspect = 1.0f;
+    for (int32_t lonDeg = -175; lonDeg <= 175; lonDeg += 25) {
+        for (int32_t latDeg = -80; latDeg <= 80; latDeg += 5) {
+            double lon = lonDeg * M_PI / 180.0;
+            double lat = latDeg * M_PI / 180.0;
+            double x;
+            double y;
+            merc.Forward(lon, lat, &x, &y);
+            Vec3f d = GeographicDirection(lon, lat);
+            float u, v, w = 0.0f;
+            uint8_t missed;
+            int32_t face, region;
+            MapDirectionToInput(20, 0, aspect, &d, &u, &v, &missed, nullptr, &face, &region, &w,
+                                nullptr, nullptr);
+            EXPECT_NEAR(u, 0.5 + x / (2.0 * M_PI), 5e-5) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(v, 0.5 - y / (2.0 * M_PI * aspect), 2e-4) << lonDeg << ", " << latDeg;
+        }
+    }
+}
+
+TEST(InputMapperTest, CubeSplitTiesStayOnTheFace)
+{
+    const float h = 0.70710677f;
+    struct Case {
+        Vec3f d;
+    } cases[] = {{{h, h, 0.0f}}, {{-h, h, 0.0f}}, {{h, -h, 0.0f}}, {{-h, -h, 0.0f}},
+                 {{0.6f, 0.6f, 0.52915026f}}, {{-0.6f, 0.6f, -0.52915026f}}};
+    for (const Case& c : cases) {
+        float a = 9.0f;
+        float b = 9.0f;
+        int16_t face = CubeFaceSplit(c.d, &a, &b);
+        EXPECT_TRUE(face == 1 || face == 4 || face == 2 || face == 5) << face;
+        EXPECT_LE(std::fabs(a), 1.0f);
+        EXPECT_LE(std::fabs(b), 1.0f);
+    }
+    // Just off the tie on either side the coordinates meet the tie's value.
+    float a0, b0, a1, b1, a2, b2;
+    CubeFaceSplit(Vec3f{h, h, 0.1f}, &a0, &b0);
+    CubeFaceSplit(Vec3f{h + 1e-6f, h, 0.1f}, &a1, &b1);
+    CubeFaceSplit(Vec3f{h, h + 1e-6f, 0.1f}, &a2, &b2);
+    EXPECT_NEAR(std::fabs(b0), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(b1), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(a2), 1.0f, 1e-5f);
+    EXPECT_NEAR(a0, a1, 1e-5f);
+}
+
+TEST(InputMapperTest, GoresAreContinuousAcrossTheEquator)
+{
+    for (int32_t code : {12, 25}) {
+        for (float eu : {0.3f, 0.47f, 0.52f, 0.81f}) {
+            float values[3][2];
+            float evs[3] = {0.5f - 1e-4f, 0.5f, 0.5f + 1e-4f};
+            for (int32_t k = 0; k < 3; k++) {
+                Vec3f d;
+                EquirectToDirectionF(eu, evs[k], &d);
+                float u, v, w = 0.0f;
+                uint8_t missed;
+                int32_t face, region;
+                MapDirectionToInput(code, 0, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region,
+                                    &w, nullptr, nullptr);
+                ASSERT_FALSE(std::isnan(u));
+                ASSERT_FALSE(std::isnan(v));
+                values[k][0] = u;
+                values[k][1] = v;
+            }
+            EXPECT_NEAR(values[1][0], values[0][0], 1e-3f) << code << " " << eu;
+            EXPECT_NEAR(values[1][0], values[2][0], 1e-3f) << code << " " << eu;
+            EXPECT_NEAR(values[1][1], 0.5f, 1e-3f) << code << " " << eu;
+        }
+    }
+}
+
+TEST(InputMapperTest, OrteliusIsFiniteAtThePoles)
+{
+    for (float eu : {0.1f, 0.3f, 0.45f, 0.7f, 0.95f}) {
+        for (float ev : {0.0f, 1e-7f, 1.0f - 1e-7f, 1.0f}) {
+            Vec3f d;
+            EquirectToDirectionF(eu, ev, &d);
+            float u, v, w = 0.0f;
+            uint8_t missed;
+            int32_t face, region;
+            MapDirectionToInput(30, 0, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region, &w,
+                                nullptr, nullptr);
+            EXPECT_FALSE(std::isnan(u)) << eu << ", " << ev;
+            EXPECT_GE(u, 0.0f);
+            EXPECT_LE(u, 1.0f);
+        }
+    }
+}
+
+TEST(InputMapperTest, EdgeRulesOfTheCodes)
+{
+    struct Case {
+        int32_t code;
+        int32_t flip;
+        Vec3f d;
+        float u;
+        float v;
+        uint8_t missed;
+        int32_t region;
+    } cases[] = {
+        {1, 0, {0, 0, 1}, 0.5f, 0.5f, 0, 2},      {1, 0, {1, 0, 0}, 0.25f, 0.5f, 0, 2},
+        {2, 0, {0, 0, -1}, 0.5f, 0.5f, 0, 2},     {4, 0, {0.0f, 0.99995f, -0.01f}, -1, -1, 1, 2},
+        {10, 0, {0.0f, 0.9571f, 0.29f}, 0, 0, 1, 2}, {10, 1, {0.0f, 0.9571f, 0.29f}, 1, 0, 1, 2},
+        {11, 0, {0, 0, 1}, 0.5f, 0.5f, 0, 4},     {29, 0, {0, 0, 1}, 0, 0, 1, 2},
+        {33, 0, {0, 0, 1}, 0, 0, 0, 2},           {0, 1, {0, 0, 1}, 1, 0, 0, 2},
+        {26, 0, {0, 1, 0}, 0.25f, 0.5f, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Vec3f d = c.d;
+        float u, v, w = 0.0f;
+        uint8_t missed;
+        int32_t face, region;
+        MapDirectionToInput(c.code, c.flip, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region,
+                            &w, nullptr, nullptr);
+        EXPECT_NEAR(u, c.u, 1e-4f) << c.code;
+        EXPECT_NEAR(v, c.v, 1e-4f) << c.code;
+        EXPECT_EQ(missed, c.missed) << c.code;
+        EXPECT_EQ(region, c.region) << c.code;
+    }
+}
+
+}  // namespace
