@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes projection/LookupGridTables.cpp: the node tables of the lookup grids that stand for
+closed maps (the conformal square-to-disc map, the inverse Winkel Tripel, the equal-area
+square-to-sphere map). Run from the repository root: python3 tests/projection/lookup_grid_tables.py
+Needs mpmath (Debian package python3-mpmath)."""
+import math
+import struct
+import sys
+
+import mpmath as mp
+
+W = 50
+LAST = W - 1
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", float(x)))[0]
+
+
+def fmt(x):
+    v = f32(x)
+    if v == 0.0:
+        return "0.0f"
+    s = "%.9g" % v
+    if "e" not in s and "." not in s:
+        s += ".0"
+    return s + "f"
+
+
+# Grid 1: the conformal map of the square [-1, 1]^2 onto the unit disc that fixes the centre,
+# sends the midpoints of the sides to (1, 0), (0, 1), ... and the corners to the 45-degree points.
+# Its inverse is the Schwarz-Christoffel integral z = C * int_0^w dt / sqrt(1 + t^4); the map
+# itself is w = (1 - i)/sqrt 2 * cn(K (1 + i)/2 * z - K | 1/2).
+mp.mp.dps = 30
+K_HALF = mp.ellipk(mp.mpf(1) / 2)
+
+
+def square_to_disc(x, y):
+    u = K_HALF * mp.mpc(1, 1) / 2 * mp.mpc(x, y) - K_HALF
+    w = (mp.mpc(1, -1) / mp.sqrt(2)) * mp.ellipfun("cn", u, m=mp.mpf(1) / 2)
+    return float(w.real), float(w.imag)
+
+
+def grid1():
+    nodes = []
+    for y in range(W):
+        for x in range(y + 1):
+            if x == 0 and y == 0:
+                nodes.append((0.0, 0.0))
+                continue
+            u, v = square_to_disc(mp.mpf(x) / LAST, mp.mpf(y) / LAST)
+            if x == 0:
+                u = 0.0  # on the axis of symmetry
+            if x == y:
+                v = u  # on the diagonal
+            nodes.append((u, v))
+    return nodes
+
+
+# Grid 10: the inverse of the Winkel Tripel forward formula on the quarter x in [0, 2.5708],
+# y in [0, pi/2]; nodes beyond the map's outline keep the continued solution, whose longitude
+# exceeds pi there.
+WT_X = 2.570796326312263
+WT_Y = 1.5707963267948966
+
+
+def winkel_forward(lam, phi):
+    a = math.acos(math.cos(phi) * math.cos(lam / 2))
+    c = 1.0 if a == 0 else a / math.sin(a)
+    x = (math.sin(lam / 2) * (c * 2 * math.cos(phi)) + lam * 0.6366197723675814) * 0.5
+    y = (math.sin(phi) * c + phi) * 0.5
+    return x, y
+
+
+def winkel_solve(tx, ty, lam, phi):
+    for _ in range(200):
+        x, y = winkel_forward(lam, phi)
+        rx, ry = x - tx, y - ty
+        if abs(rx) < 1e-15 and abs(ry) < 1e-15:
+            break
+        h = 1e-7
+        hp = -h if phi > 1.5 else h
+        x1, y1 = winkel_forward(lam + h, phi)
+        x2, y2 = winkel_forward(lam, phi + hp)
+        a, b, c, d = (x1 - x) / h, (x2 - x) / hp, (y1 - y) / h, (y2 - y) / hp
+        det = a * d - b * c
+        dl = (d * rx - b * ry) / det
+        dp = (-c * rx + a * ry) / det
+        s = 1.0
+        while True:
+            nl, npp = lam - s * dl, min(phi - s * dp, WT_Y)
+            nx, ny = winkel_forward(nl, npp)
+            if (nx - tx) ** 2 + (ny - ty) ** 2 < rx * rx + ry * ry or s < 1e-9:
+                break
+            s *= 0.5
+        lam, phi = nl, npp
+    x, y = winkel_forward(lam, phi)
+    if math.hypot(x - tx, y - ty) > 1e-9:
+        sys.exit("Winkel Tripel inverse did not converge at (%g, %g)" % (tx, ty))
+    return lam, phi
+
+
+def grid10():
+    nodes = []
+    for j in range(W):
+        lam, phi = 0.0, j / LAST * WT_Y * 0.9
+        for i in range(W):
+            if j == LAST and i == 0:
+                lam, phi = 0.0, WT_Y  # the pole
+            elif i == LAST and j == 0:
+                lam, phi = math.pi, 0.0
+            else:
+                lam, phi = winkel_solve(i / LAST * WT_X, j / LAST * WT_Y, lam, phi)
+            nodes.append((lam, phi))
+    return nodes
+
+
+# Grid 12: the octahedral equal-area map. The inner diamond |u| + |v| <= 1 of the square is the
+# hemisphere around (0, 0, 1); the corners meet at (0, 0, -1). One quadrant (u, v >= 0) is
+# stored, with x and y of the direction negative there.
+def octahedral(u, v):
+    d = 1 - u - v
+    r = 1 - abs(d)
+    if r == 0:
+        return 0.0, 0.0, 1.0 if d > 0 else -1.0
+    phi = math.pi / 4 * ((v - u) / r + 1)
+    z = math.copysign(1 - r * r, d)
+    s = r * math.sqrt(2 - r * r)
+    x = math.cos(phi) * s
+    y = math.sin(phi) * s
+    if abs(x) < 1e-15:
+        x = 0.0
+    if abs(y) < 1e-15:
+        y = 0.0
+    return -x, -y, z
+
+
+def grid12():
+    return [octahedral(i / LAST, j / LAST) for j in range(W) for i in range(W)]
+
+
+def emit(out, name, nodes, width):
+    out.write("const float %s[%d][%d] = {\n" % (name, len(nodes), width))
+    line = "   "
+    for k, node in enumerate(nodes):
+        item = " {" + ", ".join(fmt(c) for c in node) + "},"
+        if len(line) + len(item) > 100:
+            out.write(line + "\n")
+            line = "   "
+        line += item
+    out.write(line + "\n};\n")
+
+
+def main():
+    path = "projection/LookupGridTables.cpp"
+    with open(path, "w") as out:
+        out.write(
+            "// Generated by tests/projection/lookup_grid_tables.py: the node tables of the conformal\n"
+            "// square-to-disc grid, the inverse Winkel Tripel grid and the equal-area square grid.\n"
+            "#include \"projection/LookupGrids.h\"\n\n"
+        )
+        emit(out, "kLookupGrid1Nodes", grid1(), 2)
+        out.write("\n")
+        emit(out, "kLookupGrid10Nodes", grid10(), 2)
+        out.write("\n")
+        emit(out, "kLookupGrid12Nodes", grid12(), 3)
+    print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()
