@@ -8,6 +8,8 @@
 #include "host/RectColor.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "render/JobScheduler.h"
+#include "render/SourceLoader.h"
 
 VRect gRenderRect = {0, 0, 0, 0};
 
@@ -177,21 +179,20 @@ void ComputePassRect(WorkState* workState, int32_t divisor)
     }
 }
 
-static int32_t CeilDiv(int32_t a, int32_t b)
+// How many times a side must be divided to fit a frame side: sizes are 32-bit (documents pass
+// 32,767 pixels), an empty side needs no division and an empty frame side counts as one pixel.
+static int32_t FitRatio(int32_t side, int32_t frameSide)
 {
-    return b > 0 ? (a + b - 1) / b : 1;
+    if (side <= 0)
+        return 1;
+    const int64_t limit = std::max<int64_t>(1, std::min(side, frameSide));
+    return int32_t((int64_t(side) + limit - 1) / limit);
 }
 
 void ComputeFitScale(const VRect& image, VRect* frame, int32_t* divisor)
 {
-    // The host's 16-bit fields bound these sizes.
-    const int32_t aw = int16_t(VRectWidth(image));
-    const int32_t ah = int16_t(VRectHeight(image));
-    const int32_t bw = int16_t(VRectWidth(*frame));
-    const int32_t bh = int16_t(VRectHeight(*frame));
-    int32_t d = std::max(CeilDiv(aw, std::min(aw, bw)), CeilDiv(ah, std::min(ah, bh)));
-    if (d < 1)
-        d = 1;
+    const int32_t d = std::max(FitRatio(VRectWidth(image), VRectWidth(*frame)),
+                               FitRatio(VRectHeight(image), VRectHeight(*frame)));
     VRect scaled = image;
     VRectScale(&scaled, 1, d);
     *frame = scaled;
@@ -251,4 +252,61 @@ void ResetRenderPass(WorkState* workState)
     SetImageSize(workState, gRenderRect, 1);
     gSettings->scrollX = 0;
     gSettings->scrollY = 0;
+}
+
+void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params)
+{
+    const bool levelJob = jobCode == JobReduceLevel || jobCode == JobReduceLevelFloat;
+    *out = levelJob && params ? params->rect : gRenderRect;
+}
+
+void PrepareSourceImage(WorkState* workState)
+{
+    if (gSettings->sourceLoaded)
+        return;
+    const VRect filter = workState->filterRect;
+    if (!CreateSourceImageSlot(VRectWidth(filter), VRectHeight(filter), workState)) {
+        HostSetResult(kImageNotCreated);
+        return;
+    }
+    workState->loadRowCount = workState->renderHeight;
+    workState->loadFirstRow = 0;
+    workState->loadStep = 1;
+    workState->requestBase = 0;
+    workState->wantMask = 1;
+    workState->loadFlag1 = 1;
+    workState->loadFlag2 = 0;
+    LoadSourceImage(workState);
+}
+
+int32_t GetSourceWidth(WorkState* workState)
+{
+    if (gSettings->runMode == 2) {
+        const WorkBuffer* buffer = workState->workBuffer;
+        const TiledImage* image = buffer ? buffer->outputImage : nullptr;
+        return image && image->tiles ? image->levelWidth[0] : 0;
+    }
+    return VRectWidth(HostGetOutRect());
+}
+
+VPoint HostGetFloatCoord()
+{
+    if (gFilterRecord->bigDocumentData)
+        return gFilterRecord->bigDocumentData->floatCoord32;
+    const VRect filter = HostGetFilterRect();
+    return VPoint{filter.top, filter.left};
+}
+
+int32_t HostRequestDivisor()
+{
+    const int32_t d = int16_t(gSettings->zoomDivisor);
+    return d < 1 ? 1 : d;
+}
+
+void HostRequestOffset(int32_t* dx, int32_t* dy)
+{
+    const int32_t d = HostRequestDivisor();
+    const VPoint f = HostGetFloatCoord();
+    *dx = f.h / d + gSettings->scrollX / d;
+    *dy = f.v / d + gSettings->scrollY / d;
 }

@@ -7,6 +7,7 @@
 #include "protocol/FilterProtocol.h"
 
 struct WorkState;
+struct JobParams;
 
 extern VRect gRenderRect;
 
@@ -48,3 +49,18 @@ void SaveHostRequestState(HostRequestState* state, WorkState* workState);
 void ApplyHostRequestState(HostRequestState* state, WorkState* workState);
 void RestoreHostRequestState(HostRequestState* state, WorkState* workState);
 void ResetRenderPass(WorkState* workState);
+// The rectangle a job plans over: a level job's own rectangle, else the render rectangle.
+void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params);
+// Before every render: creates and loads the source image once per run; 999 in the result word
+// when the image cannot be made, the host's error when loading fails.
+void PrepareSourceImage(WorkState* workState);
+int32_t GetSourceWidth(WorkState* workState);
+// The host's origin of the filtered area: the 32-bit field when the host offers big documents,
+// else the filter rectangle's corner, which is where the host's 16-bit field points.
+VPoint HostGetFloatCoord();
+// The pass divisor as the host's sampling rate reads it: the settings' divisor as a signed 16-bit
+// value, 1 in place of a value below 1 (no rate of the host samples backwards or not at all).
+int32_t HostRequestDivisor();
+// From piece coordinates to the coordinates of the host's request: the origin of the filtered
+// area and the preview scroll, each divided by the pass divisor.
+void HostRequestOffset(int32_t* dx, int32_t* dy);

@@ -1,7 +1,141 @@
-// The final render into the host's document. The pipeline that maps and shades the output is
-// not part of the module yet: the document is left as it is.
+// The render entries and the render job's steps on the calling thread: the piece set-up, the
+// request and store of each finished piece, and the release of its records.
 #include "render/RenderEntry.h"
+
+#include "host/HostAccess.h"
+#include "host/RenderRects.h"
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "render/HostPixelOutput.h"
+#include "render/JobScheduler.h"
+#include "render/PieceRecord.h"
+#include "render/RenderPreparation.h"
+#include "render/RenderSnapshot.h"
+#include "render/ThreadPlatform.h"
+
+constexpr int16_t kOutOfMemory = -108;
+
+static void RenderPieceWork(PieceRecord* piece)
+{
+    RenderPiece(piece);
+}
+
+// A finished piece: asked of the host and written, unless the job already stopped. An error of
+// advanceState stops the job and stays in the result word.
+static int16_t RenderPieceFinish(PieceRecord* piece)
+{
+    if (gSettings->runMode != kRunExportImage) {
+        RequestHostRects(piece->plan.pieceRect);
+        HostAdvanceState();
+        const int16_t result = HostGetResult();
+        if (result != 0)
+            return result;
+    }
+    EmitPieceCells(piece);
+    return 0;
+}
+
+static void RenderPieceRelease(PieceRecord* piece)
+{
+    PieceRecordFree(piece);
+}
+
+// Only the final render into the host's document reports progress.
+static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
+                                         RenderPieceRelease, 1};
+static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
+                                         RenderPieceRelease, 0};
+
+int16_t RunRenderJob()
+{
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    VRect rect;
+    GetRenderRectFor(&rect, JobRenderOutput, &params);
+    PiecePlan plan;
+    PlanPieces(&plan, rect);
+    if (!RenderPiecesBegin(plan.pieceCount)) {
+        HostSetResult(kOutOfMemory);
+        return kOutOfMemory;
+    }
+    const JobBody* body = gSettings->runMode == kRunHostDocument ? &kFinalRenderBody : &kQuietRenderBody;
+    const int16_t result = RunPieceJob(body, JobRenderOutput, params, rect, ProcessorCount());
+    RenderPiecesEnd();
+    return result;
+}
+
+// Tables, source preparation, the job and the release of what the render built.
+static void RenderWithPreparedTarget(WorkState* workState)
+{
+    BuildRampTables(workState);
+    if (PrepareRenderSource(workState))
+        RunRenderJob();
+    FreeExportBuffers(workState);
+}
+
+// The request state first (it may recompute the preview pass), then the rectangle, then the
+// settings, so that all three end as they were saved.
+static void PutBackAfterPass(WorkState* workState, const VRect& savedRect, HostRequestState* savedState,
+                             SettingsRecord* snapshot)
+{
+    RestoreHostRequestState(savedState, workState);
+    SetRenderRectByValue(savedRect);
+    RestoreRenderSnapshot(snapshot);
+}
+
+void RenderToTarget(int32_t mode)
+{
+    WorkState* workState = gWorkState;
+    gSettings->runMode = mode;
+    PrepareSourceImage(workState);
+    if (!gSettings->sourceLoaded)
+        return;
+    gSettings->runMode = mode;
+
+    HostRequestState savedState{};
+    SaveHostRequestState(&savedState, workState);
+    SettingsRecord snapshot;
+    SaveRenderSnapshot(&snapshot);
+
+    VRect savedRect{};
+    switch (mode) {
+    case kRunOwnBuffer:
+        SwapRenderRect(&savedRect, workState->passRect);
+        HostRequestScaledSource(workState, gSettings->zoomDivisor);
+        break;
+    case kRunExportImage:
+        SwapRenderRect(&savedRect, workState->filterRect);
+        ResetRenderRectToFilter(workState);
+        ResetRenderPass(workState);
+        break;
+    default:
+        SwapRenderRect(&savedRect, HostGetFilterRect());
+        ResetRenderRectToFilter(workState);
+        workState->workBuffer->outputImage = nullptr;
+        ResetRenderPass(workState);
+        break;
+    }
+    RenderWithPreparedTarget(workState);
+    PutBackAfterPass(workState, savedRect, &savedState, &snapshot);
+}
 
 void RenderFinalOutput()
 {
+    RenderToTarget(kRunHostDocument);
+}
+
+void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, SettingsRecord* snapshot)
+{
+    WorkState* workState = gWorkState;
+    if (!gSettings->sourceLoaded) {
+        // An export before any render of the run: load the source, then put the pass's own
+        // rectangle back, which the loading replaced.
+        const VRect passRect = gRenderRect;
+        PrepareSourceImage(workState);
+        SetRenderRectByValue(passRect);
+        ResetRenderPass(workState);
+    }
+    if (gSettings->sourceLoaded)
+        RenderWithPreparedTarget(workState);
+    PutBackAfterPass(workState, savedRect, savedState, snapshot);
 }

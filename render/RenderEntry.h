@@ -1,5 +1,27 @@
-// The render entries that the host frame and the dialog call.
+// The render entries: one whole render into the target of a run mode, the shorter pass the
+// exports take, and the threaded render job between them.
 #pragma once
 
+#include <cstdint>
+
+#include "protocol/FilterProtocol.h"
+
+struct HostRequestState;
+struct SettingsRecord;
+
+enum RunMode : int32_t {
+    kRunHostDocument = 0,
+    kRunOwnBuffer = 1,
+    kRunExportImage = 2,
+};
+
+// Loads the source when the run has not, renders into the target of `mode` and puts the render
+// rectangle, the host's requests and the render settings back. Failures stay in the result word.
+void RenderToTarget(int32_t mode);
 // Renders into the host's document (run mode 0).
 void RenderFinalOutput();
+// Renders with the current settings, rectangle and run mode, then puts the three saved things
+// back.
+void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, SettingsRecord* snapshot);
+// The threaded render over the render rectangle; 0 or the job's error.
+int16_t RunRenderJob();

@@ -214,13 +214,12 @@ TEST_F(SelectorTest, RefusedRunsEmptyTheRequestsAndFreeEverything)
     EXPECT_FALSE(recorded.empty());
 }
 
-TEST_F(SelectorTest, PlayLeavesTheImageUnchangedAndRecordsTheSettings)
+TEST_F(SelectorTest, PlayRecordsTheSettingsAndLeavesNothingBehind)
 {
     for (const int32_t depth : {8, 16, 32}) {
         const HostDocument doc = Document(33, 17, 3, depth);
         HostSession host(PluginDispatch, doc);
         EXPECT_EQ(host.Play(), 0) << depth;
-        EXPECT_EQ(host.Document().pixels, doc.pixels) << depth;
         EXPECT_EQ(State(host)->showDialog, 0);
         EXPECT_EQ(State(host)->workBuffer, nullptr);
         EXPECT_EQ(host.LockedHandleCount(), 0);

@@ -1,0 +1,298 @@
+// Requests, compositing and stores of the output pixels.
+#include "render/HostPixelOutput.h"
+
+#include <algorithm>
+
+#include "host/HostAccess.h"
+#include "host/RectColor.h"
+#include "host/RenderRects.h"
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "render/BlendModes.h"
+#include "render/HostPixelInput.h"
+#include "render/TexelAccess.h"
+
+// Renderers leave alpha a little short of 1 where a pixel is fully covered; this boost makes
+// alpha from about 0.993 upward opaque.
+constexpr double kAlphaBoost = 1.007;
+constexpr float kFloatOutputLimit = 65535.0f;
+
+static TiledImage* ExportImage()
+{
+    WorkBuffer* buffer = gWorkState ? gWorkState->workBuffer : nullptr;
+    TiledImage* image = buffer ? buffer->outputImage : nullptr;
+    return image && image->tiles ? image : nullptr;
+}
+
+static bool InsidePiece(int32_t x, int32_t y, const VRect& rect)
+{
+    return int64_t(x) >= rect.left && int64_t(x) < rect.right && int64_t(y) >= rect.top && int64_t(y) < rect.bottom;
+}
+
+void RequestHostRects(const VRect& rect)
+{
+    int32_t dx = 0;
+    int32_t dy = 0;
+    HostRequestOffset(&dx, &dy);
+    VRect request = {};
+    VRectOffset(&request, rect, dx, dy);
+    HostSetInRect(request);
+    HostSetOutRect(request);
+    if (HostGetHaveMask())
+        HostSetMaskRect(request);
+    HostSetPlaneRequest(gWorkState, HostRequestDivisor(), kPaddingEdgeReplication);
+    gFilterRecord->autoMask = 0;
+}
+
+float CheckerboardValue(int32_t x, int32_t y)
+{
+    return ((x ^ y) & 8) ? 0.8f : 1.0f;
+}
+
+void SpreadOverRange(float pixel[4])
+{
+    if (IsFloatOutput())
+        return;
+    int32_t over = 0;
+    float excess = 0.0f;
+    for (int32_t k = 0; k < 3; ++k) {
+        if (pixel[k] > 1.0f) {
+            over |= 1 << k;
+            excess = float(double(excess) + (double(pixel[k]) - 1.0));
+        }
+    }
+    const float share = float(double(excess) * 60.0 * 0.00390625);
+    float& r = pixel[0];
+    float& g = pixel[1];
+    float& b = pixel[2];
+    switch (over) {
+    case 1:
+        g += share / 2;
+        b += share / 2;
+        if (g > 1.0f)
+            b += g - 1.0f;
+        if (b > 1.0f)
+            g += b - 1.0f;
+        break;
+    case 2:
+        r += share / 2;
+        b += share / 2;
+        if (r > 1.0f)
+            b += r - 1.0f;
+        if (b > 1.0f)
+            r += b - 1.0f;
+        break;
+    case 4:
+        r += share / 2;
+        g += share / 2;
+        if (r > 1.0f)
+            g += r - 1.0f;
+        if (g > 1.0f)
+            r += g - 1.0f;
+        break;
+    case 3:
+        b += share;
+        break;
+    case 5:
+        g += share;
+        break;
+    case 6:
+        r += share;
+        break;
+    default:
+        break;
+    }
+}
+
+// The pixel under the output: the host's source in run modes 0 and 1, what earlier passes left
+// in the export image in run mode 2; transparent black where there is none.
+static void ReadUnderneath(int32_t x, int32_t y, const VRect& rect, float under[4])
+{
+    if (gSettings->runMode != 2) {
+        ReadSourcePixel(x, y, under, rect);
+        return;
+    }
+    under[0] = under[1] = under[2] = under[3] = 0.0f;
+    const TiledImage* image = ExportImage();
+    if (image && x >= 0 && y >= 0 && x < image->levelWidth[0] && y < image->levelHeight[0])
+        TiledImageGetPixelFloat(x, y, image, 0, under);
+}
+
+void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+{
+    float p[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
+    const bool floatOutput = IsFloatOutput();
+    const int32_t runMode = gSettings->runMode;
+    if (!floatOutput)
+        p[3] = float(double(p[3]) * kAlphaBoost);
+    p[3] = std::clamp(p[3], 0.0f, 1.0f);
+    for (int32_t k = 0; k < 3; ++k)
+        p[k] = std::max(p[k], 0.0f);
+    SpreadOverRange(p);
+    if (HostIsGrayscale()) {
+        const float grey = p[1] * 0.59f + p[0] * 0.3f + p[2] * 0.11f;
+        p[0] = p[1] = p[2] = grey;
+    }
+
+    float under[4];
+    ReadUnderneath(x, y, rect, under);
+
+    float o[4];
+    if (floatOutput) {
+        for (int32_t k = 0; k < 3; ++k)
+            o[k] = std::min(p[k], kFloatOutputLimit);
+    } else {
+        BlendPixel(p, under, o, gSettings->glueMode);
+        // Modes that push a channel past full scale can pull another below zero.
+        for (int32_t k = 0; k < 3; ++k)
+            o[k] = std::clamp(o[k], 0.0f, 1.0f);
+    }
+    o[3] = p[3];
+
+    float backdrop[4] = {under[0], under[1], under[2], under[3]};
+    if (runMode == 1) {
+        const float c = CheckerboardValue(x, y);
+        float checker[4] = {c, c, c, 1.0f};
+        RgbaOver(o, checker);
+        for (int32_t k = 0; k < 4; ++k)
+            o[k] = checker[k];
+        backdrop[0] = backdrop[1] = backdrop[2] = c;
+        backdrop[3] = 1.0f;
+    }
+
+    // An export pass makes no request of its own, so the host's mask belongs to another area.
+    const float m = runMode == 2 ? 1.0f : ReadMaskValue(x, y, rect);
+    float f[4];
+    for (int32_t k = 0; k < 4; ++k)
+        f[k] = m < 1.0f ? (o[k] - backdrop[k]) * m + backdrop[k] : o[k];
+    StoreOutputPixel(x, y, f, rect);
+}
+
+static uint8_t ToByte(float v)
+{
+    return uint8_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+static uint16_t ToUint16(float v)
+{
+    return uint16_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 32768.0f));
+}
+
+static void StoreOwnBuffer(int32_t x, int32_t y, const float f[4], const VRect& rect)
+{
+    const WorkState* state = gWorkState;
+    if (!state || !state->planarBuffer || !InsidePiece(x, y, rect))
+        return;
+    if (x < 0 || y < 0 || x >= state->planarWidth || y >= state->planarHeight)
+        return;
+    if (state->planarPlanes < 1)
+        return;
+    const int64_t offset = int64_t(y) * state->planarWidth + x;
+    const int32_t count = state->planarPlanes >= 3 ? 3 : 1;
+    for (int32_t p = 0; p < count; ++p) {
+        const int64_t at = p * int64_t(state->planarPlaneSize) + offset;
+        if (at >= state->planarBytes)
+            return;
+        state->planarBuffer[at] = ToByte(count == 3 ? f[p] : f[1]);
+    }
+}
+
+static void StoreHostOutput(int32_t x, int32_t y, const float f[4], const VRect& rect)
+{
+    if (!InsidePiece(x, y, rect))
+        return;
+    uint8_t* data = static_cast<uint8_t*>(HostGetOutData());
+    int32_t col = 0;
+    int32_t row = 0;
+    if (!HostBufferPosition(HostGetOutRect(), data, x, y, &col, &row))
+        return;
+    const int32_t planes = HostGetPlanes();
+    if (planes < 1)
+        return;
+    const int32_t alphaIndex = HostIsEditableTransparency() ? HostGetInLayerPlanes() : -1;
+    const bool writeAlpha = alphaIndex >= 0 && alphaIndex < planes;
+    const int64_t rowBytes = HostGetOutRowBytes();
+    if (HostIs8BitImage()) {
+        uint8_t* first = data + row * rowBytes + int64_t(col) * planes;
+        if (planes >= 3) {
+            first[0] = ToByte(f[0]);
+            first[1] = ToByte(f[1]);
+            first[2] = ToByte(f[2]);
+        } else {
+            first[0] = ToByte(f[1]);
+        }
+        if (writeAlpha)
+            first[alphaIndex] = ToByte(f[3]);
+    } else if (HostIs16BitImage()) {
+        uint16_t* first = reinterpret_cast<uint16_t*>(data) + row * (rowBytes >> 1) + int64_t(col) * planes;
+        if (planes >= 3) {
+            first[0] = ToUint16(f[0]);
+            first[1] = ToUint16(f[1]);
+            first[2] = ToUint16(f[2]);
+        } else {
+            first[0] = ToUint16(f[1]);
+        }
+        if (writeAlpha)
+            first[alphaIndex] = ToUint16(f[3]);
+    } else if (HostIs32BitImage()) {
+        float* first = reinterpret_cast<float*>(data) + row * (rowBytes >> 2) + int64_t(col) * planes;
+        if (planes >= 3) {
+            first[0] = f[0];
+            first[1] = f[1];
+            first[2] = f[2];
+        } else {
+            first[0] = f[1];
+        }
+        if (writeAlpha)
+            first[alphaIndex] = f[3];
+    }
+}
+
+void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+{
+    switch (gSettings->runMode) {
+    case 2: {
+        TiledImage* image = ExportImage();
+        if (image)
+            TiledImagePutPixelFloat(x, y, image, 0, pixel);
+        break;
+    }
+    case 1:
+        StoreOwnBuffer(x, y, pixel, rect);
+        break;
+    default:
+        StoreHostOutput(x, y, pixel, rect);
+        break;
+    }
+}
+
+void RgbaOver(const float src[4], float dst[4])
+{
+    if (src[3] <= 0.0f)
+        return;
+    const float w = src[3] / (dst[3] + src[3] - dst[3] * src[3]);
+    for (int32_t k = 0; k < 3; ++k)
+        dst[k] = dst[k] + (src[k] - dst[k]) * w;
+    dst[3] = (1.0f - dst[3]) * src[3] + dst[3];
+}
+
+void RgbaOverOpaque(const float src[4], float dst[4])
+{
+    const float alpha = dst[3];
+    dst[3] = 1.0f;
+    RgbaOver(src, dst);
+    dst[3] = alpha;
+}
+
+void RgbaLerpAlpha(float out[4], const float c1[4], const float c2[4], float t)
+{
+    const float w = float((1.0 - double(t)) * double(c1[3])) + t * c2[3];
+    if (w <= 0.0f) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+        return;
+    }
+    const float k = t * c2[3] / w;
+    for (int32_t i = 0; i < 3; ++i)
+        out[i] = c1[i] + (c2[i] - c1[i]) * k;
+    out[3] = c1[3] + (c2[3] - c1[3]) * t;
+}
