@@ -1,6 +1,8 @@
 // The module's scripting keys and their texts for the stand-in host.
 #include "hostsim/HostKeys.h"
 
+#include "host/EnumCodes.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -125,9 +127,11 @@ std::string HostFourCCText(FourCC code)
     return text;
 }
 
-bool HostKeyParseEnumerator(FourCC, std::string_view text, FourCC* value)
+bool HostKeyParseEnumerator(FourCC enumType, std::string_view text, FourCC* value)
 {
-    return HostFourCCParse(text, value);
+    // An enumerator's name first; a four-character code otherwise.
+    const std::string name(text);
+    return EnumNameToCode(enumType, name.c_str(), value) || HostFourCCParse(text, value);
 }
 
 bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::string* error)

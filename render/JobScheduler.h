@@ -6,6 +6,7 @@
 
 #include "protocol/FilterProtocol.h"
 #include "render/PiecePlan.h"
+#include "render/PieceRecord.h"
 
 struct TiledImage;
 struct WorkState;
@@ -35,6 +36,7 @@ struct PieceRecord {
     WorkState* workState;
     ThreadEvent* goEvent;
     ThreadEvent* doneEvent;
+    PieceRenderParts render;  // the output render's searches, working image and contexts
     JobParams jobParams;
 };
 

@@ -17,55 +17,14 @@
 constexpr int32_t kKindOutsideGrid = -10003;
 constexpr int32_t kRegionOutsideGrid = -10002;
 
-// One entry per planned piece of the running render job. The calling thread writes an entry
-// before the piece's worker starts and clears it after the worker is done, so no entry is ever
-// shared between threads at the same time.
-static PieceRenderParts** gRenderPieces = nullptr;
-static int32_t gRenderPieceCount = 0;
-
-bool RenderPiecesBegin(int32_t pieceCount)
-{
-    RenderPiecesEnd();
-    if (pieceCount <= 0)
-        return true;
-    const int64_t bytes = int64_t(pieceCount) * int64_t(sizeof(PieceRenderParts*));
-    if (bytes > INT32_MAX)
-        return false;
-    gRenderPieces = static_cast<PieceRenderParts**>(MemAlloc(int32_t(bytes)));
-    if (!gRenderPieces)
-        return false;
-    std::memset(static_cast<void*>(gRenderPieces), 0, size_t(bytes));
-    gRenderPieceCount = pieceCount;
-    return true;
-}
-
-void RenderPiecesEnd()
-{
-    void* table = gRenderPieces;
-    MemFreeAndNull(&table);
-    gRenderPieces = nullptr;
-    gRenderPieceCount = 0;
-}
-
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece)
 {
-    const int32_t index = piece ? piece->plan.pieceIndex : -1;
-    if (!gRenderPieces || index < 0 || index >= gRenderPieceCount)
-        return nullptr;
-    return gRenderPieces[index];
+    return piece ? const_cast<PieceRenderParts*>(&piece->render) : nullptr;
 }
 
 bool PieceSetUpForRender(PieceRecord* piece)
 {
-    const int32_t index = piece->plan.pieceIndex;
-    if (!gRenderPieces || index < 0 || index >= gRenderPieceCount)
-        return false;
-    PieceRenderParts* part = static_cast<PieceRenderParts*>(MemAlloc(int32_t(sizeof(PieceRenderParts))));
-    if (!part)
-        return false;
-    std::memset(static_cast<void*>(part), 0, sizeof(PieceRenderParts));
-    gRenderPieces[index] = part;
-
+    PieceRenderParts* part = &piece->render;
     const int32_t count = ContextsPerPiece(piece->jobCode);
     part->contexts = static_cast<ProjectionContext*>(MemAlloc(int32_t(count * sizeof(ProjectionContext))));
     if (!part->contexts)
@@ -134,16 +93,12 @@ void PieceFreeCellGrids(ProjectionContext* contexts, int32_t count)
 
 void PieceRecordFree(PieceRecord* piece)
 {
-    const int32_t index = piece->plan.pieceIndex;
-    PieceRenderParts* part = PieceGetRenderParts(piece);
-    if (!part)
-        return;
+    PieceRenderParts* part = &piece->render;
     PieceFreeCellGrids(part->contexts, part->contextCount);
     void* contexts = part->contexts;
     MemFreeAndNull(&contexts);
-    void* record = part;
-    MemFreeAndNull(&record);
-    gRenderPieces[index] = nullptr;
+    part->contexts = nullptr;
+    part->contextCount = 0;
 }
 
 PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext* context)
@@ -289,24 +244,4 @@ void PieceCellSetColour(int32_t x, int32_t y, const ProjectionContext* context, 
 {
     if (PixelCell* cell = PieceCellAddress(x, y, context))
         std::memcpy(cell->colour, colour, sizeof cell->colour);
-}
-
-// The shading's two entry points. Until the mapping and shading of cells is part of the module,
-// the set-up prepares the piece's face searches and source, and every cell keeps the cleared
-// grid's colour: transparent black.
-void InitPieceProjection(PieceRecord* piece)
-{
-    PieceRenderParts* part = PieceGetRenderParts(piece);
-    if (!part)
-        return;
-    FaceLookupStateInit(&part->lookups.outputSearch);
-    part->lookups.outputSearch.lastHit = kNoPreparedBand;
-    part->lookups.indicatrixSearchStart = 0;
-    FaceLookupStateInit(&part->lookups.inputSearch);
-    if (part->contextCount > 0)
-        part->contexts[0].sourceImage = &piece->workState->imageSlots[0];
-}
-
-void RenderPiece(PieceRecord*)
-{
 }

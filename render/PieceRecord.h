@@ -14,9 +14,9 @@ struct PixelCell;
 struct ProjectionContext;
 struct TiledImage;
 
-// What a piece of the output render carries beyond the scheduler's record. The calling thread
-// makes it before the piece's worker starts and frees it after the worker is done; the worker
-// writes only its own.
+// What a piece of the output render carries in its record: the calling thread fills it before
+// the piece's worker starts and frees its contexts after the worker is done; the worker writes
+// only its own.
 struct PieceRenderParts {
     PieceLookupStates lookups;  // output face search, input face search, indicatrix search start
     TiledImage* workingImage;
@@ -24,10 +24,6 @@ struct PieceRenderParts {
     uint16_t contextCount;
 };
 
-// The render part of each planned piece, by piece index. Begin makes room for a job's pieces
-// (false when it cannot); End releases it once the job has returned.
-bool RenderPiecesBegin(int32_t pieceCount);
-void RenderPiecesEnd();
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);
 
 // Set-up of a piece of the output render on the calling thread: its render part, contexts and
@@ -36,7 +32,7 @@ bool PieceSetUpForRender(PieceRecord* piece);
 void PieceRecordInit(PieceRecord* piece, int32_t jobCode, int32_t contextCount, const JobParams& params);
 bool PieceAllocCellGrids(PieceRecord* piece, int32_t first, int32_t count);
 void PieceFreeCellGrids(ProjectionContext* contexts, int32_t count);
-// Frees the piece's render part with its contexts and grids (the scheduler frees the record).
+// Frees the piece's contexts and their grids (the scheduler frees the record).
 void PieceRecordFree(PieceRecord* piece);
 
 PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext* context);

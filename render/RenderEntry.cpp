@@ -13,7 +13,6 @@
 #include "render/RenderSnapshot.h"
 #include "render/ThreadPlatform.h"
 
-constexpr int16_t kOutOfMemory = -108;
 
 static void RenderPieceWork(PieceRecord* piece)
 {
@@ -54,14 +53,8 @@ int16_t RunRenderJob()
     GetRenderRectFor(&rect, JobRenderOutput, &params);
     PiecePlan plan;
     PlanPieces(&plan, rect);
-    if (!RenderPiecesBegin(plan.pieceCount)) {
-        HostSetResult(kOutOfMemory);
-        return kOutOfMemory;
-    }
     const JobBody* body = gSettings->runMode == kRunHostDocument ? &kFinalRenderBody : &kQuietRenderBody;
-    const int16_t result = RunPieceJob(body, JobRenderOutput, params, rect, ProcessorCount());
-    RenderPiecesEnd();
-    return result;
+    return RunPieceJob(body, JobRenderOutput, params, rect, ProcessorCount());
 }
 
 // Tables, source preparation, the job and the release of what the render built.

@@ -220,7 +220,6 @@ TEST_F(PieceGridTest, CellsCoverThePieceWithABorder)
         int32_t gridWidth, gridHeight;
     } cases[] = {{{10, 20, 11, 21}, 3, 3}, {{0, 0, 256, 256}, 258, 258}, {{5, 40000, 7, 40256}, 258, 4}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(RenderPiecesBegin(1));
         PieceRecord piece = MakePiece(c.rect);
         ASSERT_TRUE(PieceSetUpForRender(&piece));
         EXPECT_EQ(piece.plan.cellGridWidth, c.gridWidth);
@@ -256,8 +255,7 @@ TEST_F(PieceGridTest, CellsCoverThePieceWithABorder)
         EXPECT_EQ(PieceCellGetGraticuleInk(r.left - 1, r.top, context), 0.0f);
 
         PieceRecordFree(&piece);
-        EXPECT_EQ(PieceGetRenderParts(&piece), nullptr);
-        RenderPiecesEnd();
+        EXPECT_EQ(piece.render.contexts, nullptr);
         EXPECT_EQ(host.LiveBufferCount(), 0);
     }
 }
@@ -267,11 +265,9 @@ TEST_F(PieceGridTest, GridThatCannotBeAllocatedFailsTheSetUp)
 {
     HostSession host(PluginDispatch, PatternDocument(4, 4, 3, false, 8));
     BindGlobals(host);
-    ASSERT_TRUE(RenderPiecesBegin(1));
     PieceRecord piece = MakePiece(VRect{0, 0, 20000, 20000});
     EXPECT_FALSE(PieceSetUpForRender(&piece));
     PieceRecordFree(&piece);
-    RenderPiecesEnd();
     EXPECT_EQ(host.LiveBufferCount(), 0);
 }
 
@@ -281,7 +277,6 @@ TEST_F(PieceGridTest, EmitsAPieceBeyondThe16BitRange)
     HostSession host(PluginDispatch, PatternDocument(40010, 2, 3, false, 8));
     const HostDocument before = host.Document();
     BindGlobals(host);
-    ASSERT_TRUE(RenderPiecesBegin(1));
     const VRect rect{0, 40000, 1, 40008};
     PieceRecord piece = MakePiece(rect);
     ASSERT_TRUE(PieceSetUpForRender(&piece));
@@ -295,7 +290,6 @@ TEST_F(PieceGridTest, EmitsAPieceBeyondThe16BitRange)
     HostClearRequestRects(gWorkState);
     HostAdvanceState();
     PieceRecordFree(&piece);
-    RenderPiecesEnd();
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 39990; x < 40010; ++x) {
             const bool inside = y == 0 && x >= 40000 && x < 40008;

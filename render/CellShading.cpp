@@ -1,0 +1,236 @@
+// Mapping and shading of one piece of the output render.
+#include "render/CellShading.h"
+
+#include <cstring>
+
+#include "host/SettingsRecord.h"
+#include "host/WorkState.h"
+#include "projection/FaceLookupState.h"
+#include "projection/MapperPrep.h"
+#include "projection/OutputMapper.h"
+#include "projection/PixelCell.h"
+#include "projection/ProjectionContext.h"
+#include "render/HostPixelOutput.h"
+#include "render/JobScheduler.h"
+#include "render/Overlays.h"
+#include "render/PieceRecord.h"
+#include "render/RenderEntry.h"
+#include "render/SamplePoints.h"
+#include "render/SeamSupersampling.h"
+
+namespace {
+
+float ClampUnit(float ink)
+{
+    return ink < 0.0f ? 0.0f : (ink > 1.0f ? 1.0f : ink);
+}
+
+// Black with the given alpha.
+void InkColour(float alpha, float ink[4])
+{
+    ink[0] = ink[1] = ink[2] = 0.0f;
+    ink[3] = alpha;
+}
+
+// The pixel pass: every pixel of the tile (and, with edges, one more row and column) shaded,
+// the graticule and line inks laid over it and, unless it keeps its transparency, the result
+// laid over the opaque backdrop.
+void ShadePixelPass(PieceRecord* piece, PieceRenderParts* part, float sharpening, int32_t quality,
+                    float zoom)
+{
+    ProjectionContext* context = &part->contexts[0];
+    const VRect rect = piece->plan.pieceRect;
+    const int32_t extra = context->edges ? 1 : 0;
+    const bool lines = context->indicatrix || context->solidHasMarkers;
+    PixelCornerRecord record;
+    std::memset(&record, 0, sizeof record);
+    for (int32_t y = rect.top; y < rect.bottom + extra; ++y) {
+        PrepareRowBandFaces(piece->workState, context, &part->lookups, y, rect, part->workingImage);
+        for (int32_t x = rect.left; x < rect.right + extra; ++x) {
+            float colour[4];
+            ShadePixel(colour, sharpening, part->workingImage, x, y, part->contexts, quality,
+                       part->contextCount, &record, piece);
+            if (context->edges)
+                DrawEdgeSegments(&record, y, x, context->outputCode == kOutputFacesMap ? 1 : 0,
+                                 context, kOverlayEdge);
+            float ink[4];
+            if (context->graticule) {
+                InkColour(ClampUnit(PieceCellGetGraticuleInk(x, y, context)) * 0.5f / zoom, ink);
+                RgbaOverOpaque(ink, colour);
+            }
+            if (lines) {
+                InkColour(ClampUnit(PieceCellGetLineInk(x, y, context)), ink);
+                RgbaOverOpaque(ink, colour);
+            }
+            if (!context->gaps) {
+                float backdrop[4];
+                std::memcpy(backdrop, context->backdropColour, sizeof backdrop);
+                backdrop[3] = 1.0f;
+                RgbaOver(colour, backdrop);
+                std::memcpy(colour, backdrop, sizeof colour);
+            }
+            PieceCellSetColour(x, y, context, colour);
+        }
+    }
+}
+
+// Edge ink is laid with RgbaOver, which raises the alpha: edges show on transparent pixels too.
+void LayEdgeInk(PieceRecord* piece, const ProjectionContext* context, float zoom)
+{
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        for (int32_t x = rect.left; x <= rect.right; ++x) {
+            float ink[4];
+            InkColour(ClampUnit(PieceCellGetEdgeInk(x, y, context)) / zoom, ink);
+            float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            PieceCellGetColour(x, y, context, colour);
+            RgbaOver(ink, colour);
+            PieceCellSetColour(x, y, context, colour);
+        }
+    }
+}
+
+// The graticule, indicatrix and marker lines splatted into the cells' inks, one row and column
+// beyond the tile so that the pixels along its far edges get their share.
+void DrawOverlayLines(PieceRecord* piece, const ProjectionContext* context)
+{
+    const bool lines = context->indicatrix || context->solidHasMarkers;
+    if (!context->graticule && !lines)
+        return;
+    const bool markers = context->solidHasMarkers;
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        for (int32_t x = rect.left; x <= rect.right; ++x) {
+            if (context->graticule)
+                DrawGraticuleForCell(x, y, context);
+            if (lines) {
+                DrawIndicatrixAndMarkerLines(y, x, context, kOutlineIndicatrix);
+                if (markers)
+                    DrawIndicatrixAndMarkerLines(y, x, context, kOutlineMarkers);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void InitPieceProjection(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part)
+        return;
+    FaceLookupStateInit(&part->lookups.outputSearch);
+    part->lookups.outputSearch.lastHit = kNoPreparedBand;
+    part->lookups.indicatrixSearchStart = 0;
+    FaceLookupStateInit(&part->lookups.inputSearch);
+    InitPieceShading(piece);
+}
+
+void RenderPiece(PieceRecord* piece)
+{
+    RenderPieceCells(piece);
+}
+
+void InitPieceShading(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || !part->contexts || part->contextCount < 1)
+        return;
+    InitPieceContexts(piece->workState, part->contexts, part->contextCount, &part->lookups);
+    PrimeProjectionCaches(piece->workState, &part->contexts[0]);
+}
+
+void InitPieceContexts(WorkState* workState, ProjectionContext* contexts, int32_t count,
+                       PieceLookupStates* lookups)
+{
+    contexts[0].sourceImage = &workState->imageSlots[0];
+    BuildProjectionContext(workState, &contexts[0], &lookups->outputSearch);
+    for (int32_t i = 1; i < count; ++i)
+        CopyContextForSecondView(&contexts[0], &contexts[i], i);
+}
+
+void RenderPieceCells(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || !part->contexts)
+        return;
+    for (int32_t i = 0; i < part->contextCount; ++i)
+        MapPieceCells(piece->workState, &part->contexts[i], piece);
+    ShadePiecePixels(piece);
+}
+
+void MapPieceCells(WorkState* workState, ProjectionContext* context, PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || !context->cellGrid)
+        return;
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top - 1; y <= rect.bottom; ++y) {
+        PrepareRowBandFaces(workState, context, &part->lookups, y, rect, part->workingImage);
+        for (int32_t x = rect.left - 1; x <= rect.right; ++x)
+            PieceMapPoint(float(x), float(y), part->workingImage, context,
+                          PieceCellAddress(x, y, context), piece);
+    }
+}
+
+void ClearPieceOverlay(PieceRecord* piece)
+{
+    const PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || part->contextCount < 1)
+        return;
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+        for (int32_t x = rect.left; x < rect.right; ++x)
+            PieceCellClearInks(x, y, &part->contexts[0]);
+}
+
+void DrawGraticuleForCell(int32_t x, int32_t y, const ProjectionContext* context)
+{
+    DrawGraticuleCell(PieceCellGetGridCoordA(x - 1, y - 1, context),
+                      PieceCellGetGridCoordB(x - 1, y - 1, context),
+                      PieceCellGetGridCoordA(x, y - 1, context), PieceCellGetGridCoordB(x, y - 1, context),
+                      PieceCellGetGridCoordA(x - 1, y, context), PieceCellGetGridCoordB(x - 1, y, context),
+                      PieceCellGetGridCoordA(x, y, context), PieceCellGetGridCoordB(x, y, context), y, x,
+                      context);
+}
+
+void ShadePiecePixels(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || part->contextCount < 1 || !part->contexts[0].cellGrid || !part->workingImage)
+        return;
+    const float sharpening = gSettings->sharpen * 0.01f;
+    const int32_t quality = ShadingQualityForRun(gSettings->runMode, gSettings->previewQuality);
+    // The inks fade with the preview's zoom; a divisor below 1 never reaches a render.
+    const int32_t zoomDivisor = part->contexts[0].zoomDivisor;
+    const float zoom = float(zoomDivisor < 1 ? 1 : zoomDivisor);
+    ClearPieceOverlay(piece);
+    DrawOverlayLines(piece, &part->contexts[0]);
+    ShadePixelPass(piece, part, sharpening, quality, zoom);
+    if (part->contexts[0].edges)
+        LayEdgeInk(piece, &part->contexts[0], zoom);
+}
+
+void ShadePixel(float colour[4], float sharpening, const TiledImage* workingImage, int32_t x,
+                int32_t y, ProjectionContext* contexts, int32_t quality, int32_t contextCount,
+                PixelCornerRecord* record, PieceRecord* piece)
+{
+    AnalysePixelCorners(sharpening, workingImage, x, y, contexts, quality, contextCount, record,
+                        piece);
+    std::memcpy(colour, record->colour, sizeof record->colour);
+}
+
+int32_t ShadingQualityForRun(int32_t runMode, int32_t previewQuality)
+{
+    if (runMode != kRunOwnBuffer)
+        return kQualityBest;
+    if (previewQuality < kQualityGood)
+        return kQualityGood;
+    return previewQuality > kQualityBest ? kQualityBest : previewQuality;
+}
+
+float PixelToPlane(float v, const ProjectionContext* context)
+{
+    const float centred = v - 0.5f;
+    return float(double(centred) * context->viewport.inverseScale * double(context->aspect));
+}

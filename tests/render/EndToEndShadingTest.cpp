@@ -1,0 +1,173 @@
+// The output render of whole images through the projection engine, the shading and the job
+// scheduler: an equirectangular source redrawn as itself, turned half a turn, and renders that
+// do not depend on the number of workers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "render/CellShading.h"
+#include "render/RenderEntry.h"
+#include "render/RenderPreparation.h"
+#include "ShadingTestSupport.h"
+
+namespace {
+
+constexpr int32_t kInputEquirectangular = 1;
+constexpr int32_t kOutputEquirectangular = 1;
+constexpr int32_t kOutputLittlePlanet = 16;
+constexpr int32_t kOutputMollweide = 46;
+
+// The colours of the finished pieces, row by row over the job's rectangle.
+std::vector<float> gRendered;
+int32_t gRenderedWidth = 0;
+
+bool SetUpShadedPiece(PieceRecord* piece)
+{
+    if (!PieceSetUpForRender(piece))
+        return false;
+    InitPieceShading(piece);
+    return true;
+}
+
+int16_t CollectPiece(PieceRecord* piece)
+{
+    const PieceRenderParts* part = PieceGetRenderParts(piece);
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+        for (int32_t x = rect.left; x < rect.right; ++x)
+            PieceCellGetColour(x, y, part->contexts, &gRendered[(size_t(y) * gRenderedWidth + x) * 4]);
+    return 0;
+}
+
+void ReleaseShadedPiece(PieceRecord* piece)
+{
+    PieceRecordFree(piece);
+}
+
+const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece, ReleaseShadedPiece, 0};
+
+class EndToEndFixture : public ShadingFixture {
+protected:
+    void SetUp() override
+    {
+        ShadingFixture::SetUp();
+        SetDefaultSettings(workState.get());
+        settings->zoomDivisor = 1;
+        settings->runMode = kRunHostDocument;
+        settings->gridSpacing = 1;
+        settings->showEdges = 0;
+        settings->indicatrix = 0;
+        settings->inputProjection = kInputEquirectangular;
+    }
+
+    // An equirectangular source of smooth waves, periodic around the sphere. The source
+    // samplers' kernel is a Lanczos filter averaged over a pixel, which reproduces smooth
+    // content and not single-pixel detail.
+    void MakeSource(int32_t w, int32_t h)
+    {
+        width = w;
+        height = h;
+        MakeImage(0, w, h, InputAddressingMode(kInputEquirectangular),
+                  InputEdgeFoldMode(kInputEquirectangular), [this](int32_t x, int32_t y, uint32_t* c) {
+                      c[0] = SourceValue(x, y, 0);
+                      c[1] = SourceValue(x, y, 1);
+                      c[2] = SourceValue(x, y, 2);
+                      c[3] = 255;
+                  });
+        workState->filterRect = VRect{0, 0, h, w};
+    }
+    uint32_t SourceValue(int32_t x, int32_t y, int32_t channel) const
+    {
+        const double turn = 2.0 * M_PI * (x + 0.5) / width;
+        const double fromPole = M_PI * (y + 0.5) / height;
+        double value = 0.0;
+        switch (channel) {
+        case 0:
+            value = 128.0 + 100.0 * std::sin(turn);
+            break;
+        case 1:
+            value = 128.0 + 90.0 * std::cos(fromPole);
+            break;
+        default:
+            value = 128.0 + 60.0 * std::sin(turn + fromPole);
+            break;
+        }
+        return uint32_t(std::lround(value));
+    }
+
+    std::vector<float> Render(int32_t workers)
+    {
+        gRenderedWidth = width;
+        gRendered.assign(size_t(width) * height * 4, -1.0f);
+        const VRect rect{0, 0, height, width};
+        JobParams params;
+        JobParamsInitEmpty(&params);
+        EXPECT_EQ(RunPieceJob(&kShadingBody, JobRenderOutput, params, rect, workers), 0);
+        return gRendered;
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+TEST_F(EndToEndFixture, EquirectangularToItselfReproducesTheSource)
+{
+    MakeSource(300, 150);
+    settings->outputProjection = kOutputEquirectangular;
+    struct Case {
+        float longitude;
+        int32_t shift;
+    } cases[] = {{0.0f, 0}, {180.0f, 150}};
+    for (const Case& c : cases) {
+        settings->longitude = c.longitude;
+        const std::vector<float> out = Render(4);
+        int32_t worst = 0;
+        // Away from the seams: the poles' rows and the columns either side of the wrap.
+        for (int32_t y = 2; y < height - 2; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t sx = (x + c.shift) % width;
+                if (sx < 2 || sx > width - 3)
+                    continue;
+                for (int32_t k = 0; k < 3; ++k) {
+                    const float got = out[(size_t(y) * width + x) * 4 + k] * 255.0f;
+                    const int32_t error = int32_t(std::ceil(std::fabs(got - float(SourceValue(sx, y, k))) - 1e-3f));
+                    worst = error > worst ? error : worst;
+                }
+                EXPECT_NEAR(out[(size_t(y) * width + x) * 4 + 3], 1.0f, 1e-5f);
+            }
+        EXPECT_LE(worst, 1) << "longitude " << c.longitude;
+    }
+}
+
+TEST_F(EndToEndFixture, OutputDoesNotDependOnTheWorkerCount)
+{
+    MakeSource(520, 260);
+    struct Case {
+        int32_t output;
+        float latitude, longitude, spin, fov;
+    } cases[] = {
+        {kOutputMollweide, 20.0f, 37.0f, 10.0f, 120.0f},
+        {kOutputLittlePlanet, -90.0f, 0.0f, 0.0f, 110.0f},
+        {kOutputEquirectangular, 45.0f, -100.0f, 30.0f, 120.0f},
+    };
+    for (const Case& c : cases) {
+        settings->outputProjection = c.output;
+        settings->latitude = c.latitude;
+        settings->longitude = c.longitude;
+        settings->spin = c.spin;
+        settings->fov = c.fov;
+        const std::vector<float> one = Render(1);
+        const std::vector<float> many = Render(8);
+        ASSERT_EQ(one.size(), many.size());
+        EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0) << "output " << c.output;
+        // Every pixel was shaded.
+        size_t unshaded = 0;
+        for (size_t i = 3; i < one.size(); i += 4)
+            unshaded += one[i] < 0.0f ? 1 : 0;
+        EXPECT_EQ(unshaded, 0u);
+    }
+}
+
+}  // namespace
