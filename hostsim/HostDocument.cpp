@@ -1,6 +1,8 @@
 // The stand-in host's in-memory document.
 #include "hostsim/HostDocument.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,16 +16,17 @@ bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_
         return false;
     if (depth != 8 && depth != 16 && depth != 32)
         return false;
-    const size_t bytes = size_t(width) * size_t(height) * size_t(colorPlanes + (hasAlpha ? 1 : 0)) *
-                         size_t(depth / 8);
-    if (bytes > kHostMaxDocumentBytes)
+    // Counted in 64 bits: on a 32-bit host the product itself may not fit a size_t.
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(colorPlanes + (hasAlpha ? 1 : 0)) *
+                           uint64_t(depth / 8);
+    if (bytes > kHostMaxDocumentBytes || bytes > SIZE_MAX)
         return false;
     doc->width = width;
     doc->height = height;
     doc->colorPlanes = colorPlanes;
     doc->hasAlpha = hasAlpha;
     doc->depth = depth;
-    doc->pixels.assign(bytes, 0);
+    doc->pixels.assign(size_t(bytes), 0);
     doc->mask.clear();
     return true;
 }

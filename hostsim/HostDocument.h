@@ -25,7 +25,7 @@ struct HostDocument {
 
 // Largest side the host accepts, and the largest pixel store it allocates.
 constexpr int32_t kHostMaxSide = 1 << 20;
-constexpr size_t kHostMaxDocumentBytes = size_t(1) << 32;
+constexpr uint64_t kHostMaxDocumentBytes = uint64_t(1) << 32;
 
 // Makes a zero-filled document; false for an unsupported shape or size.
 bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,

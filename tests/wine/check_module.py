@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Checks a built Windows module without running it: its machine, that it is a DLL exporting the
+named entry points, that it needs no compiler runtime DLL, and that embedded resources hold the
+expected bytes."""
+import argparse
+import sys
+
+import pefile
+
+MACHINES = {
+    "i686": pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"],
+    "x86_64": pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"],
+}
+
+# Runtime libraries of the cross compiler that a host machine does not have; the module links
+# them statically.
+RUNTIME_DLL_PREFIXES = ("libstdc++", "libgcc", "libwinpthread", "libjpeg")
+
+
+def ResourceKey(text):
+    """A resource type or name: a number is an id, anything else a (case-blind) string name."""
+    return int(text) if text.isdigit() else text.upper()
+
+
+def ResourceSpec(text):
+    """Parses TYPE/NAME=FILE."""
+    key, sep, path = text.partition("=")
+    kind, slash, name = key.partition("/")
+    if not sep or not slash or not kind or not name or not path:
+        raise argparse.ArgumentTypeError(f"expected TYPE/NAME=FILE, got '{text}'")
+    return (kind, name, path)
+
+
+def EntryKey(entry):
+    return str(entry.name).upper() if entry.name is not None else entry.id
+
+
+def ResourceFind(pe, kind, name):
+    """The bytes of every language version of resource kind/name (an empty list when absent)."""
+    root = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    if root is None:
+        return []
+    found = []
+    for type_entry in root.entries:
+        if EntryKey(type_entry) != ResourceKey(kind):
+            continue
+        for name_entry in type_entry.directory.entries:
+            if EntryKey(name_entry) != ResourceKey(name):
+                continue
+            for lang_entry in name_entry.directory.entries:
+                data = lang_entry.data.struct
+                found.append(pe.get_data(data.OffsetToData, data.Size))
+    return found
+
+
+def ModuleCheck(path, machine, exports, resources):
+    """Returns the list of faults found in the module at path."""
+    try:
+        pe = pefile.PE(path)
+    except (OSError, pefile.PEFormatError) as error:
+        return [f"not a readable PE file: {error}"]
+    faults = []
+    expected = MACHINES[machine]
+    if pe.FILE_HEADER.Machine != expected:
+        faults.append(f"machine is {pe.FILE_HEADER.Machine:#x}, expected {expected:#x} ({machine})")
+    if not pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_DLL"]:
+        faults.append("not a DLL (IMAGE_FILE_DLL is not set)")
+
+    exported = set()
+    if hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
+        exported = {symbol.name.decode() for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols if symbol.name}
+    for name in exports:
+        if name not in exported:
+            faults.append(f"does not export '{name}' (exports: {', '.join(sorted(exported)) or 'none'})")
+
+    for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        dll = entry.dll.decode()
+        if dll.lower().startswith(RUNTIME_DLL_PREFIXES):
+            faults.append(f"imports the compiler runtime '{dll}', which a host machine does not have")
+
+    for kind, name, expected_path in resources:
+        with open(expected_path, "rb") as handle:
+            want = handle.read()
+        versions = ResourceFind(pe, kind, name)
+        if not versions:
+            faults.append(f"has no resource {kind}/{name}")
+        elif want not in versions:
+            sizes = ", ".join(str(len(data)) for data in versions)
+            faults.append(f"resource {kind}/{name} ({sizes} bytes) differs from {expected_path} "
+                          f"({len(want)} bytes)")
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("module")
+    parser.add_argument("--machine", required=True, choices=sorted(MACHINES))
+    parser.add_argument("--export", action="append", default=[], metavar="NAME")
+    parser.add_argument("--resource", action="append", default=[], type=ResourceSpec,
+                        metavar="TYPE/NAME=FILE",
+                        help="the resource must hold exactly FILE's bytes; a number names an id")
+    args = parser.parse_args()
+    faults = ModuleCheck(args.module, args.machine, args.export, args.resource)
+    for fault in faults:
+        print(f"check_module: {args.module}: {fault}", file=sys.stderr)
+    if faults:
+        return 1
+    print(f"check_module: {args.module}: {args.machine} DLL exporting {', '.join(args.export) or 'nothing checked'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

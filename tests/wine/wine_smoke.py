@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""Plays the Windows module with the Windows stand-in host under Wine over a small generated image
+and checks that the image comes back unchanged, with exit code 0 and no stray files."""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+WIDTH, HEIGHT = 37, 23
+
+# name: (file suffix, magic, channels, sample kind)
+CASES = {
+    "rgb8": (".ppm", b"P6", 3, "u8"),
+    "grey8": (".pgm", b"P5", 1, "u8"),
+    "rgb32f": (".pfm", b"PF", 3, "f32"),
+    "grey32f": (".pfm", b"Pf", 1, "f32"),
+}
+
+
+def Sample(x, y, c, kind):
+    """A pattern whose neighbouring pixels and channels all differ, so a shift or swap shows."""
+    value = (x * 7 + y * 31 + c * 101) % 256
+    if kind == "u8":
+        return value
+    return (value - 64) / 97.0  # floats outside 0..1 too, as HDR images have
+
+
+def ImageMake(magic, channels, kind):
+    samples = [Sample(x, y, c, kind) for y in range(HEIGHT) for x in range(WIDTH) for c in range(channels)]
+    if kind == "u8":
+        return magic + b"\n%d %d\n255\n" % (WIDTH, HEIGHT) + bytes(samples)
+    # Little-endian floats, signalled by the negative scale.
+    return magic + b"\n%d %d\n-1.0\n" % (WIDTH, HEIGHT) + struct.pack("<%df" % len(samples), *samples)
+
+
+def ImageParse(data):
+    """Splits a binary PNM/PFM file into (magic, width, height, scale, raster); raises ValueError."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while pos < len(data) and data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        start = pos
+        while pos < len(data) and not data[pos:pos + 1].isspace():
+            pos += 1
+        if start == pos:
+            raise ValueError("truncated header")
+        fields.append(data[start:pos])
+    magic, width, height, scale = fields[0], int(fields[1]), int(fields[2]), fields[3]
+    raster = data[pos + 1:]
+    if magic in (b"PF", b"Pf"):
+        scale = float(scale)
+        count = width * height * (3 if magic == b"PF" else 1)
+        if len(raster) != count * 4:
+            raise ValueError("raster holds %d bytes, expected %d" % (len(raster), count * 4))
+        order = "<" if scale < 0 else ">"
+        # Compared as values: the byte order a writer picks is its own choice.
+        return magic, width, height, abs(scale), struct.unpack("%s%df" % (order, count), raster)
+    return magic, width, height, int(scale), raster
+
+
+def ImageDifference(want, got, channels):
+    """Describes the first way got differs from want (None when they are the same)."""
+    if got[:4] != want[:4]:
+        return "header %r, expected %r" % (got[:4], want[:4])
+    for index, (a, b) in enumerate(zip(want[4], got[4])):
+        if a != b:
+            pixel, channel = divmod(index, channels)
+            y, x = divmod(pixel, WIDTH)
+            count = sum(1 for p, q in zip(want[4], got[4]) if p != q)
+            return "%d samples differ, the first at x %d, y %d, channel %d: %r, expected %r" % (
+                count, x, y, channel, b, a)
+    return None
+
+
+def WindowsPath(path):
+    """The path as Wine's default Z: drive shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--workdir", required=True)
+    args = parser.parse_args()
+
+    suffix, magic, channels, kind = CASES[args.case]
+    os.makedirs(args.workdir, exist_ok=True)
+    for name in os.listdir(args.workdir):
+        os.remove(os.path.join(args.workdir, name))
+    source = os.path.join(args.workdir, "in" + suffix)
+    result = os.path.join(args.workdir, "out" + suffix)
+    image = ImageMake(magic, channels, kind)
+    with open(source, "wb") as handle:
+        handle.write(image)
+
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    env.setdefault("WINEPREFIX", os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
+    if os.path.basename(args.wine) == "wine64":
+        env.setdefault("WINELOADER", args.wine)
+    command = [args.wine, os.path.abspath(args.host), "--module", WindowsPath(args.module),
+               WindowsPath(source), WindowsPath(result)]
+    # Files, not pipes: the Wine server that the first run starts inherits them and outlives the
+    # run by seconds, and a pipe would be held open until it goes.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        run = subprocess.run(command, env=env, cwd=args.workdir, stdin=subprocess.DEVNULL,
+                             stdout=out, stderr=err, timeout=240)
+        for stream, target in ((out, sys.stdout), (err, sys.stderr)):
+            stream.seek(0)
+            target.buffer.write(stream.read())
+            target.flush()
+
+    faults = []
+    if run.returncode != 0:
+        faults.append("tarvola-host exited with %d" % run.returncode)
+    if not os.path.exists(result):
+        faults.append("no output file was written")
+    else:
+        with open(result, "rb") as handle:
+            got = handle.read()
+        try:
+            difference = ImageDifference(ImageParse(image), ImageParse(got), channels)
+            if difference:
+                faults.append("the output image differs from the input: " + difference)
+        except (ValueError, IndexError) as error:
+            faults.append("the output is not a readable %s image: %s" % (suffix, error))
+    stray = sorted(set(os.listdir(args.workdir)) - {"in" + suffix, "out" + suffix})
+    if stray:
+        faults.append("stray files left beside the output: %s" % ", ".join(stray))
+    for fault in faults:
+        print("wine_smoke %s: %s" % (args.case, fault), file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
