@@ -80,11 +80,6 @@ struct SequenceCase {
     const char* refusals;  // what the module reports on the error stream, in order
 };
 
-VRect RectOf(const Rect& r)
-{
-    return VRect{r.top, r.left, r.bottom, r.right};
-}
-
 }  // namespace
 
 TEST_F(SelectorTest, SequencesAgainstTheStandInHost)

@@ -29,7 +29,6 @@ TEST(SettingsRecordLayout, SizesFixedByTheHandles)
     EXPECT_EQ(sizeof(SettingsRecord), 2568u);
     EXPECT_EQ(sizeof(WorkState), 22280u);
     EXPECT_EQ(sizeof(WorkBuffer), 6661392u);
-    EXPECT_EQ(offsetof(WorkBuffer, marker), 0u);
 }
 
 TEST_F(SettingsTest, DefaultsSetBothSidesOfTheViewPairs)

@@ -122,7 +122,7 @@ TEST_F(OverlaySplat, SegmentAddsItsLengthTimesTheWidthFactor)
         for (int32_t k = 0; k < 3; ++k)
             EXPECT_NEAR(Total(inks[k]), k == c.channel ? length * c.width : 0.0, 1e-6);
         if (length > 0.0) {
-            double cx, cy;
+            double cx = 0.0, cy = 0.0;
             Centroid(inks[c.channel], &cx, &cy);
             // The drawing cell (2, 2) spans the cells 1 to 2: its point (fx, fy) is (1 + fx, 1 + fy).
             EXPECT_NEAR(cx, 1.0 + (c.x0 + c.x1) / 2.0, 1e-6);
@@ -206,7 +206,7 @@ TEST_F(OverlayContour, LinearFieldsGiveTheExactContourLengthAndPlace)
         EXPECT_NEAR(Total(&PixelCell::lineInk), length, 1e-5);
         if (length > 1e-3) {
             ++drawn;
-            double cx, cy;
+            double cx = 0.0, cy = 0.0;
             Centroid(&PixelCell::lineInk, &cx, &cy);
             EXPECT_NEAR(cx, 1.0 + (p[0][0] + p[1][0]) / 2.0, 1e-4);
             EXPECT_NEAR(cy, 1.0 + (p[0][1] + p[1][1]) / 2.0, 1e-4);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Plays the Windows module with the Windows stand-in host under Wine over a small generated image
-and checks that the image comes back unchanged, with exit code 0 and no stray files."""
+and checks that it renders exactly what the Linux module renders from the same image and settings,
+with exit code 0 and no stray files."""
 import argparse
 import os
 import struct
@@ -10,12 +11,12 @@ import tempfile
 
 WIDTH, HEIGHT = 37, 23
 
-# name: (file suffix, magic, channels, sample kind)
+# name: (file suffix, magic, channels, sample kind, settings)
 CASES = {
-    "rgb8": (".ppm", b"P6", 3, "u8"),
-    "grey8": (".pgm", b"P5", 1, "u8"),
-    "rgb32f": (".pfm", b"PF", 3, "f32"),
-    "grey32f": (".pfm", b"Pf", 1, "f32"),
+    "rgb8": (".ppm", b"P6", 3, "u8", []),
+    "grey8": (".pgm", b"P5", 1, "u8", ["Toky=Mollweide", "0034=30", "0035=-45"]),
+    "rgb32f": (".pfm", b"PF", 3, "f32", ["Toky=stereographic", "0034=-90", "0037=110"]),
+    "grey32f": (".pfm", b"Pf", 1, "f32", ["0036=20"]),
 }
 
 
@@ -65,16 +66,19 @@ def ImageParse(data):
 
 
 def ImageDifference(want, got, channels):
-    """Describes the first way got differs from want (None when they are the same)."""
+    """Describes the first way got differs from want (None when they agree). The two builds link
+    different C runtimes, whose sines and arc tangents may differ in the last bit: a float sample
+    may differ by 1e-5, an integer sample by one step where that rounds across a boundary."""
     if got[:4] != want[:4]:
         return "header %r, expected %r" % (got[:4], want[:4])
-    for index, (a, b) in enumerate(zip(want[4], got[4])):
-        if a != b:
-            pixel, channel = divmod(index, channels)
-            y, x = divmod(pixel, WIDTH)
-            count = sum(1 for p, q in zip(want[4], got[4]) if p != q)
-            return "%d samples differ, the first at x %d, y %d, channel %d: %r, expected %r" % (
-                count, x, y, channel, b, a)
+    tolerance = 1e-5 if isinstance(want[4], tuple) else 1
+    far = [(index, a, b) for index, (a, b) in enumerate(zip(want[4], got[4])) if abs(a - b) > tolerance]
+    if far:
+        index, a, b = far[0]
+        pixel, channel = divmod(index, channels)
+        y, x = divmod(pixel, WIDTH)
+        return "%d samples differ, the first at x %d, y %d, channel %d: %r, expected %r" % (
+            len(far), x, y, channel, b, a)
     return None
 
 
@@ -88,16 +92,18 @@ def main():
     parser.add_argument("--wine", required=True)
     parser.add_argument("--host", required=True)
     parser.add_argument("--module", required=True)
+    parser.add_argument("--reference", required=True, help="the Linux tarvola-host")
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
 
-    suffix, magic, channels, kind = CASES[args.case]
+    suffix, magic, channels, kind, settings = CASES[args.case]
     os.makedirs(args.workdir, exist_ok=True)
     for name in os.listdir(args.workdir):
         os.remove(os.path.join(args.workdir, name))
     source = os.path.join(args.workdir, "in" + suffix)
     result = os.path.join(args.workdir, "out" + suffix)
+    reference = os.path.join(args.workdir, "reference" + suffix)
     image = ImageMake(magic, channels, kind)
     with open(source, "wb") as handle:
         handle.write(image)
@@ -109,8 +115,20 @@ def main():
     env.setdefault("WINEPREFIX", os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
     if os.path.basename(args.wine) == "wine64":
         env.setdefault("WINELOADER", args.wine)
-    command = [args.wine, os.path.abspath(args.host), "--module", WindowsPath(args.module),
-               WindowsPath(source), WindowsPath(result)]
+    options = [word for setting in settings for word in ("--set", setting)]
+    native = subprocess.run([args.reference] + options + [source, reference], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=120)
+    if native.returncode != 0 or not os.path.exists(reference):
+        sys.stderr.buffer.write(native.stderr)
+        print("wine_smoke %s: the Linux reference run failed with %d" % (args.case, native.returncode),
+              file=sys.stderr)
+        return 1
+    with open(reference, "rb") as handle:
+        expected = handle.read()
+    os.remove(reference)
+
+    command = [args.wine, os.path.abspath(args.host), "--module", WindowsPath(args.module)] + options + [
+        WindowsPath(source), WindowsPath(result)]
     # Files, not pipes: the Wine server that the first run starts inherits them and outlives the
     # run by seconds, and a pipe would be held open until it goes.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -130,9 +148,11 @@ def main():
         with open(result, "rb") as handle:
             got = handle.read()
         try:
-            difference = ImageDifference(ImageParse(image), ImageParse(got), channels)
+            difference = ImageDifference(ImageParse(expected), ImageParse(got), channels)
             if difference:
-                faults.append("the output image differs from the input: " + difference)
+                faults.append("the Windows render differs from the Linux render: " + difference)
+            elif ImageParse(expected)[4] == ImageParse(image)[4]:
+                faults.append("the render left the image as it was")
         except (ValueError, IndexError) as error:
             faults.append("the output is not a readable %s image: %s" % (suffix, error))
     stray = sorted(set(os.listdir(args.workdir)) - {"in" + suffix, "out" + suffix})
