@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 
 #include "ScriptedModule.h"
+#include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostPlatform.h"
 
@@ -44,7 +46,8 @@ protected:
     // Runs tarvola-host with the arguments (each quoted for the shell).
     RunResult Run(const std::vector<std::string>& args, const std::string& tag = "run") const
     {
-        std::string command = Quote(TARVOLA_HOST_PATH);
+        // The module keeps its cached settings in the temporary folder: keep them in the test's.
+        std::string command = "TMPDIR=" + Quote(dir_.string()) + " " + Quote(TARVOLA_HOST_PATH);
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         const std::string errors = Path(tag + ".stderr");
@@ -88,6 +91,70 @@ TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
         sawVersion = sawVersion || line == "Vers=47";
     EXPECT_TRUE(sawVersion);
     EXPECT_FALSE(fs::exists(output + ".partial"));
+}
+
+// Every scripting key set on the command line comes back in the recorded descriptor, and the
+// record played back records the same again.
+TEST_F(TarvolaHostCli, EveryKeyRoundTripsThroughSetAndRecord)
+{
+    auto code = [](FourCC type, int32_t index) {
+        FourCC value = 0;
+        EnumIndexToCode(index, type, &value);
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const std::map<std::string, std::string> settings = {
+        {"Vers", "47"},       {"0001", "200"},      {"0002", "3"},       {"0003", "255"},
+        {"0004", "0"},        {"0005", "128"},      {"0006", "1"},       {"Tiky", code(kEnumInputType, 7)},
+        {"0008", "30"},       {"0009", "-15"},      {"Toky", code(kEnumOutputType, 81)},
+        {"0011", "true"},     {"hqpr", "1"},        {"0012", "45"},      {"0013", "20"},
+        {"0014", "90"},       {"GLUE", code(kEnumGlueType, 2)},          {"0017", "true"},
+        {"0018", "30"},       {"0019", "false"},    {"0020", "false"},   {"0021", "512"},
+        {"0022", "true"},     {"0023", "true"},     {"0024", "7"},       {"0025", "true"},
+        {"0026", "300"},      {"0027", "10"},       {"0028", "false"},   {"0029", "true"},
+        {"0030", "true"},     {"0031", "true"},     {"Tgky", code(kEnumGridType, 4)},
+        {"0033", "true"},     {"0034", "12.5"},     {"0035", "-33.25"},  {"0036", "7.75"},
+        {"0037", "95.5"},     {"0038", "25"},       {"0039", "40"},
+    };
+    auto readRecord = [](const std::string& file) {
+        std::map<std::string, std::string> keys;
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos)
+                keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return keys;
+    };
+    std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH};
+    for (const auto& [key, value] : settings) {
+        args.push_back("--set");
+        args.push_back(key + "=" + value);
+    }
+    args.insert(args.end(), {"--record", Path("first.txt"), input_, Path("first.ppm")});
+    const RunResult run = Run(args, "first");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::map<std::string, std::string> recorded = readRecord(Path("first.txt"));
+    for (const auto& [key, value] : settings) {
+        ASSERT_TRUE(recorded.count(key)) << key;
+        const double number = std::strtod(value.c_str(), nullptr);
+        if (value.find('.') != std::string::npos)
+            EXPECT_DOUBLE_EQ(std::strtod(recorded.at(key).c_str(), nullptr), number) << key;
+        else
+            EXPECT_EQ(recorded.at(key), value) << key;
+    }
+    // The preview quality is recorded but never played back.
+    EXPECT_EQ(recorded.at("0032"), "3");
+
+    std::vector<std::string> again = {"--module", TARVOLA_MODULE_PATH};
+    for (const auto& [key, value] : recorded) {
+        again.push_back("--set");
+        again.push_back(key + "=" + value);
+    }
+    again.insert(again.end(), {"--record", Path("second.txt"), input_, Path("second.ppm")});
+    const RunResult second = Run(again, "second");
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(readRecord(Path("second.txt")), recorded);
 }
 
 TEST_F(TarvolaHostCli, FindsTheModuleBesideItself)
