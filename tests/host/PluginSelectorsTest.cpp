@@ -14,31 +14,12 @@
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "hostsim/HostSession.h"
+#include "TempFolderTest.h"
 
 namespace {
 
-// Every test gets a temporary folder of its own: the module keeps its cached settings there.
-class SelectorTest : public ::testing::Test {
+class SelectorTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tarvola-selectors-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (oldTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", oldTmp.c_str(), 1);
-        std::filesystem::remove_all(folder);
-    }
-
     static HostDocument Document(int32_t width, int32_t height, int16_t planes = 3, int32_t depth = 8)
     {
         HostDocument doc;
@@ -68,8 +49,6 @@ protected:
         return &copy;
     }
 
-    std::filesystem::path folder;
-    std::string oldTmp;
 };
 
 struct SequenceCase {

@@ -20,27 +20,14 @@
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "hostsim/HostSession.h"
+#include "TempFolderTest.h"
 
-class RenderFrameFixture : public ::testing::Test {
+class RenderFrameFixture : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tarvola-render-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
     void TearDown() override
     {
         UnbindGlobals();
-        if (oldTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", oldTmp.c_str(), 1);
-        std::filesystem::remove_all(folder);
+        TempFolderTest::TearDown();
     }
 
     // A sample value of every plane that differs from pixel to pixel, in the depth's own units.
@@ -126,8 +113,6 @@ protected:
         gWorkState = nullptr;
     }
 
-    std::filesystem::path folder;
-    std::string oldTmp;
     int16_t result = 0;
     std::unique_ptr<SettingsRecord> settings;
     std::unique_ptr<WorkState> workState;
