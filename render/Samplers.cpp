@@ -492,7 +492,10 @@ float FastLog2(float x)
     float exponent = float(int32_t((bits >> 23) & 255u));
     float mantissa = float(bits & 0x7FFFFFu) * 1.1920929e-7f;
     float centred = mantissa - 0.5f;
-    return exponent - 126.9f + mantissa - 0.4f * centred * centred;
+    // The whole part alone, the fraction's terms together: at a power of two the terms cancel
+    // exactly (0.1 - 0.4 x 0.25), so the level of a footprint of 4 or 8 pixels is 2 or 3, not a
+    // rounding below it.
+    return (exponent - 127.0f) + (mantissa + 0.1f - 0.4f * centred * centred);
 }
 
 float FootprintLevel(const FootprintRecord* footprint, const TiledImage* image)

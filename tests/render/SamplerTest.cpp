@@ -225,7 +225,8 @@ TEST_F(SamplerFixture, BilinearBlendsNeighbours)
 
 TEST(LevelOfDetail, Helpers)
 {
-    EXPECT_NEAR(FastLog2(8.0f), 3.0f, 1e-5f);
+    for (int32_t power = 1; power < 20; ++power)
+        EXPECT_EQ(FastLog2(std::ldexp(1.0f, power)), float(power)) << power;
     EXPECT_EQ(FastLog2(1.0f), 0.0f);
     EXPECT_EQ(FastLog2(0.5f), 0.0f);
     for (float x = 1.5f; x < 5000.0f; x *= 1.37f)
