@@ -8,6 +8,7 @@
 
 #include "host/FilePrimitives.h"
 #include "host/SettingsStream.h"
+#include "render/RenderSnapshot.h"
 
 int32_t gMemoryDotMap[kMemoryDotCount];
 
@@ -18,33 +19,6 @@ constexpr const char* kFallbackTempFolder = "C:\\Windows\\Temp\\";
 #else
 constexpr const char* kFallbackTempFolder = "/tmp/";
 #endif
-
-// The settings an undo step brings back: everything but the run's view state, the export
-// dialogs' choices and the folders.
-void CopyUndoSettings(SettingsFields* to, const SettingsFields* from)
-{
-    const SettingsFields kept = *to;
-    *to = *from;
-    to->dialogArea = kept.dialogArea;
-    to->previewEnabled = kept.previewEnabled;
-    to->dialogField1 = kept.dialogField1;
-    to->zoomDivisor = kept.zoomDivisor;
-    to->runMode = kept.runMode;
-    to->autoPreview = kept.autoPreview;
-    to->scrollX = kept.scrollX;
-    to->scrollY = kept.scrollY;
-    to->facesExportChoice = kept.facesExportChoice;
-    to->psdSizeChoice = kept.psdSizeChoice;
-    to->psdWidth = kept.psdWidth;
-    to->psdHeight = kept.psdHeight;
-    to->sourceLoaded = kept.sourceLoaded;
-    to->textureExportMode = kept.textureExportMode;
-    to->exportKind = kept.exportKind;
-    StrCopy(to->settingsFolder, kept.settingsFolder, kPathChars);
-    StrCopy(to->exportFolder, kept.exportFolder, kPathChars);
-    StrCopy(to->sourceFolder, kept.sourceFolder, kPathChars);
-    to->dialogField2 = kept.dialogField2;
-}
 
 int32_t OtherSlot(int16_t slot) { return slot == 0 ? 1 : 0; }
 
@@ -147,7 +121,7 @@ void SaveUndoSnapshot(WorkState* workState, bool toFile)
     const int32_t slot = OtherSlot(workState->undoSlot);
     workState->undoSlot = int16_t(slot);
     UndoSnapshot* snapshot = &workState->workBuffer->undoSnapshots[slot];
-    CopyUndoSettings(&snapshot->settings, gSettings);
+    SaveRenderSnapshot(&snapshot->settings);
     bool written = false;
     if (toFile) {
         PathRecord path;
@@ -164,10 +138,10 @@ void RestoreUndoSnapshot(WorkState* workState)
     if (!workState->workBuffer)
         return;
     const int32_t slot = OtherSlot(workState->undoSlot);
-    const UndoSnapshot& snapshot = workState->workBuffer->undoSnapshots[slot];
+    UndoSnapshot& snapshot = workState->workBuffer->undoSnapshots[slot];
     if (!UndoSnapshotIsValid(snapshot))
         return;
-    CopyUndoSettings(gSettings, &snapshot.settings);
+    RestoreRenderSnapshot(&snapshot.settings);
     if (UndoSnapshotHasFile(snapshot)) {
         PathRecord path;
         MakeUndoPath(&path, slot);
