@@ -115,3 +115,28 @@ TEST(MapperStatusTest, EveryCodeRoutesToItsFamily)
 }
 
 }  // namespace
+
+// The folding sphere marks the margin before its first gore: there the cell has no direction
+// and lies on a marker.
+TEST(MapperStatusTest, TheFoldingSphereMarginIsOnAMarker)
+{
+    for (const int32_t code : {288}) {
+        MapperFixtureContext fixture(code, 1, 0.5f);
+        fixture.ctx.goreCount = 6;
+        fixture.ctx.tabSize = 33.0f;
+        int32_t onMarker = 0, withDirection = 0;
+        for (int32_t j = 0; j < 60; ++j)
+            for (int32_t i = 0; i < 120; ++i) {
+                const PixelCell cell = fixture.Map((i + 0.5f) / 120.0f, (j + 0.5f) / 60.0f);
+                if (cell.status == kCellOnMarker) {
+                    ++onMarker;
+                    EXPECT_EQ(fixture.lookups.outputSearch.markerHit, 1);
+                    EXPECT_EQ(cell.u, -1.0f);
+                } else if (cell.status == kCellSphere || cell.status == kCellBackSide) {
+                    ++withDirection;
+                }
+            }
+        EXPECT_GT(onMarker, 0) << code;
+        EXPECT_GT(withDirection, 0) << code;
+    }
+}
