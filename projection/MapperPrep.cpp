@@ -11,7 +11,7 @@
 #include "projection/OutputMapper.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionContext.h"
-#include "projection/SpecialOutputs.h"
+#include "projection/OutputFormulas.h"
 
 namespace {
 

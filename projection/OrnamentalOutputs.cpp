@@ -5,7 +5,7 @@
 
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
-#include "projection/SpecialOutputs.h"
+#include "projection/OutputFormulas.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
 #include "projection/ViewRotation.h"

@@ -13,7 +13,7 @@
 #include "projection/PixelCell.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionContext.h"
-#include "projection/SpecialOutputs.h"
+#include "projection/OutputFormulas.h"
 #include "projection/SphereCoords.h"
 #include "projection/ViewRotation.h"
 #include "projection/WorldMaps.h"

@@ -6,7 +6,7 @@
 
 #include "GridTestSupport.h"
 #include "projection/LookupGrids.h"
-#include "projection/SpecialOutputs.h"
+#include "projection/OutputFormulas.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Special output formulas: gore profile, anamorphic shift, un-fisheye, folding and disc
 // spheres, thorn.
-#include "projection/SpecialOutputs.h"
+#include "projection/OutputFormulas.h"
 
 #include <cmath>
 
