@@ -10,6 +10,8 @@
 #include "render/KernelTable.h"
 #include "render/TiledImage.h"
 
+struct SolidRecord;
+
 constexpr int32_t kWorkStateSize = 22280;
 constexpr int32_t kWorkBufferSize = 6661392;
 constexpr int32_t kWorkBufferMarker = 123456;
@@ -86,7 +88,6 @@ struct UndoSnapshot {
 
 struct WorkBufferFields {
     int32_t marker;
-    int32_t solidBuildCacheOutput;
     alignas(8) uint8_t solidStorage[kSolidRecordSize];
     TiledImage* outputImage;
     TiledImage* dotPreviewImage;
@@ -113,6 +114,9 @@ inline int32_t* WorkBufferGuardWord(WorkBuffer* buffer)
 }
 
 extern WorkState* gWorkState;
+
+// The run's solid, kept in the work buffer's storage.
+SolidRecord* WorkBufferSolid(WorkBuffer* buffer);
 
 bool AllocWorkBuffers(WorkState* workState);
 void FailStartNoMemory(WorkState* workState);

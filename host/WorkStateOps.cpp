@@ -9,11 +9,18 @@
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "solids/SolidRecord.h"
 
 WorkState* gWorkState = nullptr;
 
 constexpr float kTableNotBuilt = 999.0f;
-constexpr int32_t kNoOutputYet = -9999;
+
+static_assert(sizeof(SolidRecord) <= kSolidRecordSize);
+
+SolidRecord* WorkBufferSolid(WorkBuffer* buffer)
+{
+    return reinterpret_cast<SolidRecord*>(buffer->solidStorage);
+}
 
 void ResetWorkImages(WorkState* workState)
 {
@@ -116,9 +123,10 @@ void InitOnStartSelector(WorkState* workState)
     gSettings->sourceLoaded = 0;
 
     buffer->robinsonInverseTable[0] = kTableNotBuilt;
+    // A fresh record with an invalid build key: the run's first net build builds.
+    SolidRecordInit(WorkBufferSolid(buffer), workState);
     buffer->brickGrid = nullptr;
     workState->solidBuildWord = 0;
-    buffer->solidBuildCacheOutput = kNoOutputYet;
 
     SetUndoFlags(buffer->undoSnapshots[0], false, false);
     SetUndoFlags(buffer->undoSnapshots[1], false, false);
@@ -140,8 +148,10 @@ void ShutdownSession(WorkState* workState)
 
 void FreeWorkBuffers(WorkState* workState)
 {
-    if (workState->workBuffer)
+    if (workState->workBuffer) {
+        SolidFreeArrays(WorkBufferSolid(workState->workBuffer), nullptr);
         TiledImageDelete(&workState->workBuffer->dotPreviewImage);
+    }
     DestroyControlImageLists();
     BlockFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
     TiledImageRelease(&workState->previewImage);
@@ -154,6 +164,10 @@ void FreeWorkBuffers(WorkState* workState)
 
 void FreeExportBuffers(WorkState* workState)
 {
+    if (workState->workBuffer)
+        SolidFreeArrays(WorkBufferSolid(workState->workBuffer), nullptr);
+    if (workState->meshCopy)
+        SolidFreeArrays(static_cast<SolidRecord*>(workState->meshCopy), nullptr);
     void* meshCopy = workState->meshCopy;
     BlockFree(&meshCopy, &workState->meshCopyToken, nullptr);
     workState->meshCopy = nullptr;

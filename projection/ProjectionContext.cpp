@@ -13,6 +13,7 @@
 #include "projection/OutputWindow.h"
 #include "projection/PixelTransforms.h"
 #include "projection/SphereCoords.h"
+#include "solids/SolidRecord.h"
 
 namespace {
 
@@ -104,8 +105,12 @@ void AttachContextRecords(WorkState* workState, ProjectionContext* context)
     context->inverseWidth = size.inverseWidth;
     context->inverseHeight = size.inverseHeight;
     WorkBuffer* buffer = workState->workBuffer;
-    context->solid = buffer ? reinterpret_cast<SolidRecord*>(buffer->solidStorage) : nullptr;
+    context->solid = buffer ? WorkBufferSolid(buffer) : nullptr;
     context->inputSolid = static_cast<SolidRecord*>(workState->meshCopy);
+    if (context->solid)
+        context->solid->owner = workState;
+    if (context->inputSolid)
+        context->inputSolid->owner = workState;
     context->brickGrid = buffer ? buffer->brickGrid : nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "HostFixture.h"
 
 #include "host/RenderRects.h"
+#include "solids/SolidRecord.h"
 
 using WorkStateTest = BareHostTest;
 
@@ -66,4 +67,22 @@ TEST_F(WorkStateTest, FailedAllocationEmptiesTheRequests)
     EXPECT_EQ(workState->auxBuffers[0], nullptr);
     EXPECT_EQ(record.inRect.right, 0);
     EXPECT_EQ(record.outRect.bottom, 0);
+}
+
+TEST_F(WorkStateTest, TheRunsSolidGivesBackItsArraysAfterARender)
+{
+    SetFilterRect(0, 0, 10, 10);
+    InitFilterRect(workState.get());
+    RequestBufferSpace(workState.get());
+    ASSERT_TRUE(AllocWorkBuffers(workState.get()));
+    SolidRecord* solid = WorkBufferSolid(workState->workBuffer);
+    SolidRecordInit(solid, workState.get());
+    ASSERT_TRUE(SolidAllocArrays(solid, nullptr, 0, kMaxFaces));
+    FreeExportBuffers(workState.get());
+    EXPECT_EQ(solid->ownsArrays, 0);
+    EXPECT_EQ(solid->vertices, nullptr);
+    EXPECT_EQ(solid->owner, workState.get());
+    ASSERT_TRUE(SolidAllocArrays(solid, nullptr, 0, kMaxFaces));
+    FreeWorkBuffers(workState.get());
+    EXPECT_EQ(workState->workBuffer, nullptr);
 }
