@@ -255,10 +255,11 @@ void HostDisposeHandle(Handle handle)
 bool HostReadDescriptorProcsAvailable()
 {
     const PIDescriptorParameters* params = gFilterRecord->descriptorParameters;
-    if (!params || !params->readDescriptorProcs)
+    if (!params || params->descriptorParametersVersion != kDescriptorParametersVersion ||
+        !params->readDescriptorProcs)
         return false;
     const ReadDescriptorProcs* procs = params->readDescriptorProcs;
-    return procs->readDescriptorProcsVersion >= kReadDescriptorProcsVersion &&
+    return procs->readDescriptorProcsVersion == kReadDescriptorProcsVersion &&
            procs->numReadDescriptorProcs >= kReadDescriptorProcsCount && procs->openReadDescriptorProc &&
            procs->closeReadDescriptorProc && procs->getKeyProc;
 }
@@ -266,10 +267,11 @@ bool HostReadDescriptorProcsAvailable()
 bool HostWriteDescriptorProcsAvailable()
 {
     const PIDescriptorParameters* params = gFilterRecord->descriptorParameters;
-    if (!params || !params->writeDescriptorProcs)
+    if (!params || params->descriptorParametersVersion != kDescriptorParametersVersion ||
+        !params->writeDescriptorProcs)
         return false;
     const WriteDescriptorProcs* procs = params->writeDescriptorProcs;
-    return procs->writeDescriptorProcsVersion >= kWriteDescriptorProcsVersion &&
+    return procs->writeDescriptorProcsVersion == kWriteDescriptorProcsVersion &&
            procs->numWriteDescriptorProcs >= kWriteDescriptorProcsCount && procs->openWriteDescriptorProc &&
            procs->closeWriteDescriptorProc;
 }

@@ -100,6 +100,10 @@ void HostSetPlaneRequest(WorkState*, int32_t divisor, int16_t padding)
     gFilterRecord->inputPadding = padding;
     gFilterRecord->outputPadding = padding;
     gFilterRecord->maskPadding = padding;
+    gFilterRecord->inPreDummyPlanes = 0;
+    gFilterRecord->inPostDummyPlanes = 0;
+    gFilterRecord->outPreDummyPlanes = 0;
+    gFilterRecord->outPostDummyPlanes = 0;
 }
 
 static VRect OnePixelAtFilterOrigin()
@@ -293,8 +297,7 @@ VPoint HostGetFloatCoord()
 {
     if (gFilterRecord->bigDocumentData)
         return gFilterRecord->bigDocumentData->floatCoord32;
-    const VRect filter = HostGetFilterRect();
-    return VPoint{filter.top, filter.left};
+    return VPoint{gFilterRecord->floatCoord.v, gFilterRecord->floatCoord.h};
 }
 
 int32_t HostRequestDivisor()

@@ -65,6 +65,20 @@ void ThunkHandleUnlock(Handle h)
         gHostSession->HandleUnlock(h);
 }
 
+// Memory is not purgeable here: there is nothing to recover.
+void ThunkRecoverSpace(int32_t) {}
+
+// The host answers no property: a module must cope with that.
+OSErr ThunkGetProperty(FourCC, FourCC, int32_t, intptr_t*, Handle*)
+{
+    return kPropertyUndefinedErr;
+}
+
+OSErr ThunkSetProperty(FourCC, FourCC, int32_t, intptr_t, Handle)
+{
+    return kPropertyUndefinedErr;
+}
+
 OSErr ThunkBufferAllocate(int32_t size, BufferID* id)
 {
     return gHostSession ? gHostSession->BufferAllocate(size, id) : kNoMemory;
@@ -241,6 +255,20 @@ void HostSession::Activate()
     gHostSession = this;
 }
 
+// A monitor as a host reports an sRGB display: gamma 2.2, the sRGB primaries, white D65.
+constexpr Fixed FixedFrom(double v)
+{
+    return Fixed(v * 65536.0 + 0.5);
+}
+
+constexpr PlugInMonitor kSrgbMonitor = {FixedFrom(2.2),   FixedFrom(0.64), FixedFrom(0.33),
+                                         FixedFrom(0.30),  FixedFrom(0.60), FixedFrom(0.15),
+                                         FixedFrom(0.06),  FixedFrom(0.3127), FixedFrom(0.3290),
+                                         FixedFrom(1.0)};
+
+// The tiles the host suggests working in.
+constexpr int16_t kHostTileSide = 256;
+
 void HostSession::BuildRecord()
 {
     filterRect_ = HostDocumentFilterRect(document_);
@@ -248,18 +276,60 @@ void HostSession::BuildRecord()
     const int16_t planes = int16_t(HostDocumentPlanes(document_));
     const bool hasMask = !document_.mask.empty();
 
-    handleProcs_ = HandleProcs{1, 6, ThunkHandleNew, ThunkHandleDispose, ThunkHandleGetSize,
-                               ThunkHandleSetSize, ThunkHandleLock, ThunkHandleUnlock};
-    bufferProcs_ = BufferProcs{1, 5, ThunkBufferAllocate, ThunkBufferLock, ThunkBufferUnlock, ThunkBufferFree,
-                               ThunkBufferSpace};
-    readProcs_ = ReadDescriptorProcs{kReadDescriptorProcsVersion, kReadDescriptorProcsCount, ThunkReadOpen,
-                                     ThunkReadClose, ThunkReadKey, ThunkGetInteger, ThunkGetFloat,
-                                     ThunkGetBoolean, ThunkGetEnumerated, ThunkGetText};
-    writeProcs_ = WriteDescriptorProcs{kWriteDescriptorProcsVersion, kWriteDescriptorProcsCount, ThunkWriteOpen,
-                                       ThunkWriteClose, ThunkPutInteger, ThunkPutFloat, ThunkPutBoolean,
-                                       ThunkPutEnumerated, ThunkPutText};
-    descriptorParameters_ = PIDescriptorParameters{1, config_.playInfo, 0, nullptr, &writeProcs_, &readProcs_};
+    handleProcs_ = HandleProcs{};
+    handleProcs_.handleProcsVersion = kHandleProcsVersion;
+    handleProcs_.numHandleProcs = kHandleProcsCount;
+    handleProcs_.newProc = ThunkHandleNew;
+    handleProcs_.disposeProc = ThunkHandleDispose;
+    handleProcs_.getSizeProc = ThunkHandleGetSize;
+    handleProcs_.setSizeProc = ThunkHandleSetSize;
+    handleProcs_.lockProc = ThunkHandleLock;
+    handleProcs_.unlockProc = ThunkHandleUnlock;
+    handleProcs_.recoverSpaceProc = ThunkRecoverSpace;
+    handleProcs_.disposeRegularHandleProc = ThunkHandleDispose;
+
+    bufferProcs_ = BufferProcs{};
+    bufferProcs_.bufferProcsVersion = kBufferProcsVersion;
+    bufferProcs_.numBufferProcs = kBufferProcsCount;
+    bufferProcs_.allocateProc = ThunkBufferAllocate;
+    bufferProcs_.lockProc = ThunkBufferLock;
+    bufferProcs_.unlockProc = ThunkBufferUnlock;
+    bufferProcs_.freeProc = ThunkBufferFree;
+    bufferProcs_.spaceProc = ThunkBufferSpace;
+
+    propertyProcs_ = PropertyProcs{};
+    propertyProcs_.propertyProcsVersion = kPropertyProcsVersion;
+    propertyProcs_.numPropertyProcs = kPropertyProcsCount;
+    propertyProcs_.getPropertyProc = ThunkGetProperty;
+    propertyProcs_.setPropertyProc = ThunkSetProperty;
+
+    readProcs_ = ReadDescriptorProcs{};
+    readProcs_.readDescriptorProcsVersion = kReadDescriptorProcsVersion;
+    readProcs_.numReadDescriptorProcs = kReadDescriptorProcsCount;
+    readProcs_.openReadDescriptorProc = ThunkReadOpen;
+    readProcs_.closeReadDescriptorProc = ThunkReadClose;
+    readProcs_.getKeyProc = ThunkReadKey;
+    readProcs_.getIntegerProc = ThunkGetInteger;
+    readProcs_.getFloatProc = ThunkGetFloat;
+    readProcs_.getBooleanProc = ThunkGetBoolean;
+    readProcs_.getTextProc = ThunkGetText;
+    readProcs_.getEnumeratedProc = ThunkGetEnumerated;
+
+    writeProcs_ = WriteDescriptorProcs{};
+    writeProcs_.writeDescriptorProcsVersion = kWriteDescriptorProcsVersion;
+    writeProcs_.numWriteDescriptorProcs = kWriteDescriptorProcsCount;
+    writeProcs_.openWriteDescriptorProc = ThunkWriteOpen;
+    writeProcs_.closeWriteDescriptorProc = ThunkWriteClose;
+    writeProcs_.putIntegerProc = ThunkPutInteger;
+    writeProcs_.putFloatProc = ThunkPutFloat;
+    writeProcs_.putBooleanProc = ThunkPutBoolean;
+    writeProcs_.putTextProc = ThunkPutText;
+    writeProcs_.putEnumeratedProc = ThunkPutEnumerated;
+
+    descriptorParameters_ = PIDescriptorParameters{kDescriptorParametersVersion, config_.playInfo, 0, nullptr,
+                                                   &writeProcs_, &readProcs_};
     platform_.hwnd = 0;
+    errorString_[0] = 0;
 
     bigDocument_ = BigDocumentData{};
     bigDocument_.imageSize32 = VPoint{document_.height, document_.width};
@@ -280,34 +350,49 @@ void HostSession::BuildRecord()
     r.inLoPlane = r.outLoPlane = 0;
     r.inHiPlane = r.outHiPlane = int16_t(planes - 1);
     r.haveMask = hasMask ? 1 : 0;
+    r.autoMask = hasMask ? 1 : 0;
+    // White behind, black in front, as bytes of the document's colour planes.
+    for (int i = 0; i < 4; ++i) {
+        r.backColor[i] = 255;
+        r.foreColor[i] = 0;
+    }
     r.hostSig = config_.hostSig;
     r.imageMode = config_.imageMode >= 0 ? config_.imageMode : HostDocumentImageMode(document_);
-    r.depth = document_.depth;
     r.imageHRes = r.imageVRes = 72 << 16;
+    r.floatCoord = Point16{Clamp16(filter.top), Clamp16(filter.left)};
+    r.wholeSize = Point16{Clamp16(document_.height), Clamp16(document_.width)};
+    r.monitor = kSrgbMonitor;
     r.platformData = &platform_;
     r.bufferProcs = config_.bufferProcs ? &bufferProcs_ : nullptr;
-    r.handleProcs = config_.handleProcs ? &handleProcs_ : nullptr;
-    r.advanceState = config_.advanceState ? ThunkAdvanceState : nullptr;
     r.displayPixels = config_.displayPixels ? ThunkDisplayPixels : nullptr;
-    r.colorServices = config_.colorServices ? ThunkColorServices : nullptr;
+    r.handleProcs = config_.handleProcs ? &handleProcs_ : nullptr;
+    r.supportsDummyChannels = 0;
+    r.supportsAlternateLayouts = 0;
     if (document_.hasAlpha)
         r.filterCase = hasMask ? kFilterCaseEditableTransparencyWithSelection
                                : kFilterCaseEditableTransparencyNoSelection;
     else
         r.filterCase = hasMask ? kFilterCaseFlatImageWithSelection : kFilterCaseFlatImageNoSelection;
     r.dummyPlaneValue = -1;
+    r.advanceState = config_.advanceState ? ThunkAdvanceState : nullptr;
+    r.getPropertyObsolete = ThunkGetProperty;
     r.supportsPadding = 1;
+    r.inputPadding = r.outputPadding = r.maskPadding = kPaddingErrorOutside;
     r.samplingSupport = config_.samplingSupport ? 1 : 0;
-    r.inputPadding = r.outputPadding = r.maskPadding = kPaddingNone;
     r.inputRate = r.maskRate = 1 << 16;
-    r.inLayerPlanes = r.outLayerPlanes = document_.colorPlanes;
-    r.inTransparencyMask = r.outTransparencyMask = document_.hasAlpha ? 1 : 0;
+    r.colorServices = config_.colorServices ? ThunkColorServices : nullptr;
+    r.inLayerPlanes = r.outLayerPlanes = r.absLayerPlanes = document_.colorPlanes;
+    r.inTransparencyMask = r.outTransparencyMask = r.absTransparencyMask = document_.hasAlpha ? 1 : 0;
+    r.propertyProcs = &propertyProcs_;
+    r.inTileHeight = r.inTileWidth = r.absTileHeight = r.absTileWidth = kHostTileSide;
+    r.outTileHeight = r.outTileWidth = r.maskTileHeight = r.maskTileWidth = kHostTileSide;
     r.descriptorParameters = config_.descriptorProcs ? &descriptorParameters_ : nullptr;
+    r.errorString = &errorString_;
+    r.depth = document_.depth;
     r.bigDocumentData = config_.bigDocument ? &bigDocument_ : nullptr;
+    r.maxSpace64 = config_.maxSpace;
 
     about_ = AboutRecord{};
-    about_.abortProc = ThunkTestAbort;
-    about_.progressProc = ThunkProgress;
     about_.platformData = &platform_;
 }
 

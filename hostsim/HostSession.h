@@ -201,6 +201,8 @@ private:
     PlatformData platform_{};
     HandleProcs handleProcs_{};
     BufferProcs bufferProcs_{};
+    PropertyProcs propertyProcs_{};
+    Str255 errorString_{};
     PIDescriptorParameters descriptorParameters_{};
     ReadDescriptorProcs readProcs_{};
     WriteDescriptorProcs writeProcs_{};

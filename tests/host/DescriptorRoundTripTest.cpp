@@ -111,10 +111,25 @@ protected:
         gStore.clear();
         gOpenCount = 0;
         gCloseError = kNoErr;
-        readProcs_ = {kReadDescriptorProcsVersion, kReadDescriptorProcsCount, OpenRead, CloseRead, GetKey,
-                      GetInteger, GetFloat, GetBoolean, GetEnumerated, nullptr};
-        writeProcs_ = {kWriteDescriptorProcsVersion, kWriteDescriptorProcsCount, OpenWrite, CloseWrite,
-                       PutInteger, PutFloat, PutBoolean, PutEnumerated, nullptr};
+        readProcs_ = {};
+        readProcs_.readDescriptorProcsVersion = kReadDescriptorProcsVersion;
+        readProcs_.numReadDescriptorProcs = kReadDescriptorProcsCount;
+        readProcs_.openReadDescriptorProc = OpenRead;
+        readProcs_.closeReadDescriptorProc = CloseRead;
+        readProcs_.getKeyProc = GetKey;
+        readProcs_.getIntegerProc = GetInteger;
+        readProcs_.getFloatProc = GetFloat;
+        readProcs_.getBooleanProc = GetBoolean;
+        readProcs_.getEnumeratedProc = GetEnumerated;
+        writeProcs_ = {};
+        writeProcs_.writeDescriptorProcsVersion = kWriteDescriptorProcsVersion;
+        writeProcs_.numWriteDescriptorProcs = kWriteDescriptorProcsCount;
+        writeProcs_.openWriteDescriptorProc = OpenWrite;
+        writeProcs_.closeWriteDescriptorProc = CloseWrite;
+        writeProcs_.putIntegerProc = PutInteger;
+        writeProcs_.putFloatProc = PutFloat;
+        writeProcs_.putBooleanProc = PutBoolean;
+        writeProcs_.putEnumeratedProc = PutEnumerated;
         params_ = {};
         params_.playInfo = kPlayDisplay;
         params_.readDescriptorProcs = &readProcs_;

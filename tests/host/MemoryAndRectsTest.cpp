@@ -6,6 +6,7 @@
 #include "host/MemoryBlocks.h"
 #include "host/RectColor.h"
 #include "host/RenderRects.h"
+#include "render/HostPixelOutput.h"
 
 namespace {
 
@@ -191,6 +192,24 @@ TEST_F(RectsTest, ScaledSourceRequestAndMinimalMask)
             EXPECT_EQ(workState->requestRows[3], 49);
         }
     }
+}
+
+// Without big-document fields the request is placed by the host's 16-bit floatCoord, which
+// need not be the filter rectangle's corner, and asks for no dummy planes.
+TEST_F(RectsTest, RequestFollowsTheSixteenBitFloatCoord)
+{
+    record.planes = 3;
+    SetFilterRect(10, 20, 110, 220);
+    record.floatCoord = Point16{3, 4};
+    record.inPreDummyPlanes = record.inPostDummyPlanes = 1;
+    record.outPreDummyPlanes = record.outPostDummyPlanes = 2;
+    settings->zoomDivisor = 1;
+    RequestHostRects(VRect{0, 0, 5, 6});
+    EXPECT_TRUE(VRectEqual(HostGetInRect(), VRect{3, 4, 8, 10}));
+    EXPECT_TRUE(VRectEqual(HostGetOutRect(), VRect{3, 4, 8, 10}));
+    EXPECT_EQ(record.inPreDummyPlanes | record.inPostDummyPlanes, 0);
+    EXPECT_EQ(record.outPreDummyPlanes | record.outPostDummyPlanes, 0);
+    EXPECT_EQ(record.autoMask, 0);
 }
 
 TEST_F(RectsTest, RequestStateRoundTrip)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostAccess.h"
 #include "host/PluginEntry.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -113,7 +114,12 @@ TEST_F(SelectorTest, SequencesAgainstTheStandInHost)
 TEST_F(SelectorTest, AboutTouchesNoHandle)
 {
     HostSession host(PluginDispatch, Document(10, 10));
+    // The basic suite comes from the about record's own field, not from where the filter record
+    // keeps it.
+    SPBasicSuite* const suite = reinterpret_cast<SPBasicSuite*>(&host.About().reserved[0]);
+    host.About().sSPBasic = suite;
     EXPECT_EQ(host.CallSelector(kSelectorAbout), 0);
+    EXPECT_EQ(gSPBasic, suite);
     EXPECT_EQ(host.Counters().handleNewCalls, 0);
     EXPECT_EQ(host.Counters().handleLocks, 0);
     EXPECT_EQ(host.Counters().handleUnlocks, 0);

@@ -178,6 +178,60 @@ TEST_F(HostSessionTest, SwitchesTakeProceduresAwayAndSetTheRecord)
     EXPECT_EQ(r.maxSpace, 12345);
 }
 
+// The record carries what a real host fills: the suites with their published versions and
+// counts, the selection's place, the monitor, paddings and rates, the error string.
+TEST_F(HostSessionTest, TheRecordCarriesWhatARealHostFills)
+{
+    HostDocument doc = PatternDocument(40, 30, 3, false, 8);
+    HostDocumentSelectRect(&doc, VRect{5, 7, 25, 37});
+    HostSession session(ScriptedPluginMain, doc);
+    const FilterRecord& r = session.Record();
+    EXPECT_EQ(r.floatCoord.v, 5);
+    EXPECT_EQ(r.floatCoord.h, 7);
+    EXPECT_EQ(r.wholeSize.v, 30);
+    EXPECT_EQ(r.wholeSize.h, 40);
+    EXPECT_EQ(r.imageSize.v, 30);
+    EXPECT_EQ(r.monitor.gamma, Fixed(2.2 * 65536 + 0.5));
+    EXPECT_EQ(r.monitor.whiteX, Fixed(0.3127 * 65536 + 0.5));
+    EXPECT_EQ(r.backColor[0], 255);
+    EXPECT_EQ(r.foreColor[0], 0);
+    EXPECT_EQ(r.inputRate, 1 << 16);
+    EXPECT_EQ(r.inputPadding, kPaddingErrorOutside);
+    EXPECT_EQ(r.supportsPadding, 1);
+    EXPECT_EQ(r.dummyPlaneValue, -1);
+    EXPECT_EQ(r.maxSpace64, r.maxSpace);
+    ASSERT_NE(r.errorString, nullptr);
+    EXPECT_EQ((*r.errorString)[0], 0);
+    EXPECT_EQ(r.inTileHeight, 256);
+
+    ASSERT_NE(r.handleProcs, nullptr);
+    EXPECT_EQ(r.handleProcs->handleProcsVersion, 1);
+    EXPECT_EQ(r.handleProcs->numHandleProcs, 8);
+    EXPECT_NE(r.handleProcs->recoverSpaceProc, nullptr);
+    EXPECT_NE(r.handleProcs->disposeRegularHandleProc, nullptr);
+    ASSERT_NE(r.bufferProcs, nullptr);
+    EXPECT_EQ(r.bufferProcs->bufferProcsVersion, 2);
+    EXPECT_EQ(r.bufferProcs->numBufferProcs, 5);
+    ASSERT_NE(r.propertyProcs, nullptr);
+    EXPECT_EQ(r.propertyProcs->numPropertyProcs, 2);
+    intptr_t simple = 0;
+    Handle complex = nullptr;
+    EXPECT_EQ(r.propertyProcs->getPropertyProc(MakeFourCC('8', 'B', 'I', 'M'), MakeFourCC('n', 'u', 'c', 'h'), 0,
+                                               &simple, &complex),
+              kPropertyUndefinedErr);
+    EXPECT_EQ(r.getPropertyObsolete, r.propertyProcs->getPropertyProc);
+
+    ASSERT_NE(r.descriptorParameters, nullptr);
+    EXPECT_EQ(r.descriptorParameters->descriptorParametersVersion, 0);
+    EXPECT_EQ(r.descriptorParameters->readDescriptorProcs->readDescriptorProcsVersion, 0);
+    EXPECT_EQ(r.descriptorParameters->readDescriptorProcs->numReadDescriptorProcs, 18);
+    EXPECT_EQ(r.descriptorParameters->writeDescriptorProcs->writeDescriptorProcsVersion, 0);
+    EXPECT_EQ(r.descriptorParameters->writeDescriptorProcs->numWriteDescriptorProcs, 16);
+
+    EXPECT_EQ(session.About().platformData, r.platformData);
+    EXPECT_EQ(session.About().sSPBasic, nullptr);
+}
+
 TEST_F(HostSessionTest, ImageModesAndFilterCasesFollowTheDocument)
 {
     const struct {
