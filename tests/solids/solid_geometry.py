@@ -277,10 +277,11 @@ def net_bounds(points):
     return min(xs), max(xs), min(ys), max(ys)
 
 
-def merge_net_points(face_points, tol=1e-7, order=None):
+def merge_net_points(face_points, tol=1e-7, order=None, points=None):
     """Numbers the distinct corners of the laid faces: returns (points, loops) with 0-based
-    loops. Points are numbered in order of first appearance over the faces in `order`."""
-    points = []
+    loops. Points are numbered in order of first appearance over the faces in `order`, after
+    the given `points` (a layout that shares another's point table)."""
+    points = list(points or [])
     loops = [None] * len(face_points)
     for f in (order if order is not None else range(len(face_points))):
         loop = []

@@ -117,26 +117,8 @@ def cube_tables():
     net18 = g.unfold(solid, star + [(right, 5)], 4, up)
     net73 = g.unfold(solid, star + [(2, 5)], 4, up)
     points, loops18 = g.merge_net_points(net18)
-    points73, loops73 = merge_more(points, net73)
+    points73, loops73 = g.merge_net_points(net73, points=points)
     return solid, points73, loops18, loops73
-
-
-def merge_more(points, face_points, tol=1e-7):
-    """Numbers the corners of a second layout against an existing point list (extended)."""
-    pts = list(points)
-    loops = []
-    for face in face_points:
-        loop = []
-        for p in face:
-            for i, q in enumerate(pts):
-                if abs(p[0] - q[0]) < tol and abs(p[1] - q[1]) < tol:
-                    loop.append(i)
-                    break
-            else:
-                pts.append(p)
-                loop.append(len(pts) - 1)
-        loops.append(loop)
-    return pts, loops
 
 
 def build_cube(tables):
