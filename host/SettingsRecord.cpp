@@ -7,6 +7,7 @@
 #include "host/DialogServices.h"
 #include "host/RectColor.h"
 #include "host/WorkState.h"
+#include "projection/ProjectionCodes.h"
 
 SettingsRecord* gSettings = nullptr;
 
@@ -21,14 +22,14 @@ static void SetName(const char* name)
 void SetDefaultSettings(WorkState*)
 {
     SettingsRecord* s = gSettings;
-    s->glueMode = 1;
+    s->glueMode = kGlueNormal;
     s->legacyInt1 = 21;
     s->tabColor = RGBColor{55255, 44204, 56540};
     s->backdropColor = RGBColor{65535, 65535, 65535};
-    s->inputProjection = 1;
+    s->inputProjection = kInputEquirectangular;
     s->latitudeInt = 0;
     s->spinInt = 0;
-    s->outputProjection = 1;
+    s->outputProjection = kOutputEquirectangular;
     s->flip = 0;
     s->hqpr = 0;
     s->oldGrid = 0;
@@ -61,7 +62,7 @@ void SetDefaultSettings(WorkState*)
     s->dehalo = 0;
     s->gridSpacing = 1;
     s->previewQuality = 3;
-    s->facesMapOutput = 6;
+    s->facesMapOutput = kOutputTetrahedron;
 }
 
 void ResetRunSettings()
@@ -71,7 +72,7 @@ void ResetRunSettings()
     gSettings->zoomDivisor = 1;
     gSettings->runMode = 0;
     gSettings->autoPreview = 1;
-    gSettings->glueMode = 1;
+    gSettings->glueMode = kGlueNormal;
     gMainDialogWindow = nullptr;
     SetName(kDefaultSettingsName);
     SetDefaultSettings(gWorkState);
@@ -98,15 +99,15 @@ void SetSpin(float degrees)
 void SetLittlePlanetSettings()
 {
     SettingsRecord* s = gSettings;
-    s->inputProjection = 1;
-    s->outputProjection = 16;
+    s->inputProjection = kInputEquirectangular;
+    s->outputProjection = kOutputStereographic;
     SetLatitude(-90.0f);
     SetLongitude(0.0f);
     SetSpin(0.0f);
     s->fovInt = 110;
     s->fov = 110.0f;
     s->flip = 0;
-    s->glueMode = 1;
+    s->glueMode = kGlueNormal;
     s->oldGrid = 0;
     s->indicatrix = 0;
     s->showEdges = 0;

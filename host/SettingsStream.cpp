@@ -9,6 +9,7 @@
 #include "host/EnumCodes.h"
 #include "host/SettingsDescriptor.h"
 #include "host/WorkState.h"
+#include "projection/ProjectionCodes.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
     if (v < 7) {
         s->legacyColor = s->tabColor;
         s->legacyInts4[0] = 100;
-        s->outputProjection = 50;
+        s->outputProjection = kOutputMagnipolar;
     }
     if (v < 9)
         s->fovInt = 0;
@@ -321,7 +322,7 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
     }
     if (v < 40 && s->outputProjection >= 16)
         s->outputProjection = WrapAdd(s->outputProjection, 1);
-    if (s->outputProjection == 14 && v < 34)
+    if (s->outputProjection == kOutputRectilinear && v < 34)
         ConvertOldFieldOfView(s);
     if (v >= 22)
         ReadLegacyThumbnailBlock(file, workState, found);
@@ -367,8 +368,8 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
         ReadInt(file, &s->gridSpacing);
     if (v >= 44)
         ReadInt(file, &s->previewQuality);
-    if (v < 45 && s->outputProjection == 35) {
-        s->outputProjection = 38;
+    if (v < 45 && s->outputProjection == kOutputWinkelTripel) {
+        s->outputProjection = kOutputGoresMulti;
         s->fovInt = 33;
     }
     if (v >= 46)
@@ -498,14 +499,15 @@ void SettingsClampToValidRanges(SettingsRecord* settings, const SettingsRecord* 
     EnumIndexToCode(settings->inputProjection, kEnumInputType, &code);
     if (code == kEnumNoCode) {
         EnumIndexToCode(fallback->inputProjection, kEnumInputType, &code);
-        settings->inputProjection = code == kEnumNoCode ? 1 : fallback->inputProjection;
+        settings->inputProjection = code == kEnumNoCode ? kInputEquirectangular : fallback->inputProjection;
     }
     EnumIndexToCode(settings->outputProjection, kEnumOutputType, &code);
     if (code == kEnumNoCode) {
         EnumIndexToCode(fallback->outputProjection, kEnumOutputType, &code);
-        settings->outputProjection = code == kEnumNoCode ? 1 : fallback->outputProjection;
+        settings->outputProjection =
+            code == kEnumNoCode ? kOutputEquirectangular : fallback->outputProjection;
     }
-    settings->glueMode = ClampInt(settings->glueMode, 1, 62);
+    settings->glueMode = ClampInt(settings->glueMode, kGlueNormal, kGlueScreendim);
     settings->gridSpacing = ClampInt(settings->gridSpacing, 1, 7);
     settings->previewQuality = ClampInt(settings->previewQuality, 1, 3);
     settings->brickLayers = ClampInt(settings->brickLayers, 3, 150);

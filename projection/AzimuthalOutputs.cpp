@@ -8,6 +8,7 @@
 #include "projection/Matrix4.h"
 #include "projection/MeshOutputTail.h"
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
@@ -45,7 +46,7 @@ void MapPolarDisc(int32_t code, const ProjectionContext* ctx, OutputSample* s)
     float a = float(2.0 * s->centredX);
     float b = float(2.0 * s->centredY);
     float q = a * a + b * b;
-    if (code == 59) {
+    if (code == kOutputAnnulus) {
         float h = float(1.0 - double(ctx->fov) / 180.0);
         if (h == 1.0f) {
             s->miss = 1;
@@ -59,10 +60,10 @@ void MapPolarDisc(int32_t code, const ProjectionContext* ctx, OutputSample* s)
     }
     float theta = -PolarAngleF(float(s->centredX), float(s->centredY));
     float r = std::sqrt(q);
-    if (code == 50)
+    if (code == kOutputMagnipolar)
         r = float((1.0 / (1.2 - double(r)) - 0.8333333333333334) * 6.0 / 25.0);
     Vec3f d = Equirect(theta / kTwoPiF, r);
-    s->d = code == 59 ? d : SwapPoleToView(d);
+    s->d = code == kOutputAnnulus ? d : SwapPoleToView(d);
 }
 
 void MapHalfPolar(OutputSample* s)
@@ -122,7 +123,7 @@ void MapStereoRepeated(int32_t code, const ProjectionContext* ctx, OutputSample*
     Vec3 d{0.0, 0.0, 0.0};
     StereoToSphere(StereoPlanePoint(ctx, s->centredY, s), &d);
     d = Vec3{d.x, d.z, -d.y};
-    SpherePowerMap(&d, code == 135 ? 0.5 : 0.3333333333333333, &s->miss, 0.0);
+    SpherePowerMap(&d, code == kOutputStereoTwice ? 0.5 : 0.3333333333333333, &s->miss, 0.0);
     s->miss = 0;
     s->d = Vec3fFromVec3(Vec3{d.x, -d.z, d.y});
 }
@@ -210,8 +211,8 @@ void MapTwoDiscs(int32_t code, const ProjectionContext* ctx, OutputSample* s, Pi
     const double k = ctx->viewport.inverseScale;
     double discY;
     double angle;
-    bool upper = code == 297 ? s->y <= 0.5f : s->y < 0.5f;
-    if (code == 297) {
+    bool upper = code == kOutputAboveAndBelow ? s->y <= 0.5f : s->y < 0.5f;
+    if (code == kOutputAboveAndBelow) {
         double half = double(ctx->fov) / 180.0 * 3.141592653589793 * 0.5;
         discY = (double(s->y) - (upper ? 0.25 : 0.75)) * k * ctx->aspect;
         angle = upper ? -half : half;
@@ -280,71 +281,71 @@ void MapAzimuthalOutput(int32_t outputCode, const ProjectionContext* ctx, Output
 {
     Complex point{0.0, 0.0};
     switch (outputCode) {
-    case 2:
+    case kOutputMirrorBall:
         MapMirrorBall(sample);
         break;
-    case 3:
-    case 50:
-    case 59:
+    case kOutputPolar:
+    case kOutputMagnipolar:
+    case kOutputAnnulus:
         MapPolarDisc(outputCode, ctx, sample);
         break;
-    case 4:
+    case kOutputHalfPolar:
         MapHalfPolar(sample);
         break;
-    case 5:
-    case 134:
-    case 139:
-    case 143:
+    case kOutputOrthographic:
+    case kOutputGilbert:
+    case kOutputQuickGlobe:
+    case kOutputGilbertGlobe:
         MapOrthographicFamily(ctx, sample->x, sample->y, &sample->miss, &point, &sample->d, cell);
         break;
-    case 14:
-    case 60:
+    case kOutputRectilinear:
+    case kOutputShiftLens:
         MapRectilinear(ctx, sample);
         break;
-    case 15:
+    case kOutputHyperbolic:
         MapHyperbolic(ctx, sample);
         break;
-    case 16:
+    case kOutputStereographic:
         MapStereographic(ctx, sample);
         break;
-    case 135:
-    case 136:
+    case kOutputStereoTwice:
+    case kOutputStereoThrice:
         MapStereoRepeated(outputCode, ctx, sample);
         break;
-    case 82: {
+    case kOutputSemistereo: {
         float ff = ctx->fovFactor * ctx->fovFactor;
         PlaneToSpherePoleF(float(sample->centredX * ff), float(sample->centredY * ff), &sample->d,
                            -0.5f);
         break;
     }
-    case 85: {
+    case kOutputSquoculus: {
         float ff = ctx->fovFactor * ctx->fovFactor;
         float g = sample->y + 1.0f;
         PlaneToSphereF(float(sample->centredX * ff * g), float(sample->centredY * ff * g),
                        &sample->d);
         break;
     }
-    case 43:
+    case kOutputOmnimax:
         MapOmnimax(sample);
         break;
-    case 56:
+    case kOutputOculus:
         MapOculus(ctx, sample);
         break;
-    case 171:
+    case kOutputZenithAndNadir:
         MapZenithNadir(sample);
         break;
-    case 255:
+    case kOutputPanini:
         MapPanini(ctx, sample);
         break;
-    case 297:
-    case 298:
+    case kOutputAboveAndBelow:
+    case kOutputUpAndDown:
         MapTwoDiscs(outputCode, ctx, sample, cell);
         break;
-    case 75:
-    case 76:
-    case 77:
-    case 78:
-    case 79:
+    case kOutput4Views:
+    case kOutput12Views:
+    case kOutput24Views:
+    case kOutput60Views:
+    case kOutput72Views:
         MapViewGridPoint(ctx, sample->x, sample->y, &sample->miss, &point, &sample->d,
                          &sample->forcedStatus, cell);
         break;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/OutputFormulas.h"
 #include "projection/SphereCoords.h"
@@ -52,28 +53,28 @@ void MapGoreOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSampl
 {
     Complex plane;
     switch (outputCode) {
-    case 36:
-    case 37:
-    case 38:
-    case 53:
-    case 61:
-    case 63:
-    case 73:
-    case 74:
-    case 1044:
+    case kOutputGores12:
+    case kOutputGores24:
+    case kOutputGoresMulti:
+    case kOutputGores6Of12:
+    case kOutputGores3Of12:
+    case kOutputUmbrella:
+    case kOutputTunableEllipsoid:
+    case kOutputTunableEgg:
+    case kOutputGores18:
         ViewportToPlane(sample->x, sample->y, &plane, ctx->viewport);
         MapGorePoint(ctx, search, &sample->miss, float(plane.re), float(plane.im), &sample->d);
         break;
-    case 1042:
+    case kOutputPolarDisc:
         plane = ComplexMake(sample->centredX, sample->centredY);
         MapDiscToSphere(&plane, &sample->d, &sample->miss);
         break;
-    case 288:
+    case kOutputFoldingSphere:
         FoldingSpherePoint(float(sample->centredX), float(sample->centredY), ctx->goreCount,
                            1.0f, &sample->d, &sample->miss, cell);
         MarkMarginHit(cell, search);
         break;
-    case 300:
+    case kOutputDiscSphere:
         ViewportToPlane(sample->x, sample->y, &plane, ctx->viewport);
         DiscSpherePoint(float(plane.re), float(plane.im), ctx->goreCount,
                         1.0f + ctx->tabSize * 0.01f, &sample->d, &sample->miss, cell);
@@ -90,11 +91,11 @@ void MapGorePoint(const ProjectionContext* ctx, FaceLookupState* search, uint8_t
 {
     const int32_t code = ctx->outputCode;
     const float n = ctx->goreCount;
-    float scale = code == 53 ? 1.0f : (code == 61 ? 0.5f : 2.0f);
+    float scale = code == kOutputGores6Of12 ? 1.0f : (code == kOutputGores3Of12 ? 0.5f : 2.0f);
     float xs = scale * px;
     float ys = scale * py;
     int32_t umbrellaGore = 0;
-    if (code == 63) {
+    if (code == kOutputUmbrella) {
         float beta = 0.0f;
         float rho = 0.0f;
         CartesianToPolarF(px, py, &beta, &rho);
@@ -114,20 +115,20 @@ void MapGorePoint(const ProjectionContext* ctx, FaceLookupState* search, uint8_t
     *miss = 1;
     search->markerHit = 0;
     float across = (xs + 1.0f) * 0.5f * n;
-    if (code == 61)
+    if (code == kOutputGores3Of12)
         across += 0.5f;
     float gore = TruncFloor(across);
     float e0 = across - gore;
     float lo = 0.0f;
     float hi = std::trunc(n);
     float latitudeLimit = kHalfPiF;
-    if (code == 53) {
+    if (code == kOutputGores6Of12) {
         lo = 3.0f;
         hi = 9.0f;
-    } else if (code == 61) {
+    } else if (code == kOutputGores3Of12) {
         lo = 5.0f;
         hi = 8.0f;
-    } else if (code == 63) {
+    } else if (code == kOutputUmbrella) {
         lo = float(umbrellaGore);
         hi = lo + 1.0f;
         latitudeLimit = ctx->fov * kPiF / 180.0f - kHalfPiF;
@@ -137,7 +138,7 @@ void MapGorePoint(const ProjectionContext* ctx, FaceLookupState* search, uint8_t
     float e = (e0 - 0.5f) / n * kGoreSpan;
     float yv = ys * 0.5f * kGoreSpan;
     const float stretch = ctx->goreScale;
-    if (code == 73 || code == 74) {
+    if (code == kOutputTunableEllipsoid || code == kOutputTunableEgg) {
         float c = stretch - 1.0f;
         c = c < 0.0f ? 0.0f : (c > 1.0f ? 1.0f : c);
         float m = (1.0f - (1.0f - c) * (1.0f - c)) * 0.38f + 1.0f;
@@ -155,8 +156,8 @@ void MapGorePoint(const ProjectionContext* ctx, FaceLookupState* search, uint8_t
         return;
     float u = float(double(lambda) / 6.283185307 + 0.5);
     float v = phi / kPiF + 0.5f;
-    if (code == 73 || code == 74) {
-        int32_t variant = code == 73 ? kGoreVariantEllipsoid : kGoreVariantEgg;
+    if (code == kOutputTunableEllipsoid || code == kOutputTunableEgg) {
+        int32_t variant = code == kOutputTunableEllipsoid ? kGoreVariantEllipsoid : kGoreVariantEgg;
         float* table = ctx->outputTableCache;
         float psi = GoreProfileParamAt(v, table, stretch, variant);
         float point[3];

@@ -7,8 +7,8 @@
 #include "projection/Complex.h"
 #include "projection/OutputMapper.h"
 
-// Outputs 36, 37, 38, 53, 61, 63, 73, 74, 288, 300, 1042 and 1044: writes the sample's direction
-// and miss flag; the folding and disc spheres also write the cell's status and side marker, and
+// The gore outputs, the folding and disc spheres and the polar disc (the gore family of
+// OutputFamilyOf): writes the sample's direction and miss flag; the folding and disc spheres also write the cell's status and side marker, and
 // set the search state's markerHit flag on their marked margin.
 void MapGoreOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSample* sample,
                    PixelCell* cell, FaceLookupState* search);
@@ -16,5 +16,5 @@ void MapGoreOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSampl
 // One gore strip of the polyconic projection per gore, from the viewport plane point.
 void MapGorePoint(const ProjectionContext* ctx, FaceLookupState* search, uint8_t* miss, float px,
                   float py, Vec3f* d);
-// The polar disc of code 1042 from the centred point; the disc's centre looks up.
+// The polar disc (kOutputPolarDisc) from the centred point; the disc's centre looks up.
 void MapDiscToSphere(Complex* point, Vec3f* d, uint8_t* miss);

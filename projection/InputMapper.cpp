@@ -8,6 +8,7 @@
 #include "host/StringUtils.h"
 #include "projection/Complex.h"
 #include "projection/MapFormulas.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
 
@@ -70,8 +71,8 @@ float FloorToInt(float value)
 // Gores side by side, each in the polyconic projection about its own central meridian.
 void MapGores(int32_t code, float eu, float ev, InputPoint* p)
 {
-    float n = code == 25 ? 6.0f : 12.0f;
-    float c0 = code == 25 ? 2.5f : 5.5f;
+    float n = code == kInputGores6 ? 6.0f : 12.0f;
+    float c0 = code == kInputGores6 ? 2.5f : 5.5f;
     float a = float(1.0 - double(eu));
     float g = FloorToInt(n * a);
     float offset = g - c0;
@@ -94,7 +95,7 @@ void MapGores(int32_t code, float eu, float ev, InputPoint* p)
     }
     p->u = float(u);
     p->v = float(v);
-    if (code == 19) {
+    if (code == kInputGores12Radial) {
         if (p->v > 0.5f) {
             SetMiss(p);
             p->region = -1;
@@ -230,7 +231,7 @@ void MapOrtelius(float eu, float ev, InputPoint* p)
 void MapSpinner(int32_t code, float aspect, Vec3f d, float eu, InputPoint* p)
 {
     float x = eu;
-    if (code == 32)
+    if (code == kInputSpinnerGuessWidth)
         x = float(double(float((eu - 0.5f) * float(aspect / 0.222563115884176))) + 0.5);
     p->u = 1.0f - x;
     float rho = std::sqrt(d.x * d.x + d.z * d.z);
@@ -296,20 +297,20 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
     const float phi = (ev - 0.5f) * kPiF;
 
     switch (code) {
-    case 1:
+    case kInputEquirectangular:
         p.u = 1.0f - eu;
         p.v = ev;
         break;
-    case 2: {
+    case kInputMirrorBall: {
         float k = RsqrtF((dir.z + 1.0f) * 2.0f);
         p.u = 1.0f - (k * dir.x * 0.5f + 0.5f);
         p.v = 1.0f - (k * dir.y * 0.5f + 0.5f);
         break;
     }
-    case 3:
+    case kInputPolar:
         PolarDisc(dir, FastAcosF(dir.z) * kInvPiF, 1.0f, &p);
         break;
-    case 4:
+    case kInputOrthographic:
         if (dir.z < 0.0f || 1.0f - dir.y * dir.y < 0.0f) {
             SetMiss(&p);
             break;
@@ -317,7 +318,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         p.u = 1.0f - (dir.x + 1.0f) * 0.5f;
         p.v = 1.0f - (dir.y + 1.0f) * 0.5f;
         break;
-    case 5:
+    case kInputCylindrical:
         p.u = 1.0f - eu;
         p.v = float(double(std::tan((ev - 0.5f) * kPiF)) * 0.125 / aspect + 0.5);
         if (p.v < 0.0f || p.v > 1.0f) {
@@ -326,13 +327,13 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         }
         RegionByHalf(&p);
         break;
-    case 6:
+    case kInputEllipsoid:
         MapEllipsoid(dir, 1.1490611f, &p);
         break;
-    case 18:
+    case kInputMylar:
         MapEllipsoid(dir, 1.55f, &p);
         break;
-    case 7: {
+    case kInputMollweide: {
         float theta = MollweideAuxAngle(phi, mollweideTable);
         float l = (eu - 0.5f) * 2.0f * kPiF;
         p.u = 1.0f - (std::cos(theta) * l / kPiF + 1.0f) * 0.5f;
@@ -340,7 +341,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         RegionByHalf(&p);
         break;
     }
-    case 8: {
+    case kInputCircular180: {
         float r = FastAcosF(dir.z) * kInvPiF * 2.0f;
         if (r > 1.0f) {
             SetMiss(&p);
@@ -349,14 +350,14 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         PolarDisc(dir, r, 1.0f, &p);
         break;
     }
-    case 9: {
+    case kInputFullFrame180: {
         float r = FastAcosF(dir.z) * kInvPiF * (std::sqrt(aspect * aspect + 1.0f) * 2.0f);
         PolarDisc(dir, r, aspect, &p);
         if (OutsideUnit(p.u, p.v))
             SetMiss(&p);
         break;
     }
-    case 10:
+    case kInputOneCubeFace:
         if (double(dir.z) < 0.3) {
             p.missed = 1;
             p.u = 0.0f;
@@ -370,7 +371,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
             p.region = -1;
         }
         break;
-    case 11: {
+    case kInputTilingCubeFace: {
         float a = 0.0f;
         float b = 0.0f;
         int16_t face = CubeFaceSplit(dir, &a, &b);
@@ -381,21 +382,21 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
             SetMiss(&p);
         break;
     }
-    case 12:
-    case 19:
-    case 25:
+    case kInputGores12:
+    case kInputGores12Radial:
+    case kInputGores6:
         MapGores(code, eu, ev, &p);
         break;
-    case 13:
+    case kInputHalfEqui:
         p.u = 1.0f - ((eu - 0.5f) * 2.0f + 0.5f);
         p.v = ev;
         if (p.u < 0.0f || p.u > 1.0f)
             SetMiss(&p);
         break;
-    case 14:
+    case kInputNicolosi:
         MapNicolosi(eu, ev, &p);
         break;
-    case 15: {
+    case kInputStereographic: {
         if (dir.z < 0.0f) {
             SetMiss(&p);
             break;
@@ -407,16 +408,16 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         p.v = 0.5f - n.y * t;
         break;
     }
-    case 16:
+    case kInputQuarterEqui:
         p.u = float(1.0 - ((double(eu) - 0.5 + 0.041666666666666664) * 4.0 + 0.5));
         p.v = ev;
         if (p.u < 0.0f || p.u > 1.0f)
             SetMiss(&p);
         break;
-    case 17:
+    case kInputRobinson:
         MapRobinson(eu, ev, &p);
         break;
-    case 20: {
+    case kInputMercator: {
         p.u = 1.0f - eu;
         float t = std::tan((ev - 0.5f) * kPiF);
         p.v = float(std::log(double(std::sqrt(t * t + 1.0f) + t)) / (aspect * kTwoPiF) + 0.5);
@@ -424,7 +425,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
             p.missed = 1;
         break;
     }
-    case 21: {
+    case kInputLagrange: {
         Vec3 wide = Vec3FromVec3f(dir);
         Complex plane{0.0, 0.0};
         SphereToLagrangePlane(&wide, &plane, 0.5);
@@ -433,7 +434,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         RegionByHalf(&p);
         break;
     }
-    case 22: {
+    case kInputWinkelTripel: {
         double latitude = (double(ev) - 0.5) * 3.141592653589793;
         double longitude = (double(eu) - 0.5) * 6.283185307179586;
         Complex plane = WinkelTripelForward(Complex{longitude, latitude});
@@ -442,7 +443,7 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         RegionByHalf(&p);
         break;
     }
-    case 23: {
+    case kInputHammer: {
         float latitude = float((double(ev) - 0.5) * 3.141592653);
         float longitude = float((double(eu) - 0.5) * 6.283185307);
         float c = std::cos(latitude);
@@ -461,19 +462,19 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         RegionByHalf(&p);
         break;
     }
-    case 24:
+    case kInputEqualAreaCylinder:
         p.u = 1.0f - eu;
         p.v = float(std::sin((double(ev) - 0.5) * 3.141592653) * 0.5 + 0.5);
         break;
-    case 26:
+    case kInputZenithAndNadir:
         MapZenithNadir(dir, &p, blendWeight);
         break;
-    case 27:
-    case 28: {
+    case kInputHorizontalCross:
+    case kInputVerticalCross: {
         float a = 0.0f;
         float b = 0.0f;
         int16_t face = CubeFaceSplit(dir, &a, &b);
-        if (code == 28 && face == 0) {
+        if (code == kInputVerticalCross && face == 0) {
             a = -a;
             b = -b;
         }
@@ -490,11 +491,11 @@ void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, flo
         p.u = 0.0f;
         p.v = 0.0f;
         break;
-    case 30:
+    case kInputOrteliusOval:
         MapOrtelius(eu, ev, &p);
         break;
-    case 31:
-    case 32:
+    case kInputSpinner360:
+    case kInputSpinnerGuessWidth:
         MapSpinner(code, aspect, dir, eu, &p);
         break;
     default:

@@ -9,8 +9,6 @@
 struct FaceLookupState;
 struct SolidRecord;
 
-constexpr int32_t kInputSoccer = 29;
-
 // The cube face of a direction (0 -z, 1 -x, 2 -y, 3 +z, 4 +x, 5 +y) and the coordinates on
 // it, each in [-1, 1] for a unit direction.
 int16_t CubeFaceSplit(Vec3f d, float* a, float* b);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/CubeWarpTable.h"
+#include "projection/ProjectionCodes.h"
 #include "render/TexelAccess.h"
 #include "render/TiledImage.h"
 
@@ -161,37 +162,37 @@ bool LookupGridEnsure(TiledImage* image, int32_t tag)
 int32_t LookupGridForOutput(int32_t outputCode)
 {
     switch (outputCode) {
-    case 35:
+    case kOutputWinkelTripel:
         return kGridWinkelInverse;
-    case 51:
-    case 83:
-    case 87:
-    case 251:
-    case 252:
+    case kOutputSprocket6:
+    case kOutputThorn:
+    case kOutputThornLevo:
+    case kOutputSprocket4:
+    case kOutputSprocket5:
         return kGridCubeWarp;
-    case 90:
-    case 91:
-    case 92:
-    case 93:
-    case 94:
-    case 95:
-    case 96:
-    case 99:
-    case 118:
-    case 119:
-    case 121:
-    case 128:
-    case 141:
-    case 142:
-    case 164:
-    case 165:
-    case 260:
-    case 262:
-    case 1040:
-    case 4039:
-    case 4041:
+    case kOutputAdams1:
+    case kOutputAdams2:
+    case kOutputTrecunx:
+    case kOutputQuadracunx:
+    case kOutputPeirceQuincunx:
+    case kOutputSexacunx:
+    case kOutputSeptecunx:
+    case kOutputGuyou:
+    case kOutputDoubleGuyou:
+    case kOutputWideRect:
+    case kOutputEllipse:
+    case kOutputChevron:
+    case kOutputSquareFish1:
+    case kOutputSquareFish2:
+    case kOutput3Incurvate:
+    case kOutput4Incurvate:
+    case kOutputSquareboxB:
+    case kOutputSquircleboxB:
+    case kOutput5Floret:
+    case kOutputSquareboxBTwin:
+    case kOutputSquircleboxBTwin:
         return kGridConformalSquare;
-    case 140:
+    case kOutputEqualSquarea:
         return kGridEqualAreaSquare;
     default:
         return kGridNone;

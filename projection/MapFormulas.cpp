@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 
 namespace {
@@ -138,5 +139,5 @@ Complex WinkelTripelForward(Complex lambdaPhi)
 
 bool IsSoccerInput(int32_t inputCode)
 {
-    return inputCode == 29;
+    return inputCode == kInputSoccer;
 }

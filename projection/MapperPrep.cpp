@@ -10,16 +10,12 @@
 #include "projection/MeshOutputTail.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelTransforms.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/OutputFormulas.h"
 
 namespace {
 
-constexpr int32_t kOutputRobinson = 80;
-constexpr int32_t kOutputTunableEllipsoid = 73;
-constexpr int32_t kOutputTunableEgg = 74;
-constexpr int32_t kOutputTetraTiling = 64;
-constexpr int32_t kInputMollweide = 7;
 constexpr int32_t kBandRows = 8;
 
 }  // namespace
@@ -60,7 +56,7 @@ void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupSt
                                 float(gSettings->scrollX), float(gSettings->scrollY),
                                 *workingImage, &x1, &y1, &viewX, &viewY, nullptr);
         const int32_t code = ctx->outputCode;
-        const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTiling;
+        const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTile;
         const int32_t useWindow = wholeNet ? 0 : SolidLookupOption(ctx->solid);
         BuildBandFaceList(ctx->solid, y0 * ctx->aspect, y1 * ctx->aspect,
                           SolidSelectedFace(ctx->solid), margin, output, x0, x1, useWindow);

@@ -16,7 +16,7 @@ bool OutputUsesSolid(int32_t outputCode);
 // The net triangle under the unit point (x, y) and its direction on the unturned sphere.
 void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f* d,
                           uint8_t* miss, FaceLookupState* search);
-// Output 1045: the face of the output's solid that the turned direction of (x, y) meets.
+// The faces map (kOutputFacesMap): the face of the output's solid that the turned direction of (x, y) meets.
 void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,
                          uint8_t* miss, FaceLookupState* search);
 // The status of a hit on net triangle lastHit (face, region, group) and the face itself.
@@ -30,7 +30,7 @@ bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis);
 void MarkIndicatrixPoint(const ProjectionContext* ctx, Vec3f d, PixelCell* cell,
                          int32_t* searchStart);
 void MarkNearestMarker(const ProjectionContext* ctx, Vec3 direction, PixelCell* cell);
-// Output 45: the brick-sphere view fills the cell itself.
+// The brick preview (kOutputBrickPreview): the brick-sphere view fills the cell itself.
 void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell);
 // Rebuilds the state's band list with the triangles of the solid whose net bounds meet the
 // band [bandY0, bandY1] widened by margin (and [windowX0, windowX1] when useWindow is set).

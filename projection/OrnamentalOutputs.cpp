@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/OutputFormulas.h"
 #include "projection/SphereCoords.h"
@@ -213,12 +214,12 @@ void MapPanels(const ProjectionContext* ctx, bool four, OutputSample* s)
 void MapComplexPower(const ProjectionContext* ctx, int32_t code, OutputSample* s)
 {
     Complex z = ComplexMake(s->centredX, s->centredY);
-    if (code == 65 || code == 67)
+    if (code == kOutputHyperdouble || code == kOutputMercatorCross)
         z = ComplexScale(0.5, ComplexMul(z, z));
     else
         z = ComplexMul(ComplexMul(z, z), z);
     double f = double(ctx->fovFactor);
-    if (code == 67 || code == 68) {
+    if (code == kOutputMercatorCross || code == kOutputMercatorStar) {
         z = ComplexScale(f * f, z);
         double u = z.re + 0.5;
         double v = (std::atan(std::sinh(z.im * 6.283185307179586)) + 1.5707963267948966) *
@@ -252,54 +253,54 @@ void MapOrnamentalOutput(int32_t outputCode, const ProjectionContext* ctx, Outpu
     float cy = float(sample->centredY);
     Complex plane;
     switch (outputCode) {
-    case 19:
+    case kOutputPinwheel:
         MapPinwheel(cx, cy, sample);
         break;
-    case 22:
+    case kOutputCurvy:
         MapCurvy(cx, cy, sample);
         break;
-    case 23:
+    case kOutputGoggles:
         MapGoggles(cx, sample->centredY, sample);
         break;
-    case 24:
+    case kOutputQuasar:
         MapQuasar(cx, cy, sample);
         break;
-    case 39:
+    case kOutputLoop:
         MapLoop(cx, cy, sample);
         break;
-    case 40:
+    case kOutputTwoCircles:
         MapTwoCircles(cx, cy, sample);
         break;
-    case 48:
-    case 49:
+    case kOutputStar3:
+    case kOutputStar5:
         MapStarPoint(ctx, &sample->miss, cx, cy, &sample->d);
         break;
-    case 52:
+    case kOutputSwoop:
         MapSwoop(ctx, cx, cy, sample);
         break;
-    case 57:
-    case 58:
-        MapPanels(ctx, outputCode == 58, sample);
+    case kOutputTriptych:
+    case kOutputTetraptych:
+        MapPanels(ctx, outputCode == kOutputTetraptych, sample);
         break;
-    case 65:
-    case 66:
-    case 67:
-    case 68:
+    case kOutputHyperdouble:
+    case kOutputHypertriple:
+    case kOutputMercatorCross:
+    case kOutputMercatorStar:
         MapComplexPower(ctx, outputCode, sample);
         break;
-    case 83:
-    case 87:
+    case kOutputThorn:
+    case kOutputThornLevo:
         ThornMap(cx, cy, ctx->gridColumns, ctx->gridRows, &sample->d, &sample->miss,
-                 ctx->lookupGridImage, outputCode == 87 ? 1 : 0, 1);
+                 ctx->lookupGridImage, outputCode == kOutputThornLevo ? 1 : 0, 1);
         break;
-    case 88:
+    case kOutputUnFish:
         MapUnFish(ctx, sample);
         break;
-    case 159:
+    case kOutputTwoCylinders:
         ViewportToPlane(sample->x, sample->y, &plane, ctx->viewport);
         MapTwoCylinders(&sample->miss, &plane, &sample->d);
         break;
-    case 160:
+    case kOutputThreeCylinders:
         ViewportToPlane(sample->x, sample->y, &plane, ctx->viewport);
         MapThreeCylinders(&sample->miss, &plane, &sample->d);
         break;
@@ -311,7 +312,7 @@ void MapOrnamentalOutput(int32_t outputCode, const ProjectionContext* ctx, Outpu
 
 void MapStarPoint(const ProjectionContext* ctx, uint8_t* miss, float x, float y, Vec3f* d)
 {
-    bool five = ctx->outputCode == 49;
+    bool five = ctx->outputCode == kOutputStar5;
     float n = five ? 5.0f : 3.0f;
     float c = five ? 0.81f : 0.616f;
     float m = five ? 2.0f : 1.0f;

@@ -7,12 +7,11 @@
 #include "projection/Complex.h"
 #include "projection/OutputMapper.h"
 
-// Outputs 19, 22, 23, 24, 39, 40, 48, 49, 52, 57, 58, 65 to 68, 83, 87, 88, 159 and 160: writes
-// the sample's direction and miss flag.
+// The ornamental family of OutputFamilyOf: writes the sample's direction and miss flag.
 void MapOrnamentalOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSample* sample,
                          PixelCell* cell, FaceLookupState* search);
 
-// Stars with three (output 48) and five (output 49) arms from the centred point (X, Y).
+// Stars with three (kOutputStar3) and five (kOutputStar5) arms from the centred point (X, Y).
 void MapStarPoint(const ProjectionContext* ctx, uint8_t* miss, float x, float y, Vec3f* d);
 // The inside of two or three crossed cylinders, unrolled, from the viewport plane point.
 void MapTwoCylinders(uint8_t* miss, Complex* point, Vec3f* d);

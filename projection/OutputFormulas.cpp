@@ -9,6 +9,7 @@
 #include "projection/MapFormulas.h"
 #include "projection/Matrix4.h"
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 #include "projection/ViewRotation.h"
 
@@ -322,5 +323,5 @@ void ThornTile(float x, float y, int32_t columns, int32_t rows, Vec3f* d, uint8_
 
 bool IsFaceGridOutput(int32_t code)
 {
-    return code >= 75 && code <= 79;
+    return code >= kOutput4Views && code <= kOutput72Views;
 }

@@ -12,6 +12,7 @@
 #include "projection/OrnamentalOutputs.h"
 #include "projection/PixelCell.h"
 #include "projection/PixelTransforms.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/OutputFormulas.h"
 #include "projection/SphereCoords.h"
@@ -50,25 +51,121 @@ void RunCaseBody(const ProjectionContext* ctx, OutputSample* sample, PixelCell* 
 OutputFamily OutputFamilyOf(int32_t outputCode)
 {
     switch (outputCode) {
-    case 1: case 299: case 11: case 12: case 13: case 18: case 20: case 46: case 62: case 81:
-    case 138: case 17: case 35: case 69: case 84: case 89: case 120: case 80:
+    case kOutputEquirectangular:
+    case kOutputCosineFalloff:
+    case kOutputHammer:
+    case kOutputWerner:
+    case kOutputSinusoidal:
+    case kOutputWetch:
+    case kOutputLozenge:
+    case kOutputMollweide:
+    case kOutputMercator:
+    case kOutputEquiTall:
+    case kOutputEqualAreaCylinder:
+    case kOutputCylindrical:
+    case kOutputWinkelTripel:
+    case kOutputLagrange:
+    case kOutputLagrange3_4:
+    case kOutputLagrangePlus:
+    case kOutputSemicircle:
+    case kOutputRobinson:
         return kFamilyWorldMap;
-    case 2: case 3: case 50: case 59: case 4: case 5: case 134: case 139: case 143: case 14:
-    case 60: case 15: case 16: case 82: case 85: case 135: case 136: case 43: case 56:
-    case 171: case 255: case 297: case 298: case 75: case 76: case 77: case 78: case 79:
+    case kOutputMirrorBall:
+    case kOutputPolar:
+    case kOutputMagnipolar:
+    case kOutputAnnulus:
+    case kOutputHalfPolar:
+    case kOutputOrthographic:
+    case kOutputGilbert:
+    case kOutputQuickGlobe:
+    case kOutputGilbertGlobe:
+    case kOutputRectilinear:
+    case kOutputShiftLens:
+    case kOutputHyperbolic:
+    case kOutputStereographic:
+    case kOutputSemistereo:
+    case kOutputSquoculus:
+    case kOutputStereoTwice:
+    case kOutputStereoThrice:
+    case kOutputOmnimax:
+    case kOutputOculus:
+    case kOutputZenithAndNadir:
+    case kOutputPanini:
+    case kOutputAboveAndBelow:
+    case kOutputUpAndDown:
+    case kOutput4Views:
+    case kOutput12Views:
+    case kOutput24Views:
+    case kOutput60Views:
+    case kOutput72Views:
         return kFamilyAzimuthal;
-    case 19: case 22: case 23: case 24: case 39: case 40: case 52: case 48: case 49: case 57:
-    case 58: case 65: case 66: case 67: case 68: case 83: case 87: case 88: case 159:
-    case 160:
+    case kOutputPinwheel:
+    case kOutputCurvy:
+    case kOutputGoggles:
+    case kOutputQuasar:
+    case kOutputLoop:
+    case kOutputTwoCircles:
+    case kOutputSwoop:
+    case kOutputStar3:
+    case kOutputStar5:
+    case kOutputTriptych:
+    case kOutputTetraptych:
+    case kOutputHyperdouble:
+    case kOutputHypertriple:
+    case kOutputMercatorCross:
+    case kOutputMercatorStar:
+    case kOutputThorn:
+    case kOutputThornLevo:
+    case kOutputUnFish:
+    case kOutputTwoCylinders:
+    case kOutputThreeCylinders:
         return kFamilyOrnamental;
-    case 36: case 37: case 38: case 53: case 61: case 63: case 73: case 74: case 1044:
-    case 288: case 300: case 1042:
+    case kOutputGores12:
+    case kOutputGores24:
+    case kOutputGoresMulti:
+    case kOutputGores6Of12:
+    case kOutputGores3Of12:
+    case kOutputUmbrella:
+    case kOutputTunableEllipsoid:
+    case kOutputTunableEgg:
+    case kOutputGores18:
+    case kOutputFoldingSphere:
+    case kOutputDiscSphere:
+    case kOutputPolarDisc:
         return kFamilyGore;
-    case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 99: case 118:
-    case 119: case 121: case 128: case 140: case 141: case 142:
-    case 51: case 108: case 109: case 110: case 111: case 112: case 146: case 147: case 148:
-    case 149: case 164: case 165: case 251: case 252:
-    case 130: case 131: case 132: case 133:
+    case kOutputAdams1:
+    case kOutputAdams2:
+    case kOutputTrecunx:
+    case kOutputQuadracunx:
+    case kOutputPeirceQuincunx:
+    case kOutputSexacunx:
+    case kOutputSeptecunx:
+    case kOutputGuyou:
+    case kOutputDoubleGuyou:
+    case kOutputWideRect:
+    case kOutputEllipse:
+    case kOutputChevron:
+    case kOutputEqualSquarea:
+    case kOutputSquareFish1:
+    case kOutputSquareFish2:
+    case kOutputSprocket6:
+    case kOutput2Clover:
+    case kOutput3Clover:
+    case kOutput4Clover:
+    case kOutput5Clover:
+    case kOutput6Clover:
+    case kOutputCalyx3:
+    case kOutputCalyx4:
+    case kOutputCalyx5:
+    case kOutputCalyx6:
+    case kOutput3Incurvate:
+    case kOutput4Incurvate:
+    case kOutputSprocket4:
+    case kOutputSprocket5:
+    case kOutput3Malta:
+    case kOutput4Malta:
+    case kOutput5Malta:
+    case kOutput6Malta:
         return kFamilyConformal;
     default:
         return kFamilyTail;

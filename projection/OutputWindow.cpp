@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "projection/ProjectionCodes.h"
+
 namespace {
 
 struct Window {
@@ -29,7 +31,7 @@ void SetFaceGrid(int32_t outputCode, int32_t faceCount, OutputWindowFields* fiel
         columns++;
     if (columns < 1)
         columns = 1;
-    if (outputCode == 78) {
+    if (outputCode == kOutput60Views) {
         columns = 10;
         rows = 6;
     }
@@ -41,44 +43,61 @@ void SetFaceGrid(int32_t outputCode, int32_t faceCount, OutputWindowFields* fiel
 void FirstFixedWindow(int32_t outputCode, Window* window)
 {
     switch (outputCode) {
-    case 13: case 4: case 11: case 46: case 1: case 299: case 20: case 40: case 81: case 138:
-    case 171:
-    case 119:
+    case kOutputSinusoidal:
+    case kOutputHalfPolar:
+    case kOutputHammer:
+    case kOutputMollweide:
+    case kOutputEquirectangular:
+    case kOutputCosineFalloff:
+    case kOutputLozenge:
+    case kOutputTwoCircles:
+    case kOutputEquiTall:
+    case kOutputEqualAreaCylinder:
+    case kOutputZenithAndNadir:
+    case kOutputWideRect:
         *window = Symmetric(0.5, 0.25);
         break;
-    case 43:
-    case 1042:
+    case kOutputOmnimax:
+    case kOutputPolarDisc:
         *window = Window{-0.5, -0.5, 0.5, 0.23};
         break;
-    case 69: case 89: case 94: case 140: case 141: case 142:
+    case kOutputLagrange:
+    case kOutputLagrangePlus:
+    case kOutputPeirceQuincunx:
+    case kOutputEqualSquarea:
+    case kOutputSquareFish1:
+    case kOutputSquareFish2:
         *window = Symmetric(1.0, 1.0);
         break;
-    case 120: case 92: case 99:
+    case kOutputSemicircle:
+    case kOutputTrecunx:
+    case kOutputGuyou:
         *window = Symmetric(1.0, 0.5);
         break;
-    case 93:
+    case kOutputQuadracunx:
         *window = Symmetric(1.0, 0.944);
         break;
-    case 95:
+    case kOutputSexacunx:
         *window = Symmetric(1.0, 0.95);
         break;
-    case 96:
+    case kOutputSeptecunx:
         *window = Symmetric(1.0, 0.867);
         break;
-    case 128:
+    case kOutputChevron:
         *window = Window{-1.414213562373095, -1.414213562373095, 1.414213562373095,
                          0.7071067811865475};
         break;
-    case 90: case 91:
+    case kOutputAdams1:
+    case kOutputAdams2:
         *window = Symmetric(0.5, 0.5);
         break;
-    case 118:
+    case kOutputDoubleGuyou:
         *window = Symmetric(2.0, 0.5);
         break;
-    case 121:
+    case kOutputEllipse:
         *window = Symmetric(0.662304544626003, 0.4343354807430048);
         break;
-    case 35:
+    case kOutputWinkelTripel:
         *window = Symmetric(2.570796326312263, 1.5707963267948966);
         break;
     default:
@@ -89,13 +108,14 @@ void FirstFixedWindow(int32_t outputCode, Window* window)
 void SecondFixedWindow(int32_t outputCode, Window* window)
 {
     switch (outputCode) {
-    case 84:
+    case kOutputLagrange3_4:
         *window = Symmetric(2.416, 1.416);
         break;
-    case 85: case 88:
+    case kOutputSquoculus:
+    case kOutputUnFish:
         *window = Symmetric(0.5, 0.5);
         break;
-    case 80:
+    case kOutputRobinson:
         *window = Symmetric(1.0, 0.5);
         break;
     default:
@@ -106,8 +126,17 @@ void SecondFixedWindow(int32_t outputCode, Window* window)
 bool IsGoreOutput(int32_t outputCode)
 {
     switch (outputCode) {
-    case 36: case 1044: case 37: case 38: case 53: case 61: case 63: case 73: case 74: case 288:
-    case 300:
+    case kOutputGores12:
+    case kOutputGores18:
+    case kOutputGores24:
+    case kOutputGoresMulti:
+    case kOutputGores6Of12:
+    case kOutputGores3Of12:
+    case kOutputUmbrella:
+    case kOutputTunableEllipsoid:
+    case kOutputTunableEgg:
+    case kOutputFoldingSphere:
+    case kOutputDiscSphere:
         return true;
     default:
         return false;
@@ -117,17 +146,19 @@ bool IsGoreOutput(int32_t outputCode)
 float GoreCount(int32_t outputCode, float fov)
 {
     switch (outputCode) {
-    case 1044:
+    case kOutputGores18:
         return 18.0f;
-    case 37:
+    case kOutputGores24:
         return 24.0f;
-    case 38: case 300: case 288: {
+    case kOutputGoresMulti:
+    case kOutputDiscSphere:
+    case kOutputFoldingSphere: {
         double count = std::floor(double(fov) / 5.0);
         return float(count < 3.0 ? 3.0 : count);
     }
-    case 63:
+    case kOutputUmbrella:
         return 8.0f;
-    default:  // 36, 53, 61, 73, 74
+    default:  // gores 12, 6 of 12 and 3 of 12, the tunable ellipsoid and egg
         return 12.0f;
     }
 }
@@ -142,10 +173,10 @@ void SetGoreWindow(int32_t outputCode, OutputWindowFields* fields, int32_t anamo
     fields->goreShift = 0.0f;
     double shift = fields->goreShift;
     *window = Window{-0.5 - shift, -0.25, 0.5 - shift, 0.25};
-    if (outputCode == 53 || outputCode == 63) {
+    if (outputCode == kOutputGores6Of12 || outputCode == kOutputUmbrella) {
         window->ymin = -0.5;
         window->ymax = 0.5;
-    } else if (outputCode == 61) {
+    } else if (outputCode == kOutputGores3Of12) {
         window->ymin = -1.0;
         window->ymax = 1.0;
     }
@@ -154,13 +185,13 @@ void SetGoreWindow(int32_t outputCode, OutputWindowFields* fields, int32_t anamo
 void ThirdFixedWindow(int32_t outputCode, Window* window)
 {
     switch (outputCode) {
-    case 22:
+    case kOutputCurvy:
         *window = Symmetric(0.391, 0.298);
         break;
-    case 23:
+    case kOutputGoggles:
         *window = Symmetric(0.4625, 0.1855);
         break;
-    case 48:
+    case kOutputStar3:
         *window = Window{-0.434, -0.5, 0.434, 0.308};
         break;
     default:
@@ -179,16 +210,16 @@ void SetFoldingSphereWindow(const OutputWindowFields& fields, Window* window)
 void FinalFixedWindow(int32_t outputCode, Window* window)
 {
     switch (outputCode) {
-    case 300:
+    case kOutputDiscSphere:
         *window = Symmetric(1.0, 1.0);
         break;
-    case 49:
+    case kOutputStar5:
         *window = Window{-0.477, -0.5, 0.477, 0.405};
         break;
-    case 159:
+    case kOutputTwoCylinders:
         *window = Symmetric(2.221441468662136, 2.221441468662136);
         break;
-    case 160:
+    case kOutputThreeCylinders:
         *window = Window{-3.141592653, -1.5707963265, 3.92699081625, 1.5707963265};
         break;
     default:
@@ -204,10 +235,15 @@ void SetOutputWindow(int32_t outputCode, int32_t faceCount, Viewport* viewport, 
 {
     Window window = Symmetric(0.5, 0.5);
     switch (outputCode) {
-    case 75: case 76: case 77: case 78: case 79:
+    case kOutput4Views:
+    case kOutput12Views:
+    case kOutput24Views:
+    case kOutput60Views:
+    case kOutput72Views:
         SetFaceGrid(outputCode, faceCount, fields, &window);
         break;
-    case 83: case 87:
+    case kOutputThorn:
+    case kOutputThornLevo:
         fields->gridColumns = 4;
         fields->gridRows = 4;
         window = Symmetric(2.0, 2.0);
@@ -223,7 +259,7 @@ void SetOutputWindow(int32_t outputCode, int32_t faceCount, Viewport* viewport, 
     if (IsGoreOutput(outputCode))
         SetGoreWindow(outputCode, fields, anamorphosis, fov, &window);
     ThirdFixedWindow(outputCode, &window);
-    if (outputCode == 288)
+    if (outputCode == kOutputFoldingSphere)
         SetFoldingSphereWindow(*fields, &window);
     FinalFixedWindow(outputCode, &window);
     ViewportInit(viewport, double(aspect), window.xmin, window.ymin, window.xmax, window.ymax);

@@ -12,6 +12,7 @@
 #include "projection/MeshOutputTail.h"
 #include "projection/OutputWindow.h"
 #include "projection/PixelTransforms.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 #include "solids/SolidRecord.h"
 
@@ -175,9 +176,9 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     context->halfAngleFactor = ClampedTangentFactor(t * 0.5f);
 
     context->renderMode = kRenderOrdinary;
-    if (context->outputCode == kOutputAnamorphicShift && settings.anamorphosis)
+    if (context->outputCode == kOutputTetraTile && settings.anamorphosis)
         context->anamorphosisMode = 1;
-    if (context->outputCode == kOutputBrickSphere)
+    if (context->outputCode == kOutputBrickPreview)
         context->renderMode = kRenderBrickSphere;
     if (context->outputCode == kOutputFacesMap) {
         context->renderMode = kRenderMeshTexture;

@@ -24,12 +24,6 @@ constexpr int32_t kRenderOrdinary = 0;
 constexpr int32_t kRenderBrickSphere = 1;
 constexpr int32_t kRenderMeshTexture = 2;
 
-// Output codes the context build treats apart.
-constexpr int32_t kOutputBrickSphere = 45;
-constexpr int32_t kOutputShiftLens = 60;
-constexpr int32_t kOutputAnamorphicShift = 64;
-constexpr int32_t kOutputFacesMap = 1045;
-
 struct ProjectionContext {
     // Working words of the renderer; the build only clears them.
     int32_t workingWord1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
 
@@ -37,9 +38,9 @@ void BuildViewRotationDegrees(float longitude, float latitude, float spin, ViewR
 void ApplyViewRotation(const ViewRotation& rotation, int32_t outputCode, Vec3f* d)
 {
     switch (outputCode) {
-    case 134:
-    case 142:
-    case 143: {
+    case kOutputGilbert:
+    case kOutputSquareFish2:
+    case kOutputGilbertGlobe: {
         uint8_t outsideWedge = 0;
         SpherePowerMapF(d, 0.5, &outsideWedge);
         break;

@@ -7,6 +7,7 @@
 #include "projection/Complex.h"
 #include "projection/ConformalSquare.h"
 #include "projection/MapFormulas.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
@@ -221,58 +222,58 @@ void MapSemicircle(OutputSample* s)
 void MapWorldMapOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSample* sample)
 {
     switch (outputCode) {
-    case 1:
-    case 299:
+    case kOutputEquirectangular:
+    case kOutputCosineFalloff:
         MapEquirectangular(sample);
         break;
-    case 11:
+    case kOutputHammer:
         MapHammer(sample);
         break;
-    case 12:
+    case kOutputWerner:
         MapWerner(sample);
         break;
-    case 13:
+    case kOutputSinusoidal:
         MapSinusoidal(ctx, sample);
         break;
-    case 17:
+    case kOutputCylindrical:
         MapCylindrical(ctx, sample);
         break;
-    case 18:
+    case kOutputWetch:
         MapWetch(ctx, sample);
         break;
-    case 20:
+    case kOutputLozenge:
         MapLozenge(sample);
         break;
-    case 35: {
+    case kOutputWinkelTripel: {
         Complex point{sample->centredX, sample->centredY};
         WinkelTripelInverse(&point, ctx->lookupGridImage, &sample->d, &sample->miss);
         break;
     }
-    case 46:
+    case kOutputMollweide:
         MapMollweide(sample);
         break;
-    case 62:
+    case kOutputMercator:
         MapMercator(ctx, sample);
         break;
-    case 69:
-    case 89:
+    case kOutputLagrange:
+    case kOutputLagrangePlus:
         PlaneToSpherePowerMapF(sample->centredX, sample->centredY, 2.0, &sample->miss,
-                               &sample->d, outputCode == 69 ? 1 : 0);
+                               &sample->d, outputCode == kOutputLagrange ? 1 : 0);
         break;
-    case 84:
+    case kOutputLagrange3_4:
         PlaneToSpherePowerMapF(sample->centredX, sample->centredY, 1.3333333333333333,
                                &sample->miss, &sample->d, 1);
         break;
-    case 80:
+    case kOutputRobinson:
         MapRobinson(ctx, sample);
         break;
-    case 81:
+    case kOutputEquiTall:
         MapEquiTall(sample);
         break;
-    case 120:
+    case kOutputSemicircle:
         MapSemicircle(sample);
         break;
-    case 138:
+    case kOutputEqualAreaCylinder:
         MapEqualAreaCylinder(sample);
         break;
     default:

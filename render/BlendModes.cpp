@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "projection/ProjectionCodes.h"
 #include "render/BlendColourSpaces.h"
 #include "render/BlendFixed.h"
 
@@ -122,91 +123,91 @@ int32_t GlueDextrous(int32_t a, int32_t b)
 int32_t GlueChannel(int32_t mode, int32_t a, int32_t b)
 {
     switch (mode) {
-    case 2: {
+    case kGlueProceduralPlus: {
         const int32_t w = b <= 16383 ? b / 2 : 16384 - b / 2;
         return (w * a + (16384 - w) * b) >> 14;
     }
-    case 3:
+    case kGlueProceduralMinus:
         return Min(a + ((a * b) >> 15), F);
-    case 4:
-    case 14:
+    case kGlueDifference:
+    case kGlueExclusion:
         return ((F - b) * a + (F - a) * b) >> 15;
-    case 5:
+    case kGlueLighten:
         return Max(a, b);
-    case 6:
+    case kGlueDarken:
         return Min(a, b);
-    case 7:
+    case kGlueAdd:
         return Min(a + b, F);
-    case 8:
+    case kGlueSubtract:
         return Max(a - b, 0);
-    case 9:
+    case kGlueMultiply:
         return (a * b) >> 15;
-    case 10:
+    case kGlueScreen:
         return a + (((F - a) * b) >> 15);
-    case 11:
+    case kGlueHardLight:
         return Hard(a, b);
-    case 12:
+    case kGlueOverlay:
         return Hard(b, a);
-    case 13:
+    case kGlueSuperlay:
         return GlueSuperlay(a, b);
-    case 17: {
+    case kGlueLinearLight: {
         const int32_t v = b + 2 * a - F;
         return a >= H ? Min(v, F) : Max(v, 0);
     }
-    case 18:
+    case kGluePinLight:
         return Pin(a, b);
-    case 19:
+    case kGlueSpinLight:
         return Pin(b, a);
-    case 20:
+    case kGlueVividA:
         return GlueVividA(a, b);
-    case 21:
+    case kGlueVividB:
         return Clamp(2 * a - b, 0, F);
-    case 24:
+    case kGlueSimilarity:
         return F - std::abs(a + b - F);
-    case 25:
+    case kGlueCross:
         return Clamp(F - std::abs((a - H) * (a - H) / 8192 - (b - H) * (b - H) / 8192), 0, F);
-    case 26:
+    case kGlueHardDiff:
         return std::abs(a - b);
-    case 27:
+    case kGlueSoftLight:
         return GlueSoftLight(a, b);
-    case 30:
+    case kGlueDodge:
         return a == F ? F : Clamp((b * F) / (F - a), 0, F);
-    case 31:
+    case kGlueBurn:
         return Clamp(((b - F) * F) / (a + 1) + F, 0, F);
-    case 32:
+    case kGlueAce:
         return (a * a + (F - a) * b) >> 15;
-    case 33:
+    case kGlueKing:
         return ((a - b + F) * b) >> 15;
-    case 34:
+    case kGlueQueen:
         return ((b - a + F) * a) >> 15;
-    case 35:
+    case kGlueJack:
         return (b * b + (F - b) * a) >> 15;
-    case 36:
+    case kGlueAnd:
         return a & b;
-    case 37:
+    case kGlueOr:
         return a | b;
-    case 38:
+    case kGlueXor:
         return a ^ b;
-    case 39:
+    case kGlueMultibright:
         return GlueMultibright(a, b);
-    // In 40 to 45 both arguments of the outer pin come from a and b themselves.
-    case 40:
+    // From hot to down both arguments of the outer pin come from a and b themselves.
+    case kGlueHot:
         return Pin(Pin(b, a), Pin(b, F - a));
-    case 41:
+    case kGlueCold:
         return Pin(Pin(a, b), Pin(a, F - b));
-    case 42:
+    case kGlueWet:
         return Pin(Hard(b, a), F - Hard(a, F - b));
-    case 43:
+    case kGlueDry:
         return Pin(Hard(b, F - a), F - Hard(F - a, F - b));
-    case 44:
+    case kGlueUp:
         return Pin(Hard(a, b), Hard(b, a));
-    case 45:
+    case kGlueDown:
         return Pin(Hard(b, a), Hard(a, b));
-    case 52:
+    case kGlueHardMix:
         return a + b > F ? F : 0;
-    case 58:
+    case kGlueDextrous:
         return GlueDextrous(a, b);
-    case 62:
+    case kGlueScreendim:
         return GlueScreendim(a, b);
     default:
         return a;
@@ -257,72 +258,72 @@ void BlendPixel(const float top[4], const float under[4], float out[4], int32_t 
                           GlueFixedFromFloat(under[2])};
     int32_t r[3] = {a[0], a[1], a[2]};
     switch (mode) {
-    case 15:
+    case kGlueColor:
         GlueColor(a, b, r);
         break;
-    case 16:
+    case kGlueLuminance:
         GlueLuminance(a, b, r);
         break;
-    case 22:
+    case kGlueSaturation:
         GlueSaturation(a, b, r);
         break;
-    case 23:
+    case kGlueHue:
         GlueHue(a, b, r);
         break;
-    case 28:
+    case kGlueBright:
         if (Luma(a) < Luma(b)) {
             CopyChannels(b, r);
         }
         break;
-    case 29:
+    case kGlueDim:
         if (Luma(a) > Luma(b)) {
             CopyChannels(b, r);
         }
         break;
-    case 46:
+    case kGlueWax:
         GlueWax(a, b, r);
         break;
-    case 47:
+    case kGlueWane:
         GlueWane(a, b, r);
         break;
-    case 48:
+    case kGlueNorth:
         GlueNorth(a, b, r);
         break;
-    case 49:
+    case kGlueSouth:
         GlueSouth(a, b, r);
         break;
-    case 50:
+    case kGlueEast:
         GlueEast(a, b, r);
         break;
-    case 51:
+    case kGlueWest:
         GlueWest(a, b, r);
         break;
-    case 53:
+    case kGlueFrontal:
         GlueFrontal(a, b, r);
         break;
-    case 54:
+    case kGlueParietal:
         GlueParietal(a, b, r, false);
         break;
-    case 55:
+    case kGlueTemporal:
         GlueTemporal(a, b, r, false);
         break;
-    case 56:
+    case kGlueOccipital:
         GlueOccipital(a, b, r, false);
         break;
-    case 57:
+    case kGlueLimbic:
         GlueLimbic(a, b, r, false);
         break;
-    case 59:
+    case kGlueSinister:
         GlueSinister(a, b, r);
         break;
-    case 60:
+    case kGlueAnterior:
         GlueAnteriorPosterior(a, b, r, true);
         break;
-    case 61:
+    case kGluePosterior:
         GlueAnteriorPosterior(a, b, r, false);
         break;
     default:
-        if (mode >= 2 && mode <= kGlueModeLast) {
+        if (mode >= kGlueProceduralPlus && mode <= kGlueModeLast) {
             for (int c = 0; c < 3; ++c) {
                 r[c] = GlueChannel(mode, a[c], b[c]);
             }

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "projection/ProjectionCodes.h"
+
 constexpr int32_t kGlueFull = 32768;
 constexpr int32_t kGlueHalf = 16384;
-constexpr int32_t kGlueModeFirst = 1;
-constexpr int32_t kGlueModeLast = 62;
-constexpr int32_t kGlueNormal = 1;
+constexpr int32_t kGlueModeFirst = kGlueNormal;
+constexpr int32_t kGlueModeLast = kGlueScreendim;
 
 // top, under and out are R, G, B, A floats. out's colour is a multiple of 1/32768 and may
 // exceed 1.0 (the bitwise modes reach 65535/32768); the caller limits it. out.A = top.A.

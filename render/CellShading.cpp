@@ -9,6 +9,7 @@
 #include "projection/MapperPrep.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"

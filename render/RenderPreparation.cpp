@@ -6,6 +6,7 @@
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "projection/ProjectionCodes.h"
 #include "render/ImageCopy.h"
 #include "render/KernelTable.h"
 #include "render/SourceLoader.h"
@@ -13,18 +14,6 @@
 
 // The first entry of a lazily built mapping table holds this until the table is built.
 constexpr float kMapTableUnbuilt = 999.0f;
-
-enum InputCode : int32_t {
-    kInputEquirectangular = 1,
-    kInputCylindrical = 5,
-    kInputTilingCubeFace = 11,
-    kInputGores12 = 12,
-    kInputMercator = 20,
-    kInputEqualAreaCylinder = 24,
-    kInputGores6 = 25,
-    kInputHorizontalCross = 27,
-    kInputVerticalCross = 28,
-};
 
 enum KernelKind : int32_t { kKernelLanczos = 0, kKernelGaussian = 1 };
 

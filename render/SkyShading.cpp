@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "render/BlendColourSpaces.h"
 #include "render/CellShading.h"
@@ -105,7 +106,7 @@ void ShadeSkyPixel(float colour[4], const ProjectionContext* context, const Pixe
     const int32_t kind = cell->status;
     if ((output == kOutputQuickGlobe || output == kOutputGilbertGlobe) && kind == kCellSphere)
         ShadeGlobe(colour, cell);
-    if (context->inputCode == kInputZenithNadir && kind == kCellSphere)
+    if (context->inputCode == kInputZenithAndNadir && kind == kCellSphere)
         colour[3] *= cell->blendWeight;
     if (output == kOutputFoldingSphere && kind == kCellBackSide) {
         for (int32_t k = 0; k < 3; ++k)

@@ -8,14 +8,6 @@
 struct PixelCell;
 struct ProjectionContext;
 
-// Output and input codes whose sky regions are shaded.
-constexpr int32_t kOutputQuickGlobe = 139;
-constexpr int32_t kOutputGilbertGlobe = 143;
-constexpr int32_t kOutputFoldingSphere = 288;
-constexpr int32_t kOutputCosineFalloff = 299;
-constexpr int32_t kOutputDiscSphere = 300;
-constexpr int32_t kInputZenithNadir = 26;
-
 // Reflectance of unpolarised light on glass of index 1.58 at incidence cosine dz (the third
 // component of the unit direction); 0.3364 when dz <= 0.
 float FresnelReflectance(const float direction[3]);

@@ -7,17 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "projection/ProjectionCodes.h"
 #include "render/CellShading.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"
 #include "ShadingTestSupport.h"
 
 namespace {
-
-constexpr int32_t kInputEquirectangular = 1;
-constexpr int32_t kOutputEquirectangular = 1;
-constexpr int32_t kOutputLittlePlanet = 16;
-constexpr int32_t kOutputMollweide = 46;
 
 // The colours of the finished pieces, row by row over the job's rectangle.
 std::vector<float> gRendered;
@@ -149,7 +145,7 @@ TEST_F(EndToEndFixture, OutputDoesNotDependOnTheWorkerCount)
         float latitude, longitude, spin, fov;
     } cases[] = {
         {kOutputMollweide, 20.0f, 37.0f, 10.0f, 120.0f},
-        {kOutputLittlePlanet, -90.0f, 0.0f, 0.0f, 110.0f},
+        {kOutputStereographic, -90.0f, 0.0f, 0.0f, 110.0f},
         {kOutputEquirectangular, 45.0f, -100.0f, 30.0f, 120.0f},
     };
     for (const Case& c : cases) {

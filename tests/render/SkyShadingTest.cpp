@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "render/ColourRamps.h"
 #include "render/SkyShading.h"
@@ -223,9 +224,9 @@ TEST(SkyShade, RegionsAndTheirTints)
         float out[4];
     } cases[] = {
         {"globe outside its disc", kOutputQuickGlobe, 1, 0, 0, 0, 1, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}},
-        {"zenith & nadir weight", 1, kInputZenithNadir, kCellSphere, 0, 0, 0.25f, {0.2f, 0.4f, 0.6f, 0.8f},
+        {"zenith & nadir weight", 1, kInputZenithAndNadir, kCellSphere, 0, 0, 0.25f, {0.2f, 0.4f, 0.6f, 0.8f},
          {0.2f, 0.4f, 0.6f, 0.2f}},
-        {"zenith & nadir elsewhere", 1, kInputZenithNadir, 0, 0, 0, 0.25f, {0.2f, 0.4f, 0.6f, 0.8f},
+        {"zenith & nadir elsewhere", 1, kInputZenithAndNadir, 0, 0, 0, 0.25f, {0.2f, 0.4f, 0.6f, 0.8f},
          {0.2f, 0.4f, 0.6f, 0.8f}},
         {"folding sphere", kOutputFoldingSphere, 1, kCellBackSide, 0, 0, 1, {0.0f, 0.5f, 1.0f, 0.5f},
          {0.6f, 0.8f, 1.0f, 0.5f}},
