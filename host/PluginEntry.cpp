@@ -196,10 +196,14 @@ void HandleStartSelector()
 
     if (HostGetResult() == 0 && ok) {
         RenderFinalOutput();
-        SaveCachedSettings(gWorkState);
-        return;
+        if (HostGetResult() == 0) {
+            SaveCachedSettings(gWorkState);
+            return;
+        }
     }
-    // An error met on the way stays the call's result; only a cancelled dialog reads -128.
+    // An error met on the way (the dialog's, or the host's during the render) stays the call's
+    // result, and the host calls no finish after a failed start: the run ends here. Only a
+    // cancelled dialog reads -128.
     if (HostGetResult() == 0)
         HostSetResult(kUserCanceledErr);
     ShutdownSession(gWorkState);

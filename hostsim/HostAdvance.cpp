@@ -65,9 +65,12 @@ void PadSample(int16_t padding, int32_t sampleBytes, uint8_t* out)
 OSErr HostSession::AdvanceState()
 {
     Activate();
-    ++counters_.advanceStateCalls;
+    const int32_t call = counters_.advanceStateCalls++;
     AdvanceRequest entry{};
-    entry.result = ServeRequest(&entry);
+    if (config_.failAdvanceFrom >= 0 && call >= config_.failAdvanceFrom)
+        entry.result = config_.advanceFailure;
+    else
+        entry.result = ServeRequest(&entry);
     advanceLog_.push_back(entry);
     return entry.result;
 }

@@ -37,6 +37,8 @@ struct HostConfig {
     int32_t failHandleLockFrom = -1;
     int32_t failBufferAllocateFrom = -1;
     int32_t failBufferLockFrom = -1;
+    int32_t failAdvanceFrom = -1;  // advanceState answers advanceFailure and serves nothing
+    OSErr advanceFailure = -36;    // an input/output error of the host
     OSErr readCloseResult = kNoErr;  // non-zero: closeReadDescriptorProc answers this instead
     OSErr colorServicesResult = kNoErr;
     RGBColor colorServicesAnswer = {65535, 0, 0};

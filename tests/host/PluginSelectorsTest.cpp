@@ -2,6 +2,8 @@
 // the memory budget, and what a run leaves behind.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -224,6 +226,43 @@ TEST_F(SelectorTest, AnEarlierErrorIsNotTurnedIntoCancel)
     EXPECT_EQ(host.CallSelector(kSelectorStart), -36);
     EXPECT_EQ(State(host)->workBuffer, nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder / "Tarvola 2 cached settings D"));
+}
+
+// Bytes the process holds from the heap. Blocks from 64 KiB up are mapped one by one and counted
+// for every thread; the fixed threshold keeps glibc from moving large blocks into its arenas.
+static size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A host whose advanceState fails, while the source loads or while pieces are written: the start
+// passes the host's error on, frees the run's buffers and writes no cached settings, so that
+// failed runs one after another hold no memory.
+TEST_F(SelectorTest, AnAdvanceStateErrorEndsTheRunCleanly)
+{
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
+    const HostDocument doc = Document(600, 300);
+    {
+        HostSession warmUp(PluginDispatch, doc);
+        ASSERT_EQ(warmUp.Play(), 0);
+    }
+    std::filesystem::remove_all(folder / "Tarvola 2 cached settings D");
+    const size_t before = HeapBytesInUse();
+    for (int32_t run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        HostConfig config;
+        // Two calls load the source's two tiles; the render's pieces follow.
+        config.failAdvanceFrom = run % 2 == 0 ? 3 : 1;
+        config.advanceFailure = -36;
+        HostSession host(PluginDispatch, doc, config);
+        EXPECT_EQ(host.Play(), -36);
+        EXPECT_EQ(State(host)->workBuffer, nullptr);
+        EXPECT_EQ(host.LiveBufferCount(), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder / "Tarvola 2 cached settings D"));
+    }
+    const size_t after = HeapBytesInUse();
+    EXPECT_LT(after, before + (1 << 20)) << "before " << before << ", after " << after;
 }
 
 TEST_F(SelectorTest, ShowDialogFollowsThePlayInformation)
