@@ -2,6 +2,7 @@
 #include "hostsim/HostKeys.h"
 
 #include "host/EnumCodes.h"
+#include "projection/ProjectionNames.h"
 
 #include <cctype>
 #include <cerrno>
@@ -78,6 +79,27 @@ bool ParseBoolean(const std::string& text, bool* value)
     return false;
 }
 
+// The enumerator of a display name: its index in the list of the enumeration's type, then that
+// index's code. False for a name no list holds and for an index without a code.
+bool DisplayNameToCode(FourCC enumType, const char* name, FourCC* code)
+{
+    int32_t index = 0;
+    if (enumType == kEnumInputType)
+        index = InputProjectionIndex(name);
+    else if (enumType == kEnumOutputType)
+        index = OutputProjectionIndex(name);
+    else if (enumType == kEnumGlueType)
+        index = BlendModeIndex(name);
+    if (index == 0)
+        return false;
+    FourCC found = kEnumNoCode;
+    EnumIndexToCode(index, enumType, &found);
+    if (found == kEnumNoCode)
+        return false;
+    *code = found;
+    return true;
+}
+
 }  // namespace
 
 const HostKeyInfo* HostKeyFind(FourCC key)
@@ -129,9 +151,11 @@ std::string HostFourCCText(FourCC code)
 
 bool HostKeyParseEnumerator(FourCC enumType, std::string_view text, FourCC* value)
 {
-    // An enumerator's name first; a four-character code otherwise.
+    // A display name first (the names the dialog's lists show), then an enumerator's name of
+    // the terminology, then a four-character code.
     const std::string name(text);
-    return EnumNameToCode(enumType, name.c_str(), value) || HostFourCCParse(text, value);
+    return DisplayNameToCode(enumType, name.c_str(), value) ||
+           EnumNameToCode(enumType, name.c_str(), value) || HostFourCCParse(text, value);
 }
 
 bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::string* error)
