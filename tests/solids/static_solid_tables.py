@@ -196,6 +196,350 @@ def build_square(tables):
     tables.append(Table(28, "Square", points, loops, verts, None, list(range(9))))
 
 
+# ---- Solids from their standard coordinates --------------------------------------------------
+
+PHI = (1.0 + math.sqrt(5.0)) / 2.0
+
+
+def cyclic(points):
+    """Each point with its coordinates turned cyclically: (x, y, z), (y, z, x), (z, x, y)."""
+    out = []
+    for x, y, z in points:
+        for p in ((x, y, z), (y, z, x), (z, x, y)):
+            if p not in out:
+                out.append(p)
+    return out
+
+
+def signs(points):
+    out = []
+    for p in points:
+        for sx in (1, -1):
+            for sy in (1, -1):
+                for sz in (1, -1):
+                    q = (sx * p[0], sy * p[1], sz * p[2])
+                    if q not in out:
+                        out.append(q)
+    return out
+
+
+def permutations(points, parity=None):
+    import itertools
+    out = []
+    for p in points:
+        for perm in itertools.permutations(range(3)):
+            odd = sum(1 for i in range(3) for j in range(i + 1, 3) if perm[i] > perm[j]) % 2
+            if parity is not None and odd != parity:
+                continue
+            q = tuple(p[i] for i in perm)
+            if q not in out:
+                out.append(q)
+    return out
+
+
+def uniform_solid(points, scale=1.0):
+    """The convex solid of edge length 1 on the given points (scaled by `scale` first)."""
+    pts = [g.scale(scale, p) for p in points]
+    return g.solid_from_edge_graph(pts, 1.0)
+
+
+def octahedron():
+    a = 1.0 / SQRT2
+    return uniform_solid(signs([(a, 0.0, 0.0), (0.0, a, 0.0), (0.0, 0.0, a)]))
+
+
+def icosahedron():
+    return uniform_solid(signs(cyclic([(0.0, 1.0, PHI)])), 0.5)
+
+
+def dodecahedron():
+    return uniform_solid(signs([(1.0, 1.0, 1.0)] + cyclic([(0.0, 1.0 / PHI, PHI)])), PHI / 2.0)
+
+
+def cuboctahedron():
+    return uniform_solid(signs(permutations([(1.0, 1.0, 0.0)])), 1.0 / SQRT2)
+
+
+def icosidodecahedron():
+    return uniform_solid(signs(cyclic([(0.0, 0.0, PHI), (0.5, PHI / 2.0, PHI * PHI / 2.0)])))
+
+
+def rhombicuboctahedron():
+    return uniform_solid(signs(permutations([(1.0, 1.0, 1.0 + SQRT2)])), 0.5)
+
+
+def truncated_icosahedron():
+    return uniform_solid(signs(cyclic([(0.0, 1.0, 3 * PHI), (1.0, 2.0 + PHI, 2 * PHI),
+                                       (PHI, 2.0, PHI ** 3)])), 0.5)
+
+
+def rhombicosidodecahedron():
+    return uniform_solid(signs(cyclic([(1.0, 1.0, PHI ** 3), (PHI ** 2, PHI, 2 * PHI),
+                                       (2.0 + PHI, 0.0, PHI ** 2)])), 0.5)
+
+
+def snub_cube():
+    # t is the tribonacci constant; even permutations with an even number of minus signs and
+    # odd permutations with an odd number, of (1, 1/t, t).
+    t = 1.0
+    for _ in range(100):
+        t = 1.0 + 1.0 / t + 1.0 / (t * t)
+    pts = []
+    for q in signs([(1.0, 1.0 / t, t)]):
+        minus = sum(1 for c in q if c < 0) % 2
+        for p in permutations([q], parity=minus):
+            if p not in pts:
+                pts.append(p)
+    edge = min(g.dist(pts[0], p) for p in pts[1:])
+    return uniform_solid(pts, 1.0 / edge)
+
+
+# ---- Nets laid along searched trees --------------------------------------------------------
+
+def tree_pairs(tree, root, n):
+    nbrs = {i: [] for i in range(n)}
+    for a, b in tree:
+        nbrs[a].append(b)
+        nbrs[b].append(a)
+    out = []
+    seen = {root}
+    queue = [root]
+    while queue:
+        f = queue.pop(0)
+        for h in sorted(nbrs[f]):
+            if h not in seen:
+                seen.add(h)
+                out.append((f, h))
+                queue.append(h)
+    return out
+
+
+def lay_out(kind, solid, tree, angle, bounds, free_scale=False):
+    """The net along `tree` (rooted at face 0 as the search laid it), turned by `angle`,
+    scaled to the bounds when the solid's scale is free, and moved onto the bounds."""
+    n = len(solid.faces)
+    net = g.unfold(solid, tree_pairs(tree, 0, n), 0)
+    net = g.transform_net(net, math.cos(angle), math.sin(angle), 0.0, 0.0)
+    x0, x1, y0, y1 = g.net_bounds([p for f in net for p in f])
+    k = 1.0
+    if free_scale:
+        k = (bounds[1] - bounds[0]) / (x1 - x0)
+    net = [[(k * (x - x0) + bounds[0], k * (y - y0) + bounds[2]) for x, y in f] for f in net]
+    got = g.net_bounds([p for f in net for p in f])
+    if any(abs(a - b) > 1e-4 for a, b in zip(got, bounds)) or g.net_overlaps(net):
+        raise SystemExit("kind %d: the net does not fit its bounds: %s" % (kind, got))
+    return net, k
+
+
+def bfs_order(tree, first, n):
+    return [first] + [c for _, c in tree_pairs(tree, first, n)]
+
+
+def reorder(solid, net, order):
+    """Solid faces and net faces renumbered so that new face i is old face order[i]."""
+    return [list(solid.faces[f]) for f in order], [net[f] for f in order]
+
+
+def settle_single(kind, solid, tree, net, quiet=False):
+    """Face order and corner starts under which the builder's matching reads the tables back
+    face for face: the matching seeds on face 0, which must hang on one edge, so face 0 is a
+    leaf of the tree with the most corners and the others follow breadth first."""
+    n = len(solid.faces)
+    deg = {f: 0 for f in range(n)}
+    for a, b in tree:
+        deg[a] += 1
+        deg[b] += 1
+    cmax = max(len(f) for f in solid.faces)
+    for first in [f for f in range(n) if deg[f] == 1 and len(solid.faces[f]) == cmax]:
+        order = bfs_order(tree, first, n)
+        vloops, faces2d = reorder(solid, net, order)
+        for r in range(len(vloops[0])):
+            vl = [g.rotate_loop(vloops[0], r)] + vloops[1:]
+            laid = [faces2d[0][r:] + faces2d[0][:r]] + faces2d[1:]
+            points, loops = g.merge_net_points(laid)
+            ok, _ = check_identity_matching(kind, points, loops, solid.vertices, vl)
+            if ok:
+                return points, loops, vl
+    if quiet:
+        return None
+    raise SystemExit("kind %d: no face order reads the tables back" % kind)
+
+
+def build_searched(tables, kind, name, solid, tree, angle, bounds, free_scale=False):
+    net, k = lay_out(kind, solid, tree, angle, bounds, free_scale)
+    points, loops, vl = settle_single(kind, solid, tree, net)
+    tables.append(Table(kind, name, points, loops, solid.vertices, vl))
+    return tables[-1]
+
+
+# ---- Platonic and Archimedean solids at edge length 1 ------------------------------------------
+
+# Spanning trees over the faces as the solid's construction numbers them, and the turn of the
+# laid net, as search_nets.py found them for each kind's bounds.
+TREES = {
+    19: ([(0, 2), (0, 3), (1, 3), (2, 5), (4, 7), (5, 6), (5, 7)], 1.0471975511965974),
+    17: ([(0, 3), (0, 10), (1, 2), (1, 3), (2, 4), (3, 16), (5, 8), (5, 9), (5, 14), (6, 8),
+          (6, 16), (7, 9), (8, 15), (11, 12), (12, 19), (13, 15), (14, 19), (16, 17), (18, 19)],
+         1.0471975511965979),
+    23: ([(0, 3), (0, 4), (0, 10), (1, 7), (2, 4), (3, 16), (4, 12), (5, 8), (5, 14), (6, 7),
+          (6, 16), (7, 9), (9, 18), (11, 12), (11, 13), (12, 19), (13, 15), (14, 19), (16, 17)],
+         -1.0471975511965979),
+    66: ([(0, 10), (1, 2), (1, 3), (1, 7), (2, 18), (3, 16), (4, 12), (5, 8), (5, 9), (6, 16),
+          (7, 9), (10, 11), (10, 17), (11, 12), (12, 19), (13, 14), (14, 19), (15, 17), (18, 19)],
+         1.5707963267948966),
+    9: ([(0, 6), (1, 9), (2, 4), (3, 8), (3, 10), (4, 6), (5, 6), (5, 9), (6, 7), (8, 9),
+         (9, 11)], 1.2566370614359172),
+    7: ([(0, 1), (0, 4), (1, 3), (2, 3), (4, 5), (5, 6), (5, 10), (7, 8), (7, 12), (8, 9),
+         (8, 10), (10, 13), (11, 12)], -1.0471975511965979),
+    1: ([(0, 1), (0, 24), (1, 8), (2, 12), (3, 19), (4, 7), (4, 10), (5, 6), (5, 15), (7, 24),
+         (8, 9), (10, 11), (10, 21), (12, 22), (13, 25), (14, 25), (15, 22), (16, 23), (17, 23),
+         (18, 19), (18, 22), (19, 24), (20, 24), (22, 25), (23, 25)], 1.5707963267948966),
+    3: ([(0, 1), (0, 2), (1, 3), (1, 16), (1, 24), (2, 28), (2, 30), (3, 12), (4, 5), (4, 6),
+         (4, 27), (5, 7), (5, 15), (7, 31), (8, 9), (8, 10), (8, 17), (10, 11), (12, 13),
+         (13, 15), (14, 23), (16, 17), (17, 25), (18, 19), (18, 26), (18, 27), (20, 21),
+         (20, 29), (21, 23), (22, 23), (23, 31)], -0.5235987755982987),
+    4: ([(0, 1), (0, 2), (2, 4), (3, 4), (3, 8), (4, 10), (5, 6), (6, 19), (6, 31), (7, 20),
+         (8, 14), (9, 15), (10, 12), (11, 12), (11, 13), (11, 29), (11, 35), (12, 28), (15, 17),
+         (15, 19), (16, 34), (17, 25), (18, 19), (20, 22), (20, 24), (21, 23), (21, 32),
+         (21, 36), (22, 31), (23, 24), (25, 27), (26, 35), (28, 30), (29, 36), (31, 33),
+         (32, 34), (34, 37)], 1.5707963267948966),
+    2: ([(0, 2), (1, 2), (2, 30), (3, 4), (4, 7), (4, 25), (5, 25), (6, 26), (8, 10), (8, 28),
+         (9, 10), (10, 14), (10, 25), (10, 29), (11, 12), (11, 15), (12, 26), (12, 30),
+         (13, 18), (16, 18), (16, 25), (17, 18), (17, 24), (18, 19), (18, 26), (19, 27),
+         (20, 21), (20, 22), (20, 30), (20, 31), (23, 31)], -1.0471975511965979),
+}
+
+BOUNDS = {
+    0: (0.0, 7.6589, 0.0, 4.1364),
+    1: (0.0, 8.0, 0.0, 5.0),
+    2: (0.0, 15.5, 0.0, 9.1399),
+    3: (0.0, 10.0931, 0.0, 5.5924),
+    4: (0.0, 8.3301, 0.0, 6.4641),
+    5: (0.0, 11.5427, 0.0, 6.1303),
+    6: (0.0, 14.3331, 0.0, 8.2634),
+    7: (0.0, 5.9641, 0.0, 3.366),
+    8: (0.0, 10.2653, 0.0, 4.5916),
+    9: (-2.118, 6.0451, -1.8017, 2.227),
+    12: (0.0, 13.5729, 0.0, 7.684),
+    17: (-4.5, 1.0, -0.5774, 2.0207),
+    19: (-3.0, 0.5, -1.4434, 1.1547),
+    23: (-2.75, 2.75, -2.1651, 2.1651),
+    66: (-1.7321, 2.5981, -2.5, 2.5),
+}
+
+
+def build_archimedean(tables):
+    for kind, name, make in ((7, "Cuboctahedron", cuboctahedron),
+                             (1, "Rhombicuboctahedron", rhombicuboctahedron),
+                             (3, "Icosidodecahedron", icosidodecahedron),
+                             (4, "SnubCube", snub_cube)):
+        tree, angle = TREES[kind]
+        build_searched(tables, kind, name, make(), tree, angle, BOUNDS[kind])
+
+
+def build_icosahedron(tables):
+    solid = icosahedron()
+    layouts = []
+    for kind in (17, 23, 66):
+        tree, angle = TREES[kind]
+        net, _ = lay_out(kind, solid, tree, angle, BOUNDS[kind])
+        layouts.append((kind, tree, net))
+    settled = settle_shared(solid, layouts)
+    if settled is None:
+        raise SystemExit("kinds 17, 23, 66: no face order reads all three nets back")
+    vloops, results = settled
+    names = {17: "Icosahedron", 23: "IcosahedronCentred", 66: "IcosahedronUpright"}
+    for kind, points, loops in results:
+        tables.append(Table(kind, names[kind], points, loops, solid.vertices, vloops))
+        if kind == 17:
+            tables.append(Table(65, names[kind], points, loops, solid.vertices, vloops))
+
+
+def build_dodecahedron(tables):
+    tree, angle = TREES[9]
+    return build_searched(tables, 9, "Dodecahedron", dodecahedron(), tree, angle, BOUNDS[9])
+
+
+def build_octahedron(tables):
+    tree, angle = TREES[19]
+    t = build_searched(tables, 19, "Octahedron", octahedron(), tree, angle, BOUNDS[19])
+    tables.append(Table(67, t.name, t.net_points, t.net_loops, t.vertices, t.vertex_loops))
+
+
+# ---- The icosahedron: one vertex table and one set of vertex loops, three nets ----------------
+
+def matches_as_laid(kind, points, loops, vertices, vloops):
+    ok, _ = check_identity_matching(kind, points, loops, vertices, vloops)
+    return ok
+
+
+def settle_shared(solid, layouts, tries=200000, seed=1):
+    """One face order and one set of corner starts under which the matching of every layout
+    (kind, tree, laid net) reads its net back face for face. The matching seeds each net on a
+    fixed solid face (0, or 5 for kind 23, 1 for kind 66), which must be a leaf of that net
+    whose hinge is its edge 0; the other faces are shuffled until no earlier face wins the
+    seed."""
+    import random
+    rng = random.Random(seed)
+    n = len(solid.faces)
+    seed_index = {17: 0, 65: 0, 23: 5, 66: 1}
+
+    def leaves(tree):
+        deg = {f: 0 for f in range(n)}
+        for a, b in tree:
+            deg[a] += 1
+            deg[b] += 1
+        return [f for f in range(n) if deg[f] == 1]
+
+    def hinge_rotation(tree, f):
+        other = [b if a == f else a for a, b in tree if f in (a, b)][0]
+        face = solid.faces[f]
+        for k in range(len(face)):
+            if face[k] in solid.faces[other] and face[(k + 1) % len(face)] in solid.faces[other]:
+                return k
+        raise ValueError
+
+    fixed_choices = []
+    for kind, tree, net in layouts:
+        fixed_choices.append((seed_index[kind], kind, tree, leaves(tree)))
+    for _ in range(tries):
+        order = [None] * n
+        rot = {}
+        ok = True
+        for idx, kind, tree, lv in fixed_choices:
+            if order[idx] is not None:
+                if order[idx] not in lv:
+                    ok = False
+                continue
+            cands = [f for f in lv if f not in order]
+            if not cands:
+                ok = False
+                break
+            f = rng.choice(cands)
+            order[idx] = f
+            rot[f] = hinge_rotation(tree, f)
+        if not ok:
+            continue
+        rest = [f for f in range(n) if f not in order]
+        rng.shuffle(rest)
+        order = [f if f is not None else rest.pop() for f in order]
+        vloops = []
+        for f in order:
+            r = rot[f] if f in rot else rng.randrange(len(solid.faces[f]))
+            rot[f] = r
+            vloops.append(g.rotate_loop(solid.faces[f], r))
+        results = []
+        for kind, tree, net in layouts:
+            laid = [net[f][rot[f]:] + net[f][:rot[f]] for f in order]
+            points, loops = g.merge_net_points(laid)
+            if not matches_as_laid(kind, points, loops, solid.vertices, vloops):
+                break
+            results.append((kind, points, loops))
+        else:
+            return vloops, results
+    return None
+
+
 # ---- Output ----------------------------------------------------------------------------------
 
 def fmt(x):
@@ -300,6 +644,21 @@ def emit(tables, path):
         fh.write("\n".join(lines) + "\n")
 
 
+SEARCH_TARGETS = {
+    19: lambda: (octahedron(), (3.5, 1.1547 + 1.4434), False),
+    17: lambda: (icosahedron(), (5.5, 2.0207 + 0.5774), False),
+    23: lambda: (icosahedron(), (5.5, 2 * 2.1651), False),
+    66: lambda: (icosahedron(), (1.7321 + 2.5981, 5.0), False),
+    9: lambda: (dodecahedron(), (2.118 + 6.0451, 1.8017 + 2.227), False),
+    7: lambda: (cuboctahedron(), (5.9641, 3.366), False),
+    1: lambda: (rhombicuboctahedron(), (8.0, 5.0), False),
+    3: lambda: (icosidodecahedron(), (10.0931, 5.5924), False),
+    4: lambda: (snub_cube(), (8.3301, 6.4641), False),
+    2: lambda: (truncated_icosahedron(), (15.5, 9.1399), False),
+    6: lambda: (rhombicosidodecahedron(), (14.3331, 8.2634), False),
+}
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "solids",
@@ -308,6 +667,10 @@ def main():
     build_cube(tables)
     build_tetrahedron(tables)
     build_square(tables)
+    build_octahedron(tables)
+    build_icosahedron(tables)
+    build_dodecahedron(tables)
+    build_archimedean(tables)
     emit(tables, path)
 
 

@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Searches the spanning trees of a solid's face graph for a net of given width and height.
+
+A net is laid along a tree, turned so that one of its edge directions is horizontal (or
+vertical), and measured; a net whose bounding box is W x H (or, for a solid of free scale, whose
+box has the aspect W / H) and whose faces do not overlap is reported as a tree the generator
+can keep. The search anneals over trees: a move adds a face-graph edge and drops another edge
+of the cycle it closes.
+
+Usage: /usr/bin/python3 tests/solids/search_nets.py KIND [--seed N] [--steps N]
+"""
+
+import argparse
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import solid_geometry as g  # noqa: E402
+
+
+def face_graph(solid):
+    adj = solid.adjacency()
+    edges = set()
+    for f, row in enumerate(adj):
+        for k, hit in enumerate(row):
+            if hit is not None:
+                a, b = min(f, hit[0]), max(f, hit[0])
+                edges.add((a, b))
+    return sorted(edges)
+
+
+def tree_pairs(tree_edges, root, n):
+    """(parent, child) pairs of an undirected tree rooted at root."""
+    nbrs = {i: [] for i in range(n)}
+    for a, b in tree_edges:
+        nbrs[a].append(b)
+        nbrs[b].append(a)
+    out = []
+    seen = {root}
+    stack = [root]
+    while stack:
+        f = stack.pop()
+        for h in nbrs[f]:
+            if h not in seen:
+                seen.add(h)
+                out.append((f, h))
+                stack.append(h)
+    return out
+
+
+def hull(points):
+    pts = sorted(set((round(x, 9), round(y, 9)) for x, y in points))
+    if len(pts) < 3:
+        return pts
+
+    def cr(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cr(lower[-2], lower[-1], p) <= 0:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cr(upper[-2], upper[-1], p) <= 0:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1]
+
+
+def directions(net):
+    """Edge directions of the net modulo a quarter turn, deduplicated."""
+    out = []
+    for face in net:
+        for i in range(len(face)):
+            (x0, y0), (x1, y1) = face[i], face[(i + 1) % len(face)]
+            a = math.atan2(y1 - y0, x1 - x0) % (math.pi / 2)
+            if all(min(abs(a - b), math.pi / 2 - abs(a - b)) > 1e-7 for b in out):
+                out.append(a)
+    return out
+
+
+def boxes(net):
+    """(angle, width, height) for each edge direction turned horizontal."""
+    pts = hull([p for f in net for p in f])
+    out = []
+    for a in directions(net):
+        c, s = math.cos(-a), math.sin(-a)
+        xs = [c * x - s * y for x, y in pts]
+        ys = [s * x + c * y for x, y in pts]
+        out.append((-a, max(xs) - min(xs), max(ys) - min(ys)))
+    return out
+
+
+def error(net, target, free_scale):
+    W, H = target
+    best = None
+    for a, w, h in boxes(net):
+        for turn, (ww, hh) in ((0.0, (w, h)), (math.pi / 2, (h, w))):
+            if free_scale:
+                e = abs(ww / hh - W / H) * H
+            else:
+                e = abs(ww - W) + abs(hh - H)
+            if best is None or e < best[0]:
+                best = (e, a + turn)
+    return best
+
+
+def random_tree(n, edges, rng):
+    """Wilson's algorithm: a uniformly random spanning tree."""
+    nbrs = {i: [] for i in range(n)}
+    for a, b in edges:
+        nbrs[a].append(b)
+        nbrs[b].append(a)
+    in_tree = {rng.randrange(n)}
+    nxt = {}
+    for start in range(n):
+        u = start
+        while u not in in_tree:
+            nxt[u] = rng.choice(nbrs[u])
+            u = nxt[u]
+        u = start
+        while u not in in_tree:
+            in_tree.add(u)
+            u = nxt[u]
+    return {(min(u, v), max(u, v)) for u, v in nxt.items()}
+
+
+def cycle_path(tree, a, b, n):
+    """Tree edges on the path from a to b."""
+    nbrs = {i: [] for i in range(n)}
+    for u, v in tree:
+        nbrs[u].append(v)
+        nbrs[v].append(u)
+    prev = {a: None}
+    stack = [a]
+    while stack:
+        u = stack.pop()
+        if u == b:
+            break
+        for v in nbrs[u]:
+            if v not in prev:
+                prev[v] = u
+                stack.append(v)
+    path = []
+    u = b
+    while prev[u] is not None:
+        path.append((min(u, prev[u]), max(u, prev[u])))
+        u = prev[u]
+    return path
+
+
+def search(solid, target, free_scale=False, seed=1, steps=20000, restarts=50, tol=1e-4,
+           report=None, accept=None):
+    n = len(solid.faces)
+    edges = face_graph(solid)
+    rng = random.Random(seed)
+
+    def evaluate(tree):
+        net = g.unfold(solid, tree_pairs(tree, 0, n), 0)
+        e, ang = error(net, target, free_scale)
+        return e, ang, net
+
+    for r in range(restarts):
+        tree = random_tree(n, edges, rng)
+        e, ang, net = evaluate(tree)
+        temp = 0.5
+        for step in range(steps):
+            if e < tol:
+                c, s = math.cos(ang), math.sin(ang)
+                turned = g.transform_net(net, c, s, 0.0, 0.0)
+                if not g.net_overlaps(turned) and (accept is None or accept(tree, turned)):
+                    return sorted(tree), ang, turned
+                temp = max(temp, 0.3)
+            a, b = rng.choice([x for x in edges if x not in tree])
+            path = cycle_path(tree, a, b, n)
+            drop = rng.choice(path)
+            cand = set(tree)
+            cand.discard(drop)
+            cand.add((a, b))
+            e2, ang2, net2 = evaluate(cand)
+            if e2 <= e or rng.random() < math.exp(-(e2 - e) / max(temp, 1e-6)):
+                tree, e, ang, net = cand, e2, ang2, net2
+            temp *= 0.9995
+        if report:
+            report(r, e)
+    return None
+
+
+def main():
+    import static_solid_tables as t
+    ap = argparse.ArgumentParser()
+    ap.add_argument("kind", type=int)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--steps", type=int, default=4000)
+    ap.add_argument("--restarts", type=int, default=50)
+    ap.add_argument("--any", action="store_true", help="report nets the matching may not read")
+    args = ap.parse_args()
+    solid, target, free = t.SEARCH_TARGETS[args.kind]()
+
+    def settles(tree, net):
+        # The builder's matching must read the layout back face for face.
+        return t.settle_single(args.kind, solid, tree, net, quiet=True) is not None
+    found = search(solid, target, free, args.seed, args.steps, args.restarts,
+                   report=lambda r, e: print("restart %d: error %.5f" % (r, e), flush=True),
+                   accept=None if args.any else settles)
+    if found is None:
+        print("nothing found")
+        return 1
+    tree, ang, net = found
+    print("tree =", tree)
+    print("angle =", ang)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
