@@ -31,25 +31,6 @@ def face_graph(solid):
     return sorted(edges)
 
 
-def tree_pairs(tree_edges, root, n):
-    """(parent, child) pairs of an undirected tree rooted at root."""
-    nbrs = {i: [] for i in range(n)}
-    for a, b in tree_edges:
-        nbrs[a].append(b)
-        nbrs[b].append(a)
-    out = []
-    seen = {root}
-    stack = [root]
-    while stack:
-        f = stack.pop()
-        for h in nbrs[f]:
-            if h not in seen:
-                seen.add(h)
-                out.append((f, h))
-                stack.append(h)
-    return out
-
-
 def hull(points):
     pts = sorted(set((round(x, 9), round(y, 9)) for x, y in points))
     if len(pts) < 3:
@@ -158,7 +139,7 @@ def search(solid, target, free_scale=False, seed=1, steps=20000, restarts=50, to
     rng = random.Random(seed)
 
     def evaluate(tree):
-        net = g.unfold(solid, tree_pairs(tree, 0, n), 0)
+        net = g.unfold(solid, g.tree_pairs(tree, 0, n), 0)
         e, ang = error(net, target, free_scale)
         return e, ang, net
 

@@ -240,6 +240,25 @@ def apply_motion(m, p):
     return (c * p[0] - s * p[1] + tx, s * p[0] + c * p[1] + ty)
 
 
+def tree_pairs(tree, root, n):
+    """(parent, child) pairs of an undirected tree of n faces, breadth first from root."""
+    nbrs = {i: [] for i in range(n)}
+    for a, b in tree:
+        nbrs[a].append(b)
+        nbrs[b].append(a)
+    out = []
+    seen = {root}
+    queue = [root]
+    while queue:
+        f = queue.pop(0)
+        for h in sorted(nbrs[f]):
+            if h not in seen:
+                seen.add(h)
+                out.append((f, h))
+                queue.append(h)
+    return out
+
+
 def unfold(solid, tree, root, root_motion=(1.0, 0.0, 0.0, 0.0), scale2d=1.0):
     """Lays the faces flat along a spanning tree given as a list of (parent, child) faces.
     Returns per-face lists of 2D corner positions (in face corner order)."""

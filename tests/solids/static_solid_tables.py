@@ -296,29 +296,11 @@ def snub_cube():
 
 # ---- Nets laid along searched trees --------------------------------------------------------
 
-def tree_pairs(tree, root, n):
-    nbrs = {i: [] for i in range(n)}
-    for a, b in tree:
-        nbrs[a].append(b)
-        nbrs[b].append(a)
-    out = []
-    seen = {root}
-    queue = [root]
-    while queue:
-        f = queue.pop(0)
-        for h in sorted(nbrs[f]):
-            if h not in seen:
-                seen.add(h)
-                out.append((f, h))
-                queue.append(h)
-    return out
-
-
 def lay_out(kind, solid, tree, angle, bounds, free_scale=False):
     """The net along `tree` (rooted at face 0 as the search laid it), turned by `angle`,
     scaled to the bounds when the solid's scale is free, and moved onto the bounds."""
     n = len(solid.faces)
-    net = g.unfold(solid, tree_pairs(tree, 0, n), 0)
+    net = g.unfold(solid, g.tree_pairs(tree, 0, n), 0)
     net = g.transform_net(net, math.cos(angle), math.sin(angle), 0.0, 0.0)
     x0, x1, y0, y1 = g.net_bounds([p for f in net for p in f])
     k = 1.0
@@ -332,7 +314,7 @@ def lay_out(kind, solid, tree, angle, bounds, free_scale=False):
 
 
 def bfs_order(tree, first, n):
-    return [first] + [c for _, c in tree_pairs(tree, first, n)]
+    return [first] + [c for _, c in g.tree_pairs(tree, first, n)]
 
 
 def reorder(solid, net, order):
