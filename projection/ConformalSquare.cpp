@@ -72,10 +72,12 @@ void MapConformalSquare(double x, double y, uint8_t* missed, Vec3f* direction, T
 }
 
 void MapQuincuncialStar(double x, double y, uint8_t* missed, Vec3f* direction, TiledImage* image,
-                        double power, int32_t count, double alpha, double scale, Complex offset)
+                        const QuincuncialStar& star)
 {
-    Complex z = ComplexScale(1.0 / scale, ComplexAdd(ComplexMake(x, y), offset));
-    z = ComplexMul(z, ComplexMake(std::cos(alpha), std::sin(alpha)));
+    const double power = star.power;
+    const int32_t count = star.count;
+    Complex z = ComplexScale(1.0 / star.scale, ComplexAdd(ComplexMake(x, y), star.offset));
+    z = ComplexMul(z, ComplexMake(std::cos(star.alpha), std::sin(star.alpha)));
     double a = std::atan2(z.re, z.im);
     double turn = 0.0;
     if (count == 5) {

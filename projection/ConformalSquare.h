@@ -18,10 +18,18 @@ Complex ConformalSquareToDisc(Complex p, TiledImage* image);
 // diamond; the disc point is raised to the power p and turned by phi before the sphere.
 void MapConformalSquare(double x, double y, uint8_t* missed, Vec3f* direction, TiledImage* image,
                         double power, double turn);
-// The n-fold relatives: the plane point is offset, scaled by 1/scale, turned by alpha and raised
-// to the power p before the quincunx with power 1/p.
+// The shape of an n-fold relative of the quincunx: the plane point is offset, scaled by
+// 1/scale, turned by alpha and raised to the power p before the quincunx with power 1/p.
+struct QuincuncialStar {
+    double power;
+    int32_t count;
+    double alpha;
+    double scale;
+    Complex offset;
+};
+
 void MapQuincuncialStar(double x, double y, uint8_t* missed, Vec3f* direction, TiledImage* image,
-                        double power, int32_t count, double alpha, double scale, Complex offset);
+                        const QuincuncialStar& star);
 void MapChevron(double x, double y, uint8_t* missed, Vec3f* direction, TiledImage* image,
                 Complex offset);
 // The square -0.5..0.5 each way; variants 2 and 3 turn the disc by -45 degrees. discPoint may

@@ -1,5 +1,6 @@
 // The second half of every sample's journey: a direction on the turned sphere to the point of
-// the source image that shows it, for each of the 32 input projections.
+// the source image that shows it, for each of the 32 input projections. The dispatch over the
+// input codes is here; the case bodies live in files named for their family.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +10,54 @@
 struct FaceLookupState;
 struct SolidRecord;
 
-// The cube face of a direction (0 -z, 1 -x, 2 -y, 3 +z, 4 +x, 5 +y) and the coordinates on
-// it, each in [-1, 1] for a unit direction.
-int16_t CubeFaceSplit(Vec3f d, float* a, float* b);
+// What the inputs read of the render besides the direction.
+struct InputView {
+    int32_t flip;                // non-zero mirrors the source horizontally
+    float aspect;                // source height / width
+    float* mollweideTable;       // the Mollweide angle table, built before the workers start
+    const SolidRecord* solid;    // the soccer-ball input's flat-map polyhedron
+};
 
-// d must be of unit length. u and v are normalised source coordinates (0 to 1 across and
-// down); missed is 1 when the source does not show the direction. cubeFace is the face image
-// of the cross inputs (-1: the main image), sourceRegion the connected part of the source the
-// point lies in, blendWeight the zenith-and-nadir weight (written by that input only).
-// inputSolid and inputSearch serve the soccer-ball input; the search state is the caller's.
-void MapDirectionToInput(int32_t code, int32_t flip, float aspect, Vec3f* d, float* u, float* v,
-                         uint8_t* missed, float* mollweideTable, int32_t* cubeFace,
-                         int32_t* sourceRegion, float* blendWeight, const SolidRecord* inputSolid,
-                         FaceLookupState* inputSearch);
+// The direction a case body maps, with its equirectangular coordinates.
+struct InputSample {
+    Vec3f d;
+    float eu;
+    float ev;
+};
+
+// u and v are normalised source coordinates (0 to 1 across and down); missed is 1 when the
+// source does not show the direction. cubeFace is the face image of the cross inputs (-1: the
+// main image), region the connected part of the source the point lies in, blendWeight the
+// zenith-and-nadir weight (only that input sets weighted).
+struct InputPoint {
+    float u;
+    float v;
+    uint8_t missed;
+    uint8_t weighted;
+    int32_t cubeFace;
+    int32_t region;
+    float blendWeight;
+};
+
+// d must be of unit length. The search state serves the soccer-ball input and is the caller's.
+InputPoint MapDirectionToInput(int32_t code, const InputView& view, Vec3f d, FaceLookupState* search);
+
+// Helpers of the case bodies.
+inline void InputPointMiss(InputPoint* p)
+{
+    p->missed = 1;
+    p->u = -1.0f;
+    p->v = -1.0f;
+}
+
+inline bool InputOutsideUnit(float u, float v)
+{
+    return u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f;
+}
+
+// The whole-sphere maps keep their two halves apart.
+inline void InputRegionByHalf(InputPoint* p)
+{
+    if (p->u > 0.5f)
+        p->region = 3;
+}

@@ -48,13 +48,13 @@ void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupSt
     const float step = float(gSettings->zoomDivisor);
     const float margin = step * (1.0f / ctx->outputHeight) * ctx->aspect;
     if (ctx->meshOutput) {
-        float x0, y0, x1, y1, viewX, viewY;
-        PixelCentreToViewCoords(float(pieceRect.left - 1), float(band * kBandRows), step,
-                                float(gSettings->scrollX), float(gSettings->scrollY),
-                                *workingImage, &x0, &y0, &viewX, &viewY, nullptr);
-        PixelCentreToViewCoords(float(pieceRect.right + 1), float(band * kBandRows + 7), step,
-                                float(gSettings->scrollX), float(gSettings->scrollY),
-                                *workingImage, &x1, &y1, &viewX, &viewY, nullptr);
+        const PixelStep pixelStep{step, float(gSettings->scrollX), float(gSettings->scrollY)};
+        const ViewPoint first = PixelCentreToViewCoords(float(pieceRect.left - 1), float(band * kBandRows),
+                                                        pixelStep, *workingImage, nullptr);
+        const ViewPoint last = PixelCentreToViewCoords(float(pieceRect.right + 1),
+                                                       float(band * kBandRows + 7), pixelStep,
+                                                       *workingImage, nullptr);
+        const float x0 = first.unitX, y0 = first.unitY, x1 = last.unitX, y1 = last.unitY;
         const int32_t code = ctx->outputCode;
         const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTile;
         const int32_t useWindow = wholeNet ? 0 : SolidLookupOption(ctx->solid);

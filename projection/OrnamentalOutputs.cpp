@@ -290,8 +290,10 @@ void MapOrnamentalOutput(int32_t outputCode, const ProjectionContext* ctx, Outpu
         break;
     case kOutputThorn:
     case kOutputThornLevo:
-        ThornMap(cx, cy, ctx->gridColumns, ctx->gridRows, &sample->d, &sample->miss,
-                 ctx->lookupGridImage, outputCode == kOutputThornLevo ? 1 : 0, 1);
+        ThornMap(cx, cy,
+                 ThornOptions{ctx->gridColumns, ctx->gridRows,
+                              uint8_t(outputCode == kOutputThornLevo ? 1 : 0), 1},
+                 &sample->d, &sample->miss, ctx->lookupGridImage);
         break;
     case kOutputUnFish:
         MapUnFish(ctx, sample);

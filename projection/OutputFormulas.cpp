@@ -271,18 +271,20 @@ void DiscSectorPoint(float x, float y, float n, float m, Vec3f* d, uint8_t* miss
     *d = Vec3fMake(-d->x, -d->y, d->z);
 }
 
-void ThornMap(float x, float y, int32_t columns, int32_t rows, Vec3f* d, uint8_t* missed,
-              TiledImage* image, uint8_t levo, uint8_t shift)
+void ThornMap(float x, float y, const ThornOptions& options, Vec3f* d, uint8_t* missed,
+              TiledImage* image)
 {
+    const uint8_t levo = options.levo;
     Complex z = ComplexMake(double(x), double(y));
-    if (shift)
+    if (options.shift)
         z = levo ? ComplexAdd(z, ComplexMake(0.195, 0.14))
                  : ComplexAdd(z, ComplexMake(-0.24, -0.145));
     z = ComplexMake(z.re * 0.929182231426239 + z.im * 0.30190959572792053,
                     z.re * 0.30190959572792053 - z.im * 0.929182231426239);
     z = ComplexPowReal(ComplexScale(1.365234375, z), 0.75);
     ThornTile(float((z.re + z.im) * 0.7071067690849304),
-              float((z.re - z.im) * 0.7071067690849304), columns, rows, d, missed, image, levo);
+              float((z.re - z.im) * 0.7071067690849304), options.columns, options.rows, d, missed,
+              image, levo);
 }
 
 void ThornTile(float x, float y, int32_t columns, int32_t rows, Vec3f* d, uint8_t* missed,

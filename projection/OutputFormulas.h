@@ -49,8 +49,16 @@ void DiscSectorPoint(float x, float y, float n, float m, Vec3f* d, uint8_t* miss
 
 // The thorn: a cube's faces in a repeating four-by-four pattern of cells, warped through the
 // cube warp grid of the image; levo draws the mirror image, shift moves the pattern's origin.
-void ThornMap(float x, float y, int32_t columns, int32_t rows, Vec3f* d, uint8_t* missed,
-              TiledImage* image, uint8_t levo, uint8_t shift);
+// The options are the grid's columns and rows, levo and shift.
+struct ThornOptions {
+    int32_t columns;
+    int32_t rows;
+    uint8_t levo;
+    uint8_t shift;
+};
+
+void ThornMap(float x, float y, const ThornOptions& options, Vec3f* d, uint8_t* missed,
+              TiledImage* image);
 void ThornTile(float x, float y, int32_t columns, int32_t rows, Vec3f* d, uint8_t* missed,
                TiledImage* image, uint8_t levo);
 

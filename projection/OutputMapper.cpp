@@ -172,16 +172,13 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
     }
 }
 
-void MapOutputPoint(float px, float py, int32_t step, int32_t offsetX, int32_t offsetY,
-                    const TiledImage* image, const ProjectionContext* ctx, PixelCell* cell,
-                    PieceLookupStates* lookups)
+void MapOutputPoint(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                    PixelCell* cell, PieceLookupStates* lookups)
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float viewX = 0.0f;
-    float viewY = 0.0f;
-    PixelToViewCoords(px, py, float(step), float(offsetX), float(offsetY), *image, &x, &y,
-                      &viewX, &viewY, nullptr);
+    const PixelStep step{float(ctx->zoomDivisor), float(ctx->scrollX), float(ctx->scrollY)};
+    const ViewPoint at = PixelToViewCoords(px, py, step, *image, nullptr);
+    const float x = at.unitX;
+    const float y = at.unitY;
     PixelCellReset(cell, x, y);
     cell->rawX = px;
     cell->rawY = py;
@@ -272,12 +269,15 @@ void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCe
     if (drawInput) {
         if (!ctx->meshOutput && sample.forcedStatus == -1)
             SetCellSphereStatus(cell);
-        uint8_t inputMiss = 0;
-        MapDirectionToInput(ctx->inputCode, ctx->flip, ctx->filterAspect, &d, &cell->u, &cell->v,
-                            &inputMiss, ctx->inputTableCache, &cell->cubeFace,
-                            &cell->sourceRegion, &cell->blendWeight, ctx->inputSolid,
-                            &lookups->inputSearch);
-        if (inputMiss) {
+        const InputView view{ctx->flip, ctx->filterAspect, ctx->inputTableCache, ctx->inputSolid};
+        const InputPoint source = MapDirectionToInput(ctx->inputCode, view, d, &lookups->inputSearch);
+        cell->u = source.u;
+        cell->v = source.v;
+        cell->cubeFace = source.cubeFace;
+        cell->sourceRegion = source.region;
+        if (source.weighted)
+            cell->blendWeight = source.blendWeight;
+        if (source.missed) {
             bool keepFace = ctx->meshOutput && SolidReportsBackSide(ctx->solid) &&
                             cell->status >= 0;
             cell->status = keepFace ? kCellNoSource - cell->status : kCellNoSource;

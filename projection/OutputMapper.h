@@ -42,11 +42,10 @@ enum OutputFamily : int32_t {
 
 OutputFamily OutputFamilyOf(int32_t outputCode);
 
-// px, py: the pixel's column and row; step the zoom divisor and the offsets the view's scroll
+// px, py: the pixel's column and row, stepped by the context's zoom divisor and scroll
 // position; image the image whose size gives the unit coordinates.
-void MapOutputPoint(float px, float py, int32_t step, int32_t offsetX, int32_t offsetY,
-                    const TiledImage* image, const ProjectionContext* ctx, PixelCell* cell,
-                    PieceLookupStates* lookups);
+void MapOutputPoint(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                    PixelCell* cell, PieceLookupStates* lookups);
 void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                          PieceLookupStates* lookups);
 // Sets and returns the cell's fill flag: whether its colour comes from its status.

@@ -39,28 +39,22 @@ void SetContextOutputSize(const WorkState& state, int32_t runMode, ContextOutput
     FilterRectAspect(state, &size->filterWidth, &size->filterHeight, &size->filterAspect);
 }
 
-void PixelToViewCoords(float x, float y, float step, float offsetX, float offsetY,
-                       const TiledImage& image, float* unitX, float* unitY, float* viewX,
-                       float* viewY, const PositionOffset* offset)
+ViewPoint PixelToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
+                            const PositionOffset* offset)
 {
-    float px = x * step + offsetX + 0.5f;
-    float py = y * step + offsetY + 0.5f;
+    float px = x * step.step + step.offsetX + 0.5f;
+    float py = y * step.step + step.offsetY + 0.5f;
     float ux = (px + 1.0f + px) * image.halfInverseWidth;
     float uy = (py + 1.0f + py) * image.halfInverseHeight;
     if (offset) {
         ux -= offset->x;
         uy -= offset->y;
     }
-    *unitX = ux;
-    *unitY = uy;
-    *viewX = (ux - 0.5f) * image.aspectX;
-    *viewY = (uy - 0.5f) * image.aspectY;
+    return ViewPoint{ux, uy, (ux - 0.5f) * image.aspectX, (uy - 0.5f) * image.aspectY};
 }
 
-void PixelCentreToViewCoords(float x, float y, float step, float offsetX, float offsetY,
-                             const TiledImage& image, float* unitX, float* unitY, float* viewX,
-                             float* viewY, const PositionOffset* offset)
+ViewPoint PixelCentreToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
+                                  const PositionOffset* offset)
 {
-    PixelToViewCoords(float(double(x) + 0.5), float(double(y) + 0.5), step, offsetX, offsetY,
-                      image, unitX, unitY, viewX, viewY, offset);
+    return PixelToViewCoords(float(double(x) + 0.5), float(double(y) + 0.5), step, image, offset);
 }

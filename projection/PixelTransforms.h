@@ -32,11 +32,24 @@ void FilterRectAspect(const WorkState& state, float* width, float* height, float
 void GetOutputSize(const WorkState& state, int32_t runMode, float* width, float* height,
                    float* aspect);
 void SetContextOutputSize(const WorkState& state, int32_t runMode, ContextOutputSize* size);
-// x and y are a pixel's column and row, step the zoom divisor and the offsets the view's
-// scroll position; offset may be null.
-void PixelToViewCoords(float x, float y, float step, float offsetX, float offsetY,
-                       const TiledImage& image, float* unitX, float* unitY, float* viewX,
-                       float* viewY, const PositionOffset* offset);
-void PixelCentreToViewCoords(float x, float y, float step, float offsetX, float offsetY,
-                             const TiledImage& image, float* unitX, float* unitY, float* viewX,
-                             float* viewY, const PositionOffset* offset);
+// The zoom divisor of a pass and the view's scroll position, in pixels.
+struct PixelStep {
+    float step;
+    float offsetX;
+    float offsetY;
+};
+
+// Where a pixel lies: unit coordinates across the image, and view coordinates about its centre
+// scaled by the image's aspect.
+struct ViewPoint {
+    float unitX;
+    float unitY;
+    float viewX;
+    float viewY;
+};
+
+// x and y are a pixel's column and row; offset may be null.
+ViewPoint PixelToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
+                            const PositionOffset* offset);
+ViewPoint PixelCentreToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
+                                  const PositionOffset* offset);

@@ -8,6 +8,7 @@ constexpr float kPiF = 3.1415927f;
 constexpr float kTwoPiF = 6.2831855f;
 constexpr float kHalfPiF = 1.5707964f;
 constexpr float kThreeHalfPiF = 4.712389f;
+constexpr float kInvPiF = 0.31830987f;
 
 // Polynomial arccosine, within 6.8e-5 radians of acos over [-1, 1] (the largest error is at
 // 0, where it gives 1.5707288); arguments beyond +-1 are taken as +-1.

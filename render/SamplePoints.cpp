@@ -148,8 +148,7 @@ void PieceMapPoint(float x, float y, const TiledImage* workingImage,
                    const ProjectionContext* context, PixelCell* cell, PieceRecord* piece)
 {
     PieceRenderParts* part = PieceGetRenderParts(piece);
-    gPiecePointMapper(x, y, context->zoomDivisor, context->scrollX, context->scrollY,
-                      workingImage, context, cell, part ? &part->lookups : nullptr);
+    gPiecePointMapper(x, y, workingImage, context, cell, part ? &part->lookups : nullptr);
 }
 
 void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, float colour[4],

@@ -32,8 +32,7 @@ struct FootprintCache {
 
 // The mapping of one output point in piece coordinates into a cell, as the projection engine's
 // MapOutputPoint does it. The shading maps every point through this; tests put a stand-in here.
-using PiecePointMapper = void (*)(float px, float py, int32_t step, int32_t offsetX,
-                                  int32_t offsetY, const TiledImage* image,
+using PiecePointMapper = void (*)(float px, float py, const TiledImage* image,
                                   const ProjectionContext* context, PixelCell* cell,
                                   PieceLookupStates* lookups);
 extern PiecePointMapper gPiecePointMapper;

@@ -105,8 +105,8 @@ TEST(ConformalSquareMaps, SphereMapsAreConformal)
     auto septecunx = [img](double x, double y, Vec3* d) {
         uint8_t miss = 0;
         Vec3f f;
-        MapQuincuncialStar(x, y, &miss, &f, img, 1.5, 6, 0.5235987755, 0.7911392405063291,
-                           ComplexMake(0.0, 0.0));
+        MapQuincuncialStar(x, y, &miss, &f, img,
+                           QuincuncialStar{1.5, 6, 0.5235987755, 0.7911392405063291, ComplexMake(0.0, 0.0)});
         *d = Vec3FromVec3f(f);
         return miss == 0;
     };
@@ -231,12 +231,12 @@ TEST(ConformalSquareMaps, PinnedDirections)
     {
         uint8_t miss = 9;
         Vec3f d;
-        MapQuincuncialStar(0.0, 0.0, &miss, &d, &g.image, 0.5, 2, 1.5707963267948966, 0.5,
-                           ComplexMake(0.0, 0.0));
+        MapQuincuncialStar(0.0, 0.0, &miss, &d, &g.image,
+                           QuincuncialStar{0.5, 2, 1.5707963267948966, 0.5, ComplexMake(0.0, 0.0)});
         ExpectPin({"trecunx", 0, 0, 0, 0, 0, 1, 1e-6f}, miss, d);
-        MapQuincuncialStar(0.0, 0.21398305084745764, &miss, &d, &g.image, 0.75, 3,
-                           0.5235987755, 0.727802037845706,
-                           ComplexMake(0.0, -0.21398305084745764));
+        MapQuincuncialStar(0.0, 0.21398305084745764, &miss, &d, &g.image,
+                           QuincuncialStar{0.75, 3, 0.5235987755, 0.727802037845706,
+                                           ComplexMake(0.0, -0.21398305084745764)});
         ExpectPin({"quadracunx", 0, 0, 0, 0, 0, 1, 1e-6f}, miss, d);
     }
     // Chevron: the angle -0.1 lies in the cut wedge.

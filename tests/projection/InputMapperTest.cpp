@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "ProjReference.h"
+#include "projection/FaceInputs.h"
 #include "projection/InputMapper.h"
 #include "projection/MapFormulas.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 
 namespace {
+
+const InputView kPlainView{0, 1.0f, nullptr, nullptr};
 
 struct ProjCase {
     int32_t inputCode;
@@ -52,20 +56,14 @@ TEST_P(InputMapperProjTest, AgreesWithProjForward)
             double x;
             double y;
             proj.Forward(lon, lat, &x, &y);
-            Vec3f d = GeographicDirection(lon, lat);
-            float u = 0.0f;
-            float v = 0.0f;
-            uint8_t missed = 0;
-            int32_t face = 0;
-            int32_t region = 0;
-            float weight = 0.0f;
-            MapDirectionToInput(c.inputCode, 0, c.aspect, &d, &u, &v, &missed, table.data(), &face,
-                                &region, &weight, nullptr, nullptr);
+            const InputView view{0, c.aspect, table.data(), nullptr};
+            const InputPoint p =
+                MapDirectionToInput(c.inputCode, view, GeographicDirection(lon, lat), nullptr);
             double expectedU = 0.5 + x / (2.0 * xMax);
             double expectedV = 0.5 - y / (2.0 * yMax);
-            EXPECT_EQ(missed, 0) << lonDeg << ", " << latDeg;
-            EXPECT_NEAR(u, expectedU, c.tolerance) << lonDeg << ", " << latDeg;
-            EXPECT_NEAR(v, expectedV, c.tolerance) << lonDeg << ", " << latDeg;
+            EXPECT_EQ(p.missed, 0) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(p.u, expectedU, c.tolerance) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(p.v, expectedV, c.tolerance) << lonDeg << ", " << latDeg;
         }
     }
 }
@@ -96,14 +94,11 @@ TEST(InputMapperTest, MercatorAgreesWithProj)
             double x;
             double y;
             merc.Forward(lon, lat, &x, &y);
-            Vec3f d = GeographicDirection(lon, lat);
-            float u, v, w = 0.0f;
-            uint8_t missed;
-            int32_t face, region;
-            MapDirectionToInput(20, 0, aspect, &d, &u, &v, &missed, nullptr, &face, &region, &w,
-                                nullptr, nullptr);
-            EXPECT_NEAR(u, 0.5 + x / (2.0 * M_PI), 5e-5) << lonDeg << ", " << latDeg;
-            EXPECT_NEAR(v, 0.5 - y / (2.0 * M_PI * aspect), 2e-4) << lonDeg << ", " << latDeg;
+            const InputView view{0, aspect, nullptr, nullptr};
+            const InputPoint p =
+                MapDirectionToInput(kInputMercator, view, GeographicDirection(lon, lat), nullptr);
+            EXPECT_NEAR(p.u, 0.5 + x / (2.0 * M_PI), 5e-5) << lonDeg << ", " << latDeg;
+            EXPECT_NEAR(p.v, 0.5 - y / (2.0 * M_PI * aspect), 2e-4) << lonDeg << ", " << latDeg;
         }
     }
 }
@@ -136,22 +131,18 @@ TEST(InputMapperTest, CubeSplitTiesStayOnTheFace)
 
 TEST(InputMapperTest, GoresAreContinuousAcrossTheEquator)
 {
-    for (int32_t code : {12, 25}) {
+    for (int32_t code : {kInputGores12, kInputGores6}) {
         for (float eu : {0.3f, 0.47f, 0.52f, 0.81f}) {
             float values[3][2];
             float evs[3] = {0.5f - 1e-4f, 0.5f, 0.5f + 1e-4f};
             for (int32_t k = 0; k < 3; k++) {
                 Vec3f d;
                 EquirectToDirectionF(eu, evs[k], &d);
-                float u, v, w = 0.0f;
-                uint8_t missed;
-                int32_t face, region;
-                MapDirectionToInput(code, 0, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region,
-                                    &w, nullptr, nullptr);
-                ASSERT_FALSE(std::isnan(u));
-                ASSERT_FALSE(std::isnan(v));
-                values[k][0] = u;
-                values[k][1] = v;
+                const InputPoint p = MapDirectionToInput(code, kPlainView, d, nullptr);
+                ASSERT_FALSE(std::isnan(p.u));
+                ASSERT_FALSE(std::isnan(p.v));
+                values[k][0] = p.u;
+                values[k][1] = p.v;
             }
             EXPECT_NEAR(values[1][0], values[0][0], 1e-3f) << code << " " << eu;
             EXPECT_NEAR(values[1][0], values[2][0], 1e-3f) << code << " " << eu;
@@ -166,14 +157,10 @@ TEST(InputMapperTest, OrteliusIsFiniteAtThePoles)
         for (float ev : {0.0f, 1e-7f, 1.0f - 1e-7f, 1.0f}) {
             Vec3f d;
             EquirectToDirectionF(eu, ev, &d);
-            float u, v, w = 0.0f;
-            uint8_t missed;
-            int32_t face, region;
-            MapDirectionToInput(30, 0, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region, &w,
-                                nullptr, nullptr);
-            EXPECT_FALSE(std::isnan(u)) << eu << ", " << ev;
-            EXPECT_GE(u, 0.0f);
-            EXPECT_LE(u, 1.0f);
+            const InputPoint p = MapDirectionToInput(kInputOrteliusOval, kPlainView, d, nullptr);
+            EXPECT_FALSE(std::isnan(p.u)) << eu << ", " << ev;
+            EXPECT_GE(p.u, 0.0f);
+            EXPECT_LE(p.u, 1.0f);
         }
     }
 }
@@ -197,16 +184,14 @@ TEST(InputMapperTest, EdgeRulesOfTheCodes)
         {26, 0, {0, 1, 0}, 0.25f, 0.5f, 0, 3},
     };
     for (const Case& c : cases) {
-        Vec3f d = c.d;
-        float u, v, w = 0.0f;
-        uint8_t missed;
-        int32_t face, region;
-        MapDirectionToInput(c.code, c.flip, 1.0f, &d, &u, &v, &missed, nullptr, &face, &region,
-                            &w, nullptr, nullptr);
-        EXPECT_NEAR(u, c.u, 1e-4f) << c.code;
-        EXPECT_NEAR(v, c.v, 1e-4f) << c.code;
-        EXPECT_EQ(missed, c.missed) << c.code;
-        EXPECT_EQ(region, c.region) << c.code;
+        const InputView view{c.flip, 1.0f, nullptr, nullptr};
+        const InputPoint p = MapDirectionToInput(c.code, view, c.d, nullptr);
+        EXPECT_NEAR(p.u, c.u, 1e-4f) << c.code;
+        EXPECT_NEAR(p.v, c.v, 1e-4f) << c.code;
+        EXPECT_EQ(p.missed, c.missed) << c.code;
+        EXPECT_EQ(p.region, c.region) << c.code;
+        // Only the zenith-and-nadir input gives a blend weight.
+        EXPECT_EQ(p.weighted, c.code == kInputZenithAndNadir ? 1 : 0) << c.code;
     }
 }
 

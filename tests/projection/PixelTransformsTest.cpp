@@ -93,28 +93,21 @@ TEST(PixelTransformsTest, ViewCoordinates)
     image.halfInverseHeight = 0.5f / 128.0f;
     image.aspectX = 2.0f;
     image.aspectY = 1.0f;
-    float unitX;
-    float unitY;
-    float viewX;
-    float viewY;
-    PixelToViewCoords(255.0f, 0.0f, 1.0f, 0.0f, 0.0f, image, &unitX, &unitY, &viewX, &viewY,
-                      nullptr);
-    EXPECT_EQ(unitX, 1.0f);  // (x + 1) / 256: callers wanting the centre pass x - 0.5
-    EXPECT_EQ(unitY, 1.0f / 128.0f);
-    EXPECT_EQ(viewX, 1.0f);
-    EXPECT_EQ(viewY, 1.0f / 128.0f - 0.5f);
+    ViewPoint at = PixelToViewCoords(255.0f, 0.0f, PixelStep{1.0f, 0.0f, 0.0f}, image, nullptr);
+    EXPECT_EQ(at.unitX, 1.0f);  // (x + 1) / 256: callers wanting the centre pass x - 0.5
+    EXPECT_EQ(at.unitY, 1.0f / 128.0f);
+    EXPECT_EQ(at.viewX, 1.0f);
+    EXPECT_EQ(at.viewY, 1.0f / 128.0f - 0.5f);
 
-    PixelCentreToViewCoords(255.0f, 0.0f, 1.0f, 0.0f, 0.0f, image, &unitX, &unitY, &viewX,
-                            &viewY, nullptr);
-    EXPECT_EQ(unitX, 513.0f / 512.0f);
+    at = PixelCentreToViewCoords(255.0f, 0.0f, PixelStep{1.0f, 0.0f, 0.0f}, image, nullptr);
+    EXPECT_EQ(at.unitX, 513.0f / 512.0f);
 
     // Zoomed and scrolled: pixel 10 at divisor 4 with a scroll of 16 is source column 56.
     PositionOffset offset{0.25f, 0.5f};
-    PixelToViewCoords(10.0f, 3.0f, 4.0f, 16.0f, 0.0f, image, &unitX, &unitY, &viewX, &viewY,
-                      &offset);
-    EXPECT_FLOAT_EQ(unitX, 57.0f / 256.0f - 0.25f);
-    EXPECT_FLOAT_EQ(unitY, 13.0f / 128.0f - 0.5f);
-    EXPECT_FLOAT_EQ(viewX, (unitX - 0.5f) * 2.0f);
+    at = PixelToViewCoords(10.0f, 3.0f, PixelStep{4.0f, 16.0f, 0.0f}, image, &offset);
+    EXPECT_FLOAT_EQ(at.unitX, 57.0f / 256.0f - 0.25f);
+    EXPECT_FLOAT_EQ(at.unitY, 13.0f / 128.0f - 0.5f);
+    EXPECT_FLOAT_EQ(at.viewX, (at.unitX - 0.5f) * 2.0f);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct StandInPoint {
 inline std::function<StandInPoint(double x, double y)> gStandIn;
 inline int64_t gStandInCalls = 0;
 
-inline void StandInMapper(float px, float py, int32_t, int32_t, int32_t, const TiledImage*,
-                          const ProjectionContext*, PixelCell* cell, PieceLookupStates*)
+inline void StandInMapper(float px, float py, const TiledImage*, const ProjectionContext*,
+                          PixelCell* cell, PieceLookupStates*)
 {
     ++gStandInCalls;
     std::memset(static_cast<void*>(cell), 0, sizeof(PixelCell));
