@@ -83,6 +83,7 @@ CATALAN_ANGLES = {
     5: [67.783, 86.974, 118.269, 86.974],
     8: [63.435, 116.565, 63.435, 116.565],
     12: [114.813, 114.813, 114.813, 114.813, 80.753],
+    70: [32.770, 58.238, 88.992],
 }
 
 # Kinds whose net is a map of the solid rather than an unfolding: their faces are not congruent.
@@ -204,6 +205,12 @@ def check_kind(kind, arrays, fields):
         check_solid(c, kind, verts, vloops, used_vertices, faces)
         if kind not in MAP_NETS:
             check_congruent(c, kind, net, net_loops, verts, vloops)
+    if fields[5] != "nullptr":
+        groups = arrays[fields[5]]
+        c.expect(len(groups) == faces, "%d face groups for %d faces" % (len(groups), faces))
+        if kind == 70:
+            # One group per pentagon of the dodecahedron's net: ten triangles each.
+            c.expect(groups == [f // 10 for f in range(faces)], "groups are not ten faces each")
     if ntv is not None and vloops is None and verts is not None:
         check_folded_map(c, kind, verts, ntv, net_loops)
     if ntv is not None:

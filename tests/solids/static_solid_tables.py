@@ -278,6 +278,13 @@ def rhombicosidodecahedron():
                                        (2.0 + PHI, 0.0, PHI ** 2)])), 0.5)
 
 
+def catalan(archimedean):
+    """The dual about the midsphere: its edges cross the edges of the edge-1 solid at their
+    midpoints."""
+    rho = g.midradius(archimedean)
+    return g.polar_dual(archimedean, rho * rho)
+
+
 def snub_cube():
     # t is the tribonacci constant; even permutations with an even number of minus signs and
     # odd permutations with an odd number, of (1, 1/t, t).
@@ -350,7 +357,7 @@ def settle_single(kind, solid, tree, net, quiet=False):
 def build_searched(tables, kind, name, solid, tree, angle, bounds, free_scale=False):
     net, k = lay_out(kind, solid, tree, angle, bounds, free_scale)
     points, loops, vl = settle_single(kind, solid, tree, net)
-    tables.append(Table(kind, name, points, loops, solid.vertices, vl))
+    tables.append(Table(kind, name, points, loops, list(solid.vertices), vl))
     return tables[-1]
 
 
@@ -385,10 +392,10 @@ TREES = {
          (15, 19), (16, 34), (17, 25), (18, 19), (20, 22), (20, 24), (21, 23), (21, 32),
          (21, 36), (22, 31), (23, 24), (25, 27), (26, 35), (28, 30), (29, 36), (31, 33),
          (32, 34), (34, 37)], 1.5707963267948966),
-    2: ([(0, 2), (1, 2), (2, 30), (3, 4), (4, 7), (4, 25), (5, 25), (6, 26), (8, 10), (8, 28),
-         (9, 10), (10, 14), (10, 25), (10, 29), (11, 12), (11, 15), (12, 26), (12, 30),
-         (13, 18), (16, 18), (16, 25), (17, 18), (17, 24), (18, 19), (18, 26), (19, 27),
-         (20, 21), (20, 22), (20, 30), (20, 31), (23, 31)], -1.0471975511965979),
+    2: ([(0, 17), (1, 2), (2, 28), (2, 30), (3, 7), (4, 27), (5, 10), (5, 29), (6, 30), (7, 27),
+         (8, 10), (8, 28), (9, 16), (10, 25), (11, 12), (11, 27), (11, 31), (12, 26), (12, 30),
+         (13, 18), (14, 29), (15, 31), (16, 24), (16, 25), (17, 26), (18, 26), (19, 27),
+         (20, 23), (21, 22), (22, 30), (23, 31)], -0.8377580409572788),
 }
 
 BOUNDS = {
@@ -414,7 +421,8 @@ def build_archimedean(tables):
     for kind, name, make in ((7, "Cuboctahedron", cuboctahedron),
                              (1, "Rhombicuboctahedron", rhombicuboctahedron),
                              (3, "Icosidodecahedron", icosidodecahedron),
-                             (4, "SnubCube", snub_cube)):
+                             (4, "SnubCube", snub_cube),
+                             (2, "TruncatedIcosahedron", truncated_icosahedron)):
         tree, angle = TREES[kind]
         build_searched(tables, kind, name, make(), tree, angle, BOUNDS[kind])
 
@@ -437,9 +445,76 @@ def build_icosahedron(tables):
             tables.append(Table(65, names[kind], points, loops, solid.vertices, vloops))
 
 
+def truncated_icosidodecahedron():
+    return uniform_solid(signs(cyclic([
+        (1 / PHI, 1 / PHI, 3 + PHI), (2 / PHI, PHI, 1 + 2 * PHI), (1 / PHI, PHI ** 2, -1 + 3 * PHI),
+        (2 * PHI - 1, 2.0, 2 + PHI), (PHI, 3.0, 2 * PHI)])), 1.0 / (2 * PHI - 2))
+
+
 def build_dodecahedron(tables):
+    """The dodecahedron (kind 9) and the disdyakis triacontahedron (kind 70) on one net table
+    and one vertex table: kind 70 cuts each pentagon of the dodecahedron's net into ten
+    triangles about its centre (ten faces per pentagon, one face group each), and its vertices
+    are the dodecahedron's twenty (its three-fold vertices) followed by twelve five-fold and
+    thirty two-fold vertices at the radii of the dual of the truncated icosidodecahedron."""
     tree, angle = TREES[9]
-    return build_searched(tables, 9, "Dodecahedron", dodecahedron(), tree, angle, BOUNDS[9])
+    t9 = build_searched(tables, 9, "Dodecahedron", dodecahedron(), tree, angle, BOUNDS[9])
+    verts = list(t9.vertices)
+    dual = catalan(truncated_icosidodecahedron())
+    radius = {}
+    for v in dual.vertices:
+        valence = sum(1 for f in dual.faces if dual.vertices.index(v) in f)
+        radius.setdefault(valence, g.norm(v))
+    r3 = g.norm(verts[0])
+    k5 = radius[10] / radius[6] * r3
+    k2 = radius[4] / radius[6] * r3
+    # Five-fold vertices over the pentagons' centres, in face order.
+    for loop in t9.vertex_loops:
+        verts.append(g.scale(k5, g.unit(g.centroid([verts[v] for v in loop]))))
+    edge_vertex = {}
+    points = list(t9.net_points)
+    ntv = [None] * len(points)
+    for loop, vloop in zip(t9.net_loops, t9.vertex_loops):
+        for i, v in zip(loop, vloop):
+            ntv[i] = v
+    loops = []
+    vloops = []
+    groups = []
+    for f, (loop, vloop) in enumerate(zip(t9.net_loops, t9.vertex_loops)):
+        centre = (sum(points[i][0] for i in loop) / 5, sum(points[i][1] for i in loop) / 5)
+        points.append(centre)
+        ntv.append(20 + f)
+        c = len(points) - 1
+        mids = []
+        for k in range(5):
+            a, b = loop[k], loop[(k + 1) % 5]
+            va, vb = vloop[k], vloop[(k + 1) % 5]
+            key = (min(va, vb), max(va, vb))
+            if key not in edge_vertex:
+                edge_vertex[key] = len(verts)
+                mid = g.scale(0.5, g.add(verts[va], verts[vb]))
+                verts.append(g.scale(k2, g.unit(mid)))
+            m = (0.5 * (points[a][0] + points[b][0]), 0.5 * (points[a][1] + points[b][1]))
+            for i, q in enumerate(points):
+                if abs(q[0] - m[0]) < 1e-9 and abs(q[1] - m[1]) < 1e-9:
+                    mids.append(i)
+                    break
+            else:
+                points.append(m)
+                ntv.append(edge_vertex[key])
+                mids.append(len(points) - 1)
+        for k in range(5):
+            loops.append([c, loop[k], mids[k]])
+            loops.append([c, mids[k], loop[(k + 1) % 5]])
+            vloops.append([20 + f, vloop[k], edge_vertex[tuple(sorted((vloop[k], vloop[(k + 1) % 5])))]])
+            vloops.append([20 + f, edge_vertex[tuple(sorted((vloop[k], vloop[(k + 1) % 5])))],
+                           vloop[(k + 1) % 5]])
+            groups.extend([f, f])
+    # Kind 9 reads the same tables: they grow in place.
+    t9.net_points[:] = points
+    t9.vertices[:] = verts
+    tables.append(Table(70, "DisdyakisTriacontahedron", t9.net_points, loops, t9.vertices,
+                        vloops, ntv, groups))
 
 
 def build_octahedron(tables):
@@ -638,6 +713,10 @@ SEARCH_TARGETS = {
     4: lambda: (snub_cube(), (8.3301, 6.4641), False),
     2: lambda: (truncated_icosahedron(), (15.5, 9.1399), False),
     6: lambda: (rhombicosidodecahedron(), (14.3331, 8.2634), False),
+    0: lambda: (catalan(rhombicuboctahedron()), (7.6589, 4.1364), True),
+    5: lambda: (catalan(rhombicosidodecahedron()), (11.5427, 6.1303), True),
+    8: lambda: (catalan(icosidodecahedron()), (10.2653, 4.5916), True),
+    12: lambda: (catalan(snub_cube()), (13.5729, 7.684), True),
 }
 
 
