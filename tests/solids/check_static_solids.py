@@ -306,8 +306,24 @@ def check_folded_map(c, kind, verts, ntv, net_loops):
     check_solid(c, kind, points, loops, len({v for l in loops for v in l}), len(loops))
 
 
+def correspondence(kind, n):
+    """The solid face and corner offset of each net face: the same index and corner, except
+    where the builder's matching seeds a kind on a fixed pair (kind 12: net face 0 is solid
+    face 5 from its corner 3 on, and net face 5 is solid face 0)."""
+    source = list(range(n))
+    offset = [0] * n
+    if kind == 12:
+        source[0], source[5] = 5, 0
+        offset[0] = 3
+    return source, offset
+
+
 def check_congruent(c, kind, net, net_loops, verts, vloops):
+    solid_loops = vloops
     ratios = []
+    source, offset = correspondence(kind, len(net_loops))
+    vloops = [vloops[source[f]][offset[f]:] + vloops[source[f]][:offset[f]]
+              for f in range(len(net_loops))]
     for f, (nl, vl) in enumerate(zip(net_loops, vloops)):
         if not c.expect(len(nl) == len(vl), "net face %d has %d corners, solid face %d"
                         % (f, len(nl), len(vl))):
@@ -330,10 +346,10 @@ def check_congruent(c, kind, net, net_loops, verts, vloops):
         for i, v in zip(nl, vl):
             c.expect(seen.setdefault(i, v) == v, "net point %d stands for vertices %d and %d"
                      % (i, seen[i], v))
-    # The builder's matching reads every net face back as the solid face of the same index.
-    res = simulate_matching(kind, net, net_loops, verts, vloops)
+    # The builder's matching reads every net face back as the solid face laid there.
+    res = simulate_matching(kind, net, net_loops, verts, solid_loops)
     c.expect(not res.mismatch, "the net matching finds faces whose angles disagree")
-    c.expect(res.source == list(range(len(net_loops))) and all(o == 0 for o in res.offset),
+    c.expect(res.source == source and res.offset == offset,
              "the net matching assigns %s with offsets %s" % (res.source, res.offset))
 
 

@@ -398,6 +398,19 @@ TREES = {
          (20, 23), (21, 22), (22, 30), (23, 31)], -0.8377580409572788),
 }
 
+TREES.update({
+    0: ([(0, 4), (1, 5), (2, 6), (2, 18), (3, 11), (3, 19), (4, 12), (5, 7), (5, 21), (6, 14),
+         (7, 15), (7, 23), (8, 16), (9, 13), (10, 11), (11, 15), (12, 13), (12, 20), (13, 21),
+         (14, 22), (16, 17), (17, 19), (18, 19)], -0.7348759533175246),
+    8: ([(0, 10), (1, 7), (2, 14), (2, 15), (3, 16), (3, 17), (3, 21), (4, 22), (5, 26), (5, 27),
+         (6, 10), (7, 15), (8, 12), (8, 24), (9, 17), (10, 18), (11, 27), (13, 29), (14, 22),
+         (15, 23), (16, 24), (17, 25), (18, 26), (19, 27), (20, 21), (21, 29), (22, 24),
+         (26, 28), (27, 29)], 0.9272952180016123),
+    12: ([(0, 2), (0, 7), (1, 2), (1, 6), (2, 8), (2, 14), (3, 8), (3, 10), (4, 9), (4, 15),
+          (5, 7), (5, 12), (6, 19), (8, 13), (8, 20), (10, 18), (11, 12), (11, 23), (15, 23),
+          (16, 22), (17, 18), (17, 21), (21, 22)], -1.2991571816683238),
+})
+
 BOUNDS = {
     0: (0.0, 7.6589, 0.0, 4.1364),
     1: (0.0, 8.0, 0.0, 5.0),
@@ -521,6 +534,43 @@ def build_octahedron(tables):
     tree, angle = TREES[19]
     t = build_searched(tables, 19, "Octahedron", octahedron(), tree, angle, BOUNDS[19])
     tables.append(Table(67, t.name, t.net_points, t.net_loops, t.vertices, t.vertex_loops))
+
+
+# ---- Catalan solids: duals about the midsphere, scaled to their net bounds --------------------
+
+def settle_kind12(solid, tree, net):
+    """The matching of kind 12 replaces its seed by a fixed one: net face 0 is solid face 5,
+    net corner 0 on solid corner 3, and the face across net face 0's edge 0 is the solid face
+    across edge 3 of face 5. So net face 0 and solid face 5 are one face, numbered apart, and
+    net face 5 and solid face 0 likewise; every other face keeps its index and corners."""
+    n = len(solid.faces)
+    for first in range(n):
+        order = bfs_order(tree, first, n)
+        faces3d, faces2d = reorder(solid, net, order)
+        for r in range(5):
+            vl = list(faces3d)
+            vl[0], vl[5] = faces3d[5], g.rotate_loop(faces3d[0], r)
+            laid = list(faces2d)
+            laid[0] = faces2d[0][(r + 3) % 5:] + faces2d[0][:(r + 3) % 5]
+            points, loops = g.merge_net_points(laid)
+            res = g.simulate_matching(12, points, loops, solid.vertices, vl)
+            source = [5, 1, 2, 3, 4, 0] + list(range(6, n))
+            offset = [3] + [0] * (n - 1)
+            if not res.mismatch and res.source == source and res.offset == offset:
+                return points, loops, vl
+    raise SystemExit("kind 12: no face order fits the fixed seed")
+
+
+def build_catalans(tables):
+    for kind, name, make in ((0, "DeltoidalIcositetrahedron", rhombicuboctahedron),
+                             (8, "RhombicTriacontahedron", icosidodecahedron)):
+        tree, angle = TREES[kind]
+        build_searched(tables, kind, name, catalan(make()), tree, angle, BOUNDS[kind], True)
+    solid = catalan(snub_cube())
+    tree, angle = TREES[12]
+    net, _ = lay_out(12, solid, tree, angle, BOUNDS[12], True)
+    points, loops, vl = settle_kind12(solid, tree, net)
+    tables.append(Table(12, "PentagonalIcositetrahedron", points, loops, list(solid.vertices), vl))
 
 
 # ---- The icosahedron: one vertex table and one set of vertex loops, three nets ----------------
@@ -732,6 +782,7 @@ def main():
     build_icosahedron(tables)
     build_dodecahedron(tables)
     build_archimedean(tables)
+    build_catalans(tables)
     emit(tables, path)
 
 
