@@ -127,9 +127,21 @@ OSErr WriteStreamWords(FileHandle* file)
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-void ReadInt(FileHandle* file, int32_t* field) { FileReadInt32BE(file, field); }
+// One stream being read: the file, and whether every word and block its version promises was
+// there. A stream that ends early is damaged; nothing read from it is kept.
+struct StreamReader {
+    FileHandle* file;
+    bool complete;
+};
 
-// One word into *word; false when the file ends before it.
+// What the thumbnail blocks say of the picture, kept aside until the whole stream is read.
+struct StreamThumbnail {
+    int32_t width;
+    int32_t height;
+    uint8_t found;
+};
+
+// One word into *word (untouched when the file ends before it).
 bool ReadWord(FileHandle* file, int32_t* word)
 {
     uint8_t bytes[4];
@@ -142,76 +154,102 @@ bool ReadWord(FileHandle* file, int32_t* word)
     return true;
 }
 
-void ReadShort(FileHandle* file, uint16_t* field)
+bool ReaderWord(StreamReader* reader, int32_t* word)
 {
-    int32_t value = *field;
-    FileReadInt32BE(file, &value);
-    *field = uint16_t(value);
+    if (ReadWord(reader->file, word))
+        return true;
+    reader->complete = false;
+    return false;
 }
 
-void ReadShorts(FileHandle* file, uint16_t* fields, int32_t n)
+void ReadInt(StreamReader* reader, int32_t* field) { ReaderWord(reader, field); }
+
+void ReadFloat(StreamReader* reader, float* field)
+{
+    int32_t bits = 0;
+    if (ReaderWord(reader, &bits))
+        std::memcpy(field, &bits, 4);
+}
+
+void ReadShort(StreamReader* reader, uint16_t* field)
+{
+    int32_t value = 0;
+    if (ReaderWord(reader, &value))
+        *field = uint16_t(value);
+}
+
+void ReadShorts(StreamReader* reader, uint16_t* fields, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        ReadShort(file, &fields[i]);
+        ReadShort(reader, &fields[i]);
 }
 
-void ReadColor(FileHandle* file, RGBColor* color)
+void ReadColor(StreamReader* reader, RGBColor* color)
 {
-    ReadShort(file, &color->red);
-    ReadShort(file, &color->green);
-    ReadShort(file, &color->blue);
+    ReadShort(reader, &color->red);
+    ReadShort(reader, &color->green);
+    ReadShort(reader, &color->blue);
 }
 
-void ReadIgnored(FileHandle* file)
+void ReadIgnored(StreamReader* reader)
 {
     int32_t ignored = 0;
-    FileReadInt32BE(file, &ignored);
+    ReaderWord(reader, &ignored);
+}
+
+// Passes over n bytes of a block; a block that runs past the end of the file is damage.
+void ReaderSkip(StreamReader* reader, int32_t n)
+{
+    uint8_t scratch[256];
+    while (n > 0 && reader->complete) {
+        int32_t chunk = n < int32_t(sizeof scratch) ? n : int32_t(sizeof scratch);
+        const int32_t asked = chunk;
+        FileReadBytes(reader->file, scratch, &chunk);
+        if (chunk < asked)
+            reader->complete = false;
+        n -= chunk;
+    }
 }
 
 // The raw picture of versions 22 to 39. Pictures are not decoded here: the block is skipped
 // by the length an old writer gave it.
-void ReadLegacyThumbnailBlock(FileHandle* file, WorkState* workState, uint8_t* found)
+void ReadLegacyThumbnailBlock(StreamReader* reader, StreamThumbnail* thumbnail)
 {
-    if (found)
-        *found = 0;
-    if (workState)
-        workState->thumbWidth = workState->thumbHeight = 0;
+    thumbnail->found = 0;
+    thumbnail->width = thumbnail->height = 0;
     int32_t flag = 0;
-    FileReadInt32BE(file, &flag);
+    ReaderWord(reader, &flag);
     if (flag == 0)
         return;
     int32_t side = 0;
-    FileReadInt32BE(file, &side);
-    ReadIgnored(file);
-    if (workState)
-        workState->thumbWidth = workState->thumbHeight = ClampInt(side, 0, kMaxThumbnailSide);
-    FileSkipBytes(file, kLegacyPictureBytes);
+    ReaderWord(reader, &side);
+    ReadIgnored(reader);
+    thumbnail->width = thumbnail->height = ClampInt(side, 0, kMaxThumbnailSide);
+    ReaderSkip(reader, kLegacyPictureBytes);
 }
 
-// The JPEG picture of version 40 on: skipped by its stated length. False for a block whose
-// length is negative: the words after it cannot be found.
-bool ReadThumbnailBlock(FileHandle* file, WorkState* workState)
+// The JPEG picture of version 40 on: skipped by its stated length. A negative length leaves
+// the words after it nowhere to be found: the stream is damaged.
+void ReadThumbnailBlock(StreamReader* reader, StreamThumbnail* thumbnail)
 {
-    if (workState)
-        workState->thumbWidth = workState->thumbHeight = 0;
+    thumbnail->width = thumbnail->height = 0;
     int32_t flag = 0;
-    FileReadInt32BE(file, &flag);
+    ReaderWord(reader, &flag);
     if (flag == 0)
-        return true;
+        return;
     int32_t width = 0;
     int32_t height = 0;
     int32_t length = 0;
-    FileReadInt32BE(file, &width);
-    FileReadInt32BE(file, &height);
-    FileReadInt32BE(file, &length);
-    if (workState) {
-        workState->thumbWidth = ClampInt(width, 0, kMaxThumbnailSide);
-        workState->thumbHeight = ClampInt(height, 0, kMaxThumbnailSide);
+    ReaderWord(reader, &width);
+    ReaderWord(reader, &height);
+    ReaderWord(reader, &length);
+    thumbnail->width = ClampInt(width, 0, kMaxThumbnailSide);
+    thumbnail->height = ClampInt(height, 0, kMaxThumbnailSide);
+    if (length < 0) {
+        reader->complete = false;
+        return;
     }
-    if (length < 0)
-        return false;
-    FileSkipBytes(file, length);
-    return true;
+    ReaderSkip(reader, length);
 }
 
 // The field-of-view conversion of streams older than 34 for the rectilinear output.
@@ -227,9 +265,9 @@ void ConvertOldFieldOfView(SettingsRecord* s)
     s->fov = float(double(r) * 180.0);
 }
 
-// Reads the words that version v holds into s, with the upgrades at their places. Returns
-// false when a damaged block stops the stream.
-bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* workState, uint8_t* found)
+// Reads the words that version v holds into s, with the upgrades at their places; the reader
+// says afterwards whether the stream held them all.
+void ReadStreamWords(StreamReader* file, SettingsRecord* s, int32_t v, StreamThumbnail* thumbnail)
 {
     ReadColor(file, &s->tabColor);
     ReadColor(file, &s->backdropColor);
@@ -288,7 +326,7 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
     if (v >= 8)
         for (float& field : s->legacyScaled) {
             int32_t scaled = 0;
-            if (ReadWord(file, &scaled))
+            if (ReaderWord(file, &scaled))
                 field = float(double(scaled) * 0.01);
         }
     if (v >= 12)
@@ -325,15 +363,15 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
     if (s->outputProjection == kOutputRectilinear && v < 34)
         ConvertOldFieldOfView(s);
     if (v >= 22)
-        ReadLegacyThumbnailBlock(file, workState, found);
+        ReadLegacyThumbnailBlock(file, thumbnail);
     if (v == 30)
-        return true;  // version 30 ended after its picture
+        return;  // version 30 ended after its picture
     if (v >= 23)
         ReadShorts(file, s->legacyShorts3, 3);
     if (v >= 26)
         for (int32_t i = 0; i < 2; ++i) {
             int32_t word = 0;
-            if (ReadWord(file, &word))
+            if (ReaderWord(file, &word))
                 s->legacyInts4[2] = word / 65536;
         }
     if (v >= 30) {
@@ -358,8 +396,8 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
         ReadInt(file, &s->transparentGaps);
         ReadInt(file, &s->showEdges);
     }
-    if (v >= 40 && !ReadThumbnailBlock(file, workState))
-        return false;
+    if (v >= 40)
+        ReadThumbnailBlock(file, thumbnail);
     if (v >= 41)
         ReadInt(file, &s->anamorphosis);
     if (v >= 42)
@@ -375,14 +413,13 @@ bool ReadStreamWords(FileHandle* file, SettingsRecord* s, int32_t v, WorkState* 
     if (v >= 46)
         ReadInt(file, &s->indicatrix);
     if (v >= 47) {
-        FileReadFloatBE(file, &s->latitude);
-        FileReadFloatBE(file, &s->longitude);
-        FileReadFloatBE(file, &s->spin);
-        FileReadFloatBE(file, &s->fov);
-        FileReadFloatBE(file, &s->tabs);
-        FileReadFloatBE(file, &s->sharpen);
+        ReadFloat(file, &s->latitude);
+        ReadFloat(file, &s->longitude);
+        ReadFloat(file, &s->spin);
+        ReadFloat(file, &s->fov);
+        ReadFloat(file, &s->tabs);
+        ReadFloat(file, &s->sharpen);
     }
-    return true;
 }
 
 // The first word of a stream: its version, 0 when the file holds none.
@@ -457,20 +494,30 @@ OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t m
     if (version > kSettingsVersion)
         version = kSettingsVersion;
 
-    if (mode == kReadThumbnailOnly) {
-        SettingsRecord scratch = *gSettings;
-        const bool intact = ReadStreamWords(&file, &scratch, version, workState, found);
-        FileClose(&file);
-        return intact ? kNoErr : kReadErr;
-    }
-
-    const SettingsRecord before = *gSettings;
-    gSettings->settingsVersion = version;
-    const bool intact = ReadStreamWords(&file, gSettings, version, workState, found);
+    // Everything is read aside and taken over only when the whole stream was there, so that a
+    // damaged file changes nothing.
+    SettingsRecord scratch = *gSettings;
+    scratch.settingsVersion = version;
+    StreamThumbnail thumbnail{};
+    StreamReader reader{&file, true};
+    ReadStreamWords(&reader, &scratch, version, &thumbnail);
     FileClose(&file);
+    if (!reader.complete)
+        return kReadErr;
+
+    if (workState) {
+        workState->thumbWidth = thumbnail.width;
+        workState->thumbHeight = thumbnail.height;
+    }
+    if (found)
+        *found = thumbnail.found;
+    if (mode == kReadThumbnailOnly)
+        return kNoErr;
+    const SettingsRecord before = *gSettings;
+    *gSettings = scratch;
     UpgradeSettingsAngles();
     SettingsClampToValidRanges(gSettings, &before);
-    return intact ? kNoErr : kReadErr;
+    return kNoErr;
 }
 
 OSErr ReadSettingsFile(WorkState* workState, const PathRecord* path)

@@ -27,8 +27,9 @@ OSErr WriteSettingsStream(WorkState* workState, FileHandle* file, int16_t mode, 
 // Writes the stream beside the file and then puts it in the file's place, so that a failed
 // write leaves the old file as it was. 99 when the file cannot be opened for writing.
 OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path);
-// 99 when the file cannot be opened, -19 when it is not a settings stream or is damaged; the
-// settings are then left as they were (a damaged stream keeps what was read before the damage).
+// 99 when the file cannot be opened, -19 when it is not a settings stream or is damaged (it
+// ends before the words its version holds, or a block's length is impossible); the settings
+// are then left as they were, every byte of them.
 OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found);
 OSErr ReadSettingsFile(WorkState* workState, const PathRecord* path);
 OSErr ReadSettingsFileEx(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found);

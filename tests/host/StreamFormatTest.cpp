@@ -406,19 +406,6 @@ TEST_F(StreamTest, ThumbnailBlockIsSkippedByItsLength)
     EXPECT_EQ(Settings().sharpen, 5.0f);
 }
 
-TEST_F(StreamTest, NegativeThumbnailLengthIsRejected)
-{
-    std::vector<uint8_t> bytes = ExpectedVersion47(Settings());
-    bytes.resize(336);
-    for (uint32_t w : {1u, 128u, 128u, uint32_t(-100)})
-        AppendWordBE(&bytes, w);
-    for (uint32_t w : {1u, 1u, 7u, 1u, 1u})
-        AppendWordBE(&bytes, w);
-    Settings().anamorphosis = 0;
-    EXPECT_EQ(Load(bytes), kReadErr);
-    EXPECT_EQ(Settings().anamorphosis, 0);
-}
-
 TEST_F(StreamTest, HostileValuesAreClamped)
 {
     SettingsRecord hostile = Settings();
@@ -463,14 +450,63 @@ TEST_F(StreamTest, FilesThatAreNoStreamsChangeNothing)
     EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0);
 }
 
-TEST_F(StreamTest, TruncatedStreamKeepsTheFieldsItLacks)
+// A version-47 stream with a picture block of the given stated length and its bytes.
+std::vector<uint8_t> StreamWithPicture(const SettingsRecord& s, uint32_t statedLength, size_t pictureBytes)
 {
-    std::vector<uint8_t> bytes = ExpectedVersion47(Settings());
-    bytes.resize(82);  // ends inside the output projection's word
-    Settings().outputProjection = 45;
-    Settings().inputProjection = 3;
-    ASSERT_EQ(Load(bytes), kNoErr);
-    EXPECT_EQ(Settings().outputProjection, 45);
+    std::vector<uint8_t> bytes = ExpectedVersion47(s);
+    std::vector<uint8_t> tail(bytes.begin() + 340, bytes.end());
+    bytes.resize(336);
+    for (uint32_t w : {1u, 128u, 96u, statedLength})
+        AppendWordBE(&bytes, w);
+    bytes.insert(bytes.end(), pictureBytes, 0xD8);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+// A damaged stream changes nothing, whatever was read before the damage: streams cut at every
+// word and inside words (also inside a picture block and inside an old stream's legacy
+// picture), picture lengths that are negative or run past the end, and versions that are none.
+TEST_F(StreamTest, DamagedStreamsLeaveTheRecordByteIdentical)
+{
+    SettingsRecord source = Settings();
+    FillDistinct(&source);
+    source.outputProjection = 12;
+    const std::vector<uint8_t> whole = StreamWithPicture(source, 40, 40);
+    const std::vector<uint8_t> old = MakeOldStream(35, OldFields{}, true);
+
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    for (size_t cut = 1; cut < whole.size(); cut += cut % 4 == 0 ? 3 : 1)
+        cases.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(whole.begin(), whole.begin() + cut)});
+    for (size_t cut : {size_t(8), size_t(264), size_t(276), size_t(5000), old.size() - 4, old.size() - 1})
+        cases.push_back({"old cut at " + std::to_string(cut), std::vector<uint8_t>(old.begin(), old.begin() + cut)});
+    cases.push_back({"negative picture length", StreamWithPicture(source, uint32_t(-100), 40)});
+    cases.push_back({"picture length past the end", StreamWithPicture(source, 1u << 30, 40)});
+    cases.push_back({"picture longer than stated end", StreamWithPicture(source, 400, 40)});
+    std::vector<uint8_t> badVersion = whole;
+    badVersion[0] = 0x80;
+    cases.push_back({"negative version", badVersion});
+    badVersion[0] = 0;
+    badVersion[3] = 0;
+    cases.push_back({"version 0", badVersion});
+
+    const SettingsRecord before = Settings();
+    State()->thumbWidth = 17;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.bytes), kReadErr);
+        EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0);
+        EXPECT_EQ(State()->thumbWidth, 17);
+    }
+    // The same stream whole reads, picture block and all.
+    ASSERT_EQ(Load(whole), kNoErr);
+    EXPECT_EQ(Settings().outputProjection, 12);
+    EXPECT_EQ(Settings().sharpen, source.sharpen);
+    EXPECT_EQ(State()->thumbWidth, 128);
+    EXPECT_EQ(State()->thumbHeight, 96);
 }
 
 TEST_F(StreamTest, LaterVersionReadsAsVersion47)
