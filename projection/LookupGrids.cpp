@@ -10,8 +10,6 @@
 #include "render/TexelAccess.h"
 #include "render/TiledImage.h"
 
-static_assert(kCubeWarpGridSide == kLookupGridSide);
-
 namespace {
 
 struct GridNode {
@@ -88,50 +86,111 @@ void InterpolateTriangles(float x, float y, const TiledImage* image, int32_t lev
     }
 }
 
-// Stores a table of the nodes with x <= y, each also at its mirror node with the pair swapped.
-void PutMirroredNodes(TiledImage* image, const float (*nodes)[2])
+// How a grid's node table is laid out.
+enum GridShape : int32_t {
+    kShapeAll,             // every node, rows top-down
+    kShapeMirrored,        // the nodes with x <= y; node (y, x) holds the pair swapped
+    kShapeTriangle,        // the nodes with x + y <= limit, rows top-down
+    kShapeTriangleUpward,  // the same, rows from the last up to the first
+};
+
+struct GridLayout {
+    int32_t tag;
+    int32_t side;
+    GridShape shape;
+    int32_t limit;
+    int32_t channels;
+    const float* nodes;
+    int32_t nodeCount;
+};
+
+template <int32_t N, int32_t C>
+constexpr GridLayout Layout(int32_t tag, int32_t side, GridShape shape, int32_t limit,
+                            const float (&nodes)[N][C])
 {
-    int32_t n = 0;
-    for (int32_t y = 0; y < kLookupGridSide; ++y)
-        for (int32_t x = 0; x <= y; ++x, ++n) {
-            PutNode(image, x, y, nodes[n][0], nodes[n][1], 0.0f);
-            PutNode(image, y, x, nodes[n][1], nodes[n][0], 0.0f);
+    return GridLayout{tag, side, shape, limit, C, &nodes[0][0], N};
+}
+
+constexpr GridLayout kGridLayouts[] = {
+    Layout(kGridConformalSquare, 50, kShapeMirrored, 0, kLookupGrid1Nodes),
+    Layout(kGridCubeWarp, 50, kShapeMirrored, 0, kCubeWarpNodes),
+    Layout(kGridSectorPentagon, 50, kShapeAll, 0, kLookupGrid3Nodes),
+    Layout(kGridSectorTriangle, 50, kShapeAll, 0, kLookupGrid4Nodes),
+    Layout(kGridSectorHexagon, 50, kShapeAll, 0, kLookupGrid5Nodes),
+    Layout(kGridLeeTriangle, 50, kShapeTriangle, 50, kLookupGrid6Nodes),
+    Layout(kGridReuleauxOctant, 51, kShapeTriangle, 51, kLookupGrid7Nodes),
+    Layout(kGridReuleauxDisc, 51, kShapeTriangle, 51, kLookupGrid8Nodes),
+    Layout(kGridSectorSquare, 50, kShapeAll, 0, kLookupGrid9Nodes),
+    Layout(kGridWinkelInverse, 50, kShapeAll, 0, kLookupGrid10Nodes),
+    Layout(kGridEqualAreaSquare, 50, kShapeAll, 0, kLookupGrid12Nodes),
+    Layout(kGridIcosahedronFace, 50, kShapeTriangle, 49, kLookupGrid13Nodes),
+    Layout(kGridOctahedronFace, 50, kShapeTriangle, 49, kLookupGrid14Nodes),
+    Layout(kGridDodecahedronTriangle, 30, kShapeTriangleUpward, 29, kLookupGrid15Nodes),
+};
+
+// Every table holds exactly the nodes its layout names.
+constexpr bool LayoutsMatchTables()
+{
+    for (const GridLayout& g : kGridLayouts) {
+        int32_t expected = 0;
+        switch (g.shape) {
+        case kShapeAll:
+            expected = g.side * g.side;
+            break;
+        case kShapeMirrored:
+            expected = g.side * (g.side + 1) / 2;
+            break;
+        case kShapeTriangle:
+        case kShapeTriangleUpward:
+            expected = LookupGridTriangleNodes(g.side, g.limit);
+            break;
+        }
+        if (expected != g.nodeCount)
+            return false;
+    }
+    return true;
+}
+static_assert(LayoutsMatchTables());
+
+const GridLayout* FindLayout(int32_t tag)
+{
+    for (const GridLayout& g : kGridLayouts)
+        if (g.tag == tag)
+            return &g;
+    return nullptr;
+}
+
+// Stores a table of the nodes with x <= y, each also at its mirror node with the pair swapped.
+void PutMirroredNodes(TiledImage* image, const float* nodes, int32_t side)
+{
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x <= y; ++x, nodes += 2) {
+            PutNode(image, x, y, nodes[0], nodes[1], 0.0f);
+            PutNode(image, y, x, nodes[1], nodes[0], 0.0f);
         }
 }
 
-// Writes the node table of a grid into an image already created at the grid's size.
-bool FillGridNodes(TiledImage* image, int32_t tag)
+// Writes the node table of a grid into an image already created at the grid's size; nodes the
+// table leaves out hold zeros.
+void FillGridNodes(TiledImage* image, const GridLayout& g)
 {
-    const int32_t side = kLookupGridSide;
-    for (int32_t y = 0; y < side; ++y)
-        for (int32_t x = 0; x < side; ++x)
+    for (int32_t y = 0; y < g.side; ++y)
+        for (int32_t x = 0; x < g.side; ++x)
             PutNode(image, x, y, 0.0f, 0.0f, 0.0f);
-    switch (tag) {
-    case kGridConformalSquare:
-        PutMirroredNodes(image, kLookupGrid1Nodes);
-        return true;
-    case kGridCubeWarp:
-        BuildCubeWarpGrid(image);
-        return true;
-    case kGridWinkelInverse:
-        for (int32_t n = 0; n < kLookupGridNodes; ++n)
-            PutNode(image, n % side, n / side, kLookupGrid10Nodes[n][0], kLookupGrid10Nodes[n][1],
-                    0.0f);
-        return true;
-    case kGridEqualAreaSquare:
-        for (int32_t n = 0; n < kLookupGridNodes; ++n)
-            PutNode(image, n % side, n / side, kLookupGrid12Nodes[n][0], kLookupGrid12Nodes[n][1],
-                    kLookupGrid12Nodes[n][2]);
-        return true;
-    default:
-        return false;
+    if (g.shape == kShapeMirrored) {
+        PutMirroredNodes(image, g.nodes, g.side);
+        return;
     }
-}
-
-bool GridTagKnown(int32_t tag)
-{
-    return tag == kGridConformalSquare || tag == kGridCubeWarp || tag == kGridWinkelInverse ||
-           tag == kGridEqualAreaSquare;
+    const float* n = g.nodes;
+    for (int32_t row = 0; row < g.side; ++row) {
+        int32_t y = g.shape == kShapeTriangleUpward ? g.side - 1 - row : row;
+        for (int32_t x = 0; x < g.side; ++x) {
+            if (g.shape != kShapeAll && x + y > g.limit)
+                continue;
+            PutNode(image, x, y, n[0], n[1], g.channels == 3 ? n[2] : 0.0f);
+            n += g.channels;
+        }
+    }
 }
 
 // Grid coordinates of a point of the unit square, with the image's W - 1 as a float.
@@ -142,19 +201,37 @@ void GridCoords(Complex p, const TiledImage* image, float* x, float* y)
     *y = float(double(last) * p.im);
 }
 
+// The value of a two-channel grid at p of the unit square, by the two-triangle rule or
+// bilinear.
+Complex SampleGridAt(int32_t tag, Complex p, TiledImage* image, bool bilinear)
+{
+    if (!LookupGridEnsure(image, tag))
+        return ComplexMake(0.0, 0.0);
+    float x = 0.0f;
+    float y = 0.0f;
+    GridCoords(p, image, &x, &y);
+    Complex w;
+    if (bilinear)
+        SampleGridBilinear(x, y, image, 0, &w.re, &w.im);
+    else
+        SampleGridTriangles(x, y, image, 0, &w.re, &w.im);
+    return w;
+}
+
+
 }  // namespace
 
 bool LookupGridEnsure(TiledImage* image, int32_t tag)
 {
-    if (!ImageHasTiles(image) || !GridTagKnown(tag))
+    const GridLayout* layout = FindLayout(tag);
+    if (!ImageHasTiles(image) || layout == nullptr)
         return false;
     if (image->contentTag == tag)
         return true;
-    if (!TiledImageCreateNoBorder(image, kLookupGridSide, kLookupGridSide, kPixelRgbaFloat,
+    if (!TiledImageCreateNoBorder(image, layout->side, layout->side, kPixelRgbaFloat,
                                   kAddressClamp))
         return false;
-    if (!FillGridNodes(image, tag))
-        return false;
+    FillGridNodes(image, *layout);
     image->contentTag = tag;
     return true;
 }
@@ -242,26 +319,62 @@ void SampleGridBilinear(float x, float y, const TiledImage* image, int32_t level
 
 Complex SampleFaceLookupGrid1(Complex p, TiledImage* image)
 {
-    if (!LookupGridEnsure(image, kGridConformalSquare))
-        return ComplexMake(0.0, 0.0);
-    float x = 0.0f;
-    float y = 0.0f;
-    GridCoords(p, image, &x, &y);
-    Complex w;
-    SampleGridBilinear(x, y, image, 0, &w.re, &w.im);
-    return w;
+    return SampleGridAt(kGridConformalSquare, p, image, true);
+}
+
+Complex SampleFaceLookupGrid3(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridSectorPentagon, p, image, false);
+}
+
+Complex SampleFaceLookupGrid4(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridSectorTriangle, p, image, false);
+}
+
+Complex SampleFaceLookupGrid5(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridSectorHexagon, p, image, false);
+}
+
+Complex SampleFaceLookupGrid6(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridLeeTriangle, p, image, false);
+}
+
+Complex SampleFaceLookupGrid7(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridReuleauxOctant, p, image, false);
+}
+
+Complex SampleFaceLookupGrid8(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridReuleauxDisc, p, image, false);
+}
+
+Complex SampleFaceLookupGrid9(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridSectorSquare, p, image, false);
 }
 
 Complex SampleFaceLookupGrid10(Complex p, TiledImage* image)
 {
-    if (!LookupGridEnsure(image, kGridWinkelInverse))
-        return ComplexMake(0.0, 0.0);
-    float x = 0.0f;
-    float y = 0.0f;
-    GridCoords(p, image, &x, &y);
-    Complex w;
-    SampleGridTriangles(x, y, image, 0, &w.re, &w.im);
-    return w;
+    return SampleGridAt(kGridWinkelInverse, p, image, false);
+}
+
+Complex SampleFaceLookupGrid13(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridIcosahedronFace, p, image, false);
+}
+
+Complex SampleFaceLookupGrid14(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridOctahedronFace, p, image, false);
+}
+
+Complex SampleFaceLookupGrid15(Complex p, TiledImage* image)
+{
+    return SampleGridAt(kGridDodecahedronTriangle, p, image, false);
 }
 
 Vec3 SampleFaceLookupGrid12(Complex p, TiledImage* image)
@@ -278,7 +391,7 @@ Vec3 SampleFaceLookupGrid12(Complex p, TiledImage* image)
 
 void BuildCubeWarpGrid(TiledImage* image)
 {
-    PutMirroredNodes(image, kCubeWarpNodes);
+    PutMirroredNodes(image, &kCubeWarpNodes[0][0], kCubeWarpGridSide);
 }
 
 Complex CubeWarpMap(Complex point, Vec3f* direction, TiledImage* image)

@@ -157,7 +157,7 @@ TEST(GridLookup, GridOfEachOutput)
     for (const Case& c : cases)
         EXPECT_EQ(LookupGridForOutput(c.code), c.grid) << c.code;
     GridImage g;
-    EXPECT_FALSE(LookupGridEnsure(&g.image, 7));
+    EXPECT_FALSE(LookupGridEnsure(&g.image, 11));
 }
 
 TEST(GridCubeWarp, FaceCornersAndEdges)
