@@ -88,6 +88,11 @@ CATALAN_ANGLES = {
 
 # Kinds whose net is a map of the solid rather than an unfolding: their faces are not congruent.
 MAP_NETS = {28, 70, 81}
+# Kinds whose faces do not close up into a solid: the balloon's gores leave its mouth open, the
+# box shows three faces of a cube, and kind 21 is four pentagons in two touching pairs.
+OPEN = {10, 21, 29}
+# Kinds whose vertex table holds equirectangular coordinates (u - 0.75 mirrored, v, 0).
+EQUIRECT = {11}
 
 
 def parse_tables(path):
@@ -211,7 +216,9 @@ def check_kind(kind, arrays, fields):
         if kind == 70:
             # One group per pentagon of the dodecahedron's net: ten triangles each.
             c.expect(groups == [f // 10 for f in range(faces)], "groups are not ten faces each")
-    if ntv is not None and vloops is None and verts is not None:
+    if kind in EQUIRECT:
+        check_equirect(c, net, net_loops, verts, ntv)
+    elif ntv is not None and vloops is None and verts is not None:
         check_folded_map(c, kind, verts, ntv, net_loops)
     if ntv is not None:
         c.expect(len(ntv) >= count, "net-table vertices cover %d of %d points" % (len(ntv), count))
@@ -238,6 +245,16 @@ def check_solid(c, kind, verts, vloops, used_vertices, faces):
             c.expect(e not in directed, "edge %s runs the same way in faces %s and %d"
                      % (e, directed.get(e), f))
             directed[e] = f
+    if kind in OPEN:
+        # No closed solid: each face on its own turns clockwise seen from outside.
+        for f, l in enumerate(vloops):
+            pts = [verts[v] for v in l]
+            n = (0.0, 0.0, 0.0)
+            for k in range(len(pts)):
+                n = tuple(a + b for a, b in zip(n, cross(pts[k], pts[(k + 1) % len(pts)])))
+            mid = tuple(sum(p[i] for p in pts) / len(pts) for i in range(3))
+            c.expect(dot(n, mid) < 0, "solid face %d runs counter-clockwise seen from outside" % f)
+        return
     unpaired = [e for e in directed if (e[1], e[0]) not in directed]
     c.expect(not unpaired, "%d edges have no partner, e.g. %s" % (len(unpaired), unpaired[:3]))
     V, E, F = len(used), len(directed) // 2, len(vloops)
@@ -293,6 +310,19 @@ def check_solid(c, kind, verts, vloops, used_vertices, faces):
                      % (f, ["%.3f" % x for x in a], want))
 
 
+def check_equirect(c, net, net_loops, verts, ntv):
+    """The pieces carry equirectangular coordinates: read as the solid reads them (x mirrored,
+    plus 0.75) they lie in the unit square, which they cover once, turned as the net."""
+    total = 0.0
+    for l in net_loops:
+        uv = [(-verts[ntv[i]][0] + 0.75, verts[ntv[i]][1]) for i in l]
+        c.expect(all(-1e-12 <= u <= 1 + 1e-12 and -1e-12 <= v <= 1 + 1e-12 for u, v in uv),
+                 "equirectangular coordinates outside the unit square")
+        a = Polygon(uv).area
+        total += a
+    c.expect(abs(total - 1.0) < 1e-9, "the pieces cover %.6f of the unit square" % total)
+
+
 def check_folded_map(c, kind, verts, ntv, net_loops):
     """A net without vertex loops folds through its net-table vertices: entries at one place
     are one vertex, and the folded faces close up into a solid turned like the others."""
@@ -340,12 +370,13 @@ def check_congruent(c, kind, net, net_loops, verts, vloops):
     if ratios:
         c.expect(max(ratios) - min(ratios) < 1e-6 * max(ratios),
                  "net edges over solid edges run from %.6f to %.6f" % (min(ratios), max(ratios)))
-    # Each net point stands for one solid vertex, whichever face reaches it.
+    # Each net point stands for one solid point, whichever face reaches it.
     seen = {}
     for nl, vl in zip(net_loops, vloops):
         for i, v in zip(nl, vl):
-            c.expect(seen.setdefault(i, v) == v, "net point %d stands for vertices %d and %d"
-                     % (i, seen[i], v))
+            w = seen.setdefault(i, v)
+            c.expect(length(sub(verts[w], verts[v])) < 1e-12,
+                     "net point %d stands for vertices %d and %d" % (i, w, v))
     # The builder's matching reads every net face back as the solid face laid there.
     res = simulate_matching(kind, net, net_loops, verts, solid_loops)
     c.expect(not res.mismatch, "the net matching finds faces whose angles disagree")

@@ -499,6 +499,22 @@ def simulate_matching(kind, net_points, net_loops, vertices, vertex_loops):
                 return m, t
         return None
 
+    if kind == 21 and nf < 6:
+        # Too few faces for the eleven-face groups the builder's branch steps through: every
+        # net face in turn takes the first regular pentagon not yet placed.
+        placed = set()
+        for m in range(nf):
+            if res.source[m] >= 0:
+                continue
+            for s in range(len(vertex_loops)):
+                a = sol_ang[s]
+                if s not in placed and len(a) == 5 and \
+                        all(abs(a[i] - a[(i + 1) % 5]) < 0.0025 for i in range(5)):
+                    placed.add(s)
+                    assign(m, s, 0, 0)
+                    propagate(m)
+                    break
+        return res
     if kind == 20:
         for g in range(12):
             assign(6 * g, 6 * g, 0, 0)

@@ -145,6 +145,10 @@ def follow_rotation(before, after, loop):
 # ---- Tetrahedron (kind 16) -------------------------------------------------------------------
 
 def build_tetrahedron(tables):
+    return build_tetrahedron_table(tables)
+
+
+def build_tetrahedron_table(tables):
     # A regular tetrahedron of edge 2 sqrt 2 in the cube of corners +-1; the fifth entry, the
     # centre, is named by no loop.
     verts = [(1.0, -1.0, -1.0), (1.0, 1.0, 1.0), (-1.0, 1.0, -1.0), (-1.0, -1.0, 1.0)]
@@ -163,6 +167,7 @@ def build_tetrahedron(tables):
     points, loops = g.merge_net_points(net)
     loops, vl = settle_seed_rotation(16, points, loops, verts, faces, [0])
     tables.append(Table(16, "Tetrahedron", points, loops, verts + [(0.0, 0.0, 0.0)], vl))
+    return tables[-1]
 
 
 # ---- The square that folds onto an octahedron (kind 28) ---------------------------------------
@@ -655,6 +660,211 @@ def settle_shared(solid, layouts, tries=200000, seed=1):
     return None
 
 
+# ---- Designed kinds: the simplest shapes within the builder's counts and bounds ----------------
+
+def check_fold(kind, points, loops, positions):
+    """Every face of a folded map runs counter-clockwise in the net and clockwise seen from
+    outside on the solid."""
+    for loop in loops:
+        if g.polygon_area([points[i] for i in loop]) <= 0:
+            raise SystemExit("kind %d: a net face runs clockwise" % kind)
+        pts = [positions[i] for i in loop]
+        n = (0.0, 0.0, 0.0)
+        for k in range(len(pts)):
+            n = g.add(n, g.cross(pts[k], pts[(k + 1) % len(pts)]))
+        if g.dot(n, g.centroid(pts)) >= 0:
+            raise SystemExit("kind %d: a folded face turns the wrong way" % kind)
+
+
+def build_tetra_pieces(tables, tetra):
+    """Kind 15: the tetrahedron's four faces as four separate isosceles triangles (base 1,
+    height 1, apex down) side by side, folded through net-table vertices onto the
+    tetrahedron of kind 16's vertex table."""
+    verts = tetra.vertices
+    points, loops, ntv = [], [], []
+    for f, vloop in enumerate(tetra.vertex_loops):
+        x = -1.0 + f
+        corners = [(x + 0.5, 0.866 - 1.0), (x + 1.0, 0.866), (x, 0.866)]
+        loop = []
+        for k, p in enumerate(corners):
+            points.append(p)
+            ntv.append(vloop[k])
+            loop.append(len(points) - 1)
+        loops.append(loop)
+    check_fold(15, points, loops, [verts[v] for v in ntv])
+    tables.append(Table(15, "TetrahedronPieces", points, loops, verts, None, ntv))
+
+
+def build_box(tables, cube):
+    """Kind 29: an isometric box, three faces of the cube about the corner (0.5, 0.5, 0.5)
+    drawn as the three rhombi of a regular hexagon of circumradius 1 (pointing up). The top,
+    left and right faces are a strip: the seam between the right face and the top one keeps
+    the hexagon's upper right corner twice."""
+    h = SQRT3 / 2
+    c = (0.0, 0.0)
+    hexagon = [(0.0, 1.0), (-h, 0.5), (-h, -0.5), (0.0, -1.0), (h, -0.5), (h, 0.5)]
+    points = [c, hexagon[5], hexagon[0], hexagon[1], hexagon[2], hexagon[3], hexagon[4],
+              hexagon[5]]
+    # The cube vertex of each net point: the centre is the near corner, the top rhombus the
+    # face y = 0.5, the left one x = 0.5 and the right one z = 0.5.
+    along = [(0.5, 0.5, 0.5), (-0.5, 0.5, 0.5), (-0.5, 0.5, -0.5), (0.5, 0.5, -0.5),
+             (0.5, -0.5, -0.5), (0.5, -0.5, 0.5), (-0.5, -0.5, 0.5), (-0.5, 0.5, 0.5)]
+    ntv = [cube.vertices.index(p) for p in along]
+    loops = [[0, 1, 2, 3], [0, 3, 4, 5], [0, 5, 6, 7]]
+    check_fold(29, points, loops, [cube.vertices[v] for v in ntv])
+    tables.append(Table(29, "Box", points, loops, cube.vertices, None, ntv))
+
+
+def build_bipyramid(tables, net_points):
+    """Kind 81: the triangular bipyramid on the unit sphere (poles on the y axis). Six
+    triangles on six net points cannot be an unfolding (that takes eight), so the net is a
+    map within the tetrahedron's net bounds: the equator's first and third vertices and the
+    south pole twice on the boundary, the north pole and the second equator vertex inside."""
+    x0, x1 = min(p[0] for p in net_points), max(p[0] for p in net_points)
+    y0, y1 = min(p[1] for p in net_points), max(p[1] for p in net_points)
+    verts = [(0.0, 1.0, 0.0), (0.0, -1.0, 0.0)]
+    for k in range(3):
+        a = math.radians(90 + 120 * k)
+        verts.append((math.cos(a), 0.0, math.sin(a)))
+    north, south, e1, e2, e3 = 0, 1, 2, 3, 4
+    w, hgt = x1 - x0, y1 - y0
+    place = {
+        "E1": (x0, y0), "S1": (x1, y0), "E3": (x1, y1), "S2": (x0, y1),
+        "E2": (x0 + 0.75 * w, y0 + 0.25 * hgt),
+    }
+    # The north pole inside the triangle of the equator, the south poles across its sides.
+    place["N"] = tuple(sum(place[n][i] for n in ("E1", "E2", "E3")) / 3 for i in range(2))
+    names = ["E1", "S1", "E3", "S2", "E2", "N"]
+    vertex = {"E1": e1, "S1": south, "E3": e3, "S2": south, "E2": e2, "N": north}
+    points = [place[n] for n in names]
+    faces = [("N", "E1", "E2"), ("N", "E2", "E3"), ("N", "E3", "E1"),
+             ("S1", "E2", "E1"), ("S1", "E3", "E2"), ("S2", "E1", "E3")]
+    loops, vloops = [], []
+    for face in faces:
+        loop = [names.index(n) for n in face]
+        loops.append(loop)
+        vloops.append([vertex[names[i]] for i in loop])
+    check_fold(81, points, loops, [verts[vertex[n]] for n in names])
+    tables.append(Table(81, "Bipyramid", points, loops, verts, vloops))
+
+
+def build_pentagons(tables):
+    """Kind 21: four regular pentagons in two pairs, each pair touching at one vertex (the
+    front pair at (0, 0, 1), the back pair at (0, 0, -1)); every pentagon is inscribed in a
+    circle of the unit sphere 36 degrees about its centre and points its apex at its partner.
+    Twenty vertices (the touching points twice each, like the square's north pole); the net
+    stands the pairs in two columns apex to apex, so the touching points are net points that
+    two faces share, and no edge is shared."""
+    rho = math.radians(36.0)
+    verts, vloops = [], []
+    for zs in (1.0, -1.0):
+        for ys in (-1.0, 1.0):
+            centre = (0.0, ys * math.sin(rho), zs * math.cos(rho))
+            apex = (0.0, 0.0, zs)
+            axis = g.unit(centre)
+            ref = g.unit(g.sub(apex, g.scale(g.dot(apex, axis), axis)))
+            other = g.cross(axis, ref)
+            pts = []
+            for k in range(5):
+                a = 2 * math.pi * k / 5
+                pts.append(g.add(g.scale(math.cos(rho), axis),
+                                 g.scale(math.sin(rho), g.add(g.scale(math.cos(a), ref),
+                                                              g.scale(math.sin(a), other)))))
+            face = g.orient_faces(pts, [list(range(5))])[0]
+            # Corner 0 is the apex.
+            loop = []
+            for v in face:
+                verts.append(pts[v])
+                loop.append(len(verts) - 1)
+            vloops.append(loop)
+    x0, x1, y0, y1 = 4.5836, 13.7508, 0.3537, 8.2927
+    side = (y1 - y0) / 2 / (math.sin(math.radians(72)) + math.sin(math.radians(36)))
+    width = side * PHI
+    radius = side / (2 * math.sin(math.radians(36)))
+    mid = (y0 + y1) / 2
+
+    def pentagon(cx, up):
+        # Counter-clockwise from the apex at the middle height; the upright one below it.
+        cy = mid - radius if up else mid + radius
+        start = 90 if up else -90
+        return [(cx + radius * math.cos(math.radians(start + 72 * k)),
+                 cy + radius * math.sin(math.radians(start + 72 * k))) for k in range(5)]
+    laid = []
+    for cx in (x0 + width / 2, x1 - width / 2):
+        laid.append(pentagon(cx, True))
+        laid.append(pentagon(cx, False))
+    points, loops = g.merge_net_points(laid)
+    # Both lists start at the apex, so the touching net points stand for touching vertices.
+    if not matches_as_laid(21, points, loops, verts, vloops):
+        raise SystemExit("kind 21: the matching does not read the pentagons back")
+    tables.append(Table(21, "Pentagons", points, loops, verts, vloops))
+
+
+def build_balloon(tables):
+    """Kind 10: eight gores of a balloon side by side, each one unit wide and eight high
+    between latitude lines at y = 2, 4, 6: the north cap of each gore is a triangle to the
+    pole, its south end runs along the mouth (latitude -75 degrees), and the equatorial cell of
+    the first gore is cut along its diagonal. One vertex per net point (net-table vertices
+    0 to 71), on the unit sphere."""
+    lat = {0.0: -75.0, 2.0: -45.0, 4.0: 0.0, 6.0: 45.0}
+    points, loops, verts = [], [], []
+
+    def point(x, y, lon):
+        points.append((x, y))
+        if y == 8.0:
+            verts.append((0.0, 1.0, 0.0))
+        else:
+            phi, lam = math.radians(lat[y]), math.radians(lon)
+            verts.append((math.cos(phi) * math.sin(lam), math.sin(phi), math.cos(phi) * math.cos(lam)))
+        return len(points) - 1
+    for i in range(8):
+        lon0, lon1 = 180.0 - 45.0 * i, 135.0 - 45.0 * i
+        left = [point(i, y, lon0) for y in (0.0, 2.0, 4.0, 6.0)]
+        right = [point(i + 1, y, lon1) for y in (0.0, 2.0, 4.0, 6.0)]
+        top = point(i + 0.5, 8.0, 0.0)
+        for k in range(3):
+            a, b, c, d = left[k], right[k], right[k + 1], left[k + 1]
+            if i == 0 and k == 1:
+                loops.append([a, b, c])
+                loops.append([a, c, d])
+            else:
+                loops.append([a, b, c, d])
+        loops.append([left[3], right[3], top])
+    check_fold(10, points, loops, verts)
+    tables.append(Table(10, "Balloon", points, loops, verts, None, list(range(len(points)))))
+
+
+def build_paperlock(tables):
+    """Kind 11: the square cut into thirteen separate pieces, a centre square, four side
+    rectangles and the eight triangles that halve the corner squares, each piece carrying the
+    equirectangular coordinates of its own place (u = x / 8 across, v = 1 - y / 8 down). The
+    solid reads a vertex turned by mirrorX and shifted by 0.75 in u, so the table holds
+    0.75 - u, v, 0."""
+    pieces = [[(2, 2), (6, 2), (6, 6), (2, 6)]]
+    for turn in range(4):
+        side = [[(2, 0), (6, 0), (6, 2), (2, 2)], [(0, 0), (2, 0), (2, 2)],
+                [(6, 0), (8, 0), (6, 2)]]
+        for piece in side:
+            out = []
+            for x, y in piece:
+                for _ in range(turn):
+                    x, y = 8 - y, x
+                out.append((float(x), float(y)))
+            pieces.append(out)
+    # Each corner square is halved along a diagonal, each half going with its side.
+    points, loops, verts = [], [], []
+    for piece in pieces:
+        loop = []
+        for x, y in piece:
+            points.append((x, y))
+            verts.append((0.75 - x / 8.0, 1.0 - y / 8.0, 0.0))
+            loop.append(len(points) - 1)
+        if g.polygon_area(piece) <= 0:
+            raise SystemExit("kind 11: a piece runs clockwise")
+        loops.append(loop)
+    tables.append(Table(11, "Paperlock", points, loops, verts, None, list(range(len(points)))))
+
+
 # ---- Output ----------------------------------------------------------------------------------
 
 def fmt(x):
@@ -784,8 +994,14 @@ def main():
                                                                "StaticSolidTables.cpp")
     tables = []
     build_cube(tables)
-    build_tetrahedron(tables)
+    tetra = build_tetrahedron(tables)
     build_square(tables)
+    build_tetra_pieces(tables, tetra)
+    build_box(tables, g.Solid(tables[0].vertices, []))
+    build_bipyramid(tables, tetra.net_points)
+    build_pentagons(tables)
+    build_balloon(tables)
+    build_paperlock(tables)
     build_octahedron(tables)
     build_icosahedron(tables)
     build_dodecahedron(tables)
