@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "projection/ProjectionCodes.h"
+
 namespace {
 
 // Index 0 of each list is the empty name that every index outside the list gets.
@@ -93,19 +95,28 @@ struct InternalName {
 };
 
 const InternalName kInternalOutputNames[] = {
-    {1038, "3-floret"},      {1039, "4-floret"},      {1040, "5-floret"},
-    {1041, "6-floret"},      {1047, "YangCube"},      {1048, "YangDodecahedron"},
-    {1049, "YangIcosahedron"}, {1050, "squirclecube"}, {4035, "YangTet"},
-    {4036, "Tribox"},        {4037, "YangOct"},       {4038, "squarebox A"},
-    {4039, "squarebox B"},   {4040, "squirclebox A"}, {4041, "squirclebox B"},
-    {4042, "pentbox"},       {4043, "YangTet wide"},
+    {kOutput3Floret, "3-floret"},
+    {kOutput4Floret, "4-floret"},
+    {kOutput5Floret, "5-floret"},
+    {kOutput6Floret, "6-floret"},
+    {kOutputYangCubeTwin, "YangCube"},
+    {kOutputYangDodecahedronTwin, "YangDodecahedron"},
+    {kOutputYangIcosahedronTwin, "YangIcosahedron"},
+    {kOutputSquirclecubeTwin, "squirclecube"},
+    {kOutputYangTetTwin, "YangTet"},
+    {kOutputTriboxTwin, "Tribox"},
+    {kOutputYangOctTwin, "YangOct"},
+    {kOutputSquareboxATwin, "squarebox A"},
+    {kOutputSquareboxBTwin, "squarebox B"},
+    {kOutputSquircleboxATwin, "squirclebox A"},
+    {kOutputSquircleboxBTwin, "squirclebox B"},
+    {kOutputPentboxTwin, "pentbox"},
+    {kOutputYangTetWideTwin, "YangTet wide"},
 };
 
 constexpr int32_t kInputCount = 32;
 constexpr int32_t kOutputListCount = 300;
 constexpr int32_t kBlendCount = 62;
-constexpr int32_t kFirstSphericon = 199;
-constexpr int32_t kLastSphericon = 246;
 
 // A family row: the codes from first to last (inclusive) and their label.
 struct FamilyRow {
@@ -116,49 +127,49 @@ struct FamilyRow {
 
 // Tested in this order; the first row that holds the code wins.
 const FamilyRow kFamilyRows[] = {
-    {3, 3, "azimuthal"},
-    {5, 5, "ball"},
-    {14, 14, "gnomonic"},
-    {16, 16, "conformal"},
-    {22, 22, "labrys"},
-    {25, 25, "cuboctahedron"},
-    {26, 26, "deltoidal icosatetrahedron"},
-    {27, 27, "pentagonal icosatetrahedron"},
-    {28, 28, "small rhombicuboctahedron"},
-    {29, 29, "rhombic tricontahedron"},
-    {30, 30, "truncated icosahedron"},
-    {31, 31, "icosidodecahedron"},
-    {32, 32, "snub cube"},
-    {33, 33, "deltoidal hexecontehedron"},
-    {34, 34, "small rhombicosidodecahedron"},
-    {35, 38, "globe"},
-    {41, 42, "origami"},
-    {43, 43, "film"},
-    {44, 44, "tetrahedron 5-compound"},
-    {45, 45, "Lego"},
-    {47, 47, "icosahedron"},
-    {53, 53, "globe"},
-    {54, 54, "dodecadodecahedron"},
-    {55, 55, "great icosadodecahedron"},
-    {59, 59, "ring"},
-    {61, 61, "globe"},
-    {62, 62, "loximuthal"},
-    {64, 64, "tessellation"},
-    {86, 86, "isometric"},
-    {88, 88, "orthoapsidal"},
-    {51, 51, "conformal"},
-    {65, 69, "conformal"},
-    {83, 84, "conformal"},
-    {87, 87, "conformal"},
-    {89, 133, "conformal"},
-    {135, 137, "conformal"},
-    {144, 158, "conformal"},
-    {162, 163, "conformal"},
-    {166, 167, "conformal"},
-    {251, 252, "conformal"},
-    {1038, 1041, "conformal"},
-    {139, 139, "orthographic"},
-    {140, 140, "equal-area"},
+    {kOutputPolar, kOutputPolar, "azimuthal"},
+    {kOutputOrthographic, kOutputOrthographic, "ball"},
+    {kOutputRectilinear, kOutputRectilinear, "gnomonic"},
+    {kOutputStereographic, kOutputStereographic, "conformal"},
+    {kOutputCurvy, kOutputCurvy, "labrys"},
+    {kOutput14Faces, kOutput14Faces, "cuboctahedron"},
+    {kOutput24FacesA, kOutput24FacesA, "deltoidal icosatetrahedron"},
+    {kOutput24FacesB, kOutput24FacesB, "pentagonal icosatetrahedron"},
+    {kOutput26Faces, kOutput26Faces, "small rhombicuboctahedron"},
+    {kOutput30Faces, kOutput30Faces, "rhombic tricontahedron"},
+    {kOutputSoccerBall, kOutputSoccerBall, "truncated icosahedron"},
+    {kOutput32Faces, kOutput32Faces, "icosidodecahedron"},
+    {kOutput38Faces, kOutput38Faces, "snub cube"},
+    {kOutput60Faces, kOutput60Faces, "deltoidal hexecontehedron"},
+    {kOutput62Faces, kOutput62Faces, "small rhombicosidodecahedron"},
+    {kOutputWinkelTripel, kOutputGoresMulti, "globe"},
+    {kOutputBalloon, kOutputPaperlock, "origami"},
+    {kOutputOmnimax, kOutputOmnimax, "film"},
+    {kOutputSpikeball, kOutputSpikeball, "tetrahedron 5-compound"},
+    {kOutputBrickPreview, kOutputBrickPreview, "Lego"},
+    {kOutputIcomap, kOutputIcomap, "icosahedron"},
+    {kOutputGores6Of12, kOutputGores6Of12, "globe"},
+    {kOutputDodo, kOutputDodo, "dodecadodecahedron"},
+    {kOutputGID, kOutputGID, "great icosadodecahedron"},
+    {kOutputAnnulus, kOutputAnnulus, "ring"},
+    {kOutputGores3Of12, kOutputGores3Of12, "globe"},
+    {kOutputMercator, kOutputMercator, "loximuthal"},
+    {kOutputTetraTile, kOutputTetraTile, "tessellation"},
+    {kOutputBox, kOutputBox, "isometric"},
+    {kOutputUnFish, kOutputUnFish, "orthoapsidal"},
+    {kOutputSprocket6, kOutputSprocket6, "conformal"},
+    {kOutputHyperdouble, kOutputLagrange, "conformal"},
+    {kOutputThorn, kOutputLagrange3_4, "conformal"},
+    {kOutputThornLevo, kOutputThornLevo, "conformal"},
+    {kOutputLagrangePlus, kOutput6Malta, "conformal"},
+    {kOutputStereoTwice, kOutputAdamsDiamonds, "conformal"},
+    {kOutputPointy, kOutputSunburst, "conformal"},
+    {kOutputShard, kOutputStarburst, "conformal"},
+    {kOutputPhenylCross, kOutputAnthracene, "conformal"},
+    {kOutputSprocket4, kOutputSprocket5, "conformal"},
+    {kOutput3Floret, kOutput6Floret, "conformal"},
+    {kOutputQuickGlobe, kOutputQuickGlobe, "orthographic"},
+    {kOutputEqualSquarea, kOutputEqualSquarea, "equal-area"},
 };
 
 char LowerAscii(char c)
@@ -219,7 +230,7 @@ const char* OutputFamilyName(int32_t index)
         if (code >= row.first && code <= row.last)
             return row.family;
     // The sphericons are the solid kinds of the outputs 199 to 246, one each.
-    if (code >= kFirstSphericon && code <= kLastSphericon)
+    if (code >= kOutputSphericon3_0 && code <= kOutputSphericon11_5)
         return "sphericon";
     return "";
 }

@@ -15,6 +15,7 @@
 
 #include "host/EnumCodes.h"
 #include "projection/ProjectionCodes.h"
+#include "projection/ProjectionNames.h"
 
 namespace {
 
@@ -218,4 +219,27 @@ TEST(ProjectionCodes, SolidKindsEachOnce)
         }
     }
     EXPECT_GT(checked, 150);
+}
+
+// The name tables that the lists, the exports and the command line read give every named code
+// the display name written beside it, and name nothing else.
+TEST(ProjectionCodes, NameTablesGiveTheDisplayNames)
+{
+    const auto enums = ReadHeader();
+    struct List {
+        const char* type;
+        const char* (*name)(int32_t);
+        size_t rows;
+    } lists[] = {{"InputCode", InputProjectionName, 32},
+                 {"OutputCode", OutputProjectionName, 317},
+                 {"GlueMode", BlendModeName, 62}};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.type);
+        size_t named = 0;
+        for (const CodeLine& l : enums.at(list.type)) {
+            EXPECT_EQ(list.name(l.value), l.display) << l.identifier;
+            named += l.display.empty() ? 0 : 1;
+        }
+        EXPECT_EQ(named, list.rows);
+    }
 }
