@@ -40,10 +40,6 @@ bool SolidFaceViewAxis(const SolidRecord*, int32_t, Vec3f*)
     return false;
 }
 
-void MarkIndicatrixPoint(const ProjectionContext*, Vec3f, PixelCell*, int32_t*)
-{
-}
-
 void MarkNearestMarker(const ProjectionContext*, Vec3, PixelCell*)
 {
 }

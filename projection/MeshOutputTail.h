@@ -26,9 +26,7 @@ void MeshHitStatus(const ProjectionContext* ctx, int32_t lastHit, int32_t* statu
 bool SolidReportsBackSide(const SolidRecord* solid);
 // The unit axis of face n of the solid, false when the solid has no face n.
 bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis);
-// The indicatrix and marker marks of a cell.
-void MarkIndicatrixPoint(const ProjectionContext* ctx, Vec3f d, PixelCell* cell,
-                         int32_t* searchStart);
+// The marker mark of a cell.
 void MarkNearestMarker(const ProjectionContext* ctx, Vec3 direction, PixelCell* cell);
 // The brick preview (kOutputBrickPreview): the brick-sphere view fills the cell itself.
 void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell);

@@ -7,6 +7,7 @@
 #include "projection/AzimuthalOutputs.h"
 #include "projection/ConformalOutputs.h"
 #include "projection/GoreOutputs.h"
+#include "projection/IndicatrixMarks.h"
 #include "projection/InputMapper.h"
 #include "projection/MeshOutputTail.h"
 #include "projection/OrnamentalOutputs.h"

@@ -117,7 +117,7 @@ std::vector<HostCase> HostCases()
         {"Omnimax, difference blend, 8-bit", kRgb8, 1, 43, {Enumerated("GLUE", kEnumGlueType, 4)},
          0xf5813802231314faull},
         {"pinwheel, 32-bit float", kRgb32, 1, 19, {turned[0]}, 0x512012d12f33a79eull},
-        {"goggles with indicatrix marks, 8-bit", kRgb8, 1, 23, {Flag("0033")}, 0x7a6d4be69bc46da6ull},
+        {"goggles with indicatrix marks, 8-bit", kRgb8, 1, 23, {Flag("0033")}, 0xb501a1bb7e8302e3ull},
         {"gores 12, flipped, 16-bit", kRgb16Alpha, 1, 36, {Flag("0011")}, 0x13d7b4202439183full},
         {"folding sphere, 8-bit", kRgb8, 1, 288, {}, 0x8768434b470c756bull},
         {"Winkel Tripel from a mirror ball, 8-bit", kRgb8, 2, 35, {turned[2]}, 0xc6efd4a4243cc8c3ull},
