@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "projection/PetalParams.h"
 #include "projection/ProjectionCodes.h"
 
 namespace {
@@ -228,6 +229,17 @@ void FinalFixedWindow(int32_t outputCode, Window* window)
 }
 
 }  // namespace
+
+bool PetalWindowOf(int32_t outputCode, PetalWindow* window)
+{
+    PetalParams params;
+    GetPetalParams(outputCode, &params);
+    if (params.baseKind == kPetalBaseNone)
+        return false;
+    *window = PetalWindow{{params.windowMin.re, params.windowMin.im, params.windowMax.re,
+                           params.windowMax.im}};
+    return true;
+}
 
 void SetOutputWindow(int32_t outputCode, int32_t faceCount, Viewport* viewport, float aspect,
                      OutputWindowFields* fields, int32_t anamorphosis, float fov,

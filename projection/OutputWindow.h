@@ -22,6 +22,9 @@ struct PetalWindow {
     double d[4];
 };
 
+// The window of a code with petal parameters; false, with the window untouched, for others.
+bool PetalWindowOf(int32_t outputCode, PetalWindow* window);
+
 // faceCount is the face count of the solid the face-grid outputs show; petal is the window
 // of a code that has petal parameters, or null. aspect is output height / width and fov is
 // in degrees.

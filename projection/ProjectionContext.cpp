@@ -71,8 +71,10 @@ void ApplyOutputWindow(ProjectionContext* context, int32_t anamorphosis)
     OutputWindowFields fields{context->goreCount,  context->gridColumns, context->gridRows,
                               context->goreScale,  context->goreShift,   context->anamorphosisMode};
     // The face-grid outputs take their face count from the solid, which the solids provide.
+    PetalWindow petal;
+    const bool hasPetal = PetalWindowOf(context->outputCode, &petal);
     SetOutputWindow(context->outputCode, 0, &context->viewport, context->aspect, &fields,
-                    anamorphosis, context->fov, nullptr);
+                    anamorphosis, context->fov, hasPetal ? &petal : nullptr);
     context->goreCount = fields.goreCount;
     context->gridColumns = fields.gridColumns;
     context->gridRows = fields.gridRows;
@@ -203,7 +205,14 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     if (context->indicatrix)
         BuildIndicatrixPoints(context);
 
-    PetalParamsSetDefaults(&context->petal);
+    // The petals drawn through a solid's net take the petal window over the net's.
+    GetPetalParams(context->outputCode, &context->petal);
+    if (HasPetalBaseProjection(context->outputCode)) {
+        const PetalParams& p = context->petal;
+        ViewportInit(&context->viewport, double(context->aspect), p.windowMin.re / 1000.0 - 0.5,
+                     p.windowMin.im / 1000.0 - 0.5, p.windowMax.re / 1000.0 - 0.5,
+                     p.windowMax.im / 1000.0 - 0.5);
+    }
 }
 
 void CopyContextForSecondView(const ProjectionContext* source, ProjectionContext* target,

@@ -13,6 +13,7 @@
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
 #include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
 
@@ -173,6 +174,35 @@ TEST_F(ContextBuildTest, IndicatrixPoints)
     EXPECT_EQ(c.indicatrixPoints[0].y, first.y);
     EXPECT_NEAR(c.indicatrixPoints[126].y, 1.0f, 1e-6f);
     EXPECT_NEAR(c.indicatrixPoints[127].y, -1.0f, 1e-6f);
+}
+
+TEST_F(ContextBuildTest, PetalOutputsTakeTheirParametersAndWindow)
+{
+    // The filter rectangle is 1000 by 500: aspect 0.5. A petal output without a solid takes
+    // its window from its petal row, in thousandths of the default square.
+    settings_->outputProjection = kOutput3Clover;
+    ProjectionContext& clover = Build();
+    EXPECT_EQ(clover.petal.baseKind, kPetalBaseDisc);
+    EXPECT_EQ(clover.petal.petalCount, 3);
+    EXPECT_EQ(clover.meshOutput, 0);
+    EXPECT_DOUBLE_EQ(clover.viewport.xmin, 0.057 - 0.5);
+    EXPECT_DOUBLE_EQ(clover.viewport.ymin, 0.018 - 0.5);
+    EXPECT_DOUBLE_EQ(clover.viewport.xmax, 0.942 - 0.5);
+    EXPECT_DOUBLE_EQ(clover.viewport.ymax, 0.838 - 0.5);
+    EXPECT_DOUBLE_EQ(clover.viewport.scale, 0.5 / (0.838 - 0.018));
+
+    // Another output keeps no petals and the default square.
+    settings_->outputProjection = kOutputPeirceQuincunx;
+    ProjectionContext& quincunx = Build();
+    EXPECT_EQ(quincunx.petal.baseKind, kPetalBaseNone);
+    EXPECT_DOUBLE_EQ(quincunx.viewport.xmin, -1.0);
+
+    // The petals drawn through a solid's net take the petal window over the net's.
+    settings_->outputProjection = kOutputShurikenStar;
+    ProjectionContext& star = Build();
+    EXPECT_EQ(star.petal.baseSolidKind, kSolidShurikenStar);
+    EXPECT_DOUBLE_EQ(star.viewport.xmin, 0.041 - 0.5);
+    EXPECT_DOUBLE_EQ(star.viewport.ymax, 0.890 - 0.5);
 }
 
 TEST_F(ContextBuildTest, OldBytesDoNotSurviveButThePieceFieldsDo)

@@ -48,7 +48,11 @@ struct OutputFixture {
         double h = std::fmin(double(fov) / 360.0, 0.999);
         ctx.halfAngleFactor = float(2.0 * std::tan(h * 1.5707963267948966));
         OutputWindowFields fields = {};
-        SetOutputWindow(code, 0, &ctx.viewport, aspect, &fields, 0, fov, nullptr);
+        PetalWindow petal;
+        const bool hasPetal = PetalWindowOf(code, &petal);
+        SetOutputWindow(code, 0, &ctx.viewport, aspect, &fields, 0, fov,
+                        hasPetal ? &petal : nullptr);
+        GetPetalParams(code, &ctx.petal);
         ctx.goreCount = fields.goreCount;
         ctx.gridColumns = fields.gridColumns;
         ctx.gridRows = fields.gridRows;

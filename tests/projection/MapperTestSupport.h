@@ -42,7 +42,11 @@ struct MapperFixtureContext {
         ctx.inputTableCache = mollweideTable.data();
         BuildViewRotationDegrees(0.0f, 0.0f, 0.0f, &ctx.rotation);
         OutputWindowFields fields{};
-        SetOutputWindow(outputCode, 0, &ctx.viewport, aspect, &fields, 0, fov, nullptr);
+        PetalWindow petal;
+        const bool hasPetal = PetalWindowOf(outputCode, &petal);
+        SetOutputWindow(outputCode, 0, &ctx.viewport, aspect, &fields, 0, fov,
+                        hasPetal ? &petal : nullptr);
+        GetPetalParams(outputCode, &ctx.petal);
         ctx.gridColumns = fields.gridColumns;
         ctx.gridRows = fields.gridRows;
         // The shared grid image exists before a render; priming fills what the codes read.

@@ -1,0 +1,148 @@
+// Evaluation of the petal construction for one plane point: find the petal, turn it onto the
+// positive real axis, open it, shape it by the base map, then squeeze the base's picture of the
+// sphere into the petal's lune and turn that lune into place.
+#include "projection/PetalMaps.h"
+
+#include <cmath>
+
+#include "projection/ConformalSquare.h"
+#include "projection/FaceLookupState.h"
+#include "projection/OutputFormulas.h"
+#include "projection/SphereMaps.h"
+#include "projection/ViewRotation.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+// The thorn's cube corner onto the axis: an eighth turn about z (the literal as the table
+// was made), then atan(1 / sqrt 2) about x.
+constexpr double kThornTurnZ = 0.78539816325;
+constexpr double kThornTurnX = -0.6154797086703873;
+constexpr double kEllipseHalfHeight = 0.4343354807430048;
+
+// The base maps; each leaves the miss flag set (1 on entry) when w lies off its figure. The
+// kinds from kPetalBaseFirstMesh up read the solid's net, which arrives with the face warps:
+// until then they show nothing.
+void MapPetalBase(const PetalParams& params, Complex w, uint8_t* miss, Vec3* d,
+                  TiledImage* image)
+{
+    switch (params.baseKind) {
+    case kPetalBaseDisc:
+        *miss = 0;
+        MapPetalBaseDisc(w, miss, d);
+        break;
+    case kPetalBaseLune:
+        *miss = 0;
+        MapPetalBaseLune(w, miss, d);
+        break;
+    case kPetalBaseEllipse:
+        *miss = 0;
+        MapPetalBaseEllipse(w, miss, d, image);
+        break;
+    case kPetalBaseGuyou: {
+        *miss = 0;
+        Vec3f f{0.0f, 0.0f, 1.0f};
+        MapGuyouRectangle(w.re, w.im, miss, &f, image, nullptr);
+        *d = Vec3{double(f.x), double(f.z), -double(f.y)};
+        break;
+    }
+    case kPetalBaseThorn: {
+        Vec3f f{0.0f, 0.0f, 1.0f};
+        ThornMap(float(w.re), float(w.im), 4, 4, &f, miss, image, 0, 0);
+        if (*miss)
+            break;
+        *d = Vec3FromVec3f(f);
+        Vec3RotateZ(d, kThornTurnZ);
+        Vec3RotateX(d, kThornTurnX);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+int32_t PetalSectorIndex(Complex point, const PetalParams& params)
+{
+    const int32_t n = params.petalCount;
+    if (n < 1)
+        return -1;
+    const Complex w = ComplexMul(point, params.rotation);
+    const double count = double(n);
+    const double phi = std::atan2(w.re, w.im);
+    const double s = (phi - kPi / 2.0) * count / kTwoPi + (count + 0.5);
+    if (!std::isfinite(s))
+        return -1;
+    int32_t k = s < 0.0 ? int32_t(s - 1.0) : int32_t(s);
+    if (k >= n)
+        k -= n;
+    return k;
+}
+
+void MapPetalPoint(Complex point, uint8_t* miss, Vec3* direction, TiledImage* image,
+                   const PetalParams& params, const SolidRecord*, FaceLookupState* lookup)
+{
+    lookup->petalIndex = -1;
+    *miss = 1;
+    const int32_t k = PetalSectorIndex(point, params);
+    if (k < 0)
+        return;
+    const int32_t n = params.petalCount;
+    Complex w = ComplexMul(point, params.rotation);
+    w = ComplexMul(w, ComplexFromAngle(kTwoPi * double(k) / double(n)));
+    lookup->petalIndex = 0;
+
+    const double opening = double(n) / 2.0 / params.luneFactor;
+    w = ComplexScale(params.petalScale, ComplexPowReal(w, opening));
+    Vec3 d = *direction;
+    MapPetalBase(params, w, miss, &d, image);
+    *direction = d;
+    if (*miss)
+        return;
+
+    // The ellipse shows the whole sphere, not a hemisphere: its lune is squeezed twice as far.
+    const double squeeze = params.baseKind == kPetalBaseEllipse ? 2.0 * opening : opening;
+    uint8_t outsideWedge = 0;
+    SpherePowerMap(&d, squeeze, &outsideWedge, params.moebiusShift);
+    Vec3RotateY(&d, params.petalTurn * -kTwoPi * double(k) / double(n));
+    d = Vec3{d.x, -d.z, d.y};
+    if (params.turnZ != 0.0)
+        Vec3RotateZ(&d, params.turnZ);
+    if (params.turnY != 0.0)
+        Vec3RotateY(&d, params.turnY);
+    *direction = d;
+}
+
+void MapPetalPointF(Complex point, uint8_t* miss, Vec3f* direction, TiledImage* image,
+                    const PetalParams& params, const SolidRecord* solid, FaceLookupState* lookup)
+{
+    Vec3 d = Vec3FromVec3f(*direction);
+    MapPetalPoint(point, miss, &d, image, params, solid, lookup);
+    *direction = Vec3fFromVec3(d);
+}
+
+void MapPetalBaseDisc(Complex w, uint8_t* miss, Vec3* direction)
+{
+    Vec3 d;
+    StereoToSphere(Complex{2.0 * w.re - 1.0, 2.0 * w.im}, &d);
+    if (d.z < 0.0) {
+        *miss = 1;
+        *direction = d;
+        return;
+    }
+    *direction = Vec3{-d.y, d.x, d.z};
+}
+
+void MapPetalBaseLune(Complex w, uint8_t* miss, Vec3* direction)
+{
+    Vec3 d;
+    PlaneToSpherePowerMap(ComplexScale(2.0 / 1.2070313, w), 1.3333333333333333, miss, &d, 1);
+    *direction = Vec3{d.x, d.z, -d.y};
+}
+
+void MapPetalBaseEllipse(Complex w, uint8_t* miss, Vec3* direction, TiledImage* image)
+{
+    MapEllipse(-w.im, w.re - kEllipseHalfHeight, miss, direction, image);
+}
