@@ -8,4 +8,3 @@
 
 void MapConformalOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSample* sample,
                         PixelCell* cell, FaceLookupState* search);
-

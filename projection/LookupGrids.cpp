@@ -265,7 +265,10 @@ int32_t LookupGridForOutput(int32_t outputCode)
     case kOutput4Incurvate:
     case kOutputSquareboxB:
     case kOutputSquircleboxB:
+    case kOutput3Floret:
+    case kOutput4Floret:
     case kOutput5Floret:
+    case kOutput6Floret:
     case kOutputSquareboxBTwin:
     case kOutputSquircleboxBTwin:
         return kGridConformalSquare;

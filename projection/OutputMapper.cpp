@@ -163,6 +163,10 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
     case kOutput4Incurvate:
     case kOutputSprocket4:
     case kOutputSprocket5:
+    case kOutput3Floret:
+    case kOutput4Floret:
+    case kOutput5Floret:
+    case kOutput6Floret:
     case kOutput3Malta:
     case kOutput4Malta:
     case kOutput5Malta:

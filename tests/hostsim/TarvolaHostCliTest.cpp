@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "ScriptedModule.h"
@@ -155,6 +156,25 @@ TEST_F(TarvolaHostCli, EveryKeyRoundTripsThroughSetAndRecord)
     const RunResult second = Run(again, "second");
     ASSERT_EQ(second.exitCode, 0) << second.errors;
     EXPECT_EQ(readRecord(Path("second.txt")), recorded);
+}
+
+TEST_F(TarvolaHostCli, TakesTheNamesTheListsShow)
+{
+    const std::string output = Path("quincunx.ppm");
+    const std::string record = Path("names.txt");
+    const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", "Toky=Peirce quincunx",
+                               "--set", "Tiky=gores: 12", "--set", "GLUE=hard light", "--record",
+                               record, input_, output});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(fs::exists(output));
+    std::ifstream in(record);
+    std::string line;
+    std::set<std::string> lines;
+    while (std::getline(in, line))
+        lines.insert(line);
+    EXPECT_EQ(lines.count("Toky=To95"), 1u);
+    EXPECT_EQ(lines.count("Tiky=Ti12"), 1u);
+    EXPECT_EQ(lines.count("GLUE=GL11"), 1u);
 }
 
 TEST_F(TarvolaHostCli, FindsTheModuleBesideItself)
