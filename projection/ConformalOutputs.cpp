@@ -14,29 +14,18 @@
 
 namespace {
 
-// The quincunx's relatives on two, three, five and six points: the power, the point count,
-// the turn, the scale and the offset that centre each figure in its window.
-struct QuincuncialStar {
-    double power;
-    int32_t count;
-    double turn;
-    double scale;
-    double offsetY;
-};
-
-constexpr QuincuncialStar kTrecunx{0.5, 2, 1.5707963267948966, 0.5, 0.0};
+// The quincunx's relatives on two, three, five and six points, each centred in its window.
+constexpr QuincuncialStar kTrecunx{0.5, 2, 1.5707963267948966, 0.5, {0.0, 0.0}};
 constexpr QuincuncialStar kQuadracunx{0.75, 3, 0.5235987755, 0.727802037845706,
-                                      -0.21398305084745764};
-constexpr QuincuncialStar kSexacunx{1.25, 5, -0.3141592653, 0.7955812101910829, -0.101};
-constexpr QuincuncialStar kSeptecunx{1.5, 6, 0.5235987755, 0.7911392405063291, 0.0};
+                                      {0.0, -0.21398305084745764}};
+constexpr QuincuncialStar kSexacunx{1.25, 5, -0.3141592653, 0.7955812101910829, {0.0, -0.101}};
+constexpr QuincuncialStar kSeptecunx{1.5, 6, 0.5235987755, 0.7911392405063291, {0.0, 0.0}};
 
 constexpr double kChevronOffsetY = -0.35355339059327373;
 
 void MapStar(const QuincuncialStar& star, const ProjectionContext* ctx, OutputSample* s)
 {
-    MapQuincuncialStar(s->centredX, s->centredY, &s->miss, &s->d, ctx->lookupGridImage,
-                       star.power, star.count, star.turn, star.scale,
-                       ComplexMake(0.0, star.offsetY));
+    MapQuincuncialStar(s->centredX, s->centredY, &s->miss, &s->d, ctx->lookupGridImage, star);
 }
 
 // The maps that give a double direction, narrowed for the tail.

@@ -20,6 +20,8 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kThornTurnZ = 0.78539816325;
 constexpr double kThornTurnX = -0.6154797086703873;
 constexpr double kEllipseHalfHeight = 0.4343354807430048;
+// The thorn's pattern of four by four cells, right-handed and not shifted.
+constexpr ThornOptions kPetalThorn{4, 4, 0, 0};
 
 // The base maps; each leaves the miss flag set (1 on entry) when w lies off its figure. The
 // kinds from kPetalBaseFirstMesh up read the solid's net, which arrives with the face warps:
@@ -49,7 +51,7 @@ void MapPetalBase(const PetalParams& params, Complex w, uint8_t* miss, Vec3* d,
     }
     case kPetalBaseThorn: {
         Vec3f f{0.0f, 0.0f, 1.0f};
-        ThornMap(float(w.re), float(w.im), 4, 4, &f, miss, image, 0, 0);
+        ThornMap(float(w.re), float(w.im), kPetalThorn, &f, miss, image);
         if (*miss)
             break;
         *d = Vec3FromVec3f(f);
