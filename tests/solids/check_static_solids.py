@@ -142,13 +142,20 @@ def length(a):
 
 
 def angles(points):
-    out = []
+    """Interior angles (degrees) of a plane polygon, reflex corners above 180: measured about
+    the normal the corners turn counter-clockwise about."""
     n = len(points)
+    axis = (0.0, 0.0, 0.0)
+    for k in range(n):
+        axis = tuple(x + y for x, y in zip(axis, cross(points[k], points[(k + 1) % n])))
+    size = length(axis)
+    axis = tuple(x / size for x in axis) if size > 0 else (0.0, 0.0, 1.0)
+    out = []
     for k in range(n):
         a = sub(points[(k - 1) % n], points[k])
         b = sub(points[(k + 1) % n], points[k])
-        c = dot(a, b) / (length(a) * length(b))
-        out.append(math.degrees(math.acos(max(-1.0, min(1.0, c)))))
+        t = math.atan2(dot(axis, cross(b, a)), dot(a, b))
+        out.append(math.degrees(t % (2 * math.pi)))
     return out
 
 

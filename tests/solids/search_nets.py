@@ -62,11 +62,18 @@ def directions(net):
     return out
 
 
+STEP = None
+
+
 def boxes(net):
-    """(angle, width, height) for each edge direction turned horizontal."""
+    """(angle, width, height) for each edge direction turned horizontal (or, with STEP set,
+    for every multiple of STEP from the first edge's direction)."""
     pts = hull([p for f in net for p in f])
     out = []
-    for a in directions(net):
+    dirs = directions(net)
+    if STEP:
+        dirs = [dirs[0] + k * STEP for k in range(int(round(math.pi / 2 / STEP)))]
+    for a in dirs:
         c, s = math.cos(-a), math.sin(-a)
         xs = [c * x - s * y for x, y in pts]
         ys = [s * x + c * y for x, y in pts]
@@ -177,8 +184,11 @@ def main():
     ap.add_argument("--steps", type=int, default=4000)
     ap.add_argument("--restarts", type=int, default=50)
     ap.add_argument("--any", action="store_true", help="report nets the matching may not read")
+    ap.add_argument("--step", type=float, help="try every multiple of this turn (degrees)")
     args = ap.parse_args()
     solid, target, free = t.SEARCH_TARGETS[args.kind]()
+    global STEP
+    STEP = math.radians(args.step) if args.step else None
 
     def settles(tree, net):
         # The builder's matching must read the layout back face for face.

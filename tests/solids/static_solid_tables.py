@@ -865,6 +865,90 @@ def build_paperlock(tables):
     tables.append(Table(11, "Paperlock", points, loops, verts, None, list(range(len(points)))))
 
 
+# ---- Star solids: outer surfaces of cut face planes --------------------------------------------
+
+def dodecadodecahedron_surface():
+    """The outer surface of the dodecadodecahedron (vertices of the icosidodecahedron of edge
+    1; twelve pentagons, and twelve pentagrams in the planes farther out): the face planes cut
+    space into cells, the solid is where the faces wind about a point, and its surface is
+    twelve ten-cornered stars and sixty quadrilaterals on 110 vertices."""
+    import visible_surface as vs
+    ico = icosidodecahedron().vertices
+    dode = dodecahedron()
+    faces = []
+    for f in range(12):
+        axis = g.unit(g.centroid(dode.face_points(f)))
+        e1, e2 = vs.plane_basis(axis)
+        levels = sorted({round(g.dot(axis, w), 9) for w in ico if g.dot(axis, w) > 1e-9})
+        for d in levels:
+            ring = [w for w in ico if abs(g.dot(axis, w) - d) < 1e-6]
+            if len(ring) != 5:
+                continue
+            ring.sort(key=lambda w: math.atan2(g.dot(w, e2), g.dot(w, e1)))
+            # The nearer plane holds the pentagon, the farther the pentagram.
+            star = d > levels[0] + 1e-6
+            faces.append([ring[(2 * i) % 5] for i in range(5)] if star else ring)
+    faces = [f if g.dot(vs.newell(f), g.centroid(f)) > 0 else f[::-1] for f in faces]
+    verts, loops = vs.outer_surface(vs.face_planes(faces), vs.winding_inside(faces))
+    return g.Solid(verts, loops)
+
+
+def build_dodo(tables):
+    """Kind 20: the dodecadodecahedron's outer surface. The net is twelve islands, each a star
+    with five of its quadrilaterals (the faces across alternate edges of the star, every
+    quadrilateral given to one star), numbered star first: the matching seeds island g on
+    net face 6g as solid face 6g."""
+    solid = dodecadodecahedron_surface()
+    adj = solid.adjacency()
+    stars = sorted([f for f in range(len(solid.faces)) if len(solid.faces[f]) == 10],
+                   key=lambda f: tuple(round(c, 6) for c in g.unit(g.centroid(solid.face_points(f)))))
+    owner = {}
+    for st in stars:
+        face = solid.faces[st]
+        quads = [adj[st][k][0] for k in range(10)]
+        # Alternate edges: the first or the second set, whichever has no quadrilateral taken.
+        for start in (0, 1):
+            pick = [quads[k] for k in range(start, 10, 2)]
+            if all(len(solid.faces[q]) == 4 and q not in owner for q in pick):
+                for q in pick:
+                    owner[q] = st
+                break
+        else:
+            raise SystemExit("kind 20: no free set of quadrilaterals about a star")
+    order = []
+    for st in stars:
+        order.append(st)
+        face = solid.faces[st]
+        order.extend(adj[st][k][0] for k in range(10) if owner.get(adj[st][k][0]) == st)
+    if len(order) != 72:
+        raise SystemExit("kind 20: %d faces in the islands" % len(order))
+    islands = []
+    for i in range(12):
+        group = order[6 * i:6 * i + 6]
+        tree = [(group[0], q) for q in group[1:]]
+        laid = g.unfold(solid, tree, group[0])
+        islands.append([laid[f] for f in group])
+    # Twelve islands on a grid of four columns and three rows, the outer ones on the bounds.
+    x0, x1, y0, y1 = -3.0721, 12.9556, -2.9303, 10.0
+    boxes = [g.net_bounds([p for f in isl for p in f]) for isl in islands]
+    wmax = max(b[1] - b[0] for b in boxes)
+    hmax = max(b[3] - b[2] for b in boxes)
+    k = min((x1 - x0) / (4 * wmax * 1.04), (y1 - y0) / (3 * hmax * 1.04))
+    laid = []
+    for i, (isl, b) in enumerate(zip(islands, boxes)):
+        col, row = i % 4, i // 4
+        w, h = (b[1] - b[0]) * k, (b[3] - b[2]) * k
+        left = x0 + col * ((x1 - x0) - w) / 3
+        bottom = y0 + row * ((y1 - y0) - h) / 2
+        for f in isl:
+            laid.append([((x - b[0]) * k + left, (y - b[2]) * k + bottom) for x, y in f])
+    points, loops = g.merge_net_points(laid)
+    vloops = [solid.faces[f] for f in order]
+    if not matches_as_laid(20, points, loops, solid.vertices, vloops):
+        raise SystemExit("kind 20: the matching does not read the islands back")
+    tables.append(Table(20, "Dodecadodecahedron", points, loops, list(solid.vertices), vloops))
+
+
 # ---- Output ----------------------------------------------------------------------------------
 
 def fmt(x):
@@ -1002,6 +1086,7 @@ def main():
     build_pentagons(tables)
     build_balloon(tables)
     build_paperlock(tables)
+    build_dodo(tables)
     build_octahedron(tables)
     build_icosahedron(tables)
     build_dodecahedron(tables)
