@@ -71,14 +71,44 @@ void ReadEnumerated(PIReadDescriptor token, FourCC enumType, int32_t* field)
         *field = index;
 }
 
-void ReadFloat(PIReadDescriptor token, float* field)
+// The six view values exist twice, as floats (what the render uses) and as whole degrees. A
+// float key sets both sides of its pair; a whole-degree key sets both unless the float key of
+// its pair is read too, which is the more exact of the two, whatever order the host keeps.
+struct ViewPairs {
+    int32_t* whole[6];
+    float* exact[6];
+    bool exactRead[6];
+};
+
+ViewPairs ViewPairsOf(SettingsRecord* s)
 {
-    double value = 0.0;
-    if (DescriptorGetFloat(token, &value) == kNoErr && std::isfinite(float(value)))
-        *field = float(value);
+    return ViewPairs{{&s->latitudeInt, &s->longitudeInt, &s->spinInt, &s->fovInt, &s->tabsInt, &s->sharpenInt},
+                     {&s->latitude, &s->longitude, &s->spin, &s->fov, &s->tabs, &s->sharpen},
+                     {false, false, false, false, false, false}};
 }
 
-void ReadKey(PIReadDescriptor token, FourCC key, FourCC type, SettingsRecord* s)
+void ReadWholeDegrees(PIReadDescriptor token, ViewPairs* pairs, int pair)
+{
+    int32_t value = 0;
+    if (pairs->exactRead[pair] || DescriptorGetInteger(token, &value) != kNoErr)
+        return;
+    *pairs->whole[pair] = value;
+    *pairs->exact[pair] = float(value);
+}
+
+void ReadExactDegrees(PIReadDescriptor token, ViewPairs* pairs, int pair)
+{
+    double value = 0.0;
+    if (DescriptorGetFloat(token, &value) != kNoErr || !std::isfinite(float(value)))
+        return;
+    const float exact = float(value);
+    *pairs->exact[pair] = exact;
+    // Truncated, as every other writer of a pair makes its whole degrees; held in the int range.
+    *pairs->whole[pair] = exact >= 2147483520.0f ? INT32_MAX : exact <= -2147483648.0f ? INT32_MIN : int32_t(exact);
+    pairs->exactRead[pair] = true;
+}
+
+void ReadKey(PIReadDescriptor token, FourCC key, FourCC type, SettingsRecord* s, ViewPairs* pairs)
 {
     switch (key) {
     case Key("Vers"): ReadInteger(token, &s->settingsVersion); break;
@@ -89,8 +119,8 @@ void ReadKey(PIReadDescriptor token, FourCC key, FourCC type, SettingsRecord* s)
     case Key("0005"): ReadColorChannel(token, &s->backdropColor.green); break;
     case Key("0006"): ReadColorChannel(token, &s->backdropColor.blue); break;
     case Key("Tiky"): ReadEnumerated(token, kEnumInputType, &s->inputProjection); break;
-    case Key("0008"): ReadInteger(token, &s->latitudeInt); break;
-    case Key("0009"): ReadInteger(token, &s->spinInt); break;
+    case Key("0008"): ReadWholeDegrees(token, pairs, 0); break;
+    case Key("0009"): ReadWholeDegrees(token, pairs, 2); break;
     case Key("Toky"): ReadEnumerated(token, kEnumOutputType, &s->outputProjection); break;
     case Key("0011"): ReadFlag(token, type, &s->flip); break;
     case Key("hqpr"):
@@ -100,9 +130,9 @@ void ReadKey(PIReadDescriptor token, FourCC key, FourCC type, SettingsRecord* s)
         else
             ReadInteger(token, &s->hqpr);
         break;
-    case Key("0012"): ReadInteger(token, &s->longitudeInt); break;
-    case Key("0013"): ReadInteger(token, &s->tabsInt); break;
-    case Key("0014"): ReadInteger(token, &s->fovInt); break;
+    case Key("0012"): ReadWholeDegrees(token, pairs, 1); break;
+    case Key("0013"): ReadWholeDegrees(token, pairs, 4); break;
+    case Key("0014"): ReadWholeDegrees(token, pairs, 3); break;
     case Key("GLUE"): ReadEnumerated(token, kEnumGlueType, &s->glueMode); break;
     case Key("0017"): ReadFlag(token, type, &s->showFaces); break;
     case Key("0018"): ReadInteger(token, &s->brickLayers); break;
@@ -114,19 +144,19 @@ void ReadKey(PIReadDescriptor token, FourCC key, FourCC type, SettingsRecord* s)
     case Key("0024"): ReadInteger(token, &s->brickColorset); break;
     case Key("0025"): ReadFlag(token, type, &s->brickPlates); break;
     case Key("0026"): ReadInteger(token, &s->faceSize); break;
-    case Key("0027"): ReadInteger(token, &s->sharpenInt); break;
+    case Key("0027"): ReadWholeDegrees(token, pairs, 5); break;
     case Key("0028"): ReadFlag(token, type, &s->transparentGaps); break;
     case Key("0029"): ReadFlag(token, type, &s->showEdges); break;
     case Key("0030"): ReadFlag(token, type, &s->anamorphosis); break;
     case Key("0031"): ReadFlag(token, type, &s->dehalo); break;
     case Key("Tgky"): ReadEnumerated(token, kEnumGridType, &s->gridSpacing); break;
     case Key("0033"): ReadFlag(token, type, &s->indicatrix); break;
-    case Key("0034"): ReadFloat(token, &s->latitude); break;
-    case Key("0035"): ReadFloat(token, &s->longitude); break;
-    case Key("0036"): ReadFloat(token, &s->spin); break;
-    case Key("0037"): ReadFloat(token, &s->fov); break;
-    case Key("0038"): ReadFloat(token, &s->tabs); break;
-    case Key("0039"): ReadFloat(token, &s->sharpen); break;
+    case Key("0034"): ReadExactDegrees(token, pairs, 0); break;
+    case Key("0035"): ReadExactDegrees(token, pairs, 1); break;
+    case Key("0036"): ReadExactDegrees(token, pairs, 2); break;
+    case Key("0037"): ReadExactDegrees(token, pairs, 3); break;
+    case Key("0038"): ReadExactDegrees(token, pairs, 4); break;
+    case Key("0039"): ReadExactDegrees(token, pairs, 5); break;
     default: break;  // 0015, 0032 and keys of others
     }
 }
@@ -263,12 +293,16 @@ int32_t ReadSettingsDescriptor(WorkState* workState)
     PIReadDescriptor token = OpenReadDescriptor(gSettingsKeyList);
     if (token) {
         SetDefaultSettings(workState);
+        // A descriptor without Vers is taken as one of this version: a recorded action or a
+        // script that gives only some keys keeps its float view values.
+        gSettings->settingsVersion = kSettingsVersion;
         const SettingsRecord defaults = *gSettings;
+        ViewPairs pairs = ViewPairsOf(gSettings);
         FourCC key = 0;
         FourCC type = 0;
         int32_t flags = 0;
         while (DescriptorGetKey(token, &key, &type, &flags))
-            ReadKey(token, key, type, gSettings);
+            ReadKey(token, key, type, gSettings, &pairs);
         const OSErr err = HostCloseReadDescriptor(token);
         if (err != kNoErr && err != kMissingParameterErr)
             HostSetResult(err);

@@ -253,6 +253,53 @@ TEST_F(DescriptorTest, OldDescriptorTakesTheWholeDegrees)
     EXPECT_EQ(Settings().latitude, 30.0f);
 }
 
+// Both sides of a view pair agree after playback: a float key sets its whole degrees, a
+// whole-degree key its float unless the float key is there too; a descriptor without Vers is
+// one of this version, so its float keys are kept.
+TEST_F(DescriptorTest, ViewPairsAgreeAfterPlayback)
+{
+    struct Case {
+        const char* name;
+        std::vector<StoredValue> store;
+        float latitude, fov;
+        int32_t latitudeInt, fovInt;
+    } cases[] = {
+        {"no Vers",
+         {{Code("0034"), kTypeFloat, 0, -90.0, 0}, {Code("0037"), kTypeFloat, 0, 110.0, 0}},
+         -90.0f, 110.0f, -90, 110},
+        {"float only",
+         {{Code("Vers"), kTypeInteger, 47, 0, 0}, {Code("0034"), kTypeFloat, 0, 30.75, 0}},
+         30.75f, 120.0f, 30, 120},
+        {"negative float truncates toward zero",
+         {{Code("Vers"), kTypeInteger, 47, 0, 0}, {Code("0034"), kTypeFloat, 0, -12.5, 0}},
+         -12.5f, 120.0f, -12, 120},
+        {"whole degrees only",
+         {{Code("Vers"), kTypeInteger, 47, 0, 0}, {Code("0008"), kTypeInteger, 30, 0, 0},
+          {Code("0014"), kTypeInteger, 95, 0, 0}},
+         30.0f, 95.0f, 30, 95},
+        {"float before whole degrees",
+         {{Code("0034"), kTypeFloat, 0, 12.5, 0}, {Code("0008"), kTypeInteger, 30, 0, 0}},
+         12.5f, 120.0f, 12, 120},
+        {"whole degrees before float",
+         {{Code("0008"), kTypeInteger, 30, 0, 0}, {Code("0034"), kTypeFloat, 0, 12.5, 0}},
+         12.5f, 120.0f, 12, 120},
+        {"old version takes the whole degrees",
+         {{Code("Vers"), kTypeInteger, 40, 0, 0}, {Code("0034"), kTypeFloat, 0, 12.5, 0},
+          {Code("0014"), kTypeInteger, 95, 0, 0}},
+         12.0f, 95.0f, 12, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().settingsVersion = 0;  // a new handle's
+        gStore = c.store;
+        ReadSettingsDescriptor(State());
+        EXPECT_EQ(Settings().latitude, c.latitude);
+        EXPECT_EQ(Settings().latitudeInt, c.latitudeInt);
+        EXPECT_EQ(Settings().fov, c.fov);
+        EXPECT_EQ(Settings().fovInt, c.fovInt);
+    }
+}
+
 TEST_F(DescriptorTest, UnknownOrHostileValuesKeepTheDefaults)
 {
     SettingsRecord defaults = Settings();
