@@ -67,18 +67,24 @@ def ImageParse(data):
 
 def ImageDifference(want, got, channels):
     """Describes the first way got differs from want (None when they agree). The two builds link
-    different C runtimes, whose sines and arc tangents may differ in the last bit: a float sample
-    may differ by 1e-5, an integer sample by one step where that rounds across a boundary."""
+    different C runtimes, whose sines and arc tangents differ in the last bit for some arguments:
+    a float sample may differ by 1e-5, an integer sample by one step where that rounds across a
+    boundary. Where that last bit moves a footprint across a level or tap boundary of the sampler,
+    a sample of this steep pattern moves further: up to 1 % of the samples may differ by up to 0.005
+    (float) or 3 steps (integer), and no sample by more."""
     if got[:4] != want[:4]:
         return "header %r, expected %r" % (got[:4], want[:4])
-    tolerance = 1e-5 if isinstance(want[4], tuple) else 1
-    far = [(index, a, b) for index, (a, b) in enumerate(zip(want[4], got[4])) if abs(a - b) > tolerance]
-    if far:
-        index, a, b = far[0]
+    floats = isinstance(want[4], tuple)
+    near, limit = (1e-5, 0.005) if floats else (1, 3)
+    pairs = list(zip(want[4], got[4]))
+    beyond = [(index, a, b) for index, (a, b) in enumerate(pairs) if abs(a - b) > near]
+    far = [(index, a, b) for index, a, b in beyond if abs(a - b) > limit]
+    if far or len(beyond) * 100 > len(pairs):
+        index, a, b = (far or beyond)[0]
         pixel, channel = divmod(index, channels)
         y, x = divmod(pixel, WIDTH)
         return "%d samples differ, the first at x %d, y %d, channel %d: %r, expected %r" % (
-            len(far), x, y, channel, b, a)
+            len(beyond), x, y, channel, b, a)
     return None
 
 
