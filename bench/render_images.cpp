@@ -1,4 +1,4 @@
-// Level building and source sampling of tiled images.
+// Level building and source sampling of tiled images, and what the job scheduler itself costs.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -41,12 +41,29 @@ void BM_BuildLevels8192x4096(benchmark::State& state)
     for (auto _ : state) {
         for (int32_t level = 0; level < source.image.topLevel; ++level) {
             JobParams params = {&source.image, level, TiledImageLevelRect(&source.image, level + 1)};
-            RunPieceJob(JobBodyFor(JobReduceLevel), JobReduceLevel, params, params.rect, processors);
+            RunPieceJobOn(JobBodyFor(JobReduceLevel), JobReduceLevel, params, params.rect, processors);
         }
     }
     state.counters["workers"] = processors;
 }
 BENCHMARK(BM_BuildLevels8192x4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void NoPieceWork(PieceRecord*) {}
+
+// The scheduler's own cost over the 512 pieces of an 8192 x 4096 render whose pieces do nothing:
+// making, starting, handing back and freeing them. The argument is the processor count (0: all).
+void BM_SchedulePieces8192x4096(benchmark::State& state)
+{
+    static const JobBody kEmptyBody = {nullptr, NoPieceWork, nullptr, nullptr, nullptr, nullptr};
+    int32_t processors = state.range(0) > 0 ? int32_t(state.range(0)) : ProcessorCount();
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    for (auto _ : state)
+        RunPieceJobOn(&kEmptyBody, JobRenderOutput, params, VRect{0, 0, 4096, 8192}, processors);
+    state.counters["workers"] = processors;
+    state.counters["pieces"] = 512;
+}
+BENCHMARK(BM_SchedulePieces8192x4096)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SampleRgba8Blend(benchmark::State& state)
 {

@@ -3,7 +3,6 @@
 // them directly here rather than mapping a sample point, which may miss before it reads.
 #include "projection/MapperPrep.h"
 
-#include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/LookupGrids.h"
 #include "projection/MapFormulas.h"
@@ -45,10 +44,10 @@ void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupSt
     FaceLookupState* output = &lookups->outputSearch;
     if (band == output->preparedBand)
         return;
-    const float step = float(gSettings->zoomDivisor);
+    const float step = float(ctx->zoomDivisor);
     const float margin = step * (1.0f / ctx->outputHeight) * ctx->aspect;
     if (ctx->meshOutput) {
-        const PixelStep pixelStep{step, float(gSettings->scrollX), float(gSettings->scrollY)};
+        const PixelStep pixelStep{step, float(ctx->scrollX), float(ctx->scrollY)};
         const ViewPoint first = PixelCentreToViewCoords(float(pieceRect.left - 1), float(band * kBandRows),
                                                         pixelStep, *workingImage, nullptr);
         const ViewPoint last = PixelCentreToViewCoords(float(pieceRect.right + 1),

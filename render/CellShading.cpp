@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
 #include "projection/MapperPrep.h"
@@ -99,11 +98,12 @@ void DrawOverlayLines(PieceRecord* piece, const ProjectionContext* context)
     if (!context->graticule && !lines)
         return;
     const bool markers = context->solidHasMarkers;
+    const int32_t gridSpacing = PieceGetRenderParts(piece)->settings.gridSpacing;
     const VRect rect = piece->plan.pieceRect;
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
         for (int32_t x = rect.left; x <= rect.right; ++x) {
             if (context->graticule)
-                DrawGraticuleForCell(x, y, context);
+                DrawGraticuleForCell(x, y, gridSpacing, context);
             if (lines) {
                 DrawIndicatrixAndMarkerLines(y, x, context, kOutlineIndicatrix);
                 if (markers)
@@ -185,14 +185,14 @@ void ClearPieceOverlay(PieceRecord* piece)
             PieceCellClearInks(x, y, &part->contexts[0]);
 }
 
-void DrawGraticuleForCell(int32_t x, int32_t y, const ProjectionContext* context)
+void DrawGraticuleForCell(int32_t x, int32_t y, int32_t gridSpacing, const ProjectionContext* context)
 {
-    DrawGraticuleCell(PieceCellGetGridCoordA(x - 1, y - 1, context),
-                      PieceCellGetGridCoordB(x - 1, y - 1, context),
-                      PieceCellGetGridCoordA(x, y - 1, context), PieceCellGetGridCoordB(x, y - 1, context),
-                      PieceCellGetGridCoordA(x - 1, y, context), PieceCellGetGridCoordB(x - 1, y, context),
-                      PieceCellGetGridCoordA(x, y, context), PieceCellGetGridCoordB(x, y, context), y, x,
-                      context);
+    const GraticuleCorners corners{
+        PieceCellGetGridCoordA(x - 1, y - 1, context), PieceCellGetGridCoordB(x - 1, y - 1, context),
+        PieceCellGetGridCoordA(x, y - 1, context),     PieceCellGetGridCoordB(x, y - 1, context),
+        PieceCellGetGridCoordA(x - 1, y, context),     PieceCellGetGridCoordB(x - 1, y, context),
+        PieceCellGetGridCoordA(x, y, context),         PieceCellGetGridCoordB(x, y, context)};
+    DrawGraticuleCell(corners, y, x, gridSpacing, context);
 }
 
 void ShadePiecePixels(PieceRecord* piece)
@@ -200,8 +200,9 @@ void ShadePiecePixels(PieceRecord* piece)
     PieceRenderParts* part = PieceGetRenderParts(piece);
     if (!part || part->contextCount < 1 || !part->contexts[0].cellGrid || !part->workingImage)
         return;
-    const float sharpening = gSettings->sharpen * 0.01f;
-    const int32_t quality = ShadingQualityForRun(gSettings->runMode, gSettings->previewQuality);
+    const PieceSettings& settings = part->settings;
+    const float sharpening = settings.sharpen * 0.01f;
+    const int32_t quality = ShadingQualityForRun(settings.runMode, settings.previewQuality);
     // The inks fade with the preview's zoom; a divisor below 1 never reaches a render.
     const int32_t zoomDivisor = part->contexts[0].zoomDivisor;
     const float zoom = float(zoomDivisor < 1 ? 1 : zoomDivisor);

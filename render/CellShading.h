@@ -24,7 +24,7 @@ void MapPieceCells(WorkState* workState, ProjectionContext* context, PieceRecord
 // Zeroes the three inks of every cell of the piece rectangle.
 void ClearPieceOverlay(PieceRecord* piece);
 // Hands the graticule coordinates of the four corners of pixel (x, y) to the graticule overlay.
-void DrawGraticuleForCell(int32_t x, int32_t y, const ProjectionContext* context);
+void DrawGraticuleForCell(int32_t x, int32_t y, int32_t gridSpacing, const ProjectionContext* context);
 void ShadePiecePixels(PieceRecord* piece);
 // The colour of pixel (x, y) from its four corners at the quality; record is the piece's
 // scratch record, left as the edge overlay reads it.

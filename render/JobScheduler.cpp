@@ -4,25 +4,14 @@
 #include "render/JobScheduler.h"
 
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 
-#include "host/HostAccess.h"
-#include "host/MemoryBlocks.h"
-#include "host/WorkState.h"
 #include "render/LevelReduction.h"
 #include "render/ThreadPlatform.h"
 
-PiecePlan gPiecePlan;
-int32_t gPieceTotal = 0;
-int32_t gPiecesStarted = 0;
-int32_t gPiecesDone = 0;
-int32_t gRenderRunning = 0;
-int32_t gWorkerCount = 0;
-int32_t gLastProgressTime = 0;
+namespace {
 
-static constexpr int16_t kOutOfMemory = -108;
-
-// A slot of the running job: its events, the piece in it and that piece's worker.
+// A slot of the running job: its events, the piece in it and its worker.
 struct JobSlot {
     ThreadEvent* goEvent;
     ThreadEvent* doneEvent;
@@ -31,22 +20,149 @@ struct JobSlot {
     const JobBody* body;
 };
 
-// Pieces started and not yet finished, and whether the job has stopped starting pieces.
-static int32_t gPiecesRunning = 0;
-static int16_t gJobError = 0;
+// The state of one run of a job, on the calling thread's stack for the length of the run.
+struct JobRun {
+    const JobBody* body;
+    int32_t jobCode;
+    PiecePlan plan;
+    int32_t total;
+    int32_t started;
+    int32_t done;
+    int32_t running;  // pieces started and not yet finished
+    int16_t error;    // once set, no further piece starts
+    int32_t lastProgressTime;
+    int32_t slotCount;
+    JobSlot slots[kMaxJobSlots];
+    ThreadEvent* doneEvents[kMaxJobSlots];
+};
 
-static int32_t CurrentTimeSeconds()
+int32_t CurrentTimeSeconds()
 {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return int32_t(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-static void LevelPieceWork(PieceRecord* piece)
+void StopJob(JobRun* run, int16_t error)
 {
-    RunLevelJob(piece, piece->jobCode);
+    if (run->error == 0)
+        run->error = error;
 }
 
-static const JobBody kLevelJobBody = {nullptr, LevelPieceWork, nullptr, nullptr, 0};
+// A worker lives for one piece: it computes the piece its slot holds when the go event comes and
+// says so by the done event. (Keeping the workers for the whole run saves about 0.15 s of
+// scheduling per 512 pieces, too little against the render to be seen.)
+void WorkerThreadProc(void* argument)
+{
+    JobSlot* slot = static_cast<JobSlot*>(argument);
+    ThreadEventWait(slot->goEvent);
+    slot->body->work(slot->piece);
+    // The slot and the piece belong to the calling thread from here on.
+    ThreadEventSet(slot->doneEvent);
+}
+
+void ReleasePiece(const JobBody* body, PieceRecord** pieceSlot)
+{
+    if (body->release)
+        body->release(*pieceSlot);
+    std::free(*pieceSlot);
+    *pieceSlot = nullptr;
+}
+
+// Creates piece `index` in the slot and starts its worker; false when the piece or the worker
+// cannot be made, in which case nothing of the piece remains.
+bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* slot)
+{
+    const JobBody* body = run->body;
+    PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+    if (!piece)
+        return false;
+    piece->plan = run->plan;
+    piece->plan.pieceIndex = index;
+    PlanPieceRect(&piece->plan);
+    piece->jobCode = run->jobCode;
+    piece->jobParams = params;
+    if (body->setUp && !body->setUp(piece)) {
+        ReleasePiece(body, &piece);
+        return false;
+    }
+    piece->goEvent = slot->goEvent;
+    piece->doneEvent = slot->doneEvent;
+    ThreadEventReset(slot->doneEvent);
+    slot->piece = piece;
+    slot->thread = WorkerThreadStart(WorkerThreadProc, slot, kWorkerStackBytes);
+    if (!slot->thread) {
+        slot->piece = nullptr;
+        ReleasePiece(body, &piece);
+        return false;
+    }
+    ThreadEventSet(slot->goEvent);
+    run->started += 1;
+    run->running += 1;
+    return true;
+}
+
+// The calling thread's handling of a finished piece: join its worker, finish it unless the job
+// has stopped, free it and start the next piece in the same slot.
+void FinishPiece(JobRun* run, JobSlot* slot)
+{
+    const JobBody* body = run->body;
+    WorkerThreadJoin(slot->thread);
+    slot->thread = nullptr;
+    PieceRecord* piece = slot->piece;
+    slot->piece = nullptr;
+    if (run->error == 0 && body->finish) {
+        int16_t result = body->finish(piece);
+        if (result != 0)
+            StopJob(run, result);
+    }
+    JobParams params = piece->jobParams;
+    ReleasePiece(body, &piece);
+    run->running -= 1;
+    run->done += 1;
+
+    if (run->error == 0 && run->started < run->total && !StartPiece(run, run->started, params, slot))
+        StopJob(run, kJobOutOfMemory);
+
+    if (body->progress) {
+        int32_t now = CurrentTimeSeconds();
+        if (now - run->lastProgressTime >= 2) {
+            body->progress(run->done, run->total);
+            run->lastProgressTime = now;
+        }
+    }
+}
+
+// Makes the slots' events; a slot without both is never waited on, and the job runs on the
+// slots it has.
+void OpenSlots(JobRun* run, int32_t wanted)
+{
+    run->slotCount = 0;
+    for (int32_t i = 0; i < wanted; ++i) {
+        JobSlot& slot = run->slots[i];
+        slot.goEvent = ThreadEventCreate();
+        slot.doneEvent = ThreadEventCreate();
+        slot.piece = nullptr;
+        slot.thread = nullptr;
+        slot.body = run->body;
+        if (!slot.goEvent || !slot.doneEvent) {
+            ThreadEventClose(slot.goEvent);
+            ThreadEventClose(slot.doneEvent);
+            break;
+        }
+        run->doneEvents[i] = slot.doneEvent;
+        ++run->slotCount;
+    }
+}
+
+void CloseSlots(JobRun* run)
+{
+    for (int32_t i = 0; i < run->slotCount; ++i) {
+        ThreadEventClose(run->slots[i].goEvent);
+        ThreadEventClose(run->slots[i].doneEvent);
+    }
+}
+
+}  // namespace
 
 void JobParamsInitEmpty(JobParams* params)
 {
@@ -76,167 +192,44 @@ int32_t ComputeWorkerCount(int32_t pieceTotal, int32_t processorCount)
     return count;
 }
 
-static void RenderWorkerThreadProc(void* argument)
+JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& params,
+                         const VRect& rect, int32_t processorCount)
 {
-    JobSlot* slot = static_cast<JobSlot*>(argument);
-    PieceRecord* piece = slot->piece;
-    const JobBody* body = slot->body;
-    ThreadEventWait(piece->goEvent);
-    body->work(piece);
-    // The slot and the piece belong to the calling thread from here on.
-    ThreadEventSet(piece->doneEvent);
+    JobRun state{};
+    JobRun* run = &state;
+    run->body = body;
+    run->jobCode = jobCode;
+    run->lastProgressTime = CurrentTimeSeconds() - 2;
+    PlanPieces(&run->plan, rect);
+    run->total = run->plan.pieceCount > 0 ? run->plan.pieceCount : 0;
+    const int32_t wanted = ComputeWorkerCount(run->total, processorCount);
+    JobOutcome outcome{0, run->total, 0, 0, wanted};
+    if (run->total == 0 || !body)
+        return outcome;
+
+    OpenSlots(run, wanted);
+    if (run->slotCount == 0)
+        StopJob(run, kJobOutOfMemory);
+    for (int32_t i = 0; i < run->slotCount && run->error == 0; ++i) {
+        if (!StartPiece(run, run->started, params, &run->slots[i]))
+            StopJob(run, kJobOutOfMemory);
+    }
+    while (run->running > 0) {
+        int32_t r = ThreadEventWaitAny(run->doneEvents, run->slotCount);
+        FinishPiece(run, &run->slots[r]);
+    }
+    CloseSlots(run);
+    if (run->error == kJobOutOfMemory && body->failed)
+        body->failed(kJobOutOfMemory);
+    return JobOutcome{run->error, run->total, run->started, run->done, run->slotCount};
 }
 
-static void PieceRecordRelease(const JobBody* body, PieceRecord** pieceSlot)
+JobOutcome RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& params, const VRect& rect)
 {
-    if (body->release)
-        body->release(*pieceSlot);
-    void* record = *pieceSlot;
-    MemFreeAndNull(&record);
-    *pieceSlot = nullptr;
+    return RunPieceJobOn(body, jobCode, params, rect, ProcessorCount());
 }
 
-// Creates piece `index` in the slot and starts its worker; false when the piece or its thread
-// cannot be made, in which case nothing of it remains.
-static bool StartPiece(int32_t index, int32_t jobCode, const JobParams& params, JobSlot* slot)
+JobOutcome RunJob(int32_t jobCode, const JobParams& params)
 {
-    const JobBody* body = slot->body;
-    PieceRecord* piece = static_cast<PieceRecord*>(MemAlloc(int32_t(sizeof(PieceRecord))));
-    if (!piece)
-        return false;
-    std::memset(piece, 0, sizeof(PieceRecord));
-    piece->plan = gPiecePlan;
-    piece->plan.pieceIndex = index;
-    PlanPieceRect(&piece->plan);
-    piece->jobCode = jobCode;
-    piece->workState = gWorkState;
-    piece->jobParams = params;
-    if (body->setUp && !body->setUp(piece)) {
-        PieceRecordRelease(body, &piece);
-        return false;
-    }
-    piece->goEvent = slot->goEvent;
-    piece->doneEvent = slot->doneEvent;
-    ThreadEventReset(slot->doneEvent);
-    ThreadEventSet(slot->goEvent);
-    slot->piece = piece;
-    slot->thread = WorkerThreadStart(RenderWorkerThreadProc, slot, kWorkerStackBytes);
-    if (!slot->thread) {
-        ThreadEventReset(slot->goEvent);
-        slot->piece = nullptr;
-        PieceRecordRelease(body, &piece);
-        return false;
-    }
-    gPiecesStarted += 1;
-    gPiecesRunning += 1;
-    return true;
-}
-
-static void StopJob(int16_t error)
-{
-    if (gJobError == 0)
-        gJobError = error;
-}
-
-// The calling thread's handling of a finished piece: join its worker, finish it unless the job
-// has stopped, free it and start the next piece in the same slot.
-static void FinishPiece(JobSlot* slot)
-{
-    const JobBody* body = slot->body;
-    WorkerThreadJoin(slot->thread);
-    slot->thread = nullptr;
-    PieceRecord* piece = slot->piece;
-    slot->piece = nullptr;
-    if (gJobError == 0 && body->finish) {
-        int16_t result = body->finish(piece);
-        if (result != 0)
-            StopJob(result);
-    }
-    JobParams params = piece->jobParams;
-    int32_t jobCode = piece->jobCode;
-    PieceRecordRelease(body, &piece);
-    gPiecesRunning -= 1;
-    gPiecesDone += 1;
-
-    if (gJobError == 0 && gPiecesStarted < gPieceTotal &&
-        !StartPiece(gPiecesStarted, jobCode, params, slot))
-        StopJob(kOutOfMemory);
-    if (gPiecesRunning == 0)
-        gRenderRunning = 0;
-
-    if (body->reportsProgress) {
-        int32_t now = CurrentTimeSeconds();
-        if (now - gLastProgressTime >= 2) {
-            // The host's procedure receives one more than it is given: report the pieces done
-            // so far, never more than the total.
-            HostReportProgress(gPiecesDone - 1, gPieceTotal);
-            gLastProgressTime = now;
-        }
-    }
-}
-
-int16_t RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& params,
-                    const VRect& rect, int32_t processorCount)
-{
-    gPiecesDone = 0;
-    gPiecesStarted = 0;
-    gPiecesRunning = 0;
-    gJobError = 0;
-    gLastProgressTime = CurrentTimeSeconds() - 2;
-    PlanPieces(&gPiecePlan, rect);
-    gPieceTotal = gPiecePlan.pieceCount > 0 ? gPiecePlan.pieceCount : 0;
-    gWorkerCount = ComputeWorkerCount(gPieceTotal, processorCount);
-    if (gPieceTotal == 0 || !body)
-        return 0;
-
-    JobSlot slots[kMaxJobSlots];
-    ThreadEvent* doneEvents[kMaxJobSlots];
-    int32_t slotCount = 0;
-    for (int32_t i = 0; i < gWorkerCount; ++i) {
-        JobSlot& slot = slots[i];
-        slot.goEvent = ThreadEventCreate();
-        slot.doneEvent = ThreadEventCreate();
-        slot.piece = nullptr;
-        slot.thread = nullptr;
-        slot.body = body;
-        if (!slot.goEvent || !slot.doneEvent) {
-            // A slot without both events is never waited on; the job runs on the slots it has.
-            ThreadEventClose(slot.goEvent);
-            ThreadEventClose(slot.doneEvent);
-            break;
-        }
-        doneEvents[i] = slot.doneEvent;
-        ++slotCount;
-    }
-    gWorkerCount = slotCount;
-    if (slotCount == 0)
-        StopJob(kOutOfMemory);
-
-    for (int32_t i = 0; i < slotCount && gJobError == 0; ++i) {
-        if (!StartPiece(gPiecesStarted, jobCode, params, &slots[i]))
-            StopJob(kOutOfMemory);
-    }
-    gRenderRunning = gPiecesRunning > 0 ? 1 : 0;
-    while (gRenderRunning == 1) {
-        int32_t r = ThreadEventWaitAny(doneEvents, slotCount);
-        FinishPiece(&slots[r]);
-    }
-    for (int32_t i = 0; i < slotCount; ++i) {
-        ThreadEventClose(slots[i].goEvent);
-        ThreadEventClose(slots[i].doneEvent);
-    }
-    if (gJobError == kOutOfMemory)
-        HostSetResult(kOutOfMemory);
-    return gJobError;
-}
-
-int16_t RunThreadedJob(int32_t jobCode, const JobParams& params)
-{
-    return RunPieceJob(JobBodyFor(jobCode), jobCode, params, params.rect, ProcessorCount());
-}
-
-int16_t RunJob(int32_t jobCode, const JobParams& params)
-{
-    JobParams copy = params;
-    return RunThreadedJob(jobCode, copy);
+    return RunPieceJob(JobBodyFor(jobCode), jobCode, params, params.rect);
 }

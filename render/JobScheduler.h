@@ -1,5 +1,6 @@
-// The threaded job scheduler: a job's rectangle is cut into 256 x 256 pieces, each computed by a
-// short-lived worker thread, and every finished piece is handed back to the calling thread.
+// The threaded job scheduler: a job's rectangle is cut into 256 x 256 pieces, each computed on a
+// worker thread, and every finished piece is handed back to the calling thread. The scheduler
+// owns its run: its state lives in the run, and the outcome is returned.
 #pragma once
 
 #include <cstdint>
@@ -42,34 +43,40 @@ struct PieceRecord {
 
 // What a job does with one piece: set it up on the calling thread (optional; false when it
 // cannot be allocated), compute it on the worker, finish it on the calling thread (optional;
-// a non-zero result stops the job) and release what set-up allocated (optional).
+// a non-zero result stops the job) and release what set-up allocated (optional). The job speaks
+// to the world only through its body: progress (optional) hears, on the calling thread and at
+// most every two seconds, how many pieces are done; failed (optional) hears the result when
+// the job stops for want of a piece, an event or a thread.
 struct JobBody {
     bool (*setUp)(PieceRecord* piece);
     void (*work)(PieceRecord* piece);
     int16_t (*finish)(PieceRecord* piece);
     void (*release)(PieceRecord* piece);
-    uint8_t reportsProgress;
+    void (*progress)(int32_t done, int32_t total);
+    void (*failed)(int16_t result);
 };
 
-// State of the running job; one job runs at a time.
-extern PiecePlan gPiecePlan;
-extern int32_t gPieceTotal;
-extern int32_t gPiecesStarted;
-extern int32_t gPiecesDone;
-extern int32_t gRenderRunning;
-extern int32_t gWorkerCount;
-extern int32_t gLastProgressTime;
+// What a run of a job came to: 0, the first non-zero finish result, or kJobOutOfMemory when a
+// piece, event or thread could not be made; and how far it got.
+struct JobOutcome {
+    int16_t result;
+    int32_t piecesPlanned;
+    int32_t piecesStarted;
+    int32_t piecesDone;
+    int32_t workerCount;
+};
+
+constexpr int16_t kJobOutOfMemory = -108;
 
 void JobParamsInitEmpty(JobParams* params);
 // The body of a job code, null for a code the scheduler does not know.
 const JobBody* JobBodyFor(int32_t jobCode);
-// Runs a job over its rectangle and returns when every started piece is finished and every
-// worker has ended: 0, the first non-zero finish result, or -108 when a piece, event or thread
-// could not be made (then also the call's result).
-int16_t RunJob(int32_t jobCode, const JobParams& params);
-int16_t RunThreadedJob(int32_t jobCode, const JobParams& params);
-// The same with an explicit body and processor count.
-int16_t RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& params,
-                    const VRect& rect, int32_t processorCount);
+// Runs a job over its rectangle on as many workers as the machine has processors, and returns
+// when every started piece is finished and every worker has ended.
+JobOutcome RunJob(int32_t jobCode, const JobParams& params);
+JobOutcome RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& params, const VRect& rect);
+// The same on a given number of processors, for the tests and benchmarks that vary it.
+JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& params,
+                         const VRect& rect, int32_t processorCount);
 // Slots for a plan: one per processor, at most one per piece, never more than 100.
 int32_t ComputeWorkerCount(int32_t pieceTotal, int32_t processorCount);

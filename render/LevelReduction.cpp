@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/HostAccess.h"
 #include "render/JobScheduler.h"
 #include "render/Samplers.h"
 #include "render/TexelAccess.h"
@@ -264,6 +265,13 @@ bool RunLevelJob(PieceRecord* piece, int32_t jobCode)
     return true;
 }
 
+static void LevelPieceWork(PieceRecord* piece)
+{
+    RunLevelJob(piece, piece->jobCode);
+}
+
+const JobBody kLevelJobBody = {nullptr, LevelPieceWork, nullptr, nullptr, nullptr, HostSetResult};
+
 int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel)
 {
     if (!image || image->tileCount == 0)
@@ -274,7 +282,7 @@ int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel)
         params.level = level;
         params.rect = TiledImageLevelRect(image, level + 1);
         int32_t code = image->floatReduction != 0 ? JobReduceLevelFloat : JobReduceLevel;
-        int16_t result = RunJob(code, params);
+        int16_t result = RunJob(code, params).result;
         if (result != 0)
             return result;
     }

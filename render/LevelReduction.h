@@ -7,7 +7,12 @@
 #include "protocol/FilterProtocol.h"
 
 struct TiledImage;
+struct JobBody;
 struct PieceRecord;
+
+// The job of one level: each piece reduces its rectangle; a job that cannot make its pieces
+// leaves its error as the call's result.
+extern const JobBody kLevelJobBody;
 
 // Builds levels firstLevel + 1 to the top level in order; 0, or the first job's error.
 int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/SettingsRecord.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "render/PieceRecord.h"
@@ -180,10 +179,12 @@ static float GraticuleMiddleLine(int32_t lo, int32_t hi)
     return float(std::floor((lo + hi) / 2.0) + 1.0);
 }
 
-void DrawGraticuleCell(float ua, float va, float ub, float vb, float uc, float vc, float ud, float vd,
-                       int32_t y, int32_t x, const ProjectionContext* context)
+void DrawGraticuleCell(const GraticuleCorners& corners, int32_t y, int32_t x, int32_t gridSpacing,
+                       const ProjectionContext* context)
 {
-    const int32_t n = GraticuleBandCount(gSettings->gridSpacing);
+    const float ua = corners.ua, va = corners.va, ub = corners.ub, vb = corners.vb;
+    const float uc = corners.uc, vc = corners.vc, ud = corners.ud, vd = corners.vd;
+    const int32_t n = GraticuleBandCount(gridSpacing);
     if (n == 0)
         return;
 

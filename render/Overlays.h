@@ -34,10 +34,16 @@ void DrawOverlaySegment(float x0, float y0, float x1, float y1, int32_t y, int32
 // Marching-squares step: draws the contour of the four corner values at the threshold.
 void ContourOverlayCell(float a, float b, float c, float d, float threshold, int32_t y, int32_t x,
                         const ProjectionContext* context, float widthFactor, int32_t channel);
-// The graticule lines of the grid setting that cross one drawing cell, from the corners'
-// longitude (u, a fraction of the turn) and latitude (v, a fraction from pole to pole).
-void DrawGraticuleCell(float ua, float va, float ub, float vb, float uc, float vc, float ud, float vd,
-                       int32_t y, int32_t x, const ProjectionContext* context);
+// The corners of one drawing cell on the graticule: longitude u (a fraction of the turn) and
+// latitude v (a fraction from pole to pole) of the top left, top right, bottom left and bottom
+// right corner.
+struct GraticuleCorners {
+    float ua, va, ub, vb, uc, vc, ud, vd;
+};
+
+// The graticule lines of the grid setting that cross one drawing cell.
+void DrawGraticuleCell(const GraticuleCorners& corners, int32_t y, int32_t x, int32_t gridSpacing,
+                       const ProjectionContext* context);
 // The outline of the indicatrix circles (kOutlineIndicatrix) or of the solid's markers
 // (kOutlineMarkers) inside one drawing cell.
 void DrawIndicatrixAndMarkerLines(int32_t y, int32_t x, const ProjectionContext* context, int32_t mode);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/MemoryBlocks.h"
+#include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
 #include "projection/PixelCell.h"
@@ -47,6 +48,8 @@ void PieceRecordInit(PieceRecord* piece, int32_t jobCode, int32_t contextCount, 
         return;
     part->workingImage = GetWorkingImage();
     part->contextCount = uint16_t(contextCount);
+    part->settings = PieceSettings{gSettings->sharpen, gSettings->runMode, gSettings->previewQuality,
+                                   gSettings->gridSpacing};
     if (jobCode == JobRenderOutput)
         InitPieceProjection(piece);
 }

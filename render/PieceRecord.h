@@ -17,11 +17,21 @@ struct TiledImage;
 // What a piece of the output render carries in its record: the calling thread fills it before
 // the piece's worker starts and frees its contexts after the worker is done; the worker writes
 // only its own.
+// The settings a worker reads, copied when the piece is set up: workers never read the
+// settings record, which belongs to the calling thread.
+struct PieceSettings {
+    float sharpen;
+    int32_t runMode;
+    int32_t previewQuality;
+    int32_t gridSpacing;
+};
+
 struct PieceRenderParts {
     PieceLookupStates lookups;  // output face search, input face search, indicatrix search start
     TiledImage* workingImage;
     ProjectionContext* contexts;
     uint16_t contextCount;
+    PieceSettings settings;
 };
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);

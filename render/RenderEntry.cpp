@@ -11,7 +11,6 @@
 #include "render/PieceRecord.h"
 #include "render/RenderPreparation.h"
 #include "render/RenderSnapshot.h"
-#include "render/ThreadPlatform.h"
 
 
 static void RenderPieceWork(PieceRecord* piece)
@@ -39,11 +38,18 @@ static void RenderPieceRelease(PieceRecord* piece)
     PieceRecordFree(piece);
 }
 
+// The host's procedure receives one more than it is given: report the pieces done before this
+// one, so that the host never hears more than the total.
+static void RenderProgress(int32_t done, int32_t total)
+{
+    HostReportProgress(done - 1, total);
+}
+
 // Only the final render into the host's document reports progress.
 static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
-                                         RenderPieceRelease, 1};
+                                         RenderPieceRelease, RenderProgress, HostSetResult};
 static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
-                                         RenderPieceRelease, 0};
+                                         RenderPieceRelease, nullptr, HostSetResult};
 
 int16_t RunRenderJob()
 {
@@ -54,7 +60,7 @@ int16_t RunRenderJob()
     PiecePlan plan;
     PlanPieces(&plan, rect);
     const JobBody* body = gSettings->runMode == kRunHostDocument ? &kFinalRenderBody : &kQuietRenderBody;
-    return RunPieceJob(body, JobRenderOutput, params, rect, ProcessorCount());
+    return RunPieceJob(body, JobRenderOutput, params, rect).result;
 }
 
 // Tables, source preparation, the job and the release of what the render built.

@@ -42,7 +42,8 @@ void ReleaseShadedPiece(PieceRecord* piece)
     PieceRecordFree(piece);
 }
 
-const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece, ReleaseShadedPiece, 0};
+const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece, ReleaseShadedPiece,
+                               nullptr, nullptr};
 
 class EndToEndFixture : public ShadingFixture {
 protected:
@@ -100,7 +101,7 @@ protected:
         const VRect rect{0, 0, height, width};
         JobParams params;
         JobParamsInitEmpty(&params);
-        EXPECT_EQ(RunPieceJob(&kShadingBody, JobRenderOutput, params, rect, workers), 0);
+        EXPECT_EQ(RunPieceJobOn(&kShadingBody, JobRenderOutput, params, rect, workers).result, 0);
         return gRendered;
     }
 

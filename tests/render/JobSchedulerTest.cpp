@@ -90,10 +90,11 @@ TEST(JobScheduler, EmptyRectangleRunsNothing)
     JobParams params;
     JobParamsInitEmpty(&params);
     EXPECT_EQ(params.level, -1);
-    EXPECT_EQ(RunPieceJob(JobBodyFor(JobReduceLevel), JobReduceLevel, params, VRect{0, 0, 0, 0}, 4),
-              0);
-    EXPECT_EQ(gPieceTotal, 0);
-    EXPECT_EQ(gPiecesStarted, 0);
+    const JobOutcome outcome =
+        RunPieceJobOn(JobBodyFor(JobReduceLevel), JobReduceLevel, params, VRect{0, 0, 0, 0}, 4);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.piecesPlanned, 0);
+    EXPECT_EQ(outcome.piecesStarted, 0);
     EXPECT_EQ(JobBodyFor(12345), nullptr);
 }
 
@@ -116,8 +117,11 @@ TEST(JobScheduler, LevelJobIndependentOfWorkerCount)
         for (int32_t processors : {1, 2, 7, ProcessorCount()}) {
             for (int32_t i = image.firstTile[1]; i <= image.lastTile[1]; ++i)
                 std::memset(image.tiles[i].data, 0, size_t(image.tiles[i].width) * image.tiles[i].height * 4);
-            ASSERT_EQ(RunPieceJob(JobBodyFor(code), code, params, params.rect, processors), 0);
-            EXPECT_EQ(gPiecesDone, 6);
+            const JobOutcome outcome =
+                RunPieceJobOn(JobBodyFor(code), code, params, params.rect, processors);
+            ASSERT_EQ(outcome.result, 0);
+            EXPECT_EQ(outcome.piecesDone, 6);
+            EXPECT_EQ(outcome.workerCount, ComputeWorkerCount(6, processors));
             std::vector<uint32_t> level;
             for (int32_t y = 0; y < image.levelHeight[1]; ++y)
                 for (int32_t x = 0; x < image.levelWidth[1]; ++x)
@@ -183,7 +187,14 @@ void OrderedRelease(PieceRecord*)
     ++gOrdered->released;
 }
 
-const JobBody kOrderedBody = {OrderedSetUp, OrderedWork, OrderedFinish, OrderedRelease, 0};
+std::vector<int16_t> gFailures;
+void RecordFailure(int16_t result)
+{
+    gFailures.push_back(result);
+}
+
+const JobBody kOrderedBody = {OrderedSetUp,   OrderedWork, OrderedFinish,
+                              OrderedRelease, nullptr,     RecordFailure};
 
 TEST(JobScheduler, HandlerErrorStopsTheJob)
 {
@@ -192,18 +203,22 @@ TEST(JobScheduler, HandlerErrorStopsTheJob)
     gOrdered = &job;
     JobParams params;
     JobParamsInitEmpty(&params);
+    gFailures.clear();
     // Ten pieces (5 x 2 of 256), four slots.
-    int16_t result = RunPieceJob(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 4);
-    EXPECT_EQ(result, -30);
-    EXPECT_EQ(gPieceTotal, 10);
-    EXPECT_EQ(gPiecesStarted, 6);  // 0 to 3 at once, then 4 and 5 after pieces 0 and 1
-    EXPECT_EQ(gPiecesDone, 6);
+    const JobOutcome outcome =
+        RunPieceJobOn(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 4);
+    EXPECT_EQ(outcome.result, -30);
+    EXPECT_EQ(outcome.piecesPlanned, 10);
+    EXPECT_EQ(outcome.piecesStarted, 6);  // 0 to 3 at once, then 4 and 5 after pieces 0 and 1
+    EXPECT_EQ(outcome.piecesDone, 6);
+    EXPECT_EQ(outcome.workerCount, 4);
+    // A result of the job's own finish step is the job's to report.
+    EXPECT_TRUE(gFailures.empty());
     EXPECT_EQ(job.finished, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(job.written, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(job.worked.load(), 6);
     EXPECT_EQ(job.workersRunning.load(), 0);
     EXPECT_EQ(job.released, 6);
-    EXPECT_EQ(gRenderRunning, 0);
     gOrdered = nullptr;
 }
 
@@ -215,9 +230,13 @@ TEST(JobScheduler, PieceThatCannotBeMadeEndsTheJobWithAnError)
         gOrdered = &job;
         JobParams params;
         JobParamsInitEmpty(&params);
-        int16_t result =
-            RunPieceJob(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 3);
-        EXPECT_EQ(result, -108) << failing;
+        gFailures.clear();
+        const JobOutcome outcome =
+            RunPieceJobOn(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 3);
+        EXPECT_EQ(outcome.result, -108) << failing;
+        EXPECT_EQ(outcome.piecesStarted, failing) << failing;
+        EXPECT_EQ(outcome.piecesDone, failing) << failing;
+        EXPECT_EQ(gFailures, std::vector<int16_t>{-108}) << failing;
         EXPECT_EQ(job.setUp, failing) << failing;
         EXPECT_EQ(job.released, failing + 1) << failing;  // the failed set-up is released too
         EXPECT_EQ(job.worked.load(), failing) << failing;
@@ -236,32 +255,26 @@ void RecordProgress(int32_t done, int32_t total)
 }
 
 void NoWork(PieceRecord*) {}
-const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, 1};
+const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, RecordProgress, nullptr};
 
 TEST(JobScheduler, ProgressNeverExceedsTheTotal)
 {
-    FilterRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.progressProc = RecordProgress;
-    FilterRecord* saved = gFilterRecord;
-    gFilterRecord = &record;
     JobParams params;
     JobParamsInitEmpty(&params);
     for (VRect rect : {VRect{0, 0, 1, 1}, VRect{0, 0, 600, 900}}) {
         gProgress.clear();
-        RunPieceJob(&kProgressBody, JobRenderOutput, params, rect, 2);
+        const JobOutcome outcome = RunPieceJobOn(&kProgressBody, JobRenderOutput, params, rect, 2);
         ASSERT_FALSE(gProgress.empty());
         for (auto [done, total] : gProgress) {
             EXPECT_GE(done, 1);
             EXPECT_LE(done, total);
-            EXPECT_EQ(total, gPieceTotal);
+            EXPECT_EQ(total, outcome.piecesPlanned);
         }
     }
     // A one-pixel job reports once.
     gProgress.clear();
-    RunPieceJob(&kProgressBody, JobRenderOutput, params, VRect{0, 0, 1, 1}, 2);
+    RunPieceJobOn(&kProgressBody, JobRenderOutput, params, VRect{0, 0, 1, 1}, 2);
     EXPECT_EQ(gProgress, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
-    gFilterRecord = saved;
 }
 
 TEST(ThreadPlatform, WaitAnyReturnsTheLowestSignalledAndResetsIt)

@@ -88,7 +88,8 @@ protected:
             ua -= std::floor(ua);
             ub -= std::floor(ub);
             ClearInks();
-            DrawGraticuleCell(ua, vTop, ub, vTop, ua, vBottom, ub, vBottom, 2, 2, context.get());
+            DrawGraticuleCell(GraticuleCorners{ua, vTop, ub, vTop, ua, vBottom, ub, vBottom}, 2, 2,
+                              settings.gridSpacing, context.get());
             ink.push_back(Total(&PixelCell::graticuleInk));
         }
         return ink;
@@ -315,7 +316,8 @@ TEST_F(OverlayGraticule, MeridiansEveryFiveDegreesAndOnlyFourInThePolarBands)
 TEST_F(OverlayGraticule, CellOnTheSeamDrawsTheZeroMeridianOnce)
 {
     settings.gridSpacing = 4;  // 10 degrees
-    DrawGraticuleCell(0.99f, 0.5f, 0.01f, 0.5f, 0.99f, 0.5f, 0.01f, 0.5f, 2, 2, context.get());
+    DrawGraticuleCell(GraticuleCorners{0.99f, 0.5f, 0.01f, 0.5f, 0.99f, 0.5f, 0.01f, 0.5f}, 2, 2,
+                      settings.gridSpacing, context.get());
     // One vertical line of length 1 through the middle of the cell: a quarter in each corner.
     for (int32_t y = 1; y <= 2; ++y)
         for (int32_t x = 1; x <= 2; ++x)
@@ -329,7 +331,8 @@ TEST_F(OverlayGraticule, CellCrossedByThreeParallelsDrawsTheMiddleOne)
     const float step = 1.0f / 36.0f;
     // From 10.5 to 13.5 bands: the parallels 11, 12 and 13 cross; 12 lies halfway down.
     const float top = 10.5f * step, bottom = 13.5f * step;
-    DrawGraticuleCell(0.301f, top, 0.302f, top, 0.301f, bottom, 0.302f, bottom, 2, 2, context.get());
+    DrawGraticuleCell(GraticuleCorners{0.301f, top, 0.302f, top, 0.301f, bottom, 0.302f, bottom}, 2, 2,
+                      settings.gridSpacing, context.get());
     EXPECT_NEAR(Total(&PixelCell::graticuleInk), 1.0, 1e-4);
     EXPECT_NEAR(Cell(1, 1).graticuleInk, 0.25f, 1e-4);
     EXPECT_NEAR(Cell(2, 2).graticuleInk, 0.25f, 1e-4);
@@ -343,7 +346,8 @@ TEST_F(OverlayGraticule, NoGridUnmappedCornersAndUnknownSettingsDrawNothing)
     } cases[] = {{1, 0.1f, 0.3f}, {8, 0.1f, 0.3f}, {0, 0.1f, 0.3f}, {4, -1.0f, -1.0f}};
     for (const Case& c : cases) {
         settings.gridSpacing = c.setting;
-        DrawGraticuleCell(c.u0, c.v0, 0.4f, c.v0, c.u0, 0.6f, 0.4f, 0.6f, 2, 2, context.get());
+        DrawGraticuleCell(GraticuleCorners{c.u0, c.v0, 0.4f, c.v0, c.u0, 0.6f, 0.4f, 0.6f}, 2, 2,
+                          settings.gridSpacing, context.get());
         EXPECT_EQ(Total(&PixelCell::graticuleInk), 0.0) << c.setting;
     }
 }

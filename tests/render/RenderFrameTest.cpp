@@ -219,6 +219,9 @@ TEST_F(PieceGridTest, CellsCoverThePieceWithABorder)
         VRect rect;
         int32_t gridWidth, gridHeight;
     } cases[] = {{{10, 20, 11, 21}, 3, 3}, {{0, 0, 256, 256}, 258, 258}, {{5, 40000, 7, 40256}, 258, 4}};
+    gSettings->sharpen = 42.5f;
+    gSettings->previewQuality = 2;
+    gSettings->gridSpacing = 5;
     for (const Case& c : cases) {
         PieceRecord piece = MakePiece(c.rect);
         ASSERT_TRUE(PieceSetUpForRender(&piece));
@@ -228,6 +231,11 @@ TEST_F(PieceGridTest, CellsCoverThePieceWithABorder)
         ASSERT_NE(parts, nullptr);
         ASSERT_EQ(parts->contextCount, 1);
         EXPECT_EQ(parts->workingImage, &gWorkState->imageSlots[0]);
+        // The worker's copy of the settings it reads.
+        EXPECT_EQ(parts->settings.sharpen, 42.5f);
+        EXPECT_EQ(parts->settings.runMode, gSettings->runMode);
+        EXPECT_EQ(parts->settings.previewQuality, 2);
+        EXPECT_EQ(parts->settings.gridSpacing, 5);
         const ProjectionContext* context = &parts->contexts[0];
         const VRect& r = c.rect;
         EXPECT_EQ(PieceCellAddress(r.left - 1, r.top - 1, context), context->cellGrid);

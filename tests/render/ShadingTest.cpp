@@ -84,8 +84,9 @@ protected:
     }
     std::vector<float> Render(int32_t runMode, int32_t previewQuality)
     {
-        settings->runMode = runMode;
-        settings->previewQuality = previewQuality;
+        // The worker reads the piece's copy of the settings, made when the piece was set up.
+        Part()->settings.runMode = runMode;
+        Part()->settings.previewQuality = previewQuality;
         RenderPieceCells(&piece);
         std::vector<float> colours;
         for (int32_t y = 0; y < 12; ++y)
