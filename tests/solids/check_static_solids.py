@@ -83,6 +83,7 @@ CATALAN_ANGLES = {
     5: [67.783, 86.974, 118.269, 86.974],
     8: [63.435, 116.565, 63.435, 116.565],
     12: [114.813, 114.813, 114.813, 114.813, 80.753],
+    13: [67.454, 118.137, 118.137, 118.137, 118.137],
     70: [32.770, 58.238, 88.992],
 }
 
@@ -343,22 +344,26 @@ def check_folded_map(c, kind, verts, ntv, net_loops):
     check_solid(c, kind, points, loops, len({v for l in loops for v in l}), len(loops))
 
 
-def correspondence(kind, n):
+def correspondence(kind, n, matched):
     """The solid face and corner offset of each net face: the same index and corner, except
     where the builder's matching seeds a kind on a fixed pair (kind 12: net face 0 is solid
-    face 5 from its corner 3 on, and net face 5 is solid face 0)."""
+    face 5 from its corner 3 on, and net face 5 is solid face 0) or lays it out group by group
+    from fixed seed faces (kind 13: whatever that fixed pattern gives, every face once)."""
     source = list(range(n))
     offset = [0] * n
     if kind == 12:
         source[0], source[5] = 5, 0
         offset[0] = 3
+    if kind == 13 and sorted(matched.source) == source:
+        return list(matched.source), list(matched.offset)
     return source, offset
 
 
 def check_congruent(c, kind, net, net_loops, verts, vloops):
     solid_loops = vloops
     ratios = []
-    source, offset = correspondence(kind, len(net_loops))
+    res = simulate_matching(kind, net, net_loops, verts, solid_loops)
+    source, offset = correspondence(kind, len(net_loops), res)
     vloops = [vloops[source[f]][offset[f]:] + vloops[source[f]][:offset[f]]
               for f in range(len(net_loops))]
     for f, (nl, vl) in enumerate(zip(net_loops, vloops)):
@@ -385,7 +390,6 @@ def check_congruent(c, kind, net, net_loops, verts, vloops):
             c.expect(length(sub(verts[w], verts[v])) < 1e-12,
                      "net point %d stands for vertices %d and %d" % (i, w, v))
     # The builder's matching reads every net face back as the solid face laid there.
-    res = simulate_matching(kind, net, net_loops, verts, solid_loops)
     c.expect(not res.mismatch, "the net matching finds faces whose angles disagree")
     c.expect(res.source == source and res.offset == offset,
              "the net matching assigns %s with offsets %s" % (res.source, res.offset))

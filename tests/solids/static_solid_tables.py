@@ -283,6 +283,63 @@ def rhombicosidodecahedron():
                                        (2.0 + PHI, 0.0, PHI ** 2)])), 0.5)
 
 
+def rotation(axis, angle):
+    x, y, z = g.unit(axis)
+    c, s_, t = math.cos(angle), math.sin(angle), 1 - math.cos(angle)
+    return ((t * x * x + c, t * x * y - s_ * z, t * x * z + s_ * y),
+            (t * x * y + s_ * z, t * y * y + c, t * y * z - s_ * x),
+            (t * x * z - s_ * y, t * y * z + s_ * x, t * z * z + c))
+
+
+def turn(m, p):
+    return tuple(sum(m[i][j] * p[j] for j in range(3)) for i in range(3))
+
+
+def snub_dodecahedron():
+    """The orbit of one point under the sixty rotations of the icosahedron, the point chosen
+    (by Newton's method) so that its pentagon, triangle and two-fold neighbours lie at one
+    distance; scaled to edge length 1."""
+    ico = icosahedron()
+    a5 = ico.vertices[ico.faces[0][0]]
+    a3 = g.centroid(ico.face_points(0))
+    a2 = g.scale(0.5, g.add(ico.vertices[ico.faces[0][0]], ico.vertices[ico.faces[0][1]]))
+    r5, r3, r2 = rotation(a5, 2 * math.pi / 5), rotation(a3, 2 * math.pi / 3), rotation(a2, math.pi)
+
+    def point(u, v):
+        return g.unit(g.add(a2, g.add(g.scale(u, g.sub(a5, a2)), g.scale(v, g.sub(a3, a2)))))
+
+    def residual(u, v):
+        p = point(u, v)
+        d5 = g.dist(p, turn(r5, p))
+        d3 = g.dist(p, turn(r3, p))
+        d2 = g.dist(p, turn(r2, p))
+        return d5 - d3, d3 - d2
+    u, v = 0.3, 0.3
+    for _ in range(60):
+        f1, f2 = residual(u, v)
+        h = 1e-7
+        a, c = [(x - y) / h for x, y in zip(residual(u + h, v), (f1, f2))]
+        b, d = [(x - y) / h for x, y in zip(residual(u, v + h), (f1, f2))]
+        det = a * d - b * c
+        u, v = u - (d * f1 - b * f2) / det, v - (-c * f1 + a * f2) / det
+    p = point(u, v)
+    # The rotation group, closed from the two generators.
+    group = [((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))]
+    frontier = list(group)
+    while frontier:
+        m = frontier.pop()
+        for gen in (r5, r3):
+            q = tuple(tuple(sum(gen[i][k] * m[k][j] for k in range(3)) for j in range(3))
+                      for i in range(3))
+            if not any(all(abs(q[i][j] - r[i][j]) < 1e-9 for i in range(3) for j in range(3))
+                       for r in group):
+                group.append(q)
+                frontier.append(q)
+    pts = [turn(m, p) for m in group]
+    edge = g.dist(p, turn(r5, p))
+    return uniform_solid(pts, 1.0 / edge)
+
+
 def catalan(archimedean):
     """The dual about the midsphere: its edges cross the edges of the edge-1 solid at their
     midpoints."""
@@ -865,6 +922,120 @@ def build_paperlock(tables):
     tables.append(Table(11, "Paperlock", points, loops, verts, None, list(range(len(points)))))
 
 
+# ---- The spikeball (kind 13): the pentagonal hexecontahedron in groups of six ----------------
+
+SPIKEBALL_SEEDS = [0, 6, 37, 11, 14, 2, 5, 51, 39, 56]
+
+
+def spikeball_groups(solid):
+    """Ten disjoint groups of six faces as the matching of kind 13 reads them: a seed face s
+    with corner start r_s whose edges 0, 3 and 4 lead to t, a and b, and t with corner start
+    r_t whose edges 3 and 4 lead to c and d (its edge to s being one of 0 to 2)."""
+    adj = solid.adjacency()
+    n = len(solid.faces)
+    cands = []
+    for sf in range(n):
+        for rs in range(5):
+            t, j = adj[sf][rs]
+            a = adj[sf][(rs + 3) % 5][0]
+            b = adj[sf][(rs + 4) % 5][0]
+            for rt in range(5):
+                if (j - rt) % 5 > 2:
+                    continue
+                c = adj[t][(rt + 3) % 5][0]
+                d = adj[t][(rt + 4) % 5][0]
+                faces = (sf, t, a, b, c, d)
+                if len(set(faces)) == 6:
+                    cands.append((faces, rs, rt))
+    by_face = {f: [c for c in cands if f in c[0]] for f in range(n)}
+
+    def cover(chosen, used):
+        if len(used) == n:
+            return list(chosen)
+        f = min(x for x in range(n) if x not in used)
+        for c in by_face[f]:
+            if not used.intersection(c[0]):
+                chosen.append(c)
+                found = cover(chosen, used | set(c[0]))
+                if found:
+                    return found
+                chosen.pop()
+        return None
+    groups = cover([], set())
+    if groups is None:
+        raise SystemExit("kind 13: the faces do not split into ten groups of six")
+    return groups
+
+
+def build_spikeball(tables):
+    """Kind 13: sixty pentagons on ninety-two vertices are the pentagonal hexecontahedron, the
+    dual (about the midsphere) of the snub dodecahedron of edge 1. Its net is ten islands of
+    six faces in the groups that the builder's fixed matching reads, the seed face of group g
+    numbered as the matching names it; the islands stand in two rows of five."""
+    solid = catalan(snub_dodecahedron())
+    groups = spikeball_groups(solid)
+    n = len(solid.faces)
+    index = {}
+    rot = {}
+    for gi, (faces, rs, rt) in enumerate(groups):
+        index[faces[0]] = SPIKEBALL_SEEDS[gi]
+        rot[faces[0]] = rs
+        rot[faces[1]] = rt
+    free = [i for i in range(n) if i not in SPIKEBALL_SEEDS]
+    for faces, rs, rt in groups:
+        for f in faces[1:]:
+            index[f] = free.pop(0)
+    vloops = [None] * n
+    for f in range(n):
+        vloops[index[f]] = g.rotate_loop(solid.faces[f], rot.get(f, 0))
+    # Net faces 6g + 5, 2, 4, 3, 1, 0 are s, t, a, b, c, d.
+    islands = []
+    for faces, rs, rt in groups:
+        sf, t, a, b, c, d = faces
+        tree = [(sf, t), (sf, a), (sf, b), (t, c), (t, d)]
+        laid = g.unfold(solid, tree, sf)
+        net_order = [d, c, t, b, a, sf]
+        # Each net face starts at the corner its solid face starts at.
+        islands.append([laid[f][rot.get(f, 0):] + laid[f][:rot.get(f, 0)] for f in net_order])
+    x0, x1, y0, y1 = 0.0183, 18.0528, 0.0623, 9.2447
+    turned = []
+    for isl in islands:
+        best = None
+        pts = [p for f in isl for p in f]
+        for k in range(180):
+            a = math.radians(k)
+            ca, sa = math.cos(a), math.sin(a)
+            xs = [ca * x - sa * y for x, y in pts]
+            ys = [sa * x + ca * y for x, y in pts]
+            w, h = max(xs) - min(xs), max(ys) - min(ys)
+            if best is None or max(w / (x1 - x0) * 5, h / (y1 - y0) * 2) < best[0]:
+                best = (max(w / (x1 - x0) * 5, h / (y1 - y0) * 2), a)
+        a = best[1]
+        turned.append(g.transform_net(isl, math.cos(a), math.sin(a), 0.0, 0.0))
+    boxes = [g.net_bounds([p for f in isl for p in f]) for isl in turned]
+    wmax = max(b[1] - b[0] for b in boxes)
+    hmax = max(b[3] - b[2] for b in boxes)
+    k = min((x1 - x0) / (5 * wmax * 1.04), (y1 - y0) / (2 * hmax * 1.04))
+    laid = []
+    for i, (isl, b) in enumerate(zip(turned, boxes)):
+        col, row = i % 5, i // 5
+        w, h = (b[1] - b[0]) * k, (b[3] - b[2]) * k
+        left = x0 + col * ((x1 - x0) - w) / 4
+        bottom = y0 + row * ((y1 - y0) - h)
+        for f in isl:
+            laid.append([((x - b[0]) * k + left, (y - b[2]) * k + bottom) for x, y in f])
+    points, loops = g.merge_net_points(laid)
+    res = g.simulate_matching(13, points, loops, solid.vertices, vloops)
+    expect = []
+    for faces, rs, rt in groups:
+        sf, t, a, b, c, d = faces
+        expect.extend(index[f] for f in (d, c, t, b, a, sf))
+    if res.mismatch or res.source != expect or any(o != 0 for o in res.offset):
+        raise SystemExit("kind 13: the matching does not read the islands back")
+    tables.append(Table(13, "PentagonalHexecontahedron", points, loops, list(solid.vertices),
+                        vloops))
+
+
 # ---- Star solids: outer surfaces of cut face planes --------------------------------------------
 
 def dodecadodecahedron_surface():
@@ -1087,6 +1258,7 @@ def main():
     build_balloon(tables)
     build_paperlock(tables)
     build_dodo(tables)
+    build_spikeball(tables)
     build_octahedron(tables)
     build_icosahedron(tables)
     build_dodecahedron(tables)
