@@ -145,17 +145,6 @@ const int16_t kBoxNetLoops[] = {
     1, 2, 3, 4, 0, 1, 4, 5, 6, 0, 1, 6, 7, 8, 0,
 };
 
-const double kBoxVertices[] = {
-    -0.5, -0.5, -0.5,
-    -0.5, -0.5, 0.5,
-    -0.5, 0.5, -0.5,
-    -0.5, 0.5, 0.5,
-    0.5, -0.5, -0.5,
-    0.5, -0.5, 0.5,
-    0.5, 0.5, -0.5,
-    0.5, 0.5, 0.5,
-};
-
 const int16_t kBoxNetTableVertices[] = {
     7, 3, 2, 6, 4, 5, 1, 3,
 };
@@ -3001,7 +2990,7 @@ bool FindStaticSolidTables(int32_t kind, StaticSolidTables* out)
                 kSquareNetTableVertices, nullptr, 9, 9};
         return true;
     case 29:
-        *out = {kBoxNetTable, kBoxVertices, kBoxNetLoops, nullptr,
+        *out = {kBoxNetTable, kCubeVertices, kBoxNetLoops, nullptr,
                 kBoxNetTableVertices, nullptr, 8, 8};
         return true;
     case 65:

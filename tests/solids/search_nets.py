@@ -158,8 +158,12 @@ def search(solid, target, free_scale=False, seed=1, steps=20000, restarts=50, to
             if e < tol:
                 c, s = math.cos(ang), math.sin(ang)
                 turned = g.transform_net(net, c, s, 0.0, 0.0)
-                if not g.net_overlaps(turned) and (accept is None or accept(tree, turned)):
-                    return sorted(tree), ang, turned
+                if not g.net_overlaps(turned):
+                    if accept is None or accept(tree, turned):
+                        return sorted(tree), ang, turned
+                    if report:
+                        print("fits, but the matching does not read it:", sorted(tree), ang,
+                              flush=True)
                 temp = max(temp, 0.3)
             a, b = rng.choice([x for x in edges if x not in tree])
             path = cycle_path(tree, a, b, n)

@@ -9,8 +9,11 @@ bounds are the ones the solid builder's table gives. Tables run face by face in 
 in the net loops and the vertex loops, corner for corner; a solid face's corners run clockwise
 seen from outside and a net face's counter-clockwise in the net plane (x right, y up).
 
-The net layouts found by the search (search_nets.py) are kept below as spanning trees, so a run
-only lays them out again: it is deterministic and takes a few seconds.
+The solids come from solid_catalogue.py, the face numbering that the builder's matching reads
+back from net_layout.py. The net layouts found by the search (search_nets.py) are kept below as
+spanning trees, so a run only lays them out again: it is deterministic and takes a few seconds.
+The box (kind 29) shares the cube's vertex table, kind 15 the tetrahedron's, kind 70 the
+dodecahedron's net table and vertex table.
 
 Usage: /usr/bin/python3 tests/solids/static_solid_tables.py [output, solids/StaticSolidTables.cpp
 by default]
@@ -22,6 +25,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import solid_geometry as g  # noqa: E402
+from net_layout import (check_identity_matching, lay_out, matches_as_laid,  # noqa: E402
+                        settle_kind12, settle_seed_rotation, settle_shared, settle_single)
+from solid_catalogue import (PHI, catalan, cuboctahedron, dodecadodecahedron_surface,  # noqa: E402
+                             dodecahedron, icosahedron, icosidodecahedron, octahedron,
+                             rhombicosidodecahedron, rhombicuboctahedron, snub_cube,
+                             snub_dodecahedron, truncated_icosahedron,
+                             truncated_icosidodecahedron)
 
 SQRT2 = math.sqrt(2.0)
 SQRT3 = math.sqrt(3.0)
@@ -74,28 +84,6 @@ def face_at(net, x, y):
     return bf
 
 
-def check_identity_matching(kind, net_points, net_loops, vertices, vertex_loops):
-    res = g.simulate_matching(kind, net_points, net_loops, vertices, vertex_loops)
-    ok = (not res.mismatch and res.source == list(range(len(net_loops)))
-          and all(o == 0 for o in res.offset))
-    return ok, res
-
-
-def settle_seed_rotation(kind, net_points, net_loops, vertices, vertex_loops, faces):
-    """Turns the corner lists of one face (net and solid together) until the builder's matching
-    reads the tables back face for face and corner for corner."""
-    for f in faces:
-        for r in range(len(net_loops[f])):
-            nl = list(net_loops)
-            vl = list(vertex_loops)
-            nl[f] = g.rotate_loop(net_loops[f], r)
-            vl[f] = g.rotate_loop(vertex_loops[f], r)
-            ok, _ = check_identity_matching(kind, net_points, nl, vertices, vl)
-            if ok:
-                return nl, vl
-    raise SystemExit("kind %d: no seed rotation reads the tables back" % kind)
-
-
 # ---- Cube (kinds 18 and 73) ------------------------------------------------------------------
 
 def cube_tables():
@@ -132,6 +120,7 @@ def build_cube(tables):
         raise SystemExit("kind 73: the vertical cross does not read back with the cube's loops")
     tables.append(Table(18, "Cube", points, loops18, solid.vertices, vl18))
     tables.append(Table(73, "VerticalCross", points, loops73, solid.vertices, vl18))
+    return tables[-2]
 
 
 def follow_rotation(before, after, loop):
@@ -145,10 +134,6 @@ def follow_rotation(before, after, loop):
 # ---- Tetrahedron (kind 16) -------------------------------------------------------------------
 
 def build_tetrahedron(tables):
-    return build_tetrahedron_table(tables)
-
-
-def build_tetrahedron_table(tables):
     # A regular tetrahedron of edge 2 sqrt 2 in the cube of corners +-1; the fifth entry, the
     # centre, is named by no loop.
     verts = [(1.0, -1.0, -1.0), (1.0, 1.0, 1.0), (-1.0, 1.0, -1.0), (-1.0, -1.0, 1.0)]
@@ -201,220 +186,7 @@ def build_square(tables):
     tables.append(Table(28, "Square", points, loops, verts, None, list(range(9))))
 
 
-# ---- Solids from their standard coordinates --------------------------------------------------
-
-PHI = (1.0 + math.sqrt(5.0)) / 2.0
-
-
-def cyclic(points):
-    """Each point with its coordinates turned cyclically: (x, y, z), (y, z, x), (z, x, y)."""
-    out = []
-    for x, y, z in points:
-        for p in ((x, y, z), (y, z, x), (z, x, y)):
-            if p not in out:
-                out.append(p)
-    return out
-
-
-def signs(points):
-    out = []
-    for p in points:
-        for sx in (1, -1):
-            for sy in (1, -1):
-                for sz in (1, -1):
-                    q = (sx * p[0], sy * p[1], sz * p[2])
-                    if q not in out:
-                        out.append(q)
-    return out
-
-
-def permutations(points, parity=None):
-    import itertools
-    out = []
-    for p in points:
-        for perm in itertools.permutations(range(3)):
-            odd = sum(1 for i in range(3) for j in range(i + 1, 3) if perm[i] > perm[j]) % 2
-            if parity is not None and odd != parity:
-                continue
-            q = tuple(p[i] for i in perm)
-            if q not in out:
-                out.append(q)
-    return out
-
-
-def uniform_solid(points, scale=1.0):
-    """The convex solid of edge length 1 on the given points (scaled by `scale` first)."""
-    pts = [g.scale(scale, p) for p in points]
-    return g.solid_from_edge_graph(pts, 1.0)
-
-
-def octahedron():
-    a = 1.0 / SQRT2
-    return uniform_solid(signs([(a, 0.0, 0.0), (0.0, a, 0.0), (0.0, 0.0, a)]))
-
-
-def icosahedron():
-    return uniform_solid(signs(cyclic([(0.0, 1.0, PHI)])), 0.5)
-
-
-def dodecahedron():
-    return uniform_solid(signs([(1.0, 1.0, 1.0)] + cyclic([(0.0, 1.0 / PHI, PHI)])), PHI / 2.0)
-
-
-def cuboctahedron():
-    return uniform_solid(signs(permutations([(1.0, 1.0, 0.0)])), 1.0 / SQRT2)
-
-
-def icosidodecahedron():
-    return uniform_solid(signs(cyclic([(0.0, 0.0, PHI), (0.5, PHI / 2.0, PHI * PHI / 2.0)])))
-
-
-def rhombicuboctahedron():
-    return uniform_solid(signs(permutations([(1.0, 1.0, 1.0 + SQRT2)])), 0.5)
-
-
-def truncated_icosahedron():
-    return uniform_solid(signs(cyclic([(0.0, 1.0, 3 * PHI), (1.0, 2.0 + PHI, 2 * PHI),
-                                       (PHI, 2.0, PHI ** 3)])), 0.5)
-
-
-def rhombicosidodecahedron():
-    return uniform_solid(signs(cyclic([(1.0, 1.0, PHI ** 3), (PHI ** 2, PHI, 2 * PHI),
-                                       (2.0 + PHI, 0.0, PHI ** 2)])), 0.5)
-
-
-def rotation(axis, angle):
-    x, y, z = g.unit(axis)
-    c, s_, t = math.cos(angle), math.sin(angle), 1 - math.cos(angle)
-    return ((t * x * x + c, t * x * y - s_ * z, t * x * z + s_ * y),
-            (t * x * y + s_ * z, t * y * y + c, t * y * z - s_ * x),
-            (t * x * z - s_ * y, t * y * z + s_ * x, t * z * z + c))
-
-
-def turn(m, p):
-    return tuple(sum(m[i][j] * p[j] for j in range(3)) for i in range(3))
-
-
-def snub_dodecahedron():
-    """The orbit of one point under the sixty rotations of the icosahedron, the point chosen
-    (by Newton's method) so that its pentagon, triangle and two-fold neighbours lie at one
-    distance; scaled to edge length 1."""
-    ico = icosahedron()
-    a5 = ico.vertices[ico.faces[0][0]]
-    a3 = g.centroid(ico.face_points(0))
-    a2 = g.scale(0.5, g.add(ico.vertices[ico.faces[0][0]], ico.vertices[ico.faces[0][1]]))
-    r5, r3, r2 = rotation(a5, 2 * math.pi / 5), rotation(a3, 2 * math.pi / 3), rotation(a2, math.pi)
-
-    def point(u, v):
-        return g.unit(g.add(a2, g.add(g.scale(u, g.sub(a5, a2)), g.scale(v, g.sub(a3, a2)))))
-
-    def residual(u, v):
-        p = point(u, v)
-        d5 = g.dist(p, turn(r5, p))
-        d3 = g.dist(p, turn(r3, p))
-        d2 = g.dist(p, turn(r2, p))
-        return d5 - d3, d3 - d2
-    u, v = 0.3, 0.3
-    for _ in range(60):
-        f1, f2 = residual(u, v)
-        h = 1e-7
-        a, c = [(x - y) / h for x, y in zip(residual(u + h, v), (f1, f2))]
-        b, d = [(x - y) / h for x, y in zip(residual(u, v + h), (f1, f2))]
-        det = a * d - b * c
-        u, v = u - (d * f1 - b * f2) / det, v - (-c * f1 + a * f2) / det
-    p = point(u, v)
-    # The rotation group, closed from the two generators.
-    group = [((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))]
-    frontier = list(group)
-    while frontier:
-        m = frontier.pop()
-        for gen in (r5, r3):
-            q = tuple(tuple(sum(gen[i][k] * m[k][j] for k in range(3)) for j in range(3))
-                      for i in range(3))
-            if not any(all(abs(q[i][j] - r[i][j]) < 1e-9 for i in range(3) for j in range(3))
-                       for r in group):
-                group.append(q)
-                frontier.append(q)
-    pts = [turn(m, p) for m in group]
-    edge = g.dist(p, turn(r5, p))
-    return uniform_solid(pts, 1.0 / edge)
-
-
-def catalan(archimedean):
-    """The dual about the midsphere: its edges cross the edges of the edge-1 solid at their
-    midpoints."""
-    rho = g.midradius(archimedean)
-    return g.polar_dual(archimedean, rho * rho)
-
-
-def snub_cube():
-    # t is the tribonacci constant; even permutations with an even number of minus signs and
-    # odd permutations with an odd number, of (1, 1/t, t).
-    t = 1.0
-    for _ in range(100):
-        t = 1.0 + 1.0 / t + 1.0 / (t * t)
-    pts = []
-    for q in signs([(1.0, 1.0 / t, t)]):
-        minus = sum(1 for c in q if c < 0) % 2
-        for p in permutations([q], parity=minus):
-            if p not in pts:
-                pts.append(p)
-    edge = min(g.dist(pts[0], p) for p in pts[1:])
-    return uniform_solid(pts, 1.0 / edge)
-
-
 # ---- Nets laid along searched trees --------------------------------------------------------
-
-def lay_out(kind, solid, tree, angle, bounds, free_scale=False):
-    """The net along `tree` (rooted at face 0 as the search laid it), turned by `angle`,
-    scaled to the bounds when the solid's scale is free, and moved onto the bounds."""
-    n = len(solid.faces)
-    net = g.unfold(solid, g.tree_pairs(tree, 0, n), 0)
-    net = g.transform_net(net, math.cos(angle), math.sin(angle), 0.0, 0.0)
-    x0, x1, y0, y1 = g.net_bounds([p for f in net for p in f])
-    k = 1.0
-    if free_scale:
-        k = (bounds[1] - bounds[0]) / (x1 - x0)
-    net = [[(k * (x - x0) + bounds[0], k * (y - y0) + bounds[2]) for x, y in f] for f in net]
-    got = g.net_bounds([p for f in net for p in f])
-    if any(abs(a - b) > 1e-4 for a, b in zip(got, bounds)) or g.net_overlaps(net):
-        raise SystemExit("kind %d: the net does not fit its bounds: %s" % (kind, got))
-    return net, k
-
-
-def bfs_order(tree, first, n):
-    return [first] + [c for _, c in g.tree_pairs(tree, first, n)]
-
-
-def reorder(solid, net, order):
-    """Solid faces and net faces renumbered so that new face i is old face order[i]."""
-    return [list(solid.faces[f]) for f in order], [net[f] for f in order]
-
-
-def settle_single(kind, solid, tree, net, quiet=False):
-    """Face order and corner starts under which the builder's matching reads the tables back
-    face for face: the matching seeds on face 0, which must hang on one edge, so face 0 is a
-    leaf of the tree with the most corners and the others follow breadth first."""
-    n = len(solid.faces)
-    deg = {f: 0 for f in range(n)}
-    for a, b in tree:
-        deg[a] += 1
-        deg[b] += 1
-    cmax = max(len(f) for f in solid.faces)
-    for first in [f for f in range(n) if deg[f] == 1 and len(solid.faces[f]) == cmax]:
-        order = bfs_order(tree, first, n)
-        vloops, faces2d = reorder(solid, net, order)
-        for r in range(len(vloops[0])):
-            vl = [g.rotate_loop(vloops[0], r)] + vloops[1:]
-            laid = [faces2d[0][r:] + faces2d[0][:r]] + faces2d[1:]
-            points, loops = g.merge_net_points(laid)
-            ok, _ = check_identity_matching(kind, points, loops, solid.vertices, vl)
-            if ok:
-                return points, loops, vl
-    if quiet:
-        return None
-    raise SystemExit("kind %d: no face order reads the tables back" % kind)
-
 
 def build_searched(tables, kind, name, solid, tree, angle, bounds, free_scale=False):
     net, k = lay_out(kind, solid, tree, angle, bounds, free_scale)
@@ -527,12 +299,6 @@ def build_icosahedron(tables):
             tables.append(Table(65, names[kind], points, loops, solid.vertices, vloops))
 
 
-def truncated_icosidodecahedron():
-    return uniform_solid(signs(cyclic([
-        (1 / PHI, 1 / PHI, 3 + PHI), (2 / PHI, PHI, 1 + 2 * PHI), (1 / PHI, PHI ** 2, -1 + 3 * PHI),
-        (2 * PHI - 1, 2.0, 2 + PHI), (PHI, 3.0, 2 * PHI)])), 1.0 / (2 * PHI - 2))
-
-
 def build_dodecahedron(tables):
     """The dodecahedron (kind 9) and the disdyakis triacontahedron (kind 70) on one net table
     and one vertex table: kind 70 cuts each pentagon of the dodecahedron's net into ten
@@ -607,29 +373,6 @@ def build_octahedron(tables):
 
 # ---- Catalan solids: duals about the midsphere, scaled to their net bounds --------------------
 
-def settle_kind12(solid, tree, net):
-    """The matching of kind 12 replaces its seed by a fixed one: net face 0 is solid face 5,
-    net corner 0 on solid corner 3, and the face across net face 0's edge 0 is the solid face
-    across edge 3 of face 5. So net face 0 and solid face 5 are one face, numbered apart, and
-    net face 5 and solid face 0 likewise; every other face keeps its index and corners."""
-    n = len(solid.faces)
-    for first in range(n):
-        order = bfs_order(tree, first, n)
-        faces3d, faces2d = reorder(solid, net, order)
-        for r in range(5):
-            vl = list(faces3d)
-            vl[0], vl[5] = faces3d[5], g.rotate_loop(faces3d[0], r)
-            laid = list(faces2d)
-            laid[0] = faces2d[0][(r + 3) % 5:] + faces2d[0][:(r + 3) % 5]
-            points, loops = g.merge_net_points(laid)
-            res = g.simulate_matching(12, points, loops, solid.vertices, vl)
-            source = [5, 1, 2, 3, 4, 0] + list(range(6, n))
-            offset = [3] + [0] * (n - 1)
-            if not res.mismatch and res.source == source and res.offset == offset:
-                return points, loops, vl
-    raise SystemExit("kind 12: no face order fits the fixed seed")
-
-
 def build_catalans(tables):
     for kind, name, make in ((0, "DeltoidalIcositetrahedron", rhombicuboctahedron),
                              (5, "DeltoidalHexecontahedron", rhombicosidodecahedron),
@@ -644,78 +387,6 @@ def build_catalans(tables):
 
 
 # ---- The icosahedron: one vertex table and one set of vertex loops, three nets ----------------
-
-def matches_as_laid(kind, points, loops, vertices, vloops):
-    ok, _ = check_identity_matching(kind, points, loops, vertices, vloops)
-    return ok
-
-
-def settle_shared(solid, layouts, tries=200000, seed=1):
-    """One face order and one set of corner starts under which the matching of every layout
-    (kind, tree, laid net) reads its net back face for face. The matching seeds each net on a
-    fixed solid face (0, or 5 for kind 23, 1 for kind 66), which must be a leaf of that net
-    whose hinge is its edge 0; the other faces are shuffled until no earlier face wins the
-    seed."""
-    import random
-    rng = random.Random(seed)
-    n = len(solid.faces)
-    seed_index = {17: 0, 65: 0, 23: 5, 66: 1}
-
-    def leaves(tree):
-        deg = {f: 0 for f in range(n)}
-        for a, b in tree:
-            deg[a] += 1
-            deg[b] += 1
-        return [f for f in range(n) if deg[f] == 1]
-
-    def hinge_rotation(tree, f):
-        other = [b if a == f else a for a, b in tree if f in (a, b)][0]
-        face = solid.faces[f]
-        for k in range(len(face)):
-            if face[k] in solid.faces[other] and face[(k + 1) % len(face)] in solid.faces[other]:
-                return k
-        raise ValueError
-
-    fixed_choices = []
-    for kind, tree, net in layouts:
-        fixed_choices.append((seed_index[kind], kind, tree, leaves(tree)))
-    for _ in range(tries):
-        order = [None] * n
-        rot = {}
-        ok = True
-        for idx, kind, tree, lv in fixed_choices:
-            if order[idx] is not None:
-                if order[idx] not in lv:
-                    ok = False
-                continue
-            cands = [f for f in lv if f not in order]
-            if not cands:
-                ok = False
-                break
-            f = rng.choice(cands)
-            order[idx] = f
-            rot[f] = hinge_rotation(tree, f)
-        if not ok:
-            continue
-        rest = [f for f in range(n) if f not in order]
-        rng.shuffle(rest)
-        order = [f if f is not None else rest.pop() for f in order]
-        vloops = []
-        for f in order:
-            r = rot[f] if f in rot else rng.randrange(len(solid.faces[f]))
-            rot[f] = r
-            vloops.append(g.rotate_loop(solid.faces[f], r))
-        results = []
-        for kind, tree, net in layouts:
-            laid = [net[f][rot[f]:] + net[f][:rot[f]] for f in order]
-            points, loops = g.merge_net_points(laid)
-            if not matches_as_laid(kind, points, loops, solid.vertices, vloops):
-                break
-            results.append((kind, points, loops))
-        else:
-            return vloops, results
-    return None
-
 
 # ---- Designed kinds: the simplest shapes within the builder's counts and bounds ----------------
 
@@ -1038,32 +709,6 @@ def build_spikeball(tables):
 
 # ---- Star solids: outer surfaces of cut face planes --------------------------------------------
 
-def dodecadodecahedron_surface():
-    """The outer surface of the dodecadodecahedron (vertices of the icosidodecahedron of edge
-    1; twelve pentagons, and twelve pentagrams in the planes farther out): the face planes cut
-    space into cells, the solid is where the faces wind about a point, and its surface is
-    twelve ten-cornered stars and sixty quadrilaterals on 110 vertices."""
-    import visible_surface as vs
-    ico = icosidodecahedron().vertices
-    dode = dodecahedron()
-    faces = []
-    for f in range(12):
-        axis = g.unit(g.centroid(dode.face_points(f)))
-        e1, e2 = vs.plane_basis(axis)
-        levels = sorted({round(g.dot(axis, w), 9) for w in ico if g.dot(axis, w) > 1e-9})
-        for d in levels:
-            ring = [w for w in ico if abs(g.dot(axis, w) - d) < 1e-6]
-            if len(ring) != 5:
-                continue
-            ring.sort(key=lambda w: math.atan2(g.dot(w, e2), g.dot(w, e1)))
-            # The nearer plane holds the pentagon, the farther the pentagram.
-            star = d > levels[0] + 1e-6
-            faces.append([ring[(2 * i) % 5] for i in range(5)] if star else ring)
-    faces = [f if g.dot(vs.newell(f), g.centroid(f)) > 0 else f[::-1] for f in faces]
-    verts, loops = vs.outer_surface(vs.face_planes(faces), vs.winding_inside(faces))
-    return g.Solid(verts, loops)
-
-
 def build_dodo(tables):
     """Kind 20: the dodecadodecahedron's outer surface. The net is twelve islands, each a star
     with five of its quadrilaterals (the faces across alternate edges of the star, every
@@ -1075,7 +720,6 @@ def build_dodo(tables):
                    key=lambda f: tuple(round(c, 6) for c in g.unit(g.centroid(solid.face_points(f)))))
     owner = {}
     for st in stars:
-        face = solid.faces[st]
         quads = [adj[st][k][0] for k in range(10)]
         # Alternate edges: the first or the second set, whichever has no quadrilateral taken.
         for start in (0, 1):
@@ -1089,7 +733,6 @@ def build_dodo(tables):
     order = []
     for st in stars:
         order.append(st)
-        face = solid.faces[st]
         order.extend(adj[st][k][0] for k in range(10) if owner.get(adj[st][k][0]) == st)
     if len(order) != 72:
         raise SystemExit("kind 20: %d faces in the islands" % len(order))
@@ -1248,11 +891,11 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "solids",
                                                                "StaticSolidTables.cpp")
     tables = []
-    build_cube(tables)
+    cube = build_cube(tables)
     tetra = build_tetrahedron(tables)
     build_square(tables)
     build_tetra_pieces(tables, tetra)
-    build_box(tables, g.Solid(tables[0].vertices, []))
+    build_box(tables, cube)
     build_bipyramid(tables, tetra.net_points)
     build_pentagons(tables)
     build_balloon(tables)
