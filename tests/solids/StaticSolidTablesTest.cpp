@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TempFolderTest.h"
 #include "solids/StaticSolidTables.h"
 
 namespace {
@@ -18,6 +21,27 @@ struct KindFaces {
     int32_t kind;
     size_t faces;
 };
+
+std::string RunCommand(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return output;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    *status = pclose(pipe);
+    return output;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Every static kind that is a solid rather than a flat shape, with its face count (the tables
 // carry none: the builder's table gives it).
@@ -55,16 +79,11 @@ TEST_P(StaticSolidKind, PassesTheIndependentCheck)
     StaticSolidTables t{};
     if (!Available(GetParam().kind, &t))
         GTEST_SKIP() << "no tables yet for kind " << GetParam().kind;
-    std::string command = std::string("/usr/bin/python3 ") + TARVOLA_SOURCE_DIR +
-                          "/tests/solids/check_static_solids.py --kind " +
-                          std::to_string(GetParam().kind) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    int status = pclose(pipe);
+    int status = 0;
+    std::string output = RunCommand(std::string("/usr/bin/python3 ") + TARVOLA_SOURCE_DIR +
+                                        "/tests/solids/check_static_solids.py --kind " +
+                                        std::to_string(GetParam().kind),
+                                    &status);
     EXPECT_EQ(status, 0) << output;
 }
 
@@ -105,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StaticSolidKind, testing::ValuesIn(kSolidKinds),
                          [](const testing::TestParamInfo<KindFaces>& info) {
                              return "Kind" + std::to_string(info.param.kind);
                          });
+
+using StaticSolidGenerator = TempFolderTest;
+
+// The committed tables are the generator's output, not hand edits of it.
+TEST_F(StaticSolidGenerator, RerunGivesTheCommittedTables)
+{
+    std::string fresh = (folder / "StaticSolidTables.cpp").string();
+    int status = 0;
+    std::string output = RunCommand(std::string("/usr/bin/python3 ") + TARVOLA_SOURCE_DIR +
+                                        "/tests/solids/static_solid_tables.py " + fresh,
+                                    &status);
+    ASSERT_EQ(status, 0) << output;
+    std::string committed = FileText(std::string(TARVOLA_SOURCE_DIR) + "/solids/StaticSolidTables.cpp");
+    EXPECT_FALSE(committed.empty());
+    EXPECT_TRUE(FileText(fresh) == committed) << "solids/StaticSolidTables.cpp differs from a fresh run";
+}
 
 TEST(StaticSolidTables, KindsWithoutTablesFindNone)
 {
