@@ -1,4 +1,4 @@
-// The initial state of a face lookup; the owner creates the candidate list separately.
+// The initial state of a face lookup and its band list's life.
 #include "projection/FaceLookupState.h"
 
 void FaceLookupStateInit(FaceLookupState* state)
@@ -10,4 +10,21 @@ void FaceLookupStateInit(FaceLookupState* state)
     state->hit = 0;
     state->markerHit = 0;
     state->preparedBand = kNoPreparedBand;
+}
+
+void FaceLookupListInit(FaceLookupState* state)
+{
+    RingInitHead(&state->candidates);
+    state->cursor = &state->candidates;
+    state->bandXMin = 100.0f;
+    state->bandXMax = -100.0f;
+    state->lastHit = -1;
+    state->previousHit = -1;
+}
+
+void FaceLookupListFree(FaceLookupState* state)
+{
+    if (state->candidates.isHead)
+        RingFreeAll(&state->candidates);
+    state->cursor = &state->candidates;
 }

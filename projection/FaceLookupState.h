@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "projection/Vec3.h"
+#include "solids/RingList.h"
 
 constexpr int32_t kNoPreparedBand = -9999999;
 
-// The candidate band list (a ring list sorted for a sweep along x) joins this record together
-// with the ring lists it is made of.
 struct FaceLookupState {
     int32_t outputCode;
     float tileScale;  // tiling periods of the tetrahedral tiling output
@@ -28,6 +27,14 @@ struct FaceLookupState {
     int32_t preparedBand;
     int32_t markerTriangle;
     int32_t markerTriangleFace;
+    // The band list: a start and an end event per triangle, sorted along x between two guards,
+    // each with the running count of the triangles open after it.
+    RingNode candidates;
+    RingNode* cursor;
 };
 
+// The initial state of a face lookup; the candidate list is the owner's to make and free.
 void FaceLookupStateInit(FaceLookupState* state);
+// An empty band list; once per state before its first search.
+void FaceLookupListInit(FaceLookupState* state);
+void FaceLookupListFree(FaceLookupState* state);

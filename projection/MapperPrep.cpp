@@ -4,14 +4,17 @@
 #include "projection/MapperPrep.h"
 
 #include "host/WorkState.h"
+#include "projection/FaceLookup.h"
 #include "projection/LookupGrids.h"
 #include "projection/MapFormulas.h"
 #include "projection/MeshOutputTail.h"
+#include "projection/NetPointMapper.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/OutputFormulas.h"
+#include "solids/SolidRecord.h"
 
 namespace {
 
@@ -19,10 +22,19 @@ constexpr int32_t kBandRows = 8;
 
 }  // namespace
 
-void PrimeProjectionCaches(WorkState*, const ProjectionContext* ctx)
+void PrimeProjectionCaches(WorkState* workState, const ProjectionContext* ctx)
 {
-    // The brick grid and the solid's face warps are primed with the brick sphere and the
-    // solids that read them.
+    // One mapped point makes the solid's face warp read its lookup grid here, on the calling
+    // thread. The brick grid is primed with the brick sphere.
+    const SolidRecord* solid = ctx->solid;
+    if (ctx->meshOutput && solid && solid->netTriangleCount > 0) {
+        FaceLookupState scratchState;
+        FaceLookupStateInit(&scratchState);
+        Vec3f scratch{0.0f, 0.0f, 0.0f};
+        uint8_t miss = 0;
+        MapNetPointToDirection(solid, 0.3f, 0.3f, 0.4f, 0, 0.0f, 0.0f, workState, &scratch, &miss,
+                               &scratchState);
+    }
     const int32_t code = ctx->outputCode;
     const int32_t grid = LookupGridForOutput(code);
     if (grid != 0 && ctx->lookupGridImage)

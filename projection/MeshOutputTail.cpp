@@ -1,43 +1,78 @@
-// Until the solids, their face lookup and the brick sphere arrive, every output drawn through
-// a solid shows no direction, no face ever reports a hit, and no marks are made.
+// The polyhedral part of the output mapper's tail. The indicatrix and marker marks and the
+// brick-sphere view come with their own parts: until then they make no marks and the brick
+// view shows no direction.
 #include "projection/MeshOutputTail.h"
 
+#include "projection/FaceLookup.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
+#include "projection/ProjectionContext.h"
+#include "projection/SphereCoords.h"
+#include "projection/ViewRotation.h"
+#include "solids/FaceGroups.h"
+#include "solids/SolidRecord.h"
 
-bool OutputUsesSolid(int32_t outputCode)
+void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f* d,
+                          uint8_t* miss, FaceLookupState* search)
 {
-    // Every positive code without a body of its own is a solid, net or other shape of the
-    // solid-kind table.
-    return outputCode > 0 && OutputFamilyOf(outputCode) == kFamilyTail;
+    const SolidRecord* solid = ctx->solid;
+    search->hit = 0;
+    *miss = 1;
+    // The solids laid in the unit frame are drawn through the petal maps.
+    if (!solid || solid->unitFrame)
+        return;
+    MapPlanePointThroughMesh(d, solid, solid->owner, x, y * ctx->aspect, miss, search);
 }
 
-void MapOutputThroughMesh(const ProjectionContext*, float, float, Vec3f*, uint8_t* miss,
-                          FaceLookupState* search)
+void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,
+                         uint8_t* miss, FaceLookupState* search)
 {
     search->hit = 0;
     *miss = 1;
+    if (!ctx->solid)
+        return;
+    EquirectToDirectionF(x, y, d);
+    ApplyViewRotation(ctx->rotation, kNoOutputPreStep, d);
+    SolidFindHitFaceOnly(Vec3FromVec3f(*d), ctx->solid, miss, search);
 }
 
-void MapMeshTexturePoint(const ProjectionContext*, float, float, Vec3f*, uint8_t* miss,
-                         FaceLookupState* search)
+void MeshHitStatus(const ProjectionContext* ctx, const FaceLookupState* search, int32_t* status,
+                   int32_t* face)
 {
-    search->hit = 0;
-    *miss = 1;
+    const SolidRecord* solid = ctx->solid;
+    const int32_t lastHit = search->lastHit;
+    if (!solid || lastHit < 0 || lastHit >= solid->netTriangleCount)
+        return;
+    const int32_t f = solid->netTriangles[lastHit].face;
+    *face = f;
+    *status = f;
+    if (solid->flatShape == 1)
+        *status = search->cellIndex;
+    if (f < 0 || f >= kMaxFaces)
+        return;
+    const SolidFace& netFace = solid->faces[f];
+    if (solid->reportRegion)
+        *status = netFace.region;
+    if (solid->reportSourceGroup) {
+        const int32_t source = netFace.sourceFace;
+        *status = source >= 0 && source < kMaxFaces ? solid->faces[source].group + 1 : 0;
+    }
+    if (solid->reportGroupIndex)
+        *status = GetFaceGroupIndex(f, solid);
 }
 
-void MeshHitStatus(const ProjectionContext*, int32_t, int32_t*, int32_t*)
+bool SolidReportsBackSide(const SolidRecord* solid)
 {
+    return solid && solid->reportBackSide;
 }
 
-bool SolidReportsBackSide(const SolidRecord*)
+bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis)
 {
-    return false;
-}
-
-bool SolidFaceViewAxis(const SolidRecord*, int32_t, Vec3f*)
-{
-    return false;
+    if (!solid || face < 0 || face >= solid->faceCount)
+        return false;
+    const float* direction = solid->faces[face].centroidDirectionF;
+    *axis = Vec3f{direction[0], direction[1], direction[2]};
+    return true;
 }
 
 void MarkNearestMarker(const ProjectionContext*, Vec3, PixelCell*)
@@ -49,23 +84,12 @@ void MapBrickSpherePoint(const ProjectionContext*, PixelCell* cell)
     cell->status = kCellNoDirection;
 }
 
-void BuildBandFaceList(const SolidRecord*, float, float, int32_t, float, FaceLookupState* state,
-                       float, float, int32_t)
+int32_t SolidSelectedFace(const SolidRecord* solid)
 {
-    // No solid yet: the list holds no triangle.
-    state->bandXMin = 100.0f;
-    state->bandXMax = -100.0f;
-    state->lastHit = -1;
-    state->previousHit = -1;
-    state->cellIndex = 0;
+    return solid ? solid->selectedFace : -1;
 }
 
-int32_t SolidSelectedFace(const SolidRecord*)
+int32_t SolidLookupOption(const SolidRecord* solid)
 {
-    return -1;
-}
-
-int32_t SolidLookupOption(const SolidRecord*)
-{
-    return 0;
+    return solid ? solid->lookupOption : 0;
 }

@@ -1,5 +1,6 @@
-// The steps of the output mapper's tail that need the output's solid, and the brick-sphere
-// view; they join the mapper here and get their bodies with the solids and the brick sphere.
+// The steps of the output mapper's tail that need the output's solid: the face lookup of the
+// mesh outputs and the status of a hit, and the marks and brick-sphere view that join the
+// tail with their own parts.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,14 @@ struct PixelCell;
 struct ProjectionContext;
 struct SolidRecord;
 
-// The output is drawn through a solid.
-bool OutputUsesSolid(int32_t outputCode);
 // The net triangle under the unit point (x, y) and its direction on the unturned sphere.
 void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f* d,
                           uint8_t* miss, FaceLookupState* search);
 // The faces map (kOutputFacesMap): the face of the output's solid that the turned direction of (x, y) meets.
 void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,
                          uint8_t* miss, FaceLookupState* search);
-// The status of a hit on net triangle lastHit (face, region, group) and the face itself.
-void MeshHitStatus(const ProjectionContext* ctx, int32_t lastHit, int32_t* status,
+// The status of the search's hit (face, cell, region or group) and the face itself.
+void MeshHitStatus(const ProjectionContext* ctx, const FaceLookupState* search, int32_t* status,
                    int32_t* face);
 // A miss of the input mapper keeps the face in the status (-10001 - s).
 bool SolidReportsBackSide(const SolidRecord* solid);
@@ -30,11 +29,6 @@ bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis);
 void MarkNearestMarker(const ProjectionContext* ctx, Vec3 direction, PixelCell* cell);
 // The brick preview (kOutputBrickPreview): the brick-sphere view fills the cell itself.
 void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell);
-// Rebuilds the state's band list with the triangles of the solid whose net bounds meet the
-// band [bandY0, bandY1] widened by margin (and [windowX0, windowX1] when useWindow is set).
-void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
-                       float margin, FaceLookupState* state, float windowX0, float windowX1,
-                       int32_t useWindow);
 // The solid's selected face, -1 for all faces, and whether its lookup keeps to the window.
 int32_t SolidSelectedFace(const SolidRecord* solid);
 int32_t SolidLookupOption(const SolidRecord* solid);

@@ -245,12 +245,12 @@ void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCe
     int32_t face = -1;
     const int32_t lastHit = search->lastHit;
     if (ctx->meshOutput && search->hit && lastHit >= 0)
-        MeshHitStatus(ctx, lastHit, &cell->status, &face);
+        MeshHitStatus(ctx, search, &cell->status, &face);
     if (ctx->faces && search->hit) {
         if (!ctx->indicatrix && !ctx->solidHasMarkers)
             drawInput = false;
         if (lastHit >= 0)
-            MeshHitStatus(ctx, lastHit, &cell->status, &face);
+            MeshHitStatus(ctx, search, &cell->status, &face);
     }
     if (!search->hit)
         SetCellSphereStatus(cell);

@@ -9,17 +9,27 @@
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
-#include "projection/MeshOutputTail.h"
 #include "projection/OutputWindow.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
+#include "solids/NetBuild.h"
+#include "solids/NetFit.h"
+#include "solids/SolidKinds.h"
 #include "solids/SolidRecord.h"
 
 namespace {
 
 constexpr float kChannelScale = 1.5259022e-5f;  // 1 / 65535
 constexpr float kShiftLensLimit = 1.5393804f;  // 88.2 degrees
+constexpr float kTabFactor = 0.005f;
+
+// The face-grid outputs and the outputs whose solids they show a face of per view.
+struct FaceGridSolid {
+    int32_t outputCode;
+    int32_t solidCode;
+};
+constexpr FaceGridSolid kFaceGridSolids[] = {{75, 6}, {76, 9}, {77, 27}, {78, 33}, {79, 54}};
 
 // What the renderer sets before the build and the build keeps.
 struct PieceFields {
@@ -70,10 +80,11 @@ void ApplyOutputWindow(ProjectionContext* context, int32_t anamorphosis)
 {
     OutputWindowFields fields{context->goreCount,  context->gridColumns, context->gridRows,
                               context->goreScale,  context->goreShift,   context->anamorphosisMode};
-    // The face-grid outputs take their face count from the solid, which the solids provide.
+    // The face-grid outputs lay out one view per face of their solid.
+    const int32_t faceCount = context->solid ? context->solid->faceCount : 0;
     PetalWindow petal;
     const bool hasPetal = PetalWindowOf(context->outputCode, &petal);
-    SetOutputWindow(context->outputCode, 0, &context->viewport, context->aspect, &fields,
+    SetOutputWindow(context->outputCode, faceCount, &context->viewport, context->aspect, &fields,
                     anamorphosis, context->fov, hasPetal ? &petal : nullptr);
     context->goreCount = fields.goreCount;
     context->gridColumns = fields.gridColumns;
@@ -81,6 +92,28 @@ void ApplyOutputWindow(ProjectionContext* context, int32_t anamorphosis)
     context->goreScale = fields.goreScale;
     context->goreShift = fields.goreShift;
     context->anamorphosisMode = fields.anamorphosisMode;
+}
+
+// The solid and net of a mesh output, and the solid whose faces a face-grid output shows.
+void BuildContextSolid(ProjectionContext* context, int32_t solidCode, float tabFactor,
+                       bool fullRender)
+{
+    SolidRecord* solid = context->solid;
+    if (!solid)
+        return;
+    BufferProcs* procs = HostGetBufferProcs();
+    const uint8_t full = fullRender ? 1 : 0;
+    if (context->meshOutput) {
+        BuildNetCached(solidCode, solid, context->aspect, tabFactor, kFitIntoFrame, 0.0f,
+                       kLayoutTabbed, 0, procs, full);
+        CopyNetScaleToContext(solid, &context->viewport);
+        return;
+    }
+    for (const FaceGridSolid& grid : kFaceGridSolids) {
+        if (grid.outputCode == context->outputCode)
+            BuildNetCached(grid.solidCode, solid, context->aspect, tabFactor, kFitIntoFrame, 0.0f,
+                           kLayoutTabbed, 0, procs, full);
+    }
 }
 
 }  // namespace
@@ -167,6 +200,7 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     const int32_t solidCode =
         context->outputCode == kOutputFacesMap ? context->facesMapOutput : context->outputCode;
     context->meshOutput = OutputUsesSolid(solidCode) ? 1 : 0;
+    BuildContextSolid(context, solidCode, settings.tabs * kTabFactor, settings.runMode != 1);
     context->faces = settings.showFaces && context->meshOutput ? 1 : 0;
     if (!context->meshOutput)
         ApplyOutputWindow(context, settings.anamorphosis);
@@ -202,6 +236,7 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     context->graticule = settings.gridSpacing != 1 ? 1 : 0;
     context->edges = settings.showEdges ? 1 : 0;
     context->indicatrix = settings.indicatrix ? 1 : 0;
+    context->solidHasMarkers = context->solid && context->solid->markerCount >= 1 ? 1 : 0;
     if (context->indicatrix)
         BuildIndicatrixPoints(context);
 

@@ -121,9 +121,11 @@ void InitPieceProjection(PieceRecord* piece)
     if (!part)
         return;
     FaceLookupStateInit(&part->lookups.outputSearch);
+    FaceLookupListInit(&part->lookups.outputSearch);
     part->lookups.outputSearch.lastHit = kNoPreparedBand;
     part->lookups.indicatrixSearchStart = 0;
     FaceLookupStateInit(&part->lookups.inputSearch);
+    FaceLookupListInit(&part->lookups.inputSearch);
     InitPieceShading(piece);
 }
 

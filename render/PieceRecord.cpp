@@ -94,9 +94,16 @@ void PieceFreeCellGrids(ProjectionContext* contexts, int32_t count)
     }
 }
 
+void PieceFreeFaceLookupLists(PieceRecord* piece)
+{
+    FaceLookupListFree(&piece->render.lookups.outputSearch);
+    FaceLookupListFree(&piece->render.lookups.inputSearch);
+}
+
 void PieceRecordFree(PieceRecord* piece)
 {
     PieceRenderParts* part = &piece->render;
+    PieceFreeFaceLookupLists(piece);
     PieceFreeCellGrids(part->contexts, part->contextCount);
     void* contexts = part->contexts;
     MemFreeAndNull(&contexts);

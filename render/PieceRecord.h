@@ -42,7 +42,9 @@ bool PieceSetUpForRender(PieceRecord* piece);
 void PieceRecordInit(PieceRecord* piece, int32_t jobCode, int32_t contextCount, const JobParams& params);
 bool PieceAllocCellGrids(PieceRecord* piece, int32_t first, int32_t count);
 void PieceFreeCellGrids(ProjectionContext* contexts, int32_t count);
-// Frees the piece's contexts and their grids (the scheduler frees the record).
+// Frees the nodes of the piece's two face-search band lists; the lists stay usable.
+void PieceFreeFaceLookupLists(PieceRecord* piece);
+// Frees the piece's band lists, contexts and grids (the scheduler frees the record).
 void PieceRecordFree(PieceRecord* piece);
 
 PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext* context);

@@ -1,0 +1,342 @@
+// The plane and direction searches over a solid's net triangles.
+#include "projection/FaceLookup.h"
+
+#include <cmath>
+
+#include "projection/NetPointMapper.h"
+#include "projection/SphereMaps.h"
+#include "solids/NetTriangles.h"
+#include "solids/SolidRecord.h"
+
+namespace {
+
+constexpr float kGuardKey = 99999.0f;
+constexpr double kParallelLimit = 1e-6;
+constexpr int32_t kOutputTetraTile = 64;
+constexpr float kShear = float(1.1547005384);  // 2 / sqrt(3)
+
+bool ValidTriangle(int32_t t, const SolidRecord* solid)
+{
+    return t >= 0 && t < solid->netTriangleCount;
+}
+
+Vec3 CornerXYZ(const NetTriangle& triangle, int32_t k)
+{
+    return Vec3{triangle.cornersXYZ[k][0], triangle.cornersXYZ[k][1], triangle.cornersXYZ[k][2]};
+}
+
+RingNode* AddEvent(FaceLookupState* state, float key, float low, float high, int32_t triangle,
+                   int32_t step)
+{
+    RingNode* node = RingNewAfter(&state->candidates);
+    if (!node)
+        return nullptr;
+    node->key = key;
+    node->spanLow = low;
+    node->spanHigh = high;
+    node->spanTriangle = uint32_t(triangle);
+    node->spanStep = step;
+    return node;
+}
+
+int32_t ListCount(const FaceLookupState* state)
+{
+    return state->candidates.isHead ? state->candidates.count : 0;
+}
+
+int32_t EventTriangle(const RingNode* node)
+{
+    return int32_t(node->spanTriangle);
+}
+
+float Frac(float t)
+{
+    return t - std::floor(t);
+}
+
+}  // namespace
+
+float TripleProductF(Vec3 a, Vec3 b, Vec3 c)
+{
+    return float(Vec3Dot(c, Vec3Cross(b, a)));
+}
+
+bool DirectionInTriangleCone(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 d)
+{
+    return TripleProductF(p0, p1, d) >= 0.0f && TripleProductF(p1, p2, d) >= 0.0f &&
+           TripleProductF(p2, p0, d) >= 0.0f;
+}
+
+bool RayTriangleIntersect(Vec3 origin, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, double* t, double* u,
+                          double* v)
+{
+    const Vec3 e1 = Vec3Sub(p1, p0);
+    const Vec3 e2 = Vec3Sub(p2, p0);
+    const Vec3 p = Vec3Cross(d, e2);
+    const double det = Vec3Dot(e1, p);
+    const Vec3 s = Vec3Sub(origin, p0);
+    const Vec3 q = Vec3Cross(s, e1);
+    double uu = 0.0;
+    double vv = 0.0;
+    if (det > kParallelLimit) {
+        uu = Vec3Dot(s, p);
+        if (uu < 0.0 || uu > det)
+            return false;
+        vv = Vec3Dot(d, q);
+        if (vv < 0.0 || uu + vv > det)
+            return false;
+    } else if (det < -kParallelLimit) {
+        uu = Vec3Dot(s, p);
+        if (uu > 0.0 || uu < det)
+            return false;
+        vv = Vec3Dot(d, q);
+        if (vv > 0.0 || uu + vv < det)
+            return false;
+    } else {
+        return false;
+    }
+    *t = Vec3Dot(e2, q) / det;
+    *u = uu / det;
+    *v = vv / det;
+    return true;
+}
+
+bool FaceBoundsContain(float x, float y, int32_t t, const SolidRecord* solid)
+{
+    if (!ValidTriangle(t, solid))
+        return false;
+    const float* b = solid->netTriangles[t].bounds;
+    return b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3];
+}
+
+void FaceLookupSetLastHit(FaceLookupState* state, int32_t t)
+{
+    if (t == state->lastHit)
+        return;
+    state->previousHit = state->lastHit;
+    state->lastHit = t;
+}
+
+void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
+                       float margin, FaceLookupState* state, float windowX0, float windowX1,
+                       int32_t useWindow)
+{
+    // A state of zeroed memory has no list yet.
+    if (!state->candidates.isHead)
+        FaceLookupListInit(state);
+    state->bandXMin = 100.0f;
+    state->bandXMax = -100.0f;
+    RingFreeAll(&state->candidates);
+    const int32_t count = solid ? solid->netTriangleCount : 0;
+    for (int32_t t = 0; t < count; ++t) {
+        const float* b = solid->netTriangles[t].bounds;
+        if (useWindow && (bandY0 >= b[3] + margin || b[2] - margin >= bandY1 ||
+                          windowX0 >= b[1] + margin || b[0] - margin >= windowX1))
+            continue;
+        if (NetTriangleGroupDiffers(solid, t, selectedFace))
+            continue;
+        state->bandXMin = b[0] < state->bandXMin ? b[0] : state->bandXMin;
+        state->bandXMax = b[1] > state->bandXMax ? b[1] : state->bandXMax;
+        AddEvent(state, b[0], b[0], b[1], t, 1);
+        AddEvent(state, b[1], b[0], b[1], t, -1);
+    }
+    AddEvent(state, -kGuardKey, -kGuardKey, -kGuardKey, -1, 0);
+    AddEvent(state, kGuardKey, kGuardKey, kGuardKey, -1, 0);
+    RingSortByKey(&state->candidates);
+    int32_t depth = 0;
+    for (RingNode* node = state->candidates.next; !node->isHead; node = node->next) {
+        depth += node->spanStep;
+        node->spanDepth = depth;
+    }
+    state->cursor = state->candidates.next;
+    state->lastHit = -1;
+    state->previousHit = -1;
+    state->cellIndex = 0;
+}
+
+RingNode* FaceSweepSeek(RingNode* node, float x)
+{
+    if (node->isHead)
+        node = node->next;
+    if (node->isHead)
+        return node;
+    if (!node->next->isHead && x >= node->next->key) {
+        while (!node->next->isHead && x >= node->next->key)
+            node = node->next;
+        return node;
+    }
+    while (node->key > x && !node->prev->isHead)
+        node = node->prev;
+    return node;
+}
+
+void SolidFindHitFace(Vec3 d, const SolidRecord* solid, uint8_t* missed, FaceLookupState* state,
+                      double* w0, double* w1, double* w2)
+{
+    state->hit = 0;
+    state->markerFace = -1;
+    state->markerHit = 0;
+    *missed = 1;
+    state->lastDirection = Vec3{1.0, 0.0, 0.0};
+    state->markerTriangle = -1;
+    state->markerTriangleFace = -1;
+    if (!solid || ListCount(state) < 3)
+        return;
+    const int32_t last = state->lastHit;
+    const int32_t previous = state->previousHit;
+    bool found = SolidTryHitFace(last, solid, state, missed, d) ||
+                 SolidTryHitFace(previous, solid, state, missed, d);
+    for (RingNode* node = state->candidates.next; !found && !node->isHead; node = node->next) {
+        const int32_t t = EventTriangle(node);
+        if (t == last || t == previous)
+            continue;
+        found = SolidTryHitFace(t, solid, state, missed, d);
+    }
+    if (!found || !w0 || !w1 || !w2)
+        return;
+    const NetTriangle& triangle = solid->netTriangles[state->lastHit];
+    double t = 0.0;
+    double u = 0.0;
+    double v = 0.0;
+    RayTriangleIntersect(Vec3{0.0, 0.0, 0.0}, d, CornerXYZ(triangle, 0), CornerXYZ(triangle, 1),
+                         CornerXYZ(triangle, 2), &t, &u, &v);
+    *w0 = 1.0 - u - v;
+    *w1 = u;
+    *w2 = v;
+}
+
+void SolidFindHitFaceOnly(Vec3 d, const SolidRecord* solid, uint8_t* missed,
+                          FaceLookupState* state)
+{
+    SolidFindHitFace(d, solid, missed, state, nullptr, nullptr, nullptr);
+}
+
+void SolidFindHitFaceWeighted(Vec3 d, const SolidRecord* solid, uint8_t* missed,
+                              FaceLookupState* state, double* w0, double* w1, double* w2)
+{
+    SolidFindHitFace(d, solid, missed, state, w0, w1, w2);
+}
+
+bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state,
+                     uint8_t* missed, Vec3 d)
+{
+    if (!ValidTriangle(t, solid))
+        return false;
+    const NetTriangle& triangle = solid->netTriangles[t];
+    state->hit = DirectionInTriangleCone(CornerXYZ(triangle, 0), CornerXYZ(triangle, 1),
+                                         CornerXYZ(triangle, 2), d)
+                     ? 1
+                     : 0;
+    if (triangle.marker) {
+        state->hit = 0;
+        return false;
+    }
+    if (!state->hit)
+        return false;
+    *missed = 0;
+    FaceLookupSetLastHit(state, t);
+    return true;
+}
+
+void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkState* meshRef,
+                              float x, float y, uint8_t* missed, FaceLookupState* state)
+{
+    if (state->outputCode == kOutputTetraTile)
+        TetraTileWrap(state->tileScale, solid, x, y, &x, &y, state);
+    state->hit = 0;
+    state->markerFace = -1;
+    state->markerHit = 0;
+    *missed = 1;
+    state->lastDirection = Vec3{1.0, 0.0, 0.0};
+    const float* fitted = solid->fittedBounds;
+    const bool inBand = !(x < state->bandXMin || x < fitted[0] || x > state->bandXMax ||
+                          x > fitted[1] || y > fitted[3] || y < fitted[2]);
+    if (inBand) {
+        state->markerTriangle = -1;
+        state->markerTriangleFace = -1;
+        bool searched = false;
+        if (ListCount(state) > 2) {
+            state->cursor = FaceSweepSeek(state->cursor, x);
+            int32_t open = state->cursor->isHead ? 0 : state->cursor->spanDepth;
+            searched = open != 0;
+            if (searched) {
+                const int32_t last = state->lastHit;
+                const int32_t previous = state->previousHit;
+                bool found =
+                    (FaceBoundsContain(x, y, last, solid) &&
+                     TestFaceHitCached(last, solid, x, y, missed, state, direction, meshRef)) ||
+                    (FaceBoundsContain(x, y, previous, solid) &&
+                     TestFaceHitCached(previous, solid, x, y, missed, state, direction, meshRef));
+                for (RingNode* node = state->cursor; !found && !node->isHead; node = node->prev) {
+                    const int32_t t = EventTriangle(node);
+                    if (node->spanStep == 1 && node->spanHigh >= x && t != last && t != previous)
+                        found = TestFaceHitCached(t, solid, x, y, missed, state, direction,
+                                                  meshRef);
+                    open -= node->spanStep;
+                    if (open < 0)
+                        break;
+                }
+            }
+        }
+        if (searched && !state->hit && state->markerTriangle != -1) {
+            state->hit = 1;
+            state->markerHit = 1;
+            state->markerFace = state->markerTriangleFace;
+            *missed = 1;
+            *direction = Vec3f{1.0f, 0.0f, 0.0f};
+            FaceLookupSetLastHit(state, state->markerTriangle);
+        }
+    }
+    if (*missed == 1 && solid->blendBand)
+        SpherePowerMapF(direction, solid->blendBandWidth, missed);
+    if (state->hit == 1 && ValidTriangle(state->lastHit, solid) &&
+        solid->netTriangles[state->lastHit].noDraw) {
+        *missed = 1;
+        state->hit = 0;
+        state->markerFace = -1;
+        state->markerHit = 0;
+    }
+}
+
+bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, uint8_t* missed,
+                       FaceLookupState* state, Vec3f* direction, WorkState* meshRef)
+{
+    if (!ValidTriangle(t, solid))
+        return false;
+    float w0 = 0.0f;
+    float w1 = 0.0f;
+    float w2 = 0.0f;
+    state->hit = NetTriangleContains(t, x, y, &w0, &w1, &w2, solid) ? 1 : 0;
+    const NetTriangle& triangle = solid->netTriangles[t];
+    // A free triangle under the point (tab, corner mark, marker) is remembered, not hit.
+    if (triangle.marker) {
+        if (state->hit) {
+            state->markerTriangle = t;
+            state->markerTriangleFace = triangle.face;
+        }
+        state->hit = 0;
+        return false;
+    }
+    if (!state->hit)
+        return false;
+    *missed = 0;
+    MapNetPointToDirection(solid, w0, w1, w2, t, x, y, meshRef, direction, missed, state);
+    if (*missed != 1)
+        FaceLookupSetLastHit(state, t);
+    else
+        state->hit = 0;
+    return state->hit != 0;
+}
+
+void TetraTileWrap(float periods, const SolidRecord* solid, float x, float y, float* outX,
+                   float* outY, const FaceLookupState* state)
+{
+    const float sy = float(double(y) * double(kShear));
+    const float sx = float(double(sy) * 0.5 + double(x));
+    const float y0 = solid->fittedBounds[2];
+    const float y1 = solid->fittedBounds[3];
+    const float x0 = state->bandXMin;
+    const float x1 = state->bandXMax;
+    *outY = y0 + (y1 - y0) * Frac(periods * (sy - y0) / (y1 - y0));
+    *outX = x0 + (x1 - x0) * Frac(periods * (sx - x0) / (x1 - x0));
+}

@@ -1,0 +1,48 @@
+// The face lookup of the polyhedral outputs and the soccer-ball input: which net triangle lies
+// under a point of the output plane, and which triangle of the solid a direction passes
+// through, with the band lists that keep both searches short.
+#pragma once
+
+#include <cstdint>
+
+#include "projection/FaceLookupState.h"
+#include "projection/Vec3.h"
+
+struct SolidRecord;
+struct WorkState;
+
+// c . (b x a), in double and narrowed.
+float TripleProductF(Vec3 a, Vec3 b, Vec3 c);
+// True for the directions inside the cone of the triangle from the centre, edges included.
+bool DirectionInTriangleCone(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 d);
+// Moeller-Trumbore; u and v are the weights of p1 and p2.
+bool RayTriangleIntersect(Vec3 origin, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, double* t, double* u,
+                          double* v);
+bool FaceBoundsContain(float x, float y, int32_t t, const SolidRecord* solid);
+
+void FaceLookupSetLastHit(FaceLookupState* state, int32_t t);
+// Rebuilds the band list with the triangles whose bounds meet the band (and the window when
+// useWindow is set), leaving out those of other groups than selectedFace.
+void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
+                       float margin, FaceLookupState* state, float windowX0, float windowX1,
+                       int32_t useWindow);
+RingNode* FaceSweepSeek(RingNode* node, float x);
+
+// The direction search; the weight pointers may be null.
+void SolidFindHitFace(Vec3 d, const SolidRecord* solid, uint8_t* missed, FaceLookupState* state,
+                      double* w0, double* w1, double* w2);
+void SolidFindHitFaceOnly(Vec3 d, const SolidRecord* solid, uint8_t* missed,
+                          FaceLookupState* state);
+void SolidFindHitFaceWeighted(Vec3 d, const SolidRecord* solid, uint8_t* missed,
+                              FaceLookupState* state, double* w0, double* w1, double* w2);
+bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state,
+                     uint8_t* missed, Vec3 d);
+
+// The plane search: the direction on the solid of the net point (x, y).
+void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkState* meshRef,
+                              float x, float y, uint8_t* missed, FaceLookupState* state);
+bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, uint8_t* missed,
+                       FaceLookupState* state, Vec3f* direction, WorkState* meshRef);
+// Output 64: the plane sheared into the tiling's lattice and wrapped into one period.
+void TetraTileWrap(float periods, const SolidRecord* solid, float x, float y, float* outX,
+                   float* outY, const FaceLookupState* state);

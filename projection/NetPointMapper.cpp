@@ -1,0 +1,44 @@
+// The net-point mapper: the weights applied to the triangle's corners on the solid, or a
+// four-cornered cell mapped as a whole.
+#include "projection/NetPointMapper.h"
+
+#include "projection/SphereCoords.h"
+#include "solids/FaceInterpolation.h"
+#include "solids/NetTriangles.h"
+#include "solids/SolidRecord.h"
+
+namespace {
+
+constexpr float kEquirectShift = 0.75f;
+constexpr int32_t kAnamorphicAboutPivot = 3;
+
+}  // namespace
+
+void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
+                            float x, float y, WorkState*, Vec3f* direction, uint8_t*,
+                            FaceLookupState* state)
+{
+    state->lastDirection = Vec3{1.0, 0.0, 0.0};
+    if (solid->flatShape == 1) {
+        // The flat shapes map through the face warp of their kind; a kind without one keeps
+        // the direction it was given.
+        state->cellIndex = 0;
+    } else {
+        if (solid->netTriangles[t].quadCell)
+            NetCellPointToDirection(t, x, y, direction, solid);
+        else
+            InterpolateNetDirectionF(t, w0, w1, w2, direction, solid);
+        state->lastDirection = Vec3FromVec3f(*direction);
+    }
+    if (solid->lookupMode != 1) {
+        // The corners carry equirectangular coordinates rather than points on the solid.
+        EquirectToDirectionF(direction->x + kEquirectShift, direction->y, direction);
+        return;
+    }
+    if (state->mode == kAnamorphicAboutPivot) {
+        *direction = Vec3fFromVec3(Vec3{double(direction->x) - solid->pivot[0],
+                                        double(direction->y) - solid->pivot[1],
+                                        double(direction->z) - solid->pivot[2]});
+    }
+    Vec3fNormalizeSafeInline(direction);
+}

@@ -1,0 +1,36 @@
+// The net of a solid kind, finished for the lookups: built, completed, tabbed, turned, cut into
+// triangles and fitted into the frame; and the cached entry through which every caller asks.
+#pragma once
+
+#include <cstdint>
+
+#include "solids/SolidRecord.h"
+
+struct BufferProcs;
+
+// Net layouts of the net build.
+enum NetLayout : int32_t {
+    kLayoutTable = 0,
+    kLayoutTabbed = 1,
+    kLayoutUnfolded = 2,
+    kLayoutSingleFace = 3,
+    kLayoutRaw = 4,
+    kLayoutTiling = 5,
+    kLayoutComplete = 6,
+};
+
+// Returns the number of net triangles; kind -1 does nothing.
+int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint32_t parameter,
+                        double angle, uint8_t buildFlag, BufferProcs* hostProcs,
+                        uint8_t fullRender);
+// Builds the output code's solid and net unless the record already holds it.
+void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, float tabSize,
+                    uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,
+                    BufferProcs* hostProcs, uint8_t fullRender);
+// Walks one boundary loop of the net, marking every second edge for a tab; false when every
+// open edge is traced already.
+bool TraceBoundaryTabs(SolidRecord* record, int32_t loop, bool generated);
+// Of the two net edges of one cut edge, exactly one keeps its tab.
+void BalanceEdgeTab(SolidRecord* record, int32_t netFace, int32_t edge);
+void AddCornerMarks(SolidRecord* record);
+void CopyFlatTriangles(const SolidRecord* from, SolidRecord* to);
