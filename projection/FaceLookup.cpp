@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/NetPointMapper.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/SphereMaps.h"
 #include "solids/NetTriangles.h"
 #include "solids/SolidRecord.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr float kGuardKey = 99999.0f;
 constexpr double kParallelLimit = 1e-6;
-constexpr int32_t kOutputTetraTile = 64;
 constexpr float kShear = float(1.1547005384);  // 2 / sqrt(3)
 
 bool ValidTriangle(int32_t t, const SolidRecord* solid)

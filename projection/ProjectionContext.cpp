@@ -29,7 +29,11 @@ struct FaceGridSolid {
     int32_t outputCode;
     int32_t solidCode;
 };
-constexpr FaceGridSolid kFaceGridSolids[] = {{75, 6}, {76, 9}, {77, 27}, {78, 33}, {79, 54}};
+constexpr FaceGridSolid kFaceGridSolids[] = {
+    {kOutput4Views, kOutputTetrahedron}, {kOutput12Views, kOutputDodecahedron},
+    {kOutput24Views, kOutput24FacesB},   {kOutput60Views, kOutput60Faces},
+    {kOutput72Views, kOutputDodo},
+};
 
 // What the renderer sets before the build and the build keeps.
 struct PieceFields {

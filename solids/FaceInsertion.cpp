@@ -39,17 +39,17 @@ void AddFace(SolidRecord* record, FaceSpec* spec)
         return;
     const int32_t* ids = spec->ids;
     if (!spec->deferAdjacency && FaceLoopExists(record, ids, spec->count)) {
-        record->errorCode = kSolidDuplicateFace;
+        record->errorCode = kSolidErrorDuplicateFace;
         return;
     }
     for (int32_t i = 0; i < spec->count; ++i) {
         if (ids[i] == ids[(i + 1) % spec->count]) {
-            record->errorCode = kSolidRepeatedCorner;
+            record->errorCode = kSolidErrorRepeatedCorner;
             return;
         }
     }
     if (record->faceCount >= kMaxFaces) {
-        record->errorCode = kSolidFacesFull;
+        record->errorCode = kSolidErrorFacesFull;
         return;
     }
     if (spec->count > kMaxCorners)

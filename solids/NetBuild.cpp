@@ -318,7 +318,7 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
     BuildNetForKind(record, info.kind, useLayout, useParameter, double(useAngle), buildFlag,
                     hostProcs, fullRender);
     // A failed build keeps no key, so that the same request tries again.
-    if (record->errorCode != kSolidOk)
+    if (record->errorCode != kSolidErrorNone)
         return;
     record->cacheKey = NetBuildKey{outputCode, frameWidth, tabSize, parameter, angle,
                                    layout,     buildFlag,  fullRender};

@@ -4,20 +4,11 @@
 
 #include <cstdint>
 
+#include "solids/SolidKinds.h"
 #include "solids/SolidRecord.h"
 
 struct BufferProcs;
 
-// Net layouts of the net build.
-enum NetLayout : int32_t {
-    kLayoutTable = 0,
-    kLayoutTabbed = 1,
-    kLayoutUnfolded = 2,
-    kLayoutSingleFace = 3,
-    kLayoutRaw = 4,
-    kLayoutTiling = 5,
-    kLayoutComplete = 6,
-};
 
 // Returns the number of net triangles; kind -1 does nothing.
 int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint32_t parameter,

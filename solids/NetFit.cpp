@@ -75,7 +75,7 @@ int32_t FindOrAppendMarkerVertex(SolidRecord* record, Vec3 point)
     int32_t added = 0;
     const int32_t index = FindOrAddVertex(record, point, 0.0, &added);
     if (index < 0)
-        record->errorCode = kSolidVerticesFull;
+        record->errorCode = kSolidErrorVerticesFull;
     return index;
 }
 
@@ -227,7 +227,7 @@ void AddMarkerTriangle(SolidRecord* record, Vec3* centre, double size, int32_t g
                        const Placement& placement, int32_t value, Vec3* p0, Vec3* p1, Vec3* p2)
 {
     if (record->markerCount >= kMaxMarkers) {
-        record->errorCode = kSolidMarkersFull;
+        record->errorCode = kSolidErrorMarkersFull;
         return;
     }
     Vec3 placed;

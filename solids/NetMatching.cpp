@@ -3,17 +3,11 @@
 
 #include <cmath>
 
+#include "projection/ProjectionCodes.h"
+
 namespace {
 
 constexpr double kAngleTolerance = 0.0025;
-
-// Kinds whose table nets take fixed assignments or fixed seeds.
-constexpr int32_t kKindSpikeball = 13;
-constexpr int32_t kKindDodo = 20;
-constexpr int32_t kKindGid = 21;
-constexpr int32_t kKindPentagonalIcositetrahedron = 12;
-constexpr int32_t kKindIcosahedronFlat = 66;
-constexpr int32_t kKindIcosahedron = 23;
 
 constexpr int32_t kSpikeballSeeds[10] = {0, 6, 37, 11, 14, 2, 5, 51, 39, 56};
 
@@ -181,17 +175,17 @@ bool MatchNetFacesToSolid(SolidRecord* record)
         return true;
     const int32_t faceCount = record->faceCount;
     switch (record->kind) {
-    case kKindSpikeball:
+    case kSolidSpikeball:
         for (int32_t g = 0; g < 10; ++g)
             MatchSixFaceGroup(record, g, kSpikeballSeeds[g]);
         return true;
-    case kKindDodo:
+    case kSolidDodo:
         for (int32_t g = 0; g < 12; ++g) {
             AssignSourceFace(record, 6 * g, 6 * g, 0, 0);
             PropagateSourceFaces(6 * g, record);
         }
         return true;
-    case kKindGid: {
+    case kSolidGID: {
         for (int32_t f = 0; f < faceCount; ++f)
             AssignSourceFace(record, f, 0, 0, 0);
         for (int32_t f = 0; f < faceCount; ++f) {
@@ -237,9 +231,9 @@ bool MatchNetFacesToSolid(SolidRecord* record)
                 s = record->faces[f].cornerCount == net.netCornerCount ? f : -1;
             if (s < 0)
                 return false;
-            if (record->kind == kKindIcosahedronFlat)
+            if (record->kind == kSolidSunburst)
                 s = 1;
-            if (record->kind == kKindIcosahedron)
+            if (record->kind == kSolidIcosahedron)
                 s = 5;
             if (net.netCornerCount < most)
                 continue;
@@ -255,7 +249,7 @@ bool MatchNetFacesToSolid(SolidRecord* record)
             int32_t otherEdge = kj;
             int32_t otherSolid = r;
             int32_t otherSolidEdge = record->faces[s].neighbourEdge[edge];
-            if (record->kind == kKindPentagonalIcositetrahedron) {
+            if (record->kind == kSolidPentagonalIcositetrahedron) {
                 seedNet = 0;
                 seedSolid = 5;
                 seedEdge = 0;

@@ -60,6 +60,24 @@ void FitFlatFaceOnEdge(FlatFace* flat, int32_t c, Complex p, Complex q)
     }
 }
 
+// The mean of the flat face's corners, when it lies inside the face and inside net face j.
+bool CentreInsideBoth(const FlatFace* flat, int32_t j, const SolidRecord* record)
+{
+    const int32_t n = flat->cornerCount;
+    if (n < 3)
+        return false;
+    Complex centre{0.0, 0.0};
+    for (int32_t k = 0; k < n; ++k) {
+        centre.re += flat->corners[k].x / n;
+        centre.im += flat->corners[k].y / n;
+    }
+    if (!FlatFaceContainsPoint(centre, flat) || PointOnFlatFaceEdge(centre, flat))
+        return false;
+    FlatFace laid;
+    LoadNetFaceAsFlatFace(&laid, j, record);
+    return FlatFaceContainsPoint(centre, &laid) && !PointOnFlatFaceEdge(centre, &laid);
+}
+
 // The group value of a face, -1 for a face that names no valid face.
 int32_t GroupValueOf(const SolidRecord* record, int32_t face)
 {
@@ -111,7 +129,7 @@ int32_t FindOrAddNetTablePoint(SolidRecord* record, const NetTableSlot& value)
             record->netTableCursor = int16_t(i + 1 >= kMaxPoints || i < 0 ? 0 : i + 1);
         }
     }
-    record->errorCode = kSolidNetTableFull;
+    record->errorCode = kSolidErrorNetTableFull;
     return -1;
 }
 
@@ -330,16 +348,18 @@ bool TestFaceOverlapsPlaced(const FlatFace* flat, int32_t j, const SolidRecord* 
                 return true;
         }
     }
-    if (j == attachFace)
-        return false;
-    for (int32_t i = 0; i < m; ++i) {
-        const Complex a = NetTableComplex(record, face.netCorners[i]);
-        const Complex b = NetTableComplex(record, face.netCorners[(i + 1) % m]);
-        const Complex middle{(a.re + b.re) * 0.5, (a.im + b.im) * 0.5};
-        if (!PointOnFlatFaceEdge(middle, flat) && FlatFaceContainsPoint(middle, flat))
-            return true;
+    if (j != attachFace) {
+        for (int32_t i = 0; i < m; ++i) {
+            const Complex a = NetTableComplex(record, face.netCorners[i]);
+            const Complex b = NetTableComplex(record, face.netCorners[(i + 1) % m]);
+            const Complex middle{(a.re + b.re) * 0.5, (a.im + b.im) * 0.5};
+            if (!PointOnFlatFaceEdge(middle, flat) && FlatFaceContainsPoint(middle, flat))
+                return true;
+        }
     }
-    return false;
+    // A face laid exactly over another crosses no edge and has every midpoint on its own
+    // boundary; a point inside both faces gives it away.
+    return CentreInsideBoth(flat, j, record);
 }
 
 bool FlatFaceContainsPoint(Complex point, const FlatFace* flat)
@@ -418,7 +438,7 @@ int32_t AddNetFace(SolidRecord* record, const int32_t* netCorners, int32_t count
     if (index < 0)
         return -1;
     if (index >= kMaxFaces) {
-        record->errorCode = kSolidNetFacesFull;
+        record->errorCode = kSolidErrorNetFacesFull;
         return -1;
     }
     if (count > kMaxCorners)

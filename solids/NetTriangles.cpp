@@ -71,7 +71,7 @@ bool AddNetTriangle(int32_t t, SolidRecord* record, int32_t f, int32_t a, int32_
                     int32_t other)
 {
     if (record->netTriangleCount >= kMaxPoints || t < 0 || t >= kMaxPoints) {
-        record->errorCode = kSolidTrianglesFull;
+        record->errorCode = kSolidErrorTrianglesFull;
         return false;
     }
     const SolidFace& face = record->faces[f];
@@ -147,7 +147,7 @@ void AddFreeTriangle(SolidRecord* record, float x0, float y0, float x1, float y1
                      float y2, int32_t face, int32_t island)
 {
     if (record->netPointCount + 3 >= kMaxPoints) {
-        record->errorCode = kSolidFreePointsFull;
+        record->errorCode = kSolidErrorFreePointsFull;
         return;
     }
     const int32_t p = record->netPointCount;
@@ -159,7 +159,7 @@ void AddFreeTriangle(SolidRecord* record, float x0, float y0, float x1, float y1
     }
     record->netPointCount += 3;
     if (record->netTriangleCount + 1 >= kMaxPoints) {
-        record->errorCode = kSolidTrianglesFull;
+        record->errorCode = kSolidErrorTrianglesFull;
         return;
     }
     NetTriangle& triangle = record->netTriangles[record->netTriangleCount++];
@@ -192,7 +192,7 @@ void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
     // (ey, -ex) points to the right of the edge: outside a face whose corners turn left.
     const float nx = ey, ny = -ex;
     if (record->netPointCount + 2 >= kMaxPoints) {
-        record->errorCode = kSolidFreePointsFull;
+        record->errorCode = kSolidErrorFreePointsFull;
         return;
     }
     const int32_t p = record->netPointCount;
@@ -205,7 +205,7 @@ void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
     record->netPointUsed[q] = 1;
     record->netPointCount += 2;
     if (record->netTriangleCount + 2 >= kMaxPoints) {
-        record->errorCode = kSolidTrianglesFull;
+        record->errorCode = kSolidErrorTrianglesFull;
         return;
     }
     const int32_t triangles[2][3] = {{a, p, b}, {p, q, b}};
@@ -241,7 +241,7 @@ void PrepareNetTriangle(int32_t t, SolidRecord* record)
     NetTriangle& triangle = record->netTriangles[t];
     for (int32_t corner : triangle.corners) {
         if (!ValidPoint(corner)) {
-            record->errorCode = kSolidIndexOutOfRange;
+            record->errorCode = kSolidErrorIndexOutOfRange;
             return;
         }
     }

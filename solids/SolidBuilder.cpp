@@ -1,12 +1,11 @@
 // The solid builder: the options of each static kind and the copy of its corner loops.
 #include "solids/SolidBuilder.h"
 
+#include "projection/ProjectionCodes.h"
 #include "solids/SolidKinds.h"
 #include "solids/StaticSolidTables.h"
 
 namespace {
-
-constexpr int32_t kKindIcosahedronTexture = 77;
 
 enum RowOption : uint32_t {
     kHalfTurn = 1u << 0,
@@ -36,73 +35,71 @@ struct StaticRow {
 };
 
 constexpr StaticRow kStaticRows[] = {
-    {0, 24, kExportHalfTurn, {}},
-    {1, 26, kHalfTurn, {}},
-    {2, 32, kHalfTurn, {}},
-    {3, 32, kExportHalfTurn, {}},
-    {4, 38, kExportHalfTurn, {}},
-    {5, 60, kExportHalfTurn, {}},
-    {6, 62, kExportHalfTurn, {}},
-    {7, 14, kHalfTurn, {}},
-    {8, 30, kExportHalfTurn, {}},
-    {9, 12, kExportHalfTurn, {}},
-    {10, 33, kMirrorX | kNetTableVertices, {}},
-    {11, 13, kMirrorX | kNetTableVertices | kLookupMode2, {}},
-    {12, 24, kHalfTurn, {}},
-    {13, 60, kHalfTurn | kTriangulationOption, {}},
-    {15, 4, kNetTableVertices, {}},
-    {16, 4, kHalfTurn, {}},
-    {17, 20, 0, {}},
-    {18, 6, kHalfTurn | kPivotFace4, {}},
-    {19, 8, kHalfTurn, {}},
-    {20, 72, kHalfTurn, {}},
-    {21, 4, kHalfTurn | kAlternateEdgeMarks, {}},
-    {23, 20, kExportHalfTurn, {}},
-    {24, 8, kHalfTurn | kNetTableVertices, {}},
-    {28, 8, kNetTableVertices, {}},
-    {29, 3, kTableNet | kNetTableVertices, {}},
-    {30, 20, kFlat, {}},
-    {31, 10, kFlat, {}},
-    {32, 12, kFlat, {}},
-    {33, 6, kFlat, {}},
-    {34, 4, kFlat, {}},
-    {35, 12, kFlat, {}},
-    {36, 24, kFlat, {}},
-    {37, 12, kFlat, {}},
-    {38, 24, kFlat | kMirrorX, {}},
-    {39, 24, kFlat | kMirrorX, {}},
-    {40, 20, kFlat, {}},
-    {41, 24, kFlat, {}},
-    {42, 36, kFlat, {}},
-    {43, 48, kFlat | kMirrorX, {}},
-    {46, 48, kFlat | kMirrorX, {}},
-    {47, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
-    {51, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
-    {52, 6, kFlat | kMirrorX | kFixedBounds, {-0.5943878f, 0.5943878f, -0.68410504f, 0.50287944f}},
-    {53, 12, kFlat | kMirrorX | kFixedBounds, {-1.688241f, 0.6889176f, -0.59743196f, 0.59743196f}},
-    {54, 24, kFlat | kMirrorX | kFixedBounds, {-1.4648072f, 1.4648072f, -1.6879531f, 1.0067031f}},
-    {55, 48, kFlat | kMirrorX | kFixedBounds, {-1.7175424f, 3.1553228f, -0.66546834f, 1.7120146f}},
-    {56, 48, kFlat | kMirrorX | kFixedBounds, {-1.9511449f, 3.6776826f, -0.79205936f, 1.9436721f}},
-    {57, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
-    {58, 16, kFlat | kMirrorX, {}},
-    {59, 8, kFlat, {}},
-    {60, 96, kFlat | kMirrorX, {}},
-    {61, 48, kFlat | kMirrorX, {}},
-    {62, 96, kFlat | kMirrorX, {}},
-    {63, 24, kFlat, {}},
-    {64, 48, kFlat | kMirrorX, {}},
-    {65, 20, kFlatShape, {}},
-    {66, 20, kFlatShape, {}},
-    {67, 8, kHalfTurn | kFlatShape, {}},
-    {68, 36, kFlat | kFixedBounds, {-1.7320508f, 1.7320508f, -3.0f, 1.0f}},
-    {69, 36, kFlat, {}},
-    {70, 120, kExportHalfTurn | kTableNet | kFlatShape | kNetTableVertices | kFaceGroups |
+    {kSolidDeltoidalIcositetrahedron, 24, kExportHalfTurn, {}},
+    {kSolidRhombicuboctahedron, 26, kHalfTurn, {}},
+    {kSolidTruncatedIcosahedron, 32, kHalfTurn, {}},
+    {kSolidIcosidodecahedron, 32, kExportHalfTurn, {}},
+    {kSolidSnubCube, 38, kExportHalfTurn, {}},
+    {kSolidDeltoidalHexecontahedron, 60, kExportHalfTurn, {}},
+    {kSolidRhombicosidodecahedron, 62, kExportHalfTurn, {}},
+    {kSolidCuboctahedron, 14, kHalfTurn, {}},
+    {kSolidRhombicTriacontahedron, 30, kExportHalfTurn, {}},
+    {kSolidDodecahedron, 12, kExportHalfTurn, {}},
+    {kSolidBalloon, 33, kMirrorX | kNetTableVertices, {}},
+    {kSolidPaperlock, 13, kMirrorX | kNetTableVertices | kLookupMode2, {}},
+    {kSolidPentagonalIcositetrahedron, 24, kHalfTurn, {}},
+    {kSolidSpikeball, 60, kHalfTurn | kTriangulationOption, {}},
+    {kSolidTriangleStrip, 4, kNetTableVertices, {}},
+    {kSolidTetrahedron, 4, kHalfTurn, {}},
+    {kSolidIcomap, 20, 0, {}},
+    {kSolidCube, 6, kHalfTurn | kPivotFace4, {}},
+    {kSolidOctahedron, 8, kHalfTurn, {}},
+    {kSolidDodo, 72, kHalfTurn, {}},
+    {kSolidGID, 4, kHalfTurn | kAlternateEdgeMarks, {}},
+    {kSolidIcosahedron, 20, kExportHalfTurn, {}},
+    {kSolidTetraTile, 8, kHalfTurn | kNetTableVertices, {}},
+    {kSolidSquare, 8, kNetTableVertices, {}},
+    {kSolidBox, 3, kTableNet | kNetTableVertices, {}},
+    {kSolid5Star, 20, kFlat, {}},
+    {kSolidPentagon, 10, kFlat, {}},
+    {kSolid3Star, 12, kFlat, {}},
+    {kSolidTriangle, 6, kFlat, {}},
+    {kSolidRhombus1, 4, kFlat, {}},
+    {kSolidRhombus2, 12, kFlat, {}},
+    {kSolid6Star, 24, kFlat, {}},
+    {kSolidHexagon, 12, kFlat, {}},
+    {kSolidLeeTetrahedric, 24, kFlat | kMirrorX, {}},
+    {kSolidRectangularTet, 24, kFlat | kMirrorX, {}},
+    {kSolidPentalene, 20, kFlat, {}},
+    {kSolidNaphthalene, 24, kFlat, {}},
+    {kSolidPhenathene, 36, kFlat, {}},
+    {kSolidShuriken, 48, kFlat | kMirrorX, {}},
+    {kSolidZigzag, 48, kFlat | kMirrorX, {}},
+    {kSolidMonozag, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
+    {kSolidMonozagPetalBase, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
+    {kSolidReuleaux1, 6, kFlat | kMirrorX | kFixedBounds, {-0.5943878f, 0.5943878f, -0.68410504f, 0.50287944f}},
+    {kSolidReuleaux2, 12, kFlat | kMirrorX | kFixedBounds, {-1.688241f, 0.6889176f, -0.59743196f, 0.59743196f}},
+    {kSolidReuleaux4, 24, kFlat | kMirrorX | kFixedBounds, {-1.4648072f, 1.4648072f, -1.6879531f, 1.0067031f}},
+    {kSolidReuleaux8, 48, kFlat | kMirrorX | kFixedBounds, {-1.7175424f, 3.1553228f, -0.66546834f, 1.7120146f}},
+    {kSolidOctreleaux, 48, kFlat | kMirrorX | kFixedBounds, {-1.9511449f, 3.6776826f, -0.79205936f, 1.9436721f}},
+    {kSolidCross, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
+    {kSolidAdamsDiamonds, 16, kFlat | kMirrorX, {}},
+    {kSolidPointy, 8, kFlat, {}},
+    {kSolidWaffle, 96, kFlat | kMirrorX, {}},
+    {kSolidShurikenStar, 48, kFlat | kMirrorX, {}},
+    {kSolidTrident, 96, kFlat | kMirrorX, {}},
+    {kSolidAstercurve, 24, kFlat, {}},
+    {kSolidTrizag, 48, kFlat | kMirrorX, {}},
+    {kSolidShark, 20, kFlatShape, {}},
+    {kSolidSunburst, 20, kFlatShape, {}},
+    {kSolidShard, 8, kHalfTurn | kFlatShape, {}},
+    {kSolidPhenylCross, 36, kFlat | kFixedBounds, {-1.7320508f, 1.7320508f, -3.0f, 1.0f}},
+    {kSolidAnthracene, 36, kFlat, {}},
+    {kSolidConformalDodecahedron, 120, kExportHalfTurn | kTableNet | kFlatShape | kNetTableVertices | kFaceGroups |
                   kSecondSolidDodecahedron, {}},
-    {73, 6, kHalfTurn | kPivotFace4, {}},
-    {81, 6, kHalfTurn, {}},
+    {kSolidVerticalCross, 6, kHalfTurn | kPivotFace4, {}},
+    {kSolidTriangularBipyramid, 6, kHalfTurn, {}},
 };
-
-constexpr int32_t kDodecahedronOutput = 9;
 
 const StaticRow* FindStaticRow(int32_t kind)
 {
@@ -166,7 +163,7 @@ void ApplyStaticRow(SolidRecord* record, const StaticRow& row, const StaticSolid
         record->blendBandWidth = 0.5;
     }
     if (o & kSecondSolidDodecahedron)
-        record->secondKindCode = kDodecahedronOutput;
+        record->secondKindCode = kOutputDodecahedron;
     if (o & kFixedBounds) {
         record->useFixedBounds = 1;
         for (int32_t i = 0; i < 4; ++i)
@@ -198,6 +195,12 @@ void CopyStaticLoops(SolidRecord* record)
 
 void SetGeneratedDefaults(SolidRecord* record)
 {
+    // The reset gave back owned arrays; constant tables of an earlier build are let go too, so
+    // that nothing is built from them.
+    record->netTable = nullptr;
+    record->vertices = nullptr;
+    record->netLoops = nullptr;
+    record->vertexLoops = nullptr;
     record->lookupMode = 1;
     record->netTableVertices = nullptr;
     record->alternateEdgeMarks = 0;
@@ -251,14 +254,18 @@ void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostPro
     } else if (IsProceduralKind(kind)) {
         ResetSolidRecord(record, hostProcs);
         SetGeneratedDefaults(record);
-        const bool mayOverlap = kind == 74 || kind == 75 || kind == 76 || (kind >= 82 && kind <= 103);
+        const bool mayOverlap = kind == kSolidThirtysphere ||
+                                kind == kSolidRhombicHexecontahedronA ||
+                                kind == kSolidRhombicHexecontahedronB ||
+                                (kind >= kSolidGeodesic4I2 && kind <= kSolidGeodesic20I5);
         record->overlapFree = mayOverlap ? 0 : 1;
-        if (kind == 71 || kind == 72 || kind == 152 || kind == kKindIcosahedronTexture) {
+        if (kind == kSolidTattoo1 || kind == kSolidTattoo2 || kind == kSolidQuatretat ||
+            kind == kSolidSpiralCap) {
             record->uvMode = 1;
             record->reportRegion = 1;
             record->islandOrientationMode = 1;
         }
-        if (kind == kKindIcosahedronTexture)
+        if (kind == kSolidSpiralCap)
             record->halfTurn = 0;
     } else {
         // Kind 22, kind 80 and a static kind whose tables are missing build an empty net,
@@ -266,7 +273,9 @@ void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostPro
         ResetSolidRecord(record, hostProcs);
         SetGeneratedDefaults(record);
     }
-    const bool unitFrame = (kind >= 48 && kind <= 51) || (kind >= 61 && kind <= 68) || kind == 152;
+    const bool unitFrame = (kind >= kSolidIsleOfMan && kind <= kSolidMonozagPetalBase) ||
+                           (kind >= kSolidShurikenStar && kind <= kSolidPhenylCross) ||
+                           kind == kSolidQuatretat;
     if (unitFrame) {
         record->unitFrame = 1;
         record->lookupOption = 0;

@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "projection/ProjectionCodes.h"
+
 namespace {
 
 struct KindRow {
@@ -15,48 +17,123 @@ struct KindRow {
 
 // Static solids and flat shapes, then the generated single solids.
 constexpr KindRow kKindRows[] = {
-    {6, 16, 0, 0.0f, 0},       {7, 18, 0, 0.0f, 0},      {8, 19, 0, 0.0f, 0},
-    {9, 9, 0, 0.0f, 0},        {10, 23, 0, 0.0f, 0},     {21, 28, 0, 0.0f, 1},
-    {25, 7, 0, 0.0f, 0},       {26, 0, 0, 0.0f, 0},      {27, 12, 0, 0.0f, 0},
-    {28, 1, 0, 0.0f, 0},       {29, 8, 0, 0.0f, 0},      {30, 2, 0, 0.0f, 0},
-    {31, 3, 0, 0.0f, 0},       {32, 4, 0, 0.0f, 0},      {33, 5, 0, 0.0f, 0},
-    {34, 6, 0, 0.0f, 0},       {41, 10, 0, 0.0f, 1},     {42, 11, 0, 0.0f, 1},
-    {44, 13, 0, 0.0f, 0},      {47, 17, 0, 0.0f, 0},     {54, 20, 0, 0.0f, 0},
-    {55, 21, 0, 0.0f, 0},      {64, 24, 5, 0.0f, 1},     {86, 29, 0, 0.0f, 1},
-    {97, 30, 0, 0.0f, 1},      {98, 31, 0, 0.0f, 1},     {100, 32, 0, 0.0f, 1},
-    {101, 33, 0, 0.0f, 1},     {102, 34, 0, 0.0f, 1},    {103, 35, 0, 0.0f, 1},
-    {104, 36, 0, 0.0f, 1},     {105, 37, 0, 0.0f, 1},    {106, 38, 0, 0.0f, 1},
-    {107, 39, 0, 0.0f, 1},     {113, 40, 0, 0.0f, 1},    {114, 41, 0, 0.0f, 1},
-    {115, 42, 0, 0.0f, 1},     {116, 43, 0, 0.0f, 1},    {117, 57, 0, 0.0f, 1},
-    {122, 52, 0, 0.0f, 1},     {123, 53, 0, 0.0f, 1},    {124, 54, 0, 0.0f, 1},
-    {125, 55, 0, 0.0f, 1},     {126, 56, 0, 0.0f, 1},    {127, 46, 0, 0.0f, 1},
-    {129, 47, 0, 0.0f, 1},     {137, 58, 0, 0.0f, 1},    {144, 59, 0, 0.0f, 1},
-    {145, 61, 0, 0.0f, 1},     {150, 60, 0, 0.0f, 1},    {151, 62, 0, 0.0f, 1},
-    {152, 63, 0, 0.0f, 1},     {153, 63, 0, 0.0f, 1},    {154, 63, 0, 0.0f, 1},
-    {155, 64, 0, 0.0f, 1},     {156, 65, 6, 0.0f, 1},    {157, 65, 6, 0.0f, 1},
-    {158, 66, 6, 0.0f, 1},     {161, 48, 2, 0.0f, 1},    {162, 67, 6, 0.0f, 1},
-    {163, 66, 6, 0.0f, 1},     {166, 68, 0, 0.0f, 1},    {167, 69, 0, 0.0f, 1},
-    {168, 70, 0, 0.0f, 0},     {172, 18, 6, 0.0f, 1},    {173, 73, 6, 0.0f, 1},
-    {1046, 22, 0, 0.0f, 0},
-    {70, 25, 2, 3.0927236f, 1},   {71, 26, 2, 4.1940265f, 1},  {72, 27, 2, 5.0789084f, 1},
-    {1043, 49, 2, 3.0927236f, 1}, {169, 71, 2, 0.3490659f, 1}, {170, 72, 2, 0.1396263f, 1},
-    {174, 74, 0, 0.3926991f, 2},  {175, 78, 2, -0.0392699f, 1}, {176, 79, 2, 5.4035397f, 1},
-    {247, 152, 6, 0.0f, 1},       {292, 75, 1, 0.0f, 1},       {293, 76, 1, 0.0f, 1},
+    {kOutputTetrahedron, kSolidTetrahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputCube, kSolidCube, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputOctahedron, kSolidOctahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputDodecahedron, kSolidDodecahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputIcosahedron, kSolidIcosahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputSquare, kSolidSquare, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutput14Faces, kSolidCuboctahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput24FacesA, kSolidDeltoidalIcositetrahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput24FacesB, kSolidPentagonalIcositetrahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput26Faces, kSolidRhombicuboctahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput30Faces, kSolidRhombicTriacontahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputSoccerBall, kSolidTruncatedIcosahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput32Faces, kSolidIcosidodecahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput38Faces, kSolidSnubCube, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput60Faces, kSolidDeltoidalHexecontahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutput62Faces, kSolidRhombicosidodecahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputBalloon, kSolidBalloon, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputPaperlock, kSolidPaperlock, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputSpikeball, kSolidSpikeball, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputIcomap, kSolidIcomap, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputDodo, kSolidDodo, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputGID, kSolidGID, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputTetraTile, kSolidTetraTile, kLayoutTiling, 0.0f, kKindModeTables},
+    {kOutputBox, kSolidBox, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutput5Star, kSolid5Star, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputPentagon, kSolidPentagon, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutput3Star, kSolid3Star, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputTriangle, kSolidTriangle, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputRhombus1, kSolidRhombus1, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputRhombus2, kSolidRhombus2, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutput6Star, kSolid6Star, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputHexagon, kSolidHexagon, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputLeeTetrahedric, kSolidLeeTetrahedric, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputRectangularTet, kSolidRectangularTet, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputPentalene, kSolidPentalene, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputNaphthalene, kSolidNaphthalene, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputPhenathene, kSolidPhenathene, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputShuriken, kSolidShuriken, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputCross, kSolidCross, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputReuleaux1, kSolidReuleaux1, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputReuleaux2, kSolidReuleaux2, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputReuleaux4, kSolidReuleaux4, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputReuleaux8, kSolidReuleaux8, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputOctreleaux, kSolidOctreleaux, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputZigzag, kSolidZigzag, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputMonozag, kSolidMonozag, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputAdamsDiamonds, kSolidAdamsDiamonds, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputPointy, kSolidPointy, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputShurikenStar, kSolidShurikenStar, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputWaffle, kSolidWaffle, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputTrident, kSolidTrident, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputAstercurve5, kSolidAstercurve, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputAstercurve7, kSolidAstercurve, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputAstercurve8, kSolidAstercurve, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputTrizag, kSolidTrizag, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputShark3, kSolidShark, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputShark4, kSolidShark, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputSunburst, kSolidSunburst, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputIsleOfMan, kSolidIsleOfMan, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputShard, kSolidShard, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputStarburst, kSolidSunburst, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputPhenylCross, kSolidPhenylCross, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputAnthracene, kSolidAnthracene, kLayoutTable, 0.0f, kKindModeTables},
+    {kOutputConformalDodecahedron, kSolidConformalDodecahedron, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputHorizontalCross, kSolidCube, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputVerticalCross, kSolidVerticalCross, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputCustomNet, kSolidCustomNet, kLayoutTable, 0.0f, kKindModeCallers},
+    {kOutputRind1, kSolidRind1, kLayoutUnfolded, 3.0927236f, kKindModeTables},
+    {kOutputRind2, kSolidRind2, kLayoutUnfolded, 4.1940265f, kKindModeTables},
+    {kOutputRind3, kSolidRind3, kLayoutUnfolded, 5.0789084f, kKindModeTables},
+    {kOutputRindPetals, kSolidRindPetalBase3, kLayoutUnfolded, 3.0927236f, kKindModeTables},
+    {kOutputTattoo1, kSolidTattoo1, kLayoutUnfolded, 0.3490659f, kKindModeTables},
+    {kOutputTattoo2, kSolidTattoo2, kLayoutUnfolded, 0.1396263f, kKindModeTables},
+    {kOutputThirtysphere, kSolidThirtysphere, kLayoutTable, 0.3926991f, kKindModeCallersButAngle},
+    {kOutputDevtet, kSolidDevtet, kLayoutUnfolded, -0.0392699f, kKindModeTables},
+    {kOutputConictet, kSolidConictet, kLayoutUnfolded, 5.4035397f, kKindModeTables},
+    {kOutputQuatretat, kSolidQuatretat, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputRhombicHexecontahedronA, kSolidRhombicHexecontahedronA, kLayoutTabbed, 0.0f, kKindModeTables},
+    {kOutputRhombicHexecontahedronB, kSolidRhombicHexecontahedronB, kLayoutTabbed, 0.0f, kKindModeTables},
     // Traced solids.
-    {248, 153, 6, 0.0f, 1},        {249, 155, 6, 0.0f, 1},       {250, 156, 6, 0.0f, 1},
-    {253, 154, 6, -2.3998277f, 1}, {254, 157, 6, -2.687807f, 1}, {263, 158, 6, -0.148353f, 1},
-    {264, 159, 6, -0.5235988f, 1}, {265, 160, 6, -0.3525565f, 1},
-    {266, 161, 6, 0.6283185f, 1},  {267, 162, 6, -1.9442968f, 1},
+    {kOutputTwistlessRind, kSolidTwistlessRind, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputCurvyCube, kSolidCurvyCube, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputBaseball, kSolidBaseball, kLayoutComplete, 0.0f, kKindModeTables},
+    {kOutputDaycare, kSolidDaycare, kLayoutComplete, -2.3998277f, kKindModeTables},
+    {kOutputShortRind, kSolidShortRind, kLayoutComplete, -2.687807f, kKindModeTables},
+    {kOutputTriskelionFat, kSolidTriskelionFat, kLayoutComplete, -0.148353f, kKindModeTables},
+    {kOutputTriskelionMeso, kSolidTriskelionMeso, kLayoutComplete, -0.5235988f, kKindModeTables},
+    {kOutputTriskelionSkinny, kSolidTriskelionSkinny, kLayoutComplete, -0.3525565f, kKindModeTables},
+    {kOutputTriskelionPlain, kSolidTriskelionPlain, kLayoutComplete, 0.6283185f, kKindModeTables},
+    {kOutputTriskelionStraight, kSolidTriskelionStraight, kLayoutComplete, -1.9442968f, kKindModeTables},
     // Conformal polygon solids, front and twin.
-    {256, 163, 2, 0.0f, 1},  {4035, 164, 2, 0.0f, 1}, {296, 165, 2, 0.0f, 1},
-    {4043, 166, 2, 0.0f, 1}, {258, 167, 2, 0.0f, 1},  {4036, 168, 2, 0.0f, 1},
-    {294, 169, 2, 0.0f, 1},  {4042, 170, 2, 0.0f, 1}, {257, 171, 2, 0.0f, 1},
-    {4037, 172, 2, 0.0f, 1}, {289, 173, 2, 0.0f, 1},  {1047, 174, 2, 0.0f, 1},
-    {295, 175, 2, 0.0f, 1},  {1050, 176, 2, 0.0f, 1}, {290, 177, 2, 0.0f, 1},
-    {1048, 178, 2, 0.0f, 1}, {291, 179, 2, 0.0f, 1},  {1049, 180, 2, 0.0f, 1},
-    {259, 181, 2, 0.0f, 1},  {4038, 183, 2, 0.0f, 1}, {260, 182, 2, 0.0f, 1},
-    {4039, 184, 2, 0.0f, 1}, {261, 185, 2, 0.0f, 1},  {4040, 187, 2, 0.0f, 1},
-    {262, 186, 2, 0.0f, 1},  {4041, 188, 2, 0.0f, 1},
+    {kOutputYangTet, kSolidYangTet, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangTetTwin, kSolidYangTetTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangTetWide, kSolidYangTetWide, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangTetWideTwin, kSolidYangTetWideTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputTribox, kSolidTribox, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputTriboxTwin, kSolidTriboxTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputPentbox, kSolidPentbox, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputPentboxTwin, kSolidPentboxTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangOct, kSolidYangOct, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangOctTwin, kSolidYangOctTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangCube, kSolidYangCube, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangCubeTwin, kSolidYangCubeTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquirclecube, kSolidSquirclecube, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquirclecubeTwin, kSolidSquirclecubeTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangDodecahedron, kSolidYangDodecahedron, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangDodecahedronTwin, kSolidYangDodecahedronTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangIcosahedron, kSolidYangIcosahedron, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputYangIcosahedronTwin, kSolidYangIcosahedronTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquareboxA, kSolidSquareboxA, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquareboxATwin, kSolidSquareboxATwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquareboxB, kSolidSquareboxB, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquareboxBTwin, kSolidSquareboxBTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquircleboxA, kSolidSquircleboxA, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquircleboxATwin, kSolidSquircleboxATwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquircleboxB, kSolidSquircleboxB, kLayoutUnfolded, 0.0f, kKindModeTables},
+    {kOutputSquircleboxBTwin, kSolidSquircleboxBTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
 };
 
 // Geodesic solids, codes 177 to 198: kind = code - 95.
@@ -73,38 +150,91 @@ struct SphericonRow {
     float angle;
 };
 constexpr SphericonRow kSphericons[] = {
-    {104, 2.5132742f}, {105, 4.712389f},  {106, 5.340708f},  {108, 0.0f},
-    {138, 1.5184386f}, {107, 1.5707964f}, {109, 1.0471997f}, {110, 0.4712389f},
-    {111, 0.9948356f}, {112, 1.738348f},  {113, 0.0f},       {115, 4.017582f},
-    {139, 1.3613527f}, {114, 4.712389f},  {116, 1.1519152f}, {140, 1.5707964f},
-    {117, 0.4523894f}, {118, 1.1519173f}, {119, 1.4660766f}, {120, 1.7802359f},
-    {121, 3.874631f},  {124, 0.0f},       {141, 4.502949f},  {122, 1.5707964f},
-    {125, 1.0995574f}, {142, 4.5029497f}, {123, 1.5707964f}, {126, 0.0058622f},
-    {127, 0.5529203f}, {128, 1.1519173f}, {129, 1.5306538f}, {130, 1.5707964f},
-    {131, 4.9218283f}, {132, 0.0f},       {135, 0.6283185f}, {143, 4.5029078f},
-    {133, 1.5707964f}, {136, 1.1519152f}, {144, 1.7278761f}, {134, 1.5707964f},
-    {137, 1.3613527f}, {145, 0.7853982f}, {146, 0.5759545f}, {147, 1.106846f},
-    {148, 1.5184361f}, {149, 1.8849556f}, {150, 1.7278761f}, {151, 1.7802356f},
+    {kSolidSphericon3_0, 2.5132742f},
+    {kSolidSphericon3_1, 4.712389f},
+    {kSolidSphericon4_0, 5.340708f},
+    {kSolidSphericon4_0Plus, 0.0f},
+    {kSolidSphericon4_0H, 1.5184386f},
+    {kSolidSphericon4_1, 1.5707964f},
+    {kSolidSphericon4_1Plus, 1.0471997f},
+    {kSolidSphericon5_0, 0.4712389f},
+    {kSolidSphericon5_1, 0.9948356f},
+    {kSolidSphericon5_2, 1.738348f},
+    {kSolidSphericon6_0, 0.0f},
+    {kSolidSphericon6_0Plus, 4.017582f},
+    {kSolidSphericon6_0H, 1.3613527f},
+    {kSolidSphericon6_1, 4.712389f},
+    {kSolidSphericon6_1Plus, 1.1519152f},
+    {kSolidSphericon6_1H, 1.5707964f},
+    {kSolidSphericon7_0, 0.4523894f},
+    {kSolidSphericon7_1, 1.1519173f},
+    {kSolidSphericon7_2, 1.4660766f},
+    {kSolidSphericon7_3, 1.7802359f},
+    {kSolidSphericon8_0, 3.874631f},
+    {kSolidSphericon8_0Plus, 0.0f},
+    {kSolidSphericon8_0H, 4.502949f},
+    {kSolidSphericon8_1, 1.5707964f},
+    {kSolidSphericon8_1Plus, 1.0995574f},
+    {kSolidSphericon8_1H, 4.5029497f},
+    {kSolidSphericon8_2, 1.5707964f},
+    {kSolidSphericon8_2Plus, 0.0058622f},
+    {kSolidSphericon9_0, 0.5529203f},
+    {kSolidSphericon9_1, 1.1519173f},
+    {kSolidSphericon9_2, 1.5306538f},
+    {kSolidSphericon9_3, 1.5707964f},
+    {kSolidSphericon9_4, 4.9218283f},
+    {kSolidSphericon10_0, 0.0f},
+    {kSolidSphericon10_0Plus, 0.6283185f},
+    {kSolidSphericon10_0H, 4.5029078f},
+    {kSolidSphericon10_1, 1.5707964f},
+    {kSolidSphericon10_1Plus, 1.1519152f},
+    {kSolidSphericon10_1H, 1.7278761f},
+    {kSolidSphericon10_2, 1.5707964f},
+    {kSolidSphericon10_2Plus, 1.3613527f},
+    {kSolidSphericon10_2H, 0.7853982f},
+    {kSolidSphericon11_0, 0.5759545f},
+    {kSolidSphericon11_1, 1.106846f},
+    {kSolidSphericon11_2, 1.5184361f},
+    {kSolidSphericon11_3, 1.8849556f},
+    {kSolidSphericon11_4, 1.7278761f},
+    {kSolidSphericon11_5, 1.7802356f},
 };
 
-constexpr int32_t kFirstGeodesicCode = 177;
-constexpr int32_t kFirstSphericonCode = 199;
-constexpr int32_t kFirstVariantCode = 268;
-constexpr int32_t kLastVariantCode = 287;
+constexpr int32_t kFirstGeodesicCode = kOutputGeodesic4I2;
+constexpr int32_t kFirstSphericonCode = kOutputSphericon3_0;
+constexpr int32_t kFirstVariantCode = kOutputCalliope;
+constexpr int32_t kLastVariantCode = kOutputHalimede;
 
 // The flat outputs drawn whole rather than through a net, though they have a solid kind.
-constexpr int32_t kWholeShapeCodes[] = {21,  41,  42,  64,  86,  97,  98,  100, 101, 102, 103,
-                                        104, 105, 106, 107, 113, 114, 115, 116, 117, 122, 123,
-                                        124, 125, 126, 127, 128, 129, 137, 144, 150, 167};
+constexpr int32_t kWholeShapeCodes[] = {
+    kOutputSquare, kOutputBalloon, kOutputPaperlock, kOutputTetraTile, kOutputBox, kOutput5Star,
+    kOutputPentagon, kOutput3Star, kOutputTriangle, kOutputRhombus1, kOutputRhombus2, kOutput6Star,
+    kOutputHexagon, kOutputLeeTetrahedric, kOutputRectangularTet, kOutputPentalene,
+    kOutputNaphthalene, kOutputPhenathene, kOutputShuriken, kOutputCross, kOutputReuleaux1,
+    kOutputReuleaux2, kOutputReuleaux4, kOutputReuleaux8, kOutputOctreleaux, kOutputZigzag,
+    kOutputChevron, kOutputMonozag, kOutputAdamsDiamonds, kOutputPointy, kOutputWaffle,
+    kOutputAnthracene,
+};
 
 struct TwinRow {
     int32_t front;
     int32_t twin;
 };
-constexpr TwinRow kTwins[] = {{256, 4035}, {257, 4037}, {258, 4036}, {259, 4038},
-                              {260, 4039}, {261, 4040}, {262, 4041}, {289, 1047},
-                              {290, 1048}, {291, 1049}, {294, 4042}, {295, 1050},
-                              {296, 4043}};
+constexpr TwinRow kTwins[] = {
+    {kOutputYangTet, kOutputYangTetTwin},
+    {kOutputYangOct, kOutputYangOctTwin},
+    {kOutputTribox, kOutputTriboxTwin},
+    {kOutputSquareboxA, kOutputSquareboxATwin},
+    {kOutputSquareboxB, kOutputSquareboxBTwin},
+    {kOutputSquircleboxA, kOutputSquircleboxATwin},
+    {kOutputSquircleboxB, kOutputSquircleboxBTwin},
+    {kOutputYangCube, kOutputYangCubeTwin},
+    {kOutputYangDodecahedron, kOutputYangDodecahedronTwin},
+    {kOutputYangIcosahedron, kOutputYangIcosahedronTwin},
+    {kOutputPentbox, kOutputPentboxTwin},
+    {kOutputSquirclecube, kOutputSquirclecubeTwin},
+    {kOutputYangTetWide, kOutputYangTetWideTwin},
+};
 
 constexpr int32_t kTracedFlags[] = {560,  1514, 2756, 3841, 3,   3938, 454,  3552, 2756, 3938,
                                     1312, 548,  817,  976,  1315, 3664, 3795, 3978, 4074, 48};
@@ -131,17 +261,18 @@ void GetSolidKindInfo(int32_t code, SolidKindInfo* info)
     }
     const int32_t geodesic = code - kFirstGeodesicCode;
     if (geodesic >= 0 && geodesic < int32_t(std::size(kGeodesicAngles))) {
-        SetInfo(info, code - 95, 0, kGeodesicAngles[geodesic], kKindModeCallersButAngle);
+        SetInfo(info, code - kFirstGeodesicCode + kSolidGeodesic4I2, kLayoutTable, kGeodesicAngles[geodesic], kKindModeCallersButAngle);
         return;
     }
     const int32_t sphericon = code - kFirstSphericonCode;
     if (sphericon >= 0 && sphericon < int32_t(std::size(kSphericons))) {
-        SetInfo(info, kSphericons[sphericon].kind, 2, kSphericons[sphericon].angle,
+        SetInfo(info, kSphericons[sphericon].kind, kLayoutUnfolded, kSphericons[sphericon].angle,
                 kKindModeTables);
         return;
     }
     if (code >= kFirstVariantCode && code <= kLastVariantCode)
-        SetInfo(info, code - 59, 6, 0.0f, kKindModeTables);
+        SetInfo(info, code - kFirstVariantCode + kSolidCalliope, kLayoutComplete, 0.0f,
+                kKindModeTables);
 }
 
 bool OutputUsesSolid(int32_t code)
@@ -183,34 +314,37 @@ bool IsTracedOutput(int32_t code)
 
 bool IsSphericonKind(int32_t kind)
 {
-    return kind >= 104 && kind <= 151;
+    return kind >= kSolidSphericon3_0 && kind <= kSolidSphericon11_5;
 }
 
 bool IsTracedBaseKind(int32_t kind)
 {
-    return kind >= 189 && kind <= 208;
+    return kind >= kSolidCalliopeCells && kind <= kSolidHalimedeCells;
 }
 
 bool IsTracedVariantKind(int32_t kind)
 {
-    return kind >= 209 && kind <= 228;
+    return kind >= kSolidCalliope && kind <= kSolidHalimede;
 }
 
 bool IsTracedKind(int32_t kind)
 {
-    return (kind >= 153 && kind <= 162) || IsTracedBaseKind(kind);
+    return (kind >= kSolidTwistlessRind && kind <= kSolidTriskelionStraight) ||
+           IsTracedBaseKind(kind);
 }
 
 int32_t TracedVariantToBaseKind(int32_t kind)
 {
-    return IsTracedVariantKind(kind) ? kind - 20 : kind;
+    return IsTracedVariantKind(kind) ? kind - kSolidCalliope + kSolidCalliopeCells : kind;
 }
 
 bool IsConformalFrontKind(int32_t kind)
 {
     switch (kind) {
-    case 163: case 165: case 167: case 169: case 171: case 173: case 175: case 177: case 179:
-    case 181: case 182: case 185: case 186:
+    case kSolidYangTet: case kSolidYangTetWide: case kSolidTribox: case kSolidPentbox:
+    case kSolidYangOct: case kSolidYangCube: case kSolidSquirclecube:
+    case kSolidYangDodecahedron: case kSolidYangIcosahedron: case kSolidSquareboxA:
+    case kSolidSquareboxB: case kSolidSquircleboxA: case kSolidSquircleboxB:
         return true;
     default:
         return false;
@@ -220,8 +354,11 @@ bool IsConformalFrontKind(int32_t kind)
 bool IsConformalTwinKind(int32_t kind)
 {
     switch (kind) {
-    case 164: case 166: case 168: case 170: case 172: case 174: case 176: case 178: case 180:
-    case 183: case 184: case 187: case 188:
+    case kSolidYangTetTwin: case kSolidYangTetWideTwin: case kSolidTriboxTwin:
+    case kSolidPentboxTwin: case kSolidYangOctTwin: case kSolidYangCubeTwin:
+    case kSolidSquirclecubeTwin: case kSolidYangDodecahedronTwin:
+    case kSolidYangIcosahedronTwin: case kSolidSquareboxATwin: case kSolidSquareboxBTwin:
+    case kSolidSquircleboxATwin: case kSolidSquircleboxBTwin:
         return true;
     default:
         return false;
@@ -230,14 +367,16 @@ bool IsConformalTwinKind(int32_t kind)
 
 bool IsProceduralKind(int32_t kind)
 {
-    return (kind >= 25 && kind <= 27) || (kind >= 48 && kind <= 50) || kind == 71 ||
-           kind == 72 || (kind >= 74 && kind <= 80) || (kind >= 82 && kind <= 228);
+    return (kind >= kSolidRind1 && kind <= kSolidRind3) ||
+           (kind >= kSolidIsleOfMan && kind <= kSolidRindPetalBase4) || kind == kSolidTattoo1 ||
+           kind == kSolidTattoo2 || (kind >= kSolidThirtysphere && kind <= kSolidUnbuilt80) ||
+           (kind >= kSolidGeodesic4I2 && kind <= kSolidHalimede);
 }
 
 int32_t GetTracedKindFlags(int32_t kind)
 {
     const int32_t base = TracedVariantToBaseKind(kind);
-    return IsTracedBaseKind(base) ? kTracedFlags[base - 189] : 0;
+    return IsTracedBaseKind(base) ? kTracedFlags[base - kSolidCalliopeCells] : 0;
 }
 
 int32_t GetTwinOutputCode(int32_t code)

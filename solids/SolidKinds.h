@@ -11,6 +11,17 @@ enum SolidKindMode : int32_t {
     kKindModeCallersButAngle = 2,
 };
 
+// Net layouts: which steps of the net build a net goes through.
+enum NetLayout : int32_t {
+    kLayoutTable = 0,
+    kLayoutTabbed = 1,
+    kLayoutUnfolded = 2,
+    kLayoutSingleFace = 3,
+    kLayoutRaw = 4,
+    kLayoutTiling = 5,
+    kLayoutComplete = 6,
+};
+
 struct SolidKindInfo {
     int32_t kind;  // -1: the code draws through no solid
     int32_t layout;

@@ -177,6 +177,9 @@ void ClearSolidFaces(SolidRecord* record)
             face.corners[k] = -1;
             face.edgeFlags[k] = 0;
             face.edgeWalked[k] = 0;
+            // A new net starts without the tab marks of the last one.
+            face.edgeFold[k] = 0;
+            face.edgeTraced[k] = 0;
         }
         face.netCornerCount = 0;
         face.cornerCount = 0;
@@ -273,7 +276,7 @@ int32_t FindOrAddVertex(SolidRecord* record, Vec3 point, double r, int32_t* adde
     // A record that reads constant tables has no room to add to.
     double* vertices = SolidOwnedVertices(record);
     if (record->vertexCount >= kMaxPoints || !vertices) {
-        record->errorCode = kSolidVerticesFull;
+        record->errorCode = kSolidErrorVerticesFull;
         return -1;
     }
     const int32_t index = record->vertexCount++;
@@ -293,7 +296,7 @@ int32_t FindOrAddVertexDefault(SolidRecord* record, Vec3 point)
 bool GetNetTablePoint(int32_t i, SolidRecord* record, double* x, double* y)
 {
     if (i < 0 || i >= kMaxPoints) {
-        record->errorCode = kSolidIndexOutOfRange;
+        record->errorCode = kSolidErrorIndexOutOfRange;
         return false;
     }
     if (!record->netTable)

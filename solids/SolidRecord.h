@@ -28,19 +28,19 @@ constexpr int32_t kNoCachedOutput = -9999;
 
 // What the failing operation leaves in errorCode; the last failure wins.
 enum SolidError : int32_t {
-    kSolidOk = 0,
-    kSolidNetFacesFull = 1,
-    kSolidFacesFull = 2,
-    kSolidRepeatedCorner = 3,
-    kSolidFreePointsFull = 4,
-    kSolidVerticesFull = 5,
-    kSolidNetTableFull = 6,
-    kSolidTrianglesFull = 7,
-    kSolidDuplicateFace = 8,
-    kSolidTooManyIslands = 9,
-    kSolidIndexOutOfRange = 10,
-    kSolidGroupRowOutOfRange = 11,
-    kSolidMarkersFull = 12,
+    kSolidErrorNone = 0,
+    kSolidErrorNetFacesFull = 1,
+    kSolidErrorFacesFull = 2,
+    kSolidErrorRepeatedCorner = 3,
+    kSolidErrorFreePointsFull = 4,
+    kSolidErrorVerticesFull = 5,
+    kSolidErrorNetTableFull = 6,
+    kSolidErrorTrianglesFull = 7,
+    kSolidErrorDuplicateFace = 8,
+    kSolidErrorTooManyIslands = 9,
+    kSolidErrorIndexOutOfRange = 10,
+    kSolidErrorGroupRowOutOfRange = 11,
+    kSolidErrorMarkersFull = 12,
 };
 
 // One placed point of the net and the matching point on the solid.

@@ -57,7 +57,7 @@ TEST(SolidRecordTest, FreeArraysLeavesConstantTablesAlone)
     int32_t added = 7;
     EXPECT_EQ(FindOrAddVertex(record.get(), Vec3{5.0, 5.0, 5.0}, 0.002, &added), -1);
     EXPECT_EQ(added, 0);
-    EXPECT_EQ(record->errorCode, kSolidVerticesFull);
+    EXPECT_EQ(record->errorCode, kSolidErrorVerticesFull);
     EXPECT_EQ(record->vertexCount, 1);
     EXPECT_EQ(FindOrAddVertex(record.get(), Vec3{1.0, 2.0, 3.001}, 0.002, &added), 0);
 }
@@ -85,7 +85,7 @@ TEST(SolidRecordTest, AFullVertexTableRefusesNewPointsButFindsOldOnes)
         ASSERT_EQ(FindOrAddVertexDefault(record.get(), Vec3{double(i), 0.0, 0.0}), i);
     int32_t added = 0;
     EXPECT_EQ(FindOrAddVertex(record.get(), Vec3{0.5, 0.0, 0.0}, 0.002, &added), -1);
-    EXPECT_EQ(record->errorCode, kSolidVerticesFull);
+    EXPECT_EQ(record->errorCode, kSolidErrorVerticesFull);
     Vec3 last{};
     ASSERT_TRUE(GetVertex(kMaxPoints - 1, record.get(), &last));
     EXPECT_EQ(last.x, double(kMaxPoints - 1));
@@ -98,12 +98,12 @@ TEST(SolidRecordTest, ReadsOutsideTheTablesAreRefused)
     double x = 4.0;
     double y = 5.0;
     EXPECT_FALSE(GetNetTablePoint(kMaxPoints, record.get(), &x, &y));
-    EXPECT_EQ(record->errorCode, kSolidIndexOutOfRange);
+    EXPECT_EQ(record->errorCode, kSolidErrorIndexOutOfRange);
     EXPECT_EQ(x, 4.0);
     EXPECT_EQ(y, 5.0);
     record->errorCode = 0;
     EXPECT_FALSE(GetNetTablePoint(-1, record.get(), &x, &y));
-    EXPECT_EQ(record->errorCode, kSolidIndexOutOfRange);
+    EXPECT_EQ(record->errorCode, kSolidErrorIndexOutOfRange);
 
     // An empty corner slot (-1) and an index past the used vertices read no vertex.
     FindOrAddVertexDefault(record.get(), Vec3{1.0, 2.0, 3.0});

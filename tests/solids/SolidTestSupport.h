@@ -22,3 +22,25 @@ inline SolidPtr MakeSolid(bool withArrays = true)
         SolidAllocArrays(record.get(), nullptr, 0, kMaxFaces);
     return record;
 }
+
+#include <cmath>
+
+#include "solids/FaceInsertion.h"
+
+// A unit cube made face by face: vertex i at (+-0.5, +-0.5, +-0.5) with x from bit 2, y from
+// bit 1 and z from bit 0; each face's corners run clockwise seen from outside.
+inline void AddCubeFaces(SolidRecord* record, uint8_t deferAdjacency = 1)
+{
+    for (int32_t i = 0; i < 8; ++i)
+        FindOrAddVertexDefault(record, Vec3{(i & 4) ? 0.5 : -0.5, (i & 2) ? 0.5 : -0.5,
+                                            (i & 1) ? 0.5 : -0.5});
+    const int32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& face : faces)
+        AddFaceFromList(record, face, 4, -1, deferAdjacency, 0, -1, -1, -1);
+}
+
+inline Vec3 FaceNormal(const SolidRecord* record, int32_t f)
+{
+    return Vec3{record->faces[f].normal[0], record->faces[f].normal[1], record->faces[f].normal[2]};
+}
