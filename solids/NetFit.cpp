@@ -79,6 +79,22 @@ int32_t FindOrAppendMarkerVertex(SolidRecord* record, Vec3 point)
     return index;
 }
 
+// Takes the point into the bounds; the first point starts them.
+void WidenBounds(const NetPoint& p, bool* started, float* minX, float* maxX, float* minY,
+                 float* maxY)
+{
+    if (!*started) {
+        *minX = *maxX = p.x;
+        *minY = *maxY = p.y;
+        *started = true;
+        return;
+    }
+    *minX = p.x < *minX ? p.x : *minX;
+    *maxX = p.x > *maxX ? p.x : *maxX;
+    *minY = p.y < *minY ? p.y : *minY;
+    *maxY = p.y > *maxY ? p.y : *maxY;
+}
+
 }  // namespace
 
 void FitNetToFrame(SolidRecord* record, int32_t mode)
@@ -268,23 +284,19 @@ void GetNetBounds(const SolidRecord* record, float* minX, float* maxX, float* mi
     const int32_t first = FindFirstUsedNetPoint(record);
     if (first < 0)
         return;
-    *minX = *maxX = record->netPoints[first].x;
-    *minY = *maxY = record->netPoints[first].y;
-    for (int32_t i = first; i < record->netPointCount && i < kMaxPoints; ++i) {
-        if (!record->netPointUsed[i])
-            continue;
-        const NetPoint& p = record->netPoints[i];
-        *minX = p.x < *minX ? p.x : *minX;
-        *maxX = p.x > *maxX ? p.x : *maxX;
-        *minY = p.y < *minY ? p.y : *minY;
-        *maxY = p.y > *maxY ? p.y : *maxY;
+    // The first used point starts the bounds even when it lies past the net point count.
+    bool started = false;
+    WidenBounds(record->netPoints[first], &started, minX, maxX, minY, maxY);
+    for (int32_t i = first + 1; i < record->netPointCount && i < kMaxPoints; ++i) {
+        if (record->netPointUsed[i])
+            WidenBounds(record->netPoints[i], &started, minX, maxX, minY, maxY);
     }
 }
 
 void GetNetFaceBounds(const SolidRecord* record, float* minX, float* maxX, float* minY,
                       float* maxY, int32_t id, int32_t mode)
 {
-    bool first = true;
+    bool started = false;
     for (int32_t t = 0; t < record->netTriangleCount; ++t) {
         const NetTriangle& triangle = record->netTriangles[t];
         const bool selected = (mode == 0 && triangle.face == id) ||
@@ -292,19 +304,8 @@ void GetNetFaceBounds(const SolidRecord* record, float* minX, float* maxX, float
         if (!selected)
             continue;
         for (int32_t corner : triangle.corners) {
-            if (corner < 0 || corner >= kMaxPoints)
-                continue;
-            const NetPoint& p = record->netPoints[corner];
-            if (first) {
-                *minX = *maxX = p.x;
-                *minY = *maxY = p.y;
-                first = false;
-                continue;
-            }
-            *minX = p.x < *minX ? p.x : *minX;
-            *maxX = p.x > *maxX ? p.x : *maxX;
-            *minY = p.y < *minY ? p.y : *minY;
-            *maxY = p.y > *maxY ? p.y : *maxY;
+            if (corner >= 0 && corner < kMaxPoints)
+                WidenBounds(record->netPoints[corner], &started, minX, maxX, minY, maxY);
         }
     }
 }

@@ -58,6 +58,24 @@ bool AppendTriangle(SolidRecord* record, int32_t f, int32_t a, int32_t b, int32_
     return true;
 }
 
+// A triangle outside the drawn net: a tab, a corner mark or a copied marker.
+void SetFreeTriangle(NetTriangle* triangle, int32_t a, int32_t b, int32_t c, int32_t face,
+                     int32_t group)
+{
+    triangle->corners[0] = a;
+    triangle->corners[1] = b;
+    triangle->corners[2] = c;
+    triangle->face = int16_t(face);
+    triangle->other = -1;
+    triangle->groupIndex = int16_t(group);
+    triangle->aux = -1;
+    triangle->marker = 1;
+    triangle->noDraw = 0;
+    triangle->quadCell = 0;
+    for (uint8_t& flag : triangle->tabFlags)
+        flag = 0;
+}
+
 // The texture coordinate of a direction for the cells of uv solids.
 Complex TextureCoordinate(Vec3 v)
 {
@@ -162,19 +180,8 @@ void AddFreeTriangle(SolidRecord* record, float x0, float y0, float x1, float y1
         record->errorCode = kSolidErrorTrianglesFull;
         return;
     }
-    NetTriangle& triangle = record->netTriangles[record->netTriangleCount++];
-    triangle.corners[0] = p;
-    triangle.corners[1] = p + 1;
-    triangle.corners[2] = p + 2;
-    triangle.face = int16_t(face);
-    triangle.other = -1;
-    triangle.groupIndex = int16_t(island);
-    triangle.aux = -1;
-    triangle.marker = 1;
-    triangle.noDraw = 0;
-    triangle.quadCell = 0;
-    for (uint8_t& flag : triangle.tabFlags)
-        flag = 0;
+    SetFreeTriangle(&record->netTriangles[record->netTriangleCount++], p, p + 1, p + 2, face,
+                    island);
 }
 
 void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
@@ -209,20 +216,10 @@ void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
         return;
     }
     const int32_t triangles[2][3] = {{a, p, b}, {p, q, b}};
-    for (const auto& corners : triangles) {
-        NetTriangle& tab = record->netTriangles[record->netTriangleCount++];
-        for (int32_t c = 0; c < 3; ++c)
-            tab.corners[c] = corners[c];
-        tab.face = source.face;
-        tab.groupIndex = int16_t(GetFaceGroupIndex(source.face, record));
-        tab.other = -1;
-        tab.aux = -1;
-        tab.marker = 1;
-        tab.noDraw = 0;
-        tab.quadCell = 0;
-        for (uint8_t& flag : tab.tabFlags)
-            flag = 0;
-    }
+    const int32_t group = GetFaceGroupIndex(source.face, record);
+    for (const auto& corners : triangles)
+        SetFreeTriangle(&record->netTriangles[record->netTriangleCount++], corners[0], corners[1],
+                        corners[2], source.face, group);
 }
 
 void AddAllTabTriangles(SolidRecord* record)

@@ -142,8 +142,9 @@ TEST(FaceLookupTest, EveryDirectionLiesInExactlyOneFace)
                     nearest = std::fmin(nearest, std::fabs(Vec3Dot(side, d)));
                 }
             }
-            if (nearest > 1e-6)
+            if (nearest > 1e-6) {
                 EXPECT_EQ(faces, 1) << d.x << " " << d.y << " " << d.z;
+            }
         }
     }
 }

@@ -46,8 +46,7 @@ TEST(NetFitTest, TheLimitingSideSetsTheScale)
         FitNetToFrame(record.get(), kFitIntoFrame);
         EXPECT_FLOAT_EQ(record->fitScale, c.scale);
         EXPECT_FLOAT_EQ(record->invFitWidth, c.invWidth);
-        if (c.invHeight != 1.0f || c.invWidth == 1.0f)
-            EXPECT_FLOAT_EQ(record->invFitHeight, c.invHeight);
+        EXPECT_FLOAT_EQ(record->invFitHeight, c.invHeight);
         // The net's centre lands on the frame's centre.
         const float cx = (record->netPoints[0].x + record->netPoints[1].x) / 2;
         const float cy = (record->netPoints[0].y + record->netPoints[1].y) / 2;

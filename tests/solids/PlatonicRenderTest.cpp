@@ -255,12 +255,20 @@ TEST_F(PlatonicRender, ViewGridsLookAtTheFaceCentres)
         const double left = (kWidth - cell * columns) / 2.0;
         const double top = (kHeight - cell * rows) / 2.0;
         std::vector<Vec3> centres;
+        // A rectilinear view is symmetric about its axis: the mean of its directions over a
+        // square about the cell's middle is the axis.
         for (int32_t n = 0; n < grid.faces; ++n) {
-            const int32_t x = int32_t(left + cell * (n / rows + 0.5));
-            const int32_t y = int32_t(top + cell * (n % rows + 0.5));
-            Vec3 d{};
-            ASSERT_TRUE(PixelDirection(result, x, y, &d)) << "cell " << n;
-            centres.push_back(d);
+            const double x0 = left + cell * (n / rows);
+            const double y0 = top + cell * (n % rows);
+            Vec3 sum{0.0, 0.0, 0.0};
+            for (int32_t y = int32_t(y0 + 0.25 * cell); y < int32_t(y0 + 0.75 * cell); ++y) {
+                for (int32_t x = int32_t(x0 + 0.25 * cell); x < int32_t(x0 + 0.75 * cell); ++x) {
+                    Vec3 d{};
+                    ASSERT_TRUE(PixelDirection(result, x, y, &d)) << "cell " << n;
+                    sum = Vec3Add(sum, d);
+                }
+            }
+            centres.push_back(Vec3Normalized(sum));
         }
         for (size_t a = 0; a < centres.size(); ++a) {
             for (size_t b = a + 1; b < centres.size(); ++b) {
