@@ -164,8 +164,10 @@ void FreeWorkBuffers(WorkState* workState)
 
 void FreeExportBuffers(WorkState* workState)
 {
-    if (workState->workBuffer)
+    if (workState->workBuffer) {
         SolidFreeArrays(WorkBufferSolid(workState->workBuffer), nullptr);
+        ForgetFailedNetBuild(WorkBufferSolid(workState->workBuffer));
+    }
     if (workState->meshCopy)
         SolidFreeArrays(static_cast<SolidRecord*>(workState->meshCopy), nullptr);
     void* meshCopy = workState->meshCopy;

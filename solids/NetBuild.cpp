@@ -317,9 +317,9 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
     ResetNetLayout(record, frameWidth, tabSize);
     BuildNetForKind(record, info.kind, useLayout, useParameter, double(useAngle), buildFlag,
                     hostProcs, fullRender);
-    // A failed build keeps no key, so that the same request tries again.
-    if (record->errorCode != kSolidErrorNone)
-        return;
-    record->cacheKey = NetBuildKey{outputCode, frameWidth, tabSize, parameter, angle,
-                                   layout,     buildFlag,  fullRender};
+    // A failed build is marked so that the request is tried again after the render; the
+    // pieces of one render must not rebuild the solid while workers read it.
+    const uint8_t failed = record->errorCode != kSolidErrorNone ? 1 : 0;
+    record->cacheKey = NetBuildKey{outputCode, frameWidth, tabSize,  parameter, angle,
+                                   layout,     buildFlag,  fullRender, failed};
 }

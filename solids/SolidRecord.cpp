@@ -242,7 +242,13 @@ void ResetFaceNeighbours(SolidRecord* record, int32_t n)
 
 void InvalidateNetBuildKey(SolidRecord* record)
 {
-    record->cacheKey = NetBuildKey{kNoCachedOutput, -1.0f, -1.0f, 0, 0.0f, 0, 0, 0};
+    record->cacheKey = NetBuildKey{kNoCachedOutput, -1.0f, -1.0f, 0, 0.0f, 0, 0, 0, 0};
+}
+
+void ForgetFailedNetBuild(SolidRecord* record)
+{
+    if (record->cacheKey.failed)
+        InvalidateNetBuildKey(record);
 }
 
 int32_t FindVertexNear(const SolidRecord* record, Vec3 point, double r)

@@ -119,7 +119,8 @@ struct MarkerEntry {
     Plane markerPlane;
 };
 
-// The parameters of the last net build; outputCode -9999 marks the key invalid.
+// The parameters of the last net build; outputCode -9999 marks the key invalid, failed a
+// build that ended with an error.
 struct NetBuildKey {
     int32_t outputCode;
     float frameWidth;
@@ -129,6 +130,7 @@ struct NetBuildKey {
     uint32_t layout;
     uint8_t buildFlag;
     uint8_t fullRender;
+    uint8_t failed;
 };
 
 struct SolidRecord {
@@ -243,6 +245,8 @@ void ClearSolidFaces(SolidRecord* record);
 void ResetFaceVertexLinks(SolidRecord* record, int32_t n);
 void ResetFaceNeighbours(SolidRecord* record, int32_t n);
 void InvalidateNetBuildKey(SolidRecord* record);
+// After a render: a build that failed may be tried again by the next request.
+void ForgetFailedNetBuild(SolidRecord* record);
 
 // The lowest vertex strictly within r of point, -1 when none.
 int32_t FindVertexNear(const SolidRecord* record, Vec3 point, double r);

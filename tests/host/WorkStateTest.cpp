@@ -78,8 +78,11 @@ TEST_F(WorkStateTest, TheRunsSolidGivesBackItsArraysAfterARender)
     SolidRecord* solid = WorkBufferSolid(workState->workBuffer);
     SolidRecordInit(solid, workState.get());
     ASSERT_TRUE(SolidAllocArrays(solid, nullptr, 0, kMaxFaces));
+    solid->cacheKey.outputCode = 7;
+    solid->cacheKey.failed = 1;
     FreeExportBuffers(workState.get());
     EXPECT_EQ(solid->ownsArrays, 0);
+    EXPECT_EQ(solid->cacheKey.outputCode, kNoCachedOutput);  // the next render tries again
     EXPECT_EQ(solid->vertices, nullptr);
     EXPECT_EQ(solid->owner, workState.get());
     ASSERT_TRUE(SolidAllocArrays(solid, nullptr, 0, kMaxFaces));

@@ -116,6 +116,25 @@ TEST(NetBuildTest, TheCacheRebuildsOnlyForAnotherRequest)
     EXPECT_EQ(record->cacheKey.layout, uint32_t(kLayoutTabbed));
 }
 
+TEST(NetBuildTest, AFailedBuildIsTriedAgainAfterTheRender)
+{
+    SolidPtr record = MakeSolid(false);
+    BuildNetCached(kOutputCube, record.get(), 0.5f, 0.05f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+    EXPECT_EQ(record->cacheKey.failed, 0);
+    ForgetFailedNetBuild(record.get());  // a good build stays
+    record->netPoints[0].x = 42.0f;
+    BuildNetCached(kOutputCube, record.get(), 0.5f, 0.05f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+    EXPECT_EQ(record->netPoints[0].x, 42.0f);
+    // A failed build is kept for the rest of the render, then forgotten.
+    record->cacheKey.failed = 1;
+    BuildNetCached(kOutputCube, record.get(), 0.5f, 0.05f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+    EXPECT_EQ(record->netPoints[0].x, 42.0f);
+    ForgetFailedNetBuild(record.get());
+    EXPECT_EQ(record->cacheKey.outputCode, kNoCachedOutput);
+    BuildNetCached(kOutputCube, record.get(), 0.5f, 0.05f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+    EXPECT_NE(record->netPoints[0].x, 42.0f);
+}
+
 TEST(NetBuildTest, KindsWithoutTablesBuildAnEmptyNet)
 {
     SolidPtr record = MakeSolid(false);

@@ -130,6 +130,18 @@ TEST(NetFitTest, AnIslandWithoutOpenEdgesJoinsNothing)
 {
     SolidPtr record = MakeSolid();
     EXPECT_FALSE(ChooseIslandJoinEdge(record.get(), 1));
+    // One square whose edges border no other face: every search finds only "face -1" across
+    // its boundary, which is no edge to uncut.
+    for (int32_t i = 0; i < 4; ++i)
+        FindOrAddVertexDefault(record.get(), Vec3{double(i & 1), double(i >> 1), 0.0});
+    const int32_t square[4] = {0, 2, 3, 1};
+    AddFaceFromList(record.get(), square, 4, -1, 0, 0, -1, -1, -1);
+    const int32_t corners[4] = {0, 1, 2, 3};
+    ASSERT_EQ(AddNetFace(record.get(), corners, 4, false, 0, 0), 0);
+    record->faces[0].sourceFace = 0;
+    record->faces[0].cornerOffset = 0;
+    record->faces[0].region = 1;
+    EXPECT_FALSE(ChooseIslandJoinEdge(record.get(), 1));
     record->islandCount = 2;
     EXPECT_FALSE(NetHasIslandJoins(record.get()));
     record->joinIslands = 1;
