@@ -2,6 +2,7 @@
 // where a step widens to double; E(u, v) is the direction of equirectangular coordinates.
 #include "projection/WorldMaps.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "projection/Complex.h"
@@ -94,8 +95,10 @@ void MapMollweide(OutputSample* s)
         s->miss = 1;
         return;
     }
-    float theta = float(std::asin(b * 0.707106781186548));
-    float phi = std::asin((std::sin(2.0f * theta) + 2.0f * theta) / kPiF);
+    // 4 sqrt 2 and 1/sqrt 2 do not cancel exactly: at the poles the sines would come out a hair
+    // above 1. Both are held to [-1, 1].
+    float theta = float(std::asin(std::clamp(b * 0.707106781186548, -1.0, 1.0)));
+    float phi = std::asin(std::clamp((std::sin(2.0f * theta) + 2.0f * theta) / kPiF, -1.0f, 1.0f));
     float c = float(std::cos(double(theta)) * 2.82842712474619);
     float lambda = c > 0.0f ? float(a * kPiAsDouble / c + kPiAsDouble) : 0.0f;
     s->d = Equirect(1.0f - lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
@@ -115,7 +118,15 @@ void MapWerner(OutputSample* s)
         s->miss = 1;
         return;
     }
-    float lambda = -(theta - kPiF) / (1.0f - r);
+    // Werner's heart: the radius is the colatitude c and a parallel keeps its true length, so
+    // the angle about the pole is the longitude times sin(c) / c (1 at the pole itself).
+    float c = r * kPiF;
+    float lengthRatio = c > 0.0f ? std::sin(c) / c : 1.0f;
+    if (lengthRatio <= 0.0f) {
+        s->miss = 1;
+        return;
+    }
+    float lambda = -(theta - kPiF) / lengthRatio;
     if (lambda < -kPiF || lambda > kPiF || r < 0.0f || r > 1.0f) {
         s->miss = 1;
         return;

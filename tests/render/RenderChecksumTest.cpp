@@ -171,16 +171,16 @@ TEST_F(RenderChecksum, EveryInput)
     // By input code; 0 and 29 unused.
     const uint64_t expected[33] = {
         0x0ull, 0x3bb06a018a068489ull, 0x2695e4dca7890fffull,
-        0x0b5e37a2a83db647ull, 0xfcbf7a673de05221ull, 0x3ee4d286b55f05d7ull,
-        0x85e996f2a8381489ull, 0x29f9486015fd37dcull, 0x0a2b6e2cd113aa1aull,
-        0x08fd047b051ef56full, 0xb17dd5212516add8ull, 0x4bf3d17f8eeb057cull,
-        0xf2c84d5a76103882ull, 0xd9db8807c0bdb8c1ull, 0x58289572b1d5f555ull,
-        0x8ac9b7eecc2b72c6ull, 0xd02d679bd9bf54ffull, 0xb35686dba56166edull,
-        0x0bc89312ff8259c0ull, 0x367488fc0640e219ull, 0x0dac72780e11ef41ull,
-        0x5b7d9d602b273dd1ull, 0xc609a478c6e5aaf5ull, 0xa18f7c1fe535a29eull,
-        0x47ec0d44db43ba52ull, 0x071b30795a1c4081ull, 0x5be45e30cc3655f9ull,
-        0xece29e5318813b06ull, 0x2641f2af94dd68d2ull, 0x0ull,
-        0x2cfa16bf00179972ull, 0xb46b190323f82d76ull, 0xe968979f5a8fea2eull,
+        0x0b5e37a2a83db647ull, 0xa599d6d90a4089fbull, 0xcc633dad436b6f3bull,
+        0x85e996f2a8381489ull, 0x71d43889693a4194ull, 0x386672d7a38a96acull,
+        0x2e95d9fa44f74bf3ull, 0xc63888400dab75f4ull, 0xccf76d69a5567e63ull,
+        0x52bb6122a5883232ull, 0xef36285ed1e1f6fbull, 0xd628c8358827456full,
+        0x5bd0dff521413ae4ull, 0x416b57dac18cc815ull, 0x85aaf3b87da70b16ull,
+        0x0bc89312ff8259c0ull, 0x18bb98317fedc0d0ull, 0xcf3764e298e30eadull,
+        0xbbffce6782b8714full, 0x69e0960415dc84d5ull, 0xeff25cd8ce7c3e99ull,
+        0x47ec0d44db43ba52ull, 0xed77fd3973e9673dull, 0x901418537a6c4475ull,
+        0x814d4f4ea8435e77ull, 0x60bb51f12b6ffb52ull, 0x0ull,
+        0x7b584fa822016bb1ull, 0x2bdb7646544a38caull, 0x0fa592463cd39ccaull,
     };
     const Source source = {64, 32, 3, false, 8};
     for (int32_t input = 1; input <= 32; ++input) {
@@ -223,7 +223,7 @@ TEST_F(RenderChecksum, PreviewAtEachQuality)
         int32_t quality;
         uint64_t expected;
     } cases[] = {
-        {46, 1, 0x80ab0ac03ac0aa00ull}, {46, 2, 0xe132c136a38f96a4ull}, {46, 3, 0xcff4342e803b1504ull},
+        {46, 1, 0x4f0d3ce42c1b2549ull}, {46, 2, 0xf4a6c645428e83bbull}, {46, 3, 0xcff4342e803b1504ull},
         {23, 1, 0x597ce9ef5c432059ull}, {23, 2, 0x0895f6b4ba261247ull}, {23, 3, 0xb3e9a120ad1310fcull},
         {36, 1, 0x1be1d257387d3228ull}, {36, 2, 0xf1bd7d991d01eaf1ull}, {36, 3, 0x82642f266f3d6983ull},
     };

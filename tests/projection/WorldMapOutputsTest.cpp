@@ -1,0 +1,65 @@
+// World map outputs against independent references: Werner's projection against PROJ's bonne
+// with its standard parallel at the pole, and Mollweide's exact poles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MapperTestSupport.h"
+#include "ProjReference.h"
+#include "projection/ProjectionCodes.h"
+
+namespace {
+
+// Every output point of the Werner heart maps to the longitude and latitude whose Werner
+// position, by PROJ, is that point: radius = colatitude, angle = longitude x sin(c) / c.
+TEST(WorldMapOutputs, WernerAgreesWithProj)
+{
+    ProjReference werner("+proj=bonne +lat_1=90 +R=1");
+    ASSERT_TRUE(werner.Valid());
+    MapperFixtureContext fixture(kOutputWerner, kInputEquirectangular, 0.5f);
+    const Viewport& view = fixture.ctx.viewport;
+    int32_t mapped = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        for (int32_t j = 0; j < 30; ++j) {
+            const float x = (float(i) + 0.37f) / 60.0f;
+            const float y = (float(j) + 0.37f) / 30.0f;
+            const PixelCell cell = fixture.Map(x, y);
+            if (cell.status == kCellNoDirection)
+                continue;
+            ++mapped;
+            // The plane point of the output in the heart's own units: the pole at the origin, the
+            // radius 1 at the south pole, y downward.
+            const double cx = (double(x) - 0.5 - view.cx) * view.inverseScale;
+            const double cy = (double(y) - 0.5) * view.inverseScale * fixture.ctx.aspect;
+            const double x2 = 2.0 * cx * 0.6;
+            const double y2 = 2.0 * cy * 0.6 + 0.4166666666666667;
+            const double lambda = (0.5 - double(cell.u)) * 2.0 * M_PI;
+            const double phi = (0.5 - double(cell.v)) * M_PI;
+            double px = 0.0;
+            double py = 0.0;
+            werner.Forward(lambda, phi, &px, &py);
+            EXPECT_NEAR(px, -M_PI * x2, 2e-3) << x << ", " << y;
+            EXPECT_NEAR(py, -M_PI * y2, 2e-3) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(mapped, 600);
+}
+
+// Mollweide's top and bottom centre are the poles: a direction, not a NaN, whatever the shape of
+// the document puts exactly on them.
+TEST(WorldMapOutputs, MollweidePolesGiveADirection)
+{
+    for (const float aspect : {1.0f, 0.5f}) {
+        MapperFixtureContext fixture(kOutputMollweide, kInputEquirectangular, aspect);
+        const float yTop = 0.5f - 0.25f / (fixture.ctx.viewport.inverseScale * aspect);
+        for (const float y : {yTop, 1.0f - yTop}) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << ", y " << y);
+            const PixelCell cell = fixture.Map(0.5f, y);
+            ASSERT_EQ(cell.status, kCellSphere);
+            EXPECT_FALSE(std::isnan(cell.u));
+            EXPECT_NEAR(cell.v, y < 0.5f ? 0.0f : 1.0f, 1e-3f);
+        }
+    }
+}
+
+}  // namespace
