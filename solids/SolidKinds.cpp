@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "projection/PetalParams.h"
 #include "projection/ProjectionCodes.h"
 
 namespace {
@@ -270,9 +271,17 @@ void GetSolidKindInfo(int32_t code, SolidKindInfo* info)
                 kKindModeTables);
         return;
     }
-    if (code >= kFirstVariantCode && code <= kLastVariantCode)
+    if (code >= kFirstVariantCode && code <= kLastVariantCode) {
         SetInfo(info, code - kFirstVariantCode + kSolidCalliope, kLayoutComplete, 0.0f,
                 kKindModeTables);
+        return;
+    }
+    // Other petals drawn through a net take their solid and layout from the petal table; the
+    // rows above name the same solids and keep the turn of the rind petals (output 1043).
+    PetalParams petal;
+    GetPetalParams(code, &petal);
+    if (petal.baseSolidKind != -1)
+        SetInfo(info, petal.baseSolidKind, petal.baseNetLayout, 0.0f, kKindModeTables);
 }
 
 bool OutputUsesSolid(int32_t code)
@@ -284,6 +293,8 @@ bool OutputUsesSolid(int32_t code)
 
 bool OutputUsesNet(int32_t code)
 {
+    if (HasPetalBaseProjection(code))
+        return false;
     for (int32_t whole : kWholeShapeCodes) {
         if (whole == code)
             return false;

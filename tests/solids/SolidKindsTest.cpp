@@ -81,6 +81,10 @@ TEST(SolidKindsTest, Predicates)
     EXPECT_TRUE(OutputUsesNet(kOutputCube));
     EXPECT_FALSE(OutputUsesNet(kOutputHexagon));  // a solid kind, drawn whole
     EXPECT_TRUE(OutputUsesSolid(kOutputHexagon));
+    // Petals drawn through a net have a solid but are not drawn as a net.
+    EXPECT_TRUE(OutputUsesSolid(kOutputIsleOfMan));
+    EXPECT_FALSE(OutputUsesNet(kOutputIsleOfMan));
+    EXPECT_FALSE(OutputUsesNet(kOutputQuatretat));
     EXPECT_EQ(GetTwinOutputCode(kOutputYangTet), kOutputYangTetTwin);
     EXPECT_EQ(GetTwinOutputCode(kOutputCube), kOutputCube);
     // Every front kind's export writes its own twin, squarebox B and squirclebox B included.
