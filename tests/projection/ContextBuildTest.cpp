@@ -16,6 +16,7 @@
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
+#include "solids/SolidRecord.h"
 
 namespace {
 
@@ -203,6 +204,33 @@ TEST_F(ContextBuildTest, PetalOutputsTakeTheirParametersAndWindow)
     EXPECT_EQ(star.petal.baseSolidKind, kSolidShurikenStar);
     EXPECT_DOUBLE_EQ(star.viewport.xmin, 0.041 - 0.5);
     EXPECT_DOUBLE_EQ(star.viewport.ymax, 0.890 - 0.5);
+}
+
+TEST_F(ContextBuildTest, MeshOutputsBuildTheirSolidAndTakeTheNetsScale)
+{
+    SolidRecord* solid = WorkBufferSolid(buffer_);
+    SolidRecordInit(solid, nullptr);
+    settings_->outputProjection = kOutputCube;
+    settings_->tabs = 33.0f;
+    const ProjectionContext& cube = Build();
+    ASSERT_EQ(cube.solid, solid);
+    EXPECT_EQ(solid->owner, workState_.get());
+    EXPECT_EQ(cube.meshOutput, 1);
+    EXPECT_EQ(solid->kind, kSolidCube);
+    EXPECT_EQ(solid->cacheKey.outputCode, kOutputCube);
+    EXPECT_FLOAT_EQ(solid->cacheKey.tabSize, 33.0f * 0.005f);
+    EXPECT_EQ(cube.viewport.scale, double(solid->fitScale));
+    EXPECT_EQ(cube.viewport.inverseScale, 1.0 / double(solid->fitScale));
+    EXPECT_EQ(cube.viewport.cx, double(solid->frameCentre[0]) - 0.5);
+    EXPECT_EQ(cube.solidHasMarkers, 0);
+
+    // The face grids build the solid whose faces they show and lay a cell out per face.
+    settings_->outputProjection = kOutput12Views;
+    const ProjectionContext& views = Build();
+    EXPECT_EQ(views.meshOutput, 0);
+    EXPECT_EQ(solid->kind, kSolidDodecahedron);
+    EXPECT_EQ(views.gridColumns, 4);
+    EXPECT_EQ(views.gridRows, 3);
 }
 
 TEST_F(ContextBuildTest, OldBytesDoNotSurviveButThePieceFieldsDo)
