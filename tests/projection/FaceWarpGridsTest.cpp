@@ -369,6 +369,21 @@ TEST(FaceWarpGrids, SectorEdgesStayOnTheirRays)
             EXPECT_NEAR(c.imag(), 0.0, 1e-6) << s.tag << " " << k;
             EXPECT_GE(c.real(), 0.0);
         }
+        // The far edge of the sector is the polygon's edge, which lands on the unit circle; every
+        // node of the sector lands inside the disc, within the sector's angle.
+        for (int k = 0; k < 49; ++k)
+            EXPECT_NEAR(std::abs(grid.Node(0, k)), 1.0, 1e-6) << s.tag << " " << k;
+        double width = kPi / s.sides;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x + y <= 49; ++x) {
+                Cplx v = grid.Node(x, y);
+                EXPECT_LE(std::abs(v), 1.0 + 1e-6) << s.tag << " " << x << ", " << y;
+                if (std::abs(v) > 1e-3) {
+                    double a = std::arg(v * std::conj(corner));
+                    EXPECT_GE(a, -1e-4) << s.tag << " " << x << ", " << y;
+                    EXPECT_LE(a, width + 1e-4) << s.tag << " " << x << ", " << y;
+                }
+            }
         // The corner itself, kept as given, is within a ten-thousandth of its exact place.
         EXPECT_NEAR(std::abs(grid.Node(0, 49) - corner), 0.0, 1e-4) << s.tag;
     }
@@ -396,6 +411,12 @@ TEST(FaceWarpGrids, WeightEdgesStayOnTheirEdges)
                 EXPECT_EQ(alongY.imag(), 0.0) << s.tag << " " << k;  // w1 = 0
             }
             EXPECT_NEAR(diagonal.real() + diagonal.imag(), 1.0, 1e-6) << s.tag << " " << k;
+            for (int y = 0; y + k <= last; ++y) {
+                Cplx v = grid.Node(k, y);  // inside the triangle: three weights of 0 to 1
+                EXPECT_GE(v.real(), -1e-7) << s.tag << " " << k << ", " << y;
+                EXPECT_GE(v.imag(), -1e-7) << s.tag << " " << k << ", " << y;
+                EXPECT_LE(v.real() + v.imag(), 1.0 + 1e-7) << s.tag << " " << k << ", " << y;
+            }
             if (s.wholeFace) {
                 double g = alongX.real();
                 EXPECT_NEAR(alongY.imag(), g, 1e-6) << s.tag << " " << k;
@@ -420,6 +441,17 @@ TEST(FaceWarpGrids, ReuleauxEdgesStayOnTheirRays)
                 EXPECT_NEAR(grid.Node(k, 50 - k).imag(), 0.0, 1e-6) << tag << " " << k;
             }
         }
+        // The Reuleaux triangle fills the hemisphere's disc; the nodes outside it, reflections of
+        // inside points across the arcs, lie outside the disc.
+        if (tag == kGridReuleauxDisc)
+            for (int y = 0; y <= 50; ++y)
+                for (int x = 0; x + y <= 51 && x <= 50; ++x) {
+                    double r = std::abs(grid.Node(x, y));
+                    if (InsideReuleaux(NetPoint(grid, x, y)))
+                        EXPECT_LE(r, 1.0 + 1e-6) << x << ", " << y;
+                    else
+                        EXPECT_GE(r, 1.0 - 1e-6) << x << ", " << y;
+                }
         Cplx boundary = ConformalValue(grid, mid);
         // The edge midpoint of the octant lies 35.26 degrees from its centre.
         double expected =

@@ -57,20 +57,34 @@ def polygon_corner(n):
     return polygon_forward(mp.mpf(1), n)
 
 
-def polygon_inverse(target, n, guess=None):
-    """The disc point whose image is target (in the polygon of polygon_forward)."""
+def invert(forward, derivative, target, scale):
+    """The point u of the unit disc (or of a polyhedron face's disc) with forward(u) = target:
+    Newton's method held inside the disc, straight from a first guess, or, where that fails,
+    following the ray from the centre to the target in small steps. Checked against the forward
+    map at the end."""
     if target == 0:
         return mp.mpc(0)
-    u = mp.mpc(guess) if guess is not None else target / polygon_corner(n)
-    for _ in range(200):
-        if abs(u) >= 1:
-            u = u / abs(u) * mp.mpf("0.999999")
-        f = polygon_forward(u, n) - target
-        step = f * (1 - u ** n) ** (mp.mpf(2) / n)
-        u -= step
-        if abs(step) < mp.mpf(10) ** -16:
-            break
-    return u
+    for steps in (1, 16):
+        u = target / steps / scale
+        for k in range(1, steps + 1):
+            goal = target * k / steps
+            for _ in range(60):
+                step = (forward(u) - goal) / derivative(u)
+                shrink = 1
+                while abs(u - step * shrink) >= 1 + mp.mpf(10) ** -9 and shrink > 1e-6:
+                    shrink /= 2
+                u -= step * shrink
+                if abs(step) < mp.mpf(10) ** -16:
+                    break
+        if abs(forward(u) - target) < mp.mpf(10) ** -11 and abs(u) <= 1 + mp.mpf(10) ** -9:
+            return u
+    sys.exit("no preimage of %s" % target)
+
+
+def polygon_inverse(target, n):
+    """The disc point whose image is target (in the polygon of polygon_forward)."""
+    return invert(lambda u: polygon_forward(u, n), lambda u: (1 - u ** n) ** (-mp.mpf(2) / n),
+                  target, polygon_corner(n))
 
 
 # ----------------------------------------------------------------------------------------------
@@ -128,18 +142,8 @@ class FaceMap:
             return mp.mpc(0)
         return w * mp.quad(lambda s: self.density(s * w), [0, 1])
 
-    def inverse(self, z, guess=None):
-        if z == 0:
-            return mp.mpc(0)
-        w = mp.mpc(guess) if guess is not None else z / self.corner
-        for _ in range(100):
-            if abs(w) >= 1:
-                w = w / abs(w) * mp.mpf("0.9999999")
-            step = (self.forward(w) - z) / self.density(w)
-            w -= step
-            if abs(step) < mp.mpf(10) ** -15:
-                break
-        return w
+    def inverse(self, z):
+        return invert(self.forward, self.density, z, self.corner)
 
     def direction(self, w):
         """The unit direction, in the face frame, of the stereographic coordinate w."""
@@ -263,6 +267,24 @@ def weight_triangle(fm, whole_face):
     return flat, solid
 
 
+def face_direction(fm, p):
+    """The direction of a point of the flat face; a point beyond one of the face's edges (grid
+    6's extra row reaches past the corner) continues the map across that edge by reflection."""
+    n = fm.n
+    for k in range(n):
+        a = fm.corner * mp.expj(2 * mp.pi * k / n)
+        b = fm.corner * mp.expj(2 * mp.pi * (k + 1) / n)
+        side = ((b - a).conjugate() * (p - a)).imag
+        if side < 0:
+            e = (b - a) / abs(b - a)
+            inside = a + e * ((p - a) / e).conjugate()
+            d = fm.direction(fm.inverse(inside))
+            ea, eb = fm.flat_point(2 * mp.pi * k / n), fm.flat_point(2 * mp.pi * (k + 1) / n)
+            nrm = normalized(cross(ea, eb))
+            return d - 2 * mp.fdot(d, nrm) * nrm
+    return fm.direction(fm.inverse(p))
+
+
 def weight_node(fm_name, whole_face, counts, total):
     """The new weights of the flat-face point with weights (w0, w1, w2) = counts / total."""
     fm = face_map(fm_name)
@@ -271,7 +293,7 @@ def weight_node(fm_name, whole_face, counts, total):
         return tuple(mp.mpf(c) / total for c in counts)
     w = [mp.mpf(c) / total for c in counts]
     p = w[0] * flat[0] + w[1] * flat[1] + w[2] * flat[2]
-    d = fm.direction(fm.inverse(p))
+    d = face_direction(fm, p)
     q = list(central_weights(d, *solid))
     # The map keeps edges on edges: a weight that is 0 stays exactly 0.
     for k in range(3):
