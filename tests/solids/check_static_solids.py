@@ -76,6 +76,14 @@ PUBLISHED = {
     6: (60, 120, 62, 2.2330),
 }
 
+# Edge lengths the builder's table fixes: (vertex table, net table).
+EDGES = {
+    1: (1.0, 1.0), 2: (1.0, 1.0), 3: (1.0, 1.0), 4: (1.0, 1.0), 7: (1.0, 1.0), 9: (1.0, 1.0),
+    18: (1.0, 1.0), 73: (1.0, 1.0), 19: (1.0, 1.0), 67: (1.0, 1.0), 17: (1.0, 1.0),
+    23: (1.0, 1.0), 65: (1.0, 1.0), 66: (1.0, 1.0), 16: (2 * math.sqrt(2.0), 0.2543),
+    6: (0.4595, 1.0),
+}
+
 # Published face angles (degrees) of the Catalan solids, in the cyclic order of a face up to
 # turning and reversal.
 CATALAN_ANGLES = {
@@ -382,6 +390,12 @@ def check_congruent(c, kind, net, net_loops, verts, vloops):
     if ratios:
         c.expect(max(ratios) - min(ratios) < 1e-6 * max(ratios),
                  "net edges over solid edges run from %.6f to %.6f" % (min(ratios), max(ratios)))
+    if kind in EDGES:
+        solid_edge, net_edge = EDGES[kind]
+        e = length(sub(verts[vloops[0][1]], verts[vloops[0][0]]))
+        c.expect(abs(e - solid_edge) < 1e-9, "solid edge %.6f, expected %.4f" % (e, solid_edge))
+        c.expect(abs(e * ratios[0] - net_edge) < 1e-9,
+                 "net edge %.6f, expected %.4f" % (e * ratios[0], net_edge))
     # Each net point stands for one solid point, whichever face reaches it.
     seen = {}
     for nl, vl in zip(net_loops, vloops):

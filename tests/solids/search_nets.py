@@ -52,17 +52,19 @@ def hull(points):
 
 def directions(net):
     """Edge directions of the net modulo a quarter turn, deduplicated."""
-    out = []
+    seen = {}
+    quarter = math.pi / 2
     for face in net:
         for i in range(len(face)):
             (x0, y0), (x1, y1) = face[i], face[(i + 1) % len(face)]
-            a = math.atan2(y1 - y0, x1 - x0) % (math.pi / 2)
-            if all(min(abs(a - b), math.pi / 2 - abs(a - b)) > 1e-7 for b in out):
-                out.append(a)
-    return out
+            a = math.atan2(y1 - y0, x1 - x0) % quarter
+            key = round(a, 6) % round(quarter, 6)
+            seen.setdefault(key, a)
+    return list(seen.values())
 
 
 STEP = None
+BFS = False
 
 
 def boxes(net):
@@ -70,9 +72,12 @@ def boxes(net):
     for every multiple of STEP from the first edge's direction)."""
     pts = hull([p for f in net for p in f])
     out = []
-    dirs = directions(net)
     if STEP:
-        dirs = [dirs[0] + k * STEP for k in range(int(round(math.pi / 2 / STEP)))]
+        (x0, y0), (x1, y1) = net[0][0], net[0][1]
+        first = math.atan2(y1 - y0, x1 - x0)
+        dirs = [first + k * STEP for k in range(int(round(math.pi / 2 / STEP)))]
+    else:
+        dirs = directions(net)
     for a in dirs:
         c, s = math.cos(-a), math.sin(-a)
         xs = [c * x - s * y for x, y in pts]
@@ -115,6 +120,29 @@ def random_tree(n, edges, rng):
     return {(min(u, v), max(u, v)) for u, v in nxt.items()}
 
 
+def random_bfs_tree(n, edges, rng):
+    """A breadth-first tree from a random face, the frontier taken in random order: compact
+    nets, the way a net is drawn by hand around a centre."""
+    nbrs = {i: [] for i in range(n)}
+    for a, b in edges:
+        nbrs[a].append(b)
+        nbrs[b].append(a)
+    root = rng.randrange(n)
+    seen = {root}
+    frontier = [root]
+    tree = set()
+    while frontier:
+        f = frontier.pop(rng.randrange(len(frontier)) if rng.random() < 0.3 else 0)
+        order = nbrs[f][:]
+        rng.shuffle(order)
+        for h in order:
+            if h not in seen:
+                seen.add(h)
+                tree.add((min(f, h), max(f, h)))
+                frontier.append(h)
+    return tree
+
+
 def cycle_path(tree, a, b, n):
     """Tree edges on the path from a to b."""
     nbrs = {i: [] for i in range(n)}
@@ -139,19 +167,48 @@ def cycle_path(tree, a, b, n):
     return path
 
 
+class FastUnfold:
+    """The unfolding of solid_geometry.unfold with the flat faces and hinge corners worked out
+    once, in complex numbers: the search lays tens of thousands of trees."""
+
+    def __init__(self, solid):
+        self.n = len(solid.faces)
+        self.flat = [[complex(x, y) for x, y in g.flatten(solid.face_points(f))]
+                     for f in range(self.n)]
+        self.hinge = {}
+        for f, face in enumerate(solid.faces):
+            for h, other in enumerate(solid.faces):
+                shared = [v for v in face if v in other]
+                if h != f and len(shared) == 2:
+                    u, v = shared
+                    self.hinge[(f, h)] = (face.index(u), face.index(v), other.index(u), other.index(v))
+
+    def __call__(self, tree):
+        placed = {0: self.flat[0]}
+        for f, h in g.tree_pairs(tree, 0, self.n):
+            fu, fv, hu, hv = self.hinge[(f, h)]
+            a0, a1 = self.flat[h][hu], self.flat[h][hv]
+            b0, b1 = placed[f][fu], placed[f][fv]
+            rot = (b1 - b0) / (a1 - a0)
+            rot /= abs(rot)
+            placed[h] = [rot * (p - a0) + b0 for p in self.flat[h]]
+        return [[(p.real, p.imag) for p in placed[f]] for f in range(self.n)]
+
+
 def search(solid, target, free_scale=False, seed=1, steps=20000, restarts=50, tol=1e-4,
            report=None, accept=None):
     n = len(solid.faces)
     edges = face_graph(solid)
     rng = random.Random(seed)
+    fast = FastUnfold(solid)
 
     def evaluate(tree):
-        net = g.unfold(solid, g.tree_pairs(tree, 0, n), 0)
+        net = fast(tree)
         e, ang = error(net, target, free_scale)
         return e, ang, net
 
     for r in range(restarts):
-        tree = random_tree(n, edges, rng)
+        tree = random_bfs_tree(n, edges, rng) if BFS else random_tree(n, edges, rng)
         e, ang, net = evaluate(tree)
         temp = 0.5
         for step in range(steps):
@@ -189,10 +246,12 @@ def main():
     ap.add_argument("--restarts", type=int, default=50)
     ap.add_argument("--any", action="store_true", help="report nets the matching may not read")
     ap.add_argument("--step", type=float, help="try every multiple of this turn (degrees)")
+    ap.add_argument("--bfs", action="store_true", help="start from breadth-first trees")
     args = ap.parse_args()
     solid, target, free = t.SEARCH_TARGETS[args.kind]()
-    global STEP
+    global STEP, BFS
     STEP = math.radians(args.step) if args.step else None
+    BFS = args.bfs
 
     def settles(tree, net):
         # The builder's matching must read the layout back face for face.

@@ -365,6 +365,18 @@ def build_dodecahedron(tables):
                         vloops, ntv, groups))
 
 
+def build_rhombicosidodecahedron(tables):
+    """Kind 6: the net at edge 1, the vertex table at edge 0.4595."""
+    if 6 not in TREES:
+        return
+    tree, angle = TREES[6]
+    solid = rhombicosidodecahedron()
+    net, _ = lay_out(6, solid, tree, angle, BOUNDS[6])
+    points, loops, vl = settle_single(6, solid, tree, net)
+    verts = [g.scale(0.4595, v) for v in solid.vertices]
+    tables.append(Table(6, "Rhombicosidodecahedron", points, loops, verts, vl))
+
+
 def build_octahedron(tables):
     tree, angle = TREES[19]
     t = build_searched(tables, 19, "Octahedron", octahedron(), tree, angle, BOUNDS[19])
@@ -906,6 +918,7 @@ def main():
     build_icosahedron(tables)
     build_dodecahedron(tables)
     build_archimedean(tables)
+    build_rhombicosidodecahedron(tables)
     build_catalans(tables)
     emit(tables, path)
 
