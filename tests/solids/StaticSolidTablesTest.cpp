@@ -67,18 +67,12 @@ std::vector<std::vector<int>> Loops(const int16_t* table, size_t faceCount)
     return loops;
 }
 
-bool Available(int32_t kind, StaticSolidTables* t)
-{
-    return FindStaticSolidTables(kind, t);
-}
-
 class StaticSolidKind : public testing::TestWithParam<KindFaces> {};
 
 TEST_P(StaticSolidKind, PassesTheIndependentCheck)
 {
     StaticSolidTables t{};
-    if (!Available(GetParam().kind, &t))
-        GTEST_SKIP() << "no tables yet for kind " << GetParam().kind;
+    ASSERT_TRUE(FindStaticSolidTables(GetParam().kind, &t));
     int status = 0;
     std::string output = RunCommand(std::string("/usr/bin/python3 ") + TARVOLA_SOURCE_DIR +
                                         "/tests/solids/check_static_solids.py --kind " +
@@ -90,8 +84,7 @@ TEST_P(StaticSolidKind, PassesTheIndependentCheck)
 TEST_P(StaticSolidKind, LoopsNameOnlyTheirTables)
 {
     StaticSolidTables t{};
-    if (!Available(GetParam().kind, &t))
-        GTEST_SKIP() << "no tables yet for kind " << GetParam().kind;
+    ASSERT_TRUE(FindStaticSolidTables(GetParam().kind, &t));
     ASSERT_NE(t.netTable, nullptr);
     ASSERT_NE(t.netLoops, nullptr);
     size_t faces = GetParam().faces;

@@ -143,6 +143,51 @@ def random_bfs_tree(n, edges, rng):
     return tree
 
 
+def belt_tree(solid, rng):
+    """The belt of faces about a five-fold axis (the first pentagon's) as one strip cut at a
+    random face, the rest grown onto it breadth first in random order: the layout of kind 6."""
+    n = len(solid.faces)
+    nbrs = [[hit[0] for hit in row] for row in solid.adjacency()]
+    axis = g.unit(g.centroid(solid.face_points([f for f in range(n)
+                                                if len(solid.faces[f]) == 5][0])))
+    belt = [f for f in range(n)
+            if abs(g.dot(g.unit(g.centroid(solid.face_points(f))), axis)) < 0.2]
+    ring = [belt[0]]
+    while len(ring) < len(belt):
+        ring.append([h for h in nbrs[ring[-1]] if h in belt and h not in ring][0])
+    cut = rng.randrange(len(ring))
+    path = ring[cut:] + ring[:cut]
+    tree = {(min(a, b), max(a, b)) for a, b in zip(path, path[1:])}
+    seen = set(path)
+    frontier = list(path)
+    rng.shuffle(frontier)
+    while len(seen) < n:
+        f = frontier.pop(rng.randrange(len(frontier)) if rng.random() < 0.5 else 0)
+        order = nbrs[f][:]
+        rng.shuffle(order)
+        for h in order:
+            if h not in seen:
+                seen.add(h)
+                tree.add((min(f, h), max(f, h)))
+                frontier.append(h)
+    return tree
+
+
+def sample_belts(solid, target, seed, tries, accept):
+    """Belt layouts drawn at random until one has the target box and the matching reads it."""
+    rng = random.Random(seed)
+    fast = FastUnfold(solid)
+    for _ in range(tries):
+        tree = belt_tree(solid, rng)
+        net = fast(tree)
+        e, ang = error(net, target, False)
+        if e < 1e-4:
+            turned = g.transform_net(net, math.cos(ang), math.sin(ang), 0.0, 0.0)
+            if not g.net_overlaps(turned) and (accept is None or accept(tree, turned)):
+                return sorted(tree), ang, turned
+    return None
+
+
 def cycle_path(tree, a, b, n):
     """Tree edges on the path from a to b."""
     nbrs = {i: [] for i in range(n)}
@@ -247,6 +292,8 @@ def main():
     ap.add_argument("--any", action="store_true", help="report nets the matching may not read")
     ap.add_argument("--step", type=float, help="try every multiple of this turn (degrees)")
     ap.add_argument("--bfs", action="store_true", help="start from breadth-first trees")
+    ap.add_argument("--belt", action="store_true",
+                    help="draw belt layouts about a five-fold axis instead of annealing")
     args = ap.parse_args()
     solid, target, free = t.SEARCH_TARGETS[args.kind]()
     global STEP, BFS
@@ -256,9 +303,13 @@ def main():
     def settles(tree, net):
         # The builder's matching must read the layout back face for face.
         return t.settle_single(args.kind, solid, tree, net, quiet=True) is not None
-    found = search(solid, target, free, args.seed, args.steps, args.restarts,
-                   report=lambda r, e: print("restart %d: error %.5f" % (r, e), flush=True),
-                   accept=None if args.any else settles)
+    if args.belt:
+        found = sample_belts(solid, target, args.seed, args.steps * args.restarts,
+                             None if args.any else settles)
+    else:
+        found = search(solid, target, free, args.seed, args.steps, args.restarts,
+                       report=lambda r, e: print("restart %d: error %.5f" % (r, e), flush=True),
+                       accept=None if args.any else settles)
     if found is None:
         print("nothing found")
         return 1
