@@ -64,7 +64,6 @@ def directions(net):
 
 
 STEP = None
-BFS = False
 
 
 def boxes(net):
@@ -118,29 +117,6 @@ def random_tree(n, edges, rng):
             in_tree.add(u)
             u = nxt[u]
     return {(min(u, v), max(u, v)) for u, v in nxt.items()}
-
-
-def random_bfs_tree(n, edges, rng):
-    """A breadth-first tree from a random face, the frontier taken in random order: compact
-    nets, the way a net is drawn by hand around a centre."""
-    nbrs = {i: [] for i in range(n)}
-    for a, b in edges:
-        nbrs[a].append(b)
-        nbrs[b].append(a)
-    root = rng.randrange(n)
-    seen = {root}
-    frontier = [root]
-    tree = set()
-    while frontier:
-        f = frontier.pop(rng.randrange(len(frontier)) if rng.random() < 0.3 else 0)
-        order = nbrs[f][:]
-        rng.shuffle(order)
-        for h in order:
-            if h not in seen:
-                seen.add(h)
-                tree.add((min(f, h), max(f, h)))
-                frontier.append(h)
-    return tree
 
 
 def belt_tree(solid, rng):
@@ -253,7 +229,7 @@ def search(solid, target, free_scale=False, seed=1, steps=20000, restarts=50, to
         return e, ang, net
 
     for r in range(restarts):
-        tree = random_bfs_tree(n, edges, rng) if BFS else random_tree(n, edges, rng)
+        tree = random_tree(n, edges, rng)
         e, ang, net = evaluate(tree)
         temp = 0.5
         for step in range(steps):
@@ -291,14 +267,12 @@ def main():
     ap.add_argument("--restarts", type=int, default=50)
     ap.add_argument("--any", action="store_true", help="report nets the matching may not read")
     ap.add_argument("--step", type=float, help="try every multiple of this turn (degrees)")
-    ap.add_argument("--bfs", action="store_true", help="start from breadth-first trees")
     ap.add_argument("--belt", action="store_true",
                     help="draw belt layouts about a five-fold axis instead of annealing")
     args = ap.parse_args()
     solid, target, free = t.SEARCH_TARGETS[args.kind]()
-    global STEP, BFS
+    global STEP
     STEP = math.radians(args.step) if args.step else None
-    BFS = args.bfs
 
     def settles(tree, net):
         # The builder's matching must read the layout back face for face.
