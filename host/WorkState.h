@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "export/BrickGrid.h"
 #include "host/SettingsRecord.h"
 #include "protocol/FilterProtocol.h"
 #include "render/KernelTable.h"
@@ -91,7 +92,8 @@ struct WorkBufferFields {
     alignas(8) uint8_t solidStorage[kSolidRecordSize];
     TiledImage* outputImage;
     TiledImage* dotPreviewImage;
-    void* brickGrid;
+    BrickGrid brickGrid;  // the brick preview's model; cells null until built
+    BrickColourCounts brickCounts;
     // The gore profile shares the Robinson table's storage and needs one entry more.
     float robinsonInverseTable[kMapTableSize + 1];
     float mollweideAngleTable[kMapTableSize];

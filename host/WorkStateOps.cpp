@@ -9,6 +9,7 @@
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "projection/ProjectionCodes.h"
 #include "solids/SolidRecord.h"
 
 WorkState* gWorkState = nullptr;
@@ -125,7 +126,7 @@ void InitOnStartSelector(WorkState* workState)
     buffer->robinsonInverseTable[0] = kTableNotBuilt;
     // A fresh record with an invalid build key: the run's first net build builds.
     SolidRecordInit(WorkBufferSolid(buffer), workState);
-    buffer->brickGrid = nullptr;
+    buffer->brickGrid.cells = nullptr;
     workState->solidBuildWord = 0;
 
     SetUndoFlags(buffer->undoSnapshots[0], false, false);
@@ -164,6 +165,9 @@ void FreeWorkBuffers(WorkState* workState)
 
 void FreeExportBuffers(WorkState* workState)
 {
+    // The next brick preview builds its grid anew, from the settings it renders with.
+    if (workState->workBuffer && gSettings->outputProjection == kOutputBrickPreview)
+        BrickGridFree(&workState->workBuffer->brickGrid);
     if (workState->workBuffer) {
         SolidFreeArrays(WorkBufferSolid(workState->workBuffer), nullptr);
         ForgetFailedNetBuild(WorkBufferSolid(workState->workBuffer));

@@ -3,6 +3,7 @@
 // them directly here rather than mapping a sample point, which may miss before it reads.
 #include "projection/MapperPrep.h"
 
+#include "export/BrickPreview.h"
 #include "host/WorkState.h"
 #include "projection/FaceLookup.h"
 #include "projection/LookupGrids.h"
@@ -25,7 +26,7 @@ constexpr int32_t kBandRows = 8;
 void PrimeProjectionCaches(WorkState* workState, const ProjectionContext* ctx)
 {
     // One mapped point makes the solid's face warp read its lookup grid here, on the calling
-    // thread. The brick grid is primed with the brick sphere.
+    // thread.
     const SolidRecord* solid = ctx->solid;
     if (ctx->meshOutput && solid && solid->netTriangleCount > 0) {
         FaceLookupState scratchState;
@@ -36,6 +37,8 @@ void PrimeProjectionCaches(WorkState* workState, const ProjectionContext* ctx)
                                &scratchState);
     }
     const int32_t code = ctx->outputCode;
+    if (code == kOutputBrickPreview)
+        PrimeBrickPreviewGrid(workState, ctx);
     const int32_t grid = LookupGridForOutput(code);
     if (grid != 0 && ctx->lookupGridImage)
         LookupGridEnsure(ctx->lookupGridImage, grid);

@@ -1,8 +1,8 @@
-// The polyhedral part of the output mapper's tail. The indicatrix and marker marks and the
-// brick-sphere view come with their own parts: until then they make no marks and the brick
-// view shows no direction.
+// The polyhedral part of the output mapper's tail, and the hand-over to the brick preview. The
+// indicatrix and marker marks come with their own part: until then they make no marks.
 #include "projection/MeshOutputTail.h"
 
+#include "export/BrickPreview.h"
 #include "projection/FaceLookup.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
@@ -79,9 +79,10 @@ void MarkNearestMarker(const ProjectionContext*, Vec3, PixelCell*)
 {
 }
 
-void MapBrickSpherePoint(const ProjectionContext*, PixelCell* cell)
+void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell)
 {
-    cell->status = kCellNoDirection;
+    uint8_t miss = 0;
+    MapBrickSpherePixel(&miss, ctx->brickGrid, cell->mappedX, cell->mappedY, ctx, cell);
 }
 
 int32_t SolidSelectedFace(const SolidRecord* solid)

@@ -151,7 +151,7 @@ void AttachContextRecords(WorkState* workState, ProjectionContext* context)
         context->solid->owner = workState;
     if (context->inputSolid)
         context->inputSolid->owner = workState;
-    context->brickGrid = buffer ? buffer->brickGrid : nullptr;
+    context->brickGrid = buffer ? &buffer->brickGrid : nullptr;
 }
 
 void BuildProjectionContext(WorkState* workState, ProjectionContext* context,

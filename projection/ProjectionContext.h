@@ -8,6 +8,7 @@
 #include "projection/Vec3.h"
 #include "projection/ViewRotation.h"
 
+struct BrickGrid;
 struct FaceLookupState;
 struct KernelTable;
 struct PieceRecord;
@@ -86,7 +87,7 @@ struct ProjectionContext {
 
     SolidRecord* solid;
     SolidRecord* inputSolid;
-    void* brickGrid;
+    BrickGrid* brickGrid;
 
     uint8_t meshOutput;
     uint8_t gaps;

@@ -1,6 +1,7 @@
 // Colours of the statuses the output mapper gives instead of a source point.
 #include "render/StatusColours.h"
 
+#include "export/BrickPreview.h"
 #include "projection/ProjectionContext.h"
 
 namespace {
@@ -38,6 +39,10 @@ void ColourFromMapStatus(int32_t status, const ProjectionContext* context, float
             SetRgba(colour, 0.0f, 0.0f, 0.0f, 0.0f);
         else
             SetRgba(colour, context->midColour[0], context->midColour[1], context->midColour[2], 1.0f);
+        return;
+    }
+    if (status >= 0 && context->renderMode == kRenderBrickSphere) {
+        BrickFaceColour(status, colour);
         return;
     }
     if (status >= 0 && context->faces) {
