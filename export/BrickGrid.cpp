@@ -469,6 +469,7 @@ void DiffuseBrickCell(BrickGrid* grid, BrickSourceSampler* sampler, int32_t x, i
 
 int32_t InferHiddenBrickColour(const BrickGrid* grid, int32_t x, int32_t y, int32_t z)
 {
+    const int32_t fallback = BrickFallbackColour(grid->colourMask);
     int32_t votes[kBrickColourCount] = {};
     auto vote = [&](int32_t vx, int32_t vy, int32_t vz) {
         const int32_t colour = BrickCellColour(grid, vx, vy, vz);
@@ -487,11 +488,11 @@ int32_t InferHiddenBrickColour(const BrickGrid* grid, int32_t x, int32_t y, int3
         vote(x, y + d, z);
         vote(x, y - d, z);
         if (any())
-            return MajorityVote(votes, kBrickLightGrey);  // a vote exists: the fallback is never taken
+            return MajorityVote(votes, fallback);
     }
     vote(x, y, z + 1);
     vote(x, y, z - 1);
-    return MajorityVote(votes, BrickFallbackColour(grid->colourMask));
+    return MajorityVote(votes, fallback);
 }
 
 void BuildBrickGrid(BrickGrid* grid, WorkState* state, const ViewRotation& rotation)
