@@ -51,8 +51,13 @@ struct JpegMemorySource {
     std::longjmp(manager->escape, 1);
 }
 
-// Warnings and traces are neither shown nor logged.
-void JpegEmitMessage(j_common_ptr, int) {}
+// Warnings and traces are neither shown nor logged; warnings (corrupt data that the library
+// would paper over) are counted, so that the decoder can refuse the picture.
+void JpegEmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
 void JpegOutputMessage(j_common_ptr) {}
 void JpegFormatMessage(j_common_ptr, char* buffer) { buffer[0] = 0; }
 
@@ -347,6 +352,7 @@ int16_t DecompressJpegToImage(TiledImage* image, const VRect&, const uint8_t* bl
         StoreDecodedRow(image, y, rows[0], int32_t(info.output_width), components);
     }
     jpeg_finish_decompress(&info);
+    const bool damaged = errors.library.num_warnings > 0;
     jpeg_destroy_decompress(&info);
-    return kJpegDone;
+    return damaged ? kJpegFailed : kJpegDone;
 }

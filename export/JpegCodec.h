@@ -34,8 +34,8 @@ int16_t CompressImageToJpeg(const TiledImage* image, const VRect& rect, uint8_t*
                             int16_t quality, uint64_t* written, uint64_t iccLength, const uint8_t* iccData,
                             MetadataBlock* app13, MetadataBlock* app1);
 // Decodes the JPEG of size bytes at block into an 8-bit RGBA or 8-bit grey image (a larger
-// picture is cropped at the right and bottom). kJpegFailed for a damaged or truncated JPEG; the
-// image may then hold part of the picture.
+// picture is cropped at the right and bottom). kJpegFailed for a damaged or truncated JPEG, and
+// for one whose data the library finds corrupt; the image may then hold part of the picture.
 int16_t DecompressJpegToImage(TiledImage* image, const VRect& rect, const uint8_t* block, uint64_t size);
 
 // The output block for a w x h picture: w x h x 6 bytes with each side raised to 16, which the

@@ -1,6 +1,7 @@
 // The JPEG encoder and decoder: the tables and sampling as djpeg reports them, the picture as
 // djpeg decodes it, the edge rules, failures that write nothing, and JPEGs of other encoders
 // (cjpeg, ImageMagick) decoded into our images as djpeg decodes them.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@ constexpr int kChrominance80[64] = {
     12, 12, 9,  13, 14, 12, 12, 12, 12, 12, 10, 14, 12, 12, 12, 12, 12, 12, 15, 12, 12, 12,
     12, 12, 12, 12, 15, 12, 12, 12, 12, 12, 12, 12, 15, 12, 12, 12, 12, 12, 12, 12,
 };
+
+constexpr uint8_t kStartOfScan[2] = {0xFF, 0xDA};
 
 // Our encoder's JPEG of the image's top-left w x h, at quality 80.
 std::vector<uint8_t> Encode(const TiledImage* image, int32_t width, int32_t height, int16_t* result = nullptr)
@@ -305,6 +308,15 @@ TEST_F(JpegCodecTest, TruncatedAndDamagedJpegsFailAndCompleteOnesNeedNoPadding)
         EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, 30, 40}, truncated.data(), truncated.size()), kJpegFailed)
             << cut;
     }
+    // Scan data that the library decodes with a warning only ("bad Huffman code") is refused.
+    std::vector<uint8_t> corrupt = jpeg;
+    const size_t scan = size_t(std::search(corrupt.begin(), corrupt.end(), std::begin(kStartOfScan),
+                                           std::end(kStartOfScan)) -
+                               corrupt.begin());
+    ASSERT_LT(scan + 120, corrupt.size());
+    std::fill(corrupt.begin() + std::ptrdiff_t(scan + 40), corrupt.begin() + std::ptrdiff_t(scan + 100), 0xFE);
+    EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, 30, 40}, corrupt.data(), corrupt.size()), kJpegFailed);
+
     std::vector<uint8_t> notJpeg(5000, 0x5A);
     EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, 30, 40}, notJpeg.data(), notJpeg.size()), kJpegFailed);
     EXPECT_EQ(DecompressJpegToImage(nullptr, VRect{0, 0, 30, 40}, jpeg.data(), jpeg.size()), kJpegFailed);
