@@ -92,6 +92,18 @@ bool AllocateMeasured(MetadataBlock* block, int32_t size)
     return block->buffer != nullptr;
 }
 
+// Measures the block's writer, then (unless measuring) allocates that many bytes and writes.
+template <typename Writer>
+int32_t BuildMeasured(MetadataBlock* block, bool measure, Writer write)
+{
+    const int32_t size = write(true);
+    if (measure)
+        return size;
+    if (!AllocateMeasured(block, size))
+        return 0;
+    return write(false);
+}
+
 // Year, month, day, hour, minute and second of the UTC time that lies seconds after now.
 void UtcFieldsShifted(int64_t seconds, int32_t fields[6])
 {
@@ -154,20 +166,14 @@ int32_t BuildExifBlock(MetadataBlock* block, uint8_t form, bool measure)
 {
     if (!block || block->buffer)
         return 0;
-    auto write = [&](bool measuring) {
+    return BuildMeasured(block, measure, [&](bool measuring) {
         int32_t count = 0;
         if (form == kMetadataJpeg)
             count += PutBytes(block, kExifPrefix, 6, measuring);
         count += PutBytes(block, kExifTiff, int32_t(sizeof kExifTiff), measuring);
         count += MetaPutCString(block, kProductName, measuring);
         return count;
-    };
-    const int32_t size = write(true);
-    if (measure)
-        return size;
-    if (!AllocateMeasured(block, size))
-        return 0;
-    return write(false);
+    });
 }
 
 int32_t WriteIptcDatasets(MetadataBlock* block, bool measure)
@@ -197,7 +203,7 @@ int32_t BuildIptcResource(MetadataBlock* block, uint8_t form, bool measure)
     if (!block || block->buffer)
         return 0;
     const int32_t datasets = WriteIptcDatasets(block, true);
-    auto write = [&](bool measuring) {
+    return BuildMeasured(block, measure, [&](bool measuring) {
         int32_t count = 0;
         if (form == kMetadataJpeg)
             count += MetaPutCString(block, kPhotoshopPrefix, measuring);
@@ -207,13 +213,7 @@ int32_t BuildIptcResource(MetadataBlock* block, uint8_t form, bool measure)
         count += PutInt32BE(block, uint32_t(datasets), measuring);
         count += WriteIptcDatasets(block, measuring);
         return count;
-    };
-    const int32_t size = write(true);
-    if (measure)
-        return size;
-    if (!AllocateMeasured(block, size))
-        return 0;
-    return write(false);
+    });
 }
 
 bool MetadataAddKeyword(MetadataBlock* block, const char* word)

@@ -8,13 +8,11 @@
 
 #include "host/EnumCodes.h"
 #include "host/SettingsDescriptor.h"
+#include "host/SettingsThumbnails.h"
 #include "host/WorkState.h"
 #include "projection/ProjectionCodes.h"
 
 namespace {
-
-constexpr int32_t kLegacyPictureBytes = 64 * 64 * 3;
-constexpr int32_t kMaxThumbnailSide = 128;
 
 // Old streams' arithmetic wraps instead of overflowing.
 int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
@@ -49,7 +47,7 @@ void WriteShorts(FileHandle* file, const uint16_t* values, int32_t n)
         FileWriteInt32BE(file, values[i]);
 }
 
-OSErr WriteStreamWords(FileHandle* file)
+OSErr WriteStreamWords(WorkState* workState, FileHandle* file)
 {
     SettingsRecord* s = gSettings;
     s->settingsVersion = kSettingsVersion;
@@ -94,7 +92,7 @@ OSErr WriteStreamWords(FileHandle* file)
     FileWriteInt32BE(file, 1);
     FileWriteInt32BE(file, s->legacyInts4[2]);
     WriteShorts(file, s->legacyShorts2, 6);
-    FileWriteInt32BE(file, 0);  // legacy picture: none
+    WriteThumbnailPlaceholder(workState, file);
     WriteShorts(file, s->legacyShorts3, 3);
     FileWriteInt32BE(file, -1);
     FileWriteInt32BE(file, -1);
@@ -111,7 +109,7 @@ OSErr WriteStreamWords(FileHandle* file)
     FileWriteInt32BE(file, s->sharpenInt);
     FileWriteInt32BE(file, s->transparentGaps);
     FileWriteInt32BE(file, s->showEdges);
-    FileWriteInt32BE(file, 0);  // thumbnail block: no picture
+    WriteThumbnailBlock(workState, file, true, kThumbnailSide, kThumbnailSide, kThumbnailQuality);
     FileWriteInt32BE(file, s->anamorphosis);
     FileWriteInt32BE(file, s->dehalo);
     FileWriteInt32BE(file, s->gridSpacing);
@@ -132,13 +130,6 @@ OSErr WriteStreamWords(FileHandle* file)
 struct StreamReader {
     FileHandle* file;
     bool complete;
-};
-
-// What the thumbnail blocks say of the picture, kept aside until the whole stream is read.
-struct StreamThumbnail {
-    int32_t width;
-    int32_t height;
-    uint8_t found;
 };
 
 // One word into *word (untouched when the file ends before it).
@@ -197,59 +188,19 @@ void ReadIgnored(StreamReader* reader)
     ReaderWord(reader, &ignored);
 }
 
-// Passes over n bytes of a block; a block that runs past the end of the file is damage.
-void ReaderSkip(StreamReader* reader, int32_t n)
+// The two thumbnail blocks: their pictures are decoded aside and reach the swatch only when the
+// whole stream was read; a damaged block (cut short, a negative length, a JPEG that does not
+// decode) leaves the words after it nowhere to be found.
+void ReadLegacyThumbnailBlock(StreamReader* reader, WorkState* workState, PendingThumbnail* thumbnail)
 {
-    uint8_t scratch[256];
-    while (n > 0 && reader->complete) {
-        int32_t chunk = n < int32_t(sizeof scratch) ? n : int32_t(sizeof scratch);
-        const int32_t asked = chunk;
-        FileReadBytes(reader->file, scratch, &chunk);
-        if (chunk < asked)
-            reader->complete = false;
-        n -= chunk;
-    }
-}
-
-// The raw picture of versions 22 to 39. Pictures are not decoded here: the block is skipped
-// by the length an old writer gave it.
-void ReadLegacyThumbnailBlock(StreamReader* reader, StreamThumbnail* thumbnail)
-{
-    thumbnail->found = 0;
-    thumbnail->width = thumbnail->height = 0;
-    int32_t flag = 0;
-    ReaderWord(reader, &flag);
-    if (flag == 0)
-        return;
-    int32_t side = 0;
-    ReaderWord(reader, &side);
-    ReadIgnored(reader);
-    thumbnail->width = thumbnail->height = ClampInt(side, 0, kMaxThumbnailSide);
-    ReaderSkip(reader, kLegacyPictureBytes);
-}
-
-// The JPEG picture of version 40 on: skipped by its stated length. A negative length leaves
-// the words after it nowhere to be found: the stream is damaged.
-void ReadThumbnailBlock(StreamReader* reader, StreamThumbnail* thumbnail)
-{
-    thumbnail->width = thumbnail->height = 0;
-    int32_t flag = 0;
-    ReaderWord(reader, &flag);
-    if (flag == 0)
-        return;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t length = 0;
-    ReaderWord(reader, &width);
-    ReaderWord(reader, &height);
-    ReaderWord(reader, &length);
-    thumbnail->width = ClampInt(width, 0, kMaxThumbnailSide);
-    thumbnail->height = ClampInt(height, 0, kMaxThumbnailSide);
-    if (length < 0) {
+    if (reader->complete && ReadLegacyThumbnail(workState, reader->file, thumbnail) != kNoErr)
         reader->complete = false;
-        return;
-    }
-    ReaderSkip(reader, length);
+}
+
+void ReadJpegThumbnailBlock(StreamReader* reader, WorkState* workState, PendingThumbnail* thumbnail)
+{
+    if (reader->complete && ReadThumbnailBlock(workState, reader->file, thumbnail) != kNoErr)
+        reader->complete = false;
 }
 
 // The field-of-view conversion of streams older than 34 for the rectilinear output.
@@ -267,7 +218,8 @@ void ConvertOldFieldOfView(SettingsRecord* s)
 
 // Reads the words that version v holds into s, with the upgrades at their places; the reader
 // says afterwards whether the stream held them all.
-void ReadStreamWords(StreamReader* file, SettingsRecord* s, int32_t v, StreamThumbnail* thumbnail)
+void ReadStreamWords(StreamReader* file, SettingsRecord* s, int32_t v, WorkState* workState,
+                     PendingThumbnail* thumbnail)
 {
     ReadColor(file, &s->tabColor);
     ReadColor(file, &s->backdropColor);
@@ -363,7 +315,7 @@ void ReadStreamWords(StreamReader* file, SettingsRecord* s, int32_t v, StreamThu
     if (s->outputProjection == kOutputRectilinear && v < 34)
         ConvertOldFieldOfView(s);
     if (v >= 22)
-        ReadLegacyThumbnailBlock(file, thumbnail);
+        ReadLegacyThumbnailBlock(file, workState, thumbnail);
     if (v == 30)
         return;  // version 30 ended after its picture
     if (v >= 23)
@@ -397,7 +349,7 @@ void ReadStreamWords(StreamReader* file, SettingsRecord* s, int32_t v, StreamThu
         ReadInt(file, &s->showEdges);
     }
     if (v >= 40)
-        ReadThumbnailBlock(file, thumbnail);
+        ReadJpegThumbnailBlock(file, workState, thumbnail);
     if (v >= 41)
         ReadInt(file, &s->anamorphosis);
     if (v >= 42)
@@ -438,7 +390,7 @@ OSErr WriteSettingsStream(WorkState* workState, FileHandle* file, int16_t mode, 
 {
     if (mode == kStreamDescriptor)
         return WriteSettingsDescriptor(workState, token);
-    return WriteStreamWords(file);
+    return WriteStreamWords(workState, file);
 }
 
 OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path)
@@ -498,19 +450,16 @@ OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t m
     // damaged file changes nothing.
     SettingsRecord scratch = *gSettings;
     scratch.settingsVersion = version;
-    StreamThumbnail thumbnail{};
+    PendingThumbnail thumbnail;
+    PendingThumbnailInit(&thumbnail, workState);
     StreamReader reader{&file, true};
-    ReadStreamWords(&reader, &scratch, version, &thumbnail);
+    ReadStreamWords(&reader, &scratch, version, workState, &thumbnail);
     FileClose(&file);
+    if (reader.complete)
+        PendingThumbnailCommit(workState, &thumbnail, found);
+    PendingThumbnailRelease(&thumbnail);
     if (!reader.complete)
         return kReadErr;
-
-    if (workState) {
-        workState->thumbWidth = thumbnail.width;
-        workState->thumbHeight = thumbnail.height;
-    }
-    if (found)
-        *found = thumbnail.found;
     if (mode == kReadThumbnailOnly)
         return kNoErr;
     const SettingsRecord before = *gSettings;

@@ -66,6 +66,16 @@ OSErr WriteAll(FileHandle* file, const uint8_t* bytes, uint64_t n)
     return kNoErr;
 }
 
+// A block replaces what an earlier one held; its first word is the flag. False when the file
+// ends before it.
+bool StartBlock(FileHandle* file, PendingThumbnail* pending, int32_t* flag)
+{
+    TiledImageRelease(&pending->picture);
+    pending->found = false;
+    pending->width = pending->height = 0;
+    return ReadWordExact(file, flag);
+}
+
 // Creates the pending picture at the recorded size; false when it cannot be made (a side of 0).
 bool CreatePendingPicture(PendingThumbnail* pending, int32_t width, int32_t height)
 {
@@ -142,19 +152,15 @@ OSErr WriteThumbnailPlaceholder(WorkState*, FileHandle* file) { return FileWrite
 void PendingThumbnailInit(PendingThumbnail* pending, WorkState* workState)
 {
     TiledImageBind(&pending->picture, workState ? TiledImageGetKernelTable(&workState->previewImage) : nullptr);
-    pending->width = -1;
-    pending->height = -1;
+    pending->width = 0;
+    pending->height = 0;
     pending->found = false;
 }
 
 OSErr ReadThumbnailBlock(WorkState* workState, FileHandle* file, PendingThumbnail* pending)
 {
-    // A later block replaces what an earlier one held.
-    TiledImageRelease(&pending->picture);
-    pending->found = false;
-    pending->width = pending->height = 0;
     int32_t flag = 0;
-    if (!ReadWordExact(file, &flag))
+    if (!StartBlock(file, pending, &flag))
         return kReadErr;
     if (flag == 0)
         return kNoErr;
@@ -177,8 +183,8 @@ OSErr ReadThumbnailBlock(WorkState* workState, FileHandle* file, PendingThumbnai
     OSErr result = ReadExact(file, jpeg, length) ? kNoErr : kReadErr;
     if (result == kNoErr && CreatePendingPicture(pending, pending->width, pending->height)) {
         const VRect rect = {0, 0, pending->height, pending->width};
+        // The picture is never larger than the swatch, so only its level 0 is ever read.
         if (DecompressJpegToImage(&pending->picture, rect, jpeg, uint64_t(length)) == kJpegDone) {
-            TiledImageRebuildLevels(&pending->picture);
             pending->found = true;
         } else {
             TiledImageRelease(&pending->picture);
@@ -191,11 +197,8 @@ OSErr ReadThumbnailBlock(WorkState* workState, FileHandle* file, PendingThumbnai
 
 OSErr ReadLegacyThumbnail(WorkState* workState, FileHandle* file, PendingThumbnail* pending)
 {
-    TiledImageRelease(&pending->picture);
-    pending->found = false;
-    pending->width = pending->height = 0;
     int32_t flag = 0;
-    if (!ReadWordExact(file, &flag))
+    if (!StartBlock(file, pending, &flag))
         return kReadErr;
     if (flag == 0)
         return kNoErr;
@@ -217,14 +220,13 @@ OSErr ReadLegacyThumbnail(WorkState* workState, FileHandle* file, PendingThumbna
         for (int32_t x = 0; x < kLegacyThumbnailSide; ++x)
             TiledImagePutRgba8(x, y, &pending->picture, 0, row[3 * x], row[3 * x + 1], row[3 * x + 2], 255);
     }
-    TiledImageRebuildLevels(&pending->picture);
     pending->found = true;
     return kNoErr;
 }
 
 void PendingThumbnailCommit(WorkState* workState, PendingThumbnail* pending, uint8_t* found)
 {
-    if (pending->width >= 0 && workState) {
+    if (workState) {
         workState->thumbWidth = pending->width;
         workState->thumbHeight = pending->height;
     }

@@ -44,7 +44,7 @@ OSErr WriteThumbnailPlaceholder(WorkState* workState, FileHandle* file);
 // What the reader found in a stream's thumbnail blocks, held until the stream is known intact.
 struct PendingThumbnail {
     TiledImage picture;  // the decoded picture; no tiles when there is none
-    int32_t width;       // the recorded thumbnail size; -1 while no block was read
+    int32_t width;       // the recorded thumbnail size; 0 without a picture
     int32_t height;
     bool found;
 };

@@ -7,34 +7,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
 
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
 #include "host/Swatch.h"
 #include "host/WorkState.h"
 #include "render/KernelTable.h"
-#include "render/TexelAccess.h"
 
 namespace {
 
 char gStreamPath[64];
+// A small swatch keeps each read quick; the resampling into it is the same at any size.
+constexpr int32_t kFuzzSwatchSide = 16;
+constexpr size_t kSwatchBytes = size_t(kFuzzSwatchSide) * kFuzzSwatchSide * 4;
 
 struct Session {
     KernelTable table;
     SettingsRecord settings;
     WorkState workState;
     PathRecord path;
-    std::vector<uint32_t>* ramp;  // the swatch before every read
+    uint8_t ramp[kSwatchBytes];  // the swatch before every read
 };
 
-std::vector<uint32_t> SwatchPixels(const WorkState* workState)
+// The swatch's level 0: one tile.
+uint8_t* SwatchBytes(WorkState* workState)
 {
-    std::vector<uint32_t> pixels;
-    for (int32_t y = 0; y < kSwatchSide; ++y)
-        for (int32_t x = 0; x < kSwatchSide; ++x)
-            pixels.push_back(TiledImageGetTexel32(x, y, &workState->previewImage, 0));
-    return pixels;
+    TiledImage* swatch = &workState->previewImage;
+    return swatch->tiles[swatch->firstTile[0]].data;
 }
 
 Session* Open()
@@ -44,7 +44,8 @@ Session* Open()
     gSettings = &session->settings;
     gWorkState = &session->workState;
     TiledImageBind(&session->workState.previewImage, &session->table);
-    TiledImageCreate(&session->workState.previewImage, kSwatchSide, kSwatchSide, kPixelRgba8, kAddressClamp);
+    TiledImageCreate(&session->workState.previewImage, kFuzzSwatchSide, kFuzzSwatchSide, kPixelRgba8,
+                     kAddressClamp);
     SwatchFillRamp(&session->workState);
     std::snprintf(gStreamPath, sizeof gStreamPath, "/tmp/tarvola-fuzz-stream-XXXXXX");
     const int fd = mkstemp(gStreamPath);
@@ -53,17 +54,8 @@ Session* Open()
     close(fd);
     std::atexit([] { std::remove(gStreamPath); });
     std::snprintf(session->path.path, sizeof session->path.path, "%s", gStreamPath);
-    session->ramp = new std::vector<uint32_t>(SwatchPixels(&session->workState));
+    std::memcpy(session->ramp, SwatchBytes(&session->workState), kSwatchBytes);
     return session;
-}
-
-// Puts the ramp back into the swatch's level 0 (the levels below do not take part).
-void RestoreSwatch(Session* session)
-{
-    size_t i = 0;
-    for (int32_t y = 0; y < kSwatchSide; ++y)
-        for (int32_t x = 0; x < kSwatchSide; ++x)
-            TiledImagePutTexel32(x, y, &session->workState.previewImage, 0, (*session->ramp)[i++]);
 }
 
 }  // namespace
@@ -83,10 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool settingsKept = std::memcmp(&before, &session->settings, sizeof before) == 0;
         if (mode == kReadThumbnailOnly && !settingsKept)
             std::abort();  // a thumbnail read changed the settings
-        if (result != kNoErr && (!settingsKept || found != 0 || SwatchPixels(&session->workState) != *session->ramp))
+        uint8_t* swatch = SwatchBytes(&session->workState);
+        if (result != kNoErr && (!settingsKept || found != 0 || std::memcmp(swatch, session->ramp, kSwatchBytes) != 0))
             std::abort();  // a failed read changed the settings or the swatch
         if (found)
-            RestoreSwatch(session);
+            std::memcpy(swatch, session->ramp, kSwatchBytes);  // level 0 is all that is compared
     }
     return 0;
 }

@@ -3,11 +3,14 @@
 // make the picture.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "StreamTestSupport.h"
 #include "export/JpegCodec.h"
+#include "host/SettingsStream.h"
 #include "host/SettingsThumbnails.h"
 #include "host/Swatch.h"
 #include "render/ImageCopy.h"
@@ -299,6 +302,62 @@ TEST_F(ThumbnailTest, NoRoomForTheWorkBlockWritesNothing)
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     TiledImageRelease(&picture);
+}
+
+TEST_F(ThumbnailTest, SettingsFilesCarryTheirThumbnailAndOlderFilesStillRead)
+{
+    PaintTestPicture(Swatch());
+    const std::vector<uint32_t> painted = SwatchPixels();
+    Settings().outputProjection = 16;
+    Settings().latitude = -90.0f;
+    PathRecord path{};
+    StrCopy(path.path, temp_.File("preset.r2u").c_str(), kPathChars);
+    ASSERT_EQ(WriteSettingsFile(State(), &path), kNoErr);
+    EXPECT_GT(std::filesystem::file_size(path.path), 384u + 12u);
+
+    // Loading brings back the settings and the picture.
+    SetDefaultSettings(State());
+    SwatchFillRamp(State());
+    ASSERT_EQ(ReadSettingsFile(State(), &path), kNoErr);
+    EXPECT_EQ(Settings().outputProjection, 16);
+    EXPECT_EQ(Settings().latitude, -90.0f);
+    EXPECT_EQ(State()->thumbWidth, 128);
+    const std::vector<uint32_t> read = SwatchPixels();
+    int32_t worst = 0;
+    for (size_t i = 0; i < read.size(); ++i)
+        for (int shift = 8; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int32_t((read[i] >> shift) & 255) - int32_t((painted[i] >> shift) & 255)));
+    EXPECT_LE(worst, 24);
+
+    // The picture alone, as the file dialogs and memory dots ask for it.
+    SwatchFillRamp(State());
+    const SettingsRecord before = Settings();
+    uint8_t found = 0;
+    ASSERT_EQ(ReadSettingsFileEx(State(), &path, kReadThumbnailOnly, &found), kNoErr);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0);
+    TiledImage dot;
+    TiledImageBind(&dot, &table_);
+    ASSERT_TRUE(LoadSettingsThumbnail(path.path, &dot, State(), 88));
+    EXPECT_EQ(dot.levelWidth[0], 88);
+    int32_t r, g, b, a;
+    TiledImageGetRgba8(80, 44, &dot, 0, &r, &g, &b, &a);
+    EXPECT_NEAR(b, 220, 24);
+    TiledImageRelease(&dot);
+
+    // A file written without a picture reads all the same and leaves the swatch as it was.
+    TiledImageRelease(Swatch());
+    ASSERT_EQ(WriteSettingsFile(State(), &path), kNoErr);
+    EXPECT_EQ(std::filesystem::file_size(path.path), 384u);
+    ASSERT_TRUE(TiledImageCreate(Swatch(), kSwatchSide, kSwatchSide, kPixelRgba8, kAddressClamp));
+    SwatchFillRamp(State());
+    const std::vector<uint32_t> ramp = SwatchPixels();
+    Settings().outputProjection = 3;
+    ASSERT_EQ(ReadSettingsFileEx(State(), &path, kReadLoad, &found), kNoErr);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Settings().outputProjection, 16);
+    EXPECT_EQ(SwatchPixels(), ramp);
+    EXPECT_FALSE(LoadSettingsThumbnail(path.path, &dot, State(), 88));
 }
 
 }  // namespace
