@@ -203,8 +203,10 @@ JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& 
     PlanPieces(&run->plan, rect);
     run->total = run->plan.pieceCount > 0 ? run->plan.pieceCount : 0;
     const int32_t wanted = ComputeWorkerCount(run->total, processorCount);
+    if (!body)
+        return JobOutcome{kJobRefused, 0, 0, 0, 0};
     JobOutcome outcome{0, run->total, 0, 0, wanted};
-    if (run->total == 0 || !body)
+    if (run->total == 0)
         return outcome;
 
     OpenSlots(run, wanted);

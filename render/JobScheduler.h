@@ -67,6 +67,9 @@ struct JobOutcome {
 };
 
 constexpr int16_t kJobOutOfMemory = -108;
+// A job code the scheduler holds no body for (the output render runs through the render entry,
+// whose pieces need its set-up): the run is refused and nothing is planned.
+constexpr int16_t kJobRefused = kFilterBadParameters;
 
 void JobParamsInitEmpty(JobParams* params);
 // The body of a job code, null for a code the scheduler does not know.

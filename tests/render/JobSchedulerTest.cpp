@@ -98,6 +98,22 @@ TEST(JobScheduler, EmptyRectangleRunsNothing)
     EXPECT_EQ(JobBodyFor(12345), nullptr);
 }
 
+// A code without a body of the scheduler's, the output render among them, is refused: nothing
+// is planned or started, and the result says so.
+TEST(JobScheduler, CodesWithoutABodyAreRefused)
+{
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    params.rect = VRect{0, 0, 300, 600};
+    for (const int32_t code : {int32_t(JobRenderOutput), 12345}) {
+        SCOPED_TRACE(code);
+        const JobOutcome outcome = RunJob(code, params);
+        EXPECT_EQ(outcome.result, kJobRefused);
+        EXPECT_EQ(outcome.piecesPlanned, 0);
+        EXPECT_EQ(outcome.piecesStarted, 0);
+    }
+}
+
 // A level job gives the same bytes whatever the number of workers.
 TEST(JobScheduler, LevelJobIndependentOfWorkerCount)
 {
