@@ -41,17 +41,14 @@ bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target,
     const std::filesystem::path targetPath(target);
     const std::string temporary =
         (targetPath.parent_path() / targetPath.filename()).string() + ".partial";
-    if (!HostImageWrite(doc, temporary, target, error)) {
+    HostRemoveOnInterrupt(temporary);
+    bool written = HostImageWrite(doc, temporary, target, error) && HostFileReplace(temporary, target, error);
+    if (!written) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return false;
     }
-    if (!HostFileReplace(temporary, target, error)) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    HostRemoveOnInterrupt("");
+    return written;
 }
 
 #if defined(TARVOLA_HAVE_OIIO)

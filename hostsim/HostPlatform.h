@@ -20,3 +20,8 @@ std::string HostExecutableFolder();
 
 // Replaces target by source (a rename over an existing file).
 bool HostFileReplace(const std::string& source, const std::string& target, std::string* error);
+
+// While a path is set, an interrupt (SIGINT or SIGTERM; Ctrl+C, Ctrl+Break or the console
+// closing on Windows) removes that file before the program ends, so that a half-written file is
+// never left behind. An empty path clears it.
+void HostRemoveOnInterrupt(const std::string& path);

@@ -1,5 +1,6 @@
 // The stand-in host's operating-system layer on POSIX systems.
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,4 +51,42 @@ bool HostFileReplace(const std::string& source, const std::string& target, std::
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Read by the handler, which may only call async-signal-safe functions.
+char gInterruptPath[4096];
+volatile sig_atomic_t gInterruptArmed = 0;
+
+void OnInterrupt(int signal)
+{
+    if (gInterruptArmed)
+        unlink(gInterruptPath);
+    // Ends the program as the signal would have, so that the caller sees how it ended.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
+
+}  // namespace
+
+void HostRemoveOnInterrupt(const std::string& path)
+{
+    static bool installed = false;
+    if (!installed) {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        installed = true;
+    }
+    gInterruptArmed = 0;
+    if (path.empty() || path.size() >= sizeof gInterruptPath)
+        return;
+    std::memcpy(gInterruptPath, path.c_str(), path.size() + 1);
+    gInterruptArmed = 1;
 }

@@ -1,6 +1,7 @@
 // The stand-in host's operating-system layer on Windows.
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "hostsim/HostPlatform.h"
@@ -61,4 +62,33 @@ bool HostFileReplace(const std::string& source, const std::string& target, std::
         return false;
     }
     return true;
+}
+
+namespace {
+
+wchar_t gInterruptPath[4096];
+volatile LONG gInterruptArmed = 0;
+
+BOOL WINAPI OnConsoleInterrupt(DWORD)
+{
+    if (gInterruptArmed)
+        DeleteFileW(gInterruptPath);
+    return FALSE;  // the default handler then ends the program
+}
+
+}  // namespace
+
+void HostRemoveOnInterrupt(const std::string& path)
+{
+    static bool installed = false;
+    if (!installed) {
+        SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE);
+        installed = true;
+    }
+    gInterruptArmed = 0;
+    const std::wstring wide = Widen(path);
+    if (path.empty() || wide.size() >= sizeof gInterruptPath / sizeof gInterruptPath[0])
+        return;
+    std::memcpy(gInterruptPath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    gInterruptArmed = 1;
 }

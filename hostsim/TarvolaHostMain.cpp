@@ -42,6 +42,36 @@ struct Options {
     std::vector<DescriptorItem> settings;
 };
 
+// What a module's result code means, in words: the protocol's codes and the module's own.
+std::string ResultInWords(OSErr result)
+{
+    switch (result) {
+    case 1:
+        return "it refused the document (its message is above)";
+    case 3:
+        return "it could not allocate its work buffers";
+    case 99:
+        return "it could not open a file";
+    case 999:
+        return "it could not make its image of the document (too small or too large for its input "
+               "projection, or out of memory)";
+    case kReadErr:
+        return "a file could not be read";
+    case kWriteErr:
+        return "a file could not be written";
+    case kFileNotFoundErr:
+        return "a file was not found";
+    case kMemFullErr:
+        return "out of memory";
+    case kUserCanceledErr:
+        return "cancelled";
+    case kFilterBadParameters:
+        return "its parameter or data handle was missing";
+    default:
+        return result > 0 ? "an error of its own" : "an error of the host";
+    }
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "tarvola-host: %s\n", message.c_str());
@@ -155,6 +185,7 @@ bool LoadMask(const std::string& path, HostDocument* doc, std::string* error)
 bool WriteRecord(const std::vector<DescriptorItem>& items, const std::string& path, std::string* error)
 {
     const std::string temporary = path + ".partial";
+    HostRemoveOnInterrupt(temporary);
     {
         std::ofstream out(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
         for (const DescriptorItem& item : items)
@@ -164,10 +195,13 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, const std::string& pa
             *error = "cannot write the file";
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
+            HostRemoveOnInterrupt("");
             return false;
         }
     }
-    return HostFileReplace(temporary, path, error);
+    const bool replaced = HostFileReplace(temporary, path, error);
+    HostRemoveOnInterrupt("");
+    return replaced;
 }
 
 int Run(const Options& options)
@@ -210,7 +244,8 @@ int Run(const Options& options)
         if (!session.GetDescriptor(&recorded))
             recorded.clear();
         if (result != kNoErr)
-            exitCode = Fail("the module failed with result " + std::to_string(result));
+            exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
+                            std::to_string(result) + ")");
         else if (!HostImageWriteReplacing(session.Document(), options.output, &error))
             exitCode = Fail("cannot write " + options.output + ": " + error);
         else if (!options.record.empty() && !WriteRecord(recorded, options.record, &error))

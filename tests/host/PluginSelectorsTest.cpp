@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/EnumCodes.h"
 #include "host/HostAccess.h"
 #include "host/PluginEntry.h"
 #include "host/SettingsRecord.h"
@@ -261,6 +262,30 @@ TEST_F(SelectorTest, AnAdvanceStateErrorEndsTheRunCleanly)
         EXPECT_EQ(host.LiveBufferCount(), 0);
         EXPECT_FALSE(std::filesystem::exists(folder / "Tarvola 2 cached settings D"));
     }
+    const size_t after = HeapBytesInUse();
+    EXPECT_LT(after, before + (1 << 20)) << "before " << before << ", after " << after;
+}
+
+// The cross inputs cannot cut faces from a one-pixel document: the start fails, and ten such
+// runs hold no memory afterwards.
+TEST_F(SelectorTest, AFailedRenderHoldsNoMemory)
+{
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
+    const HostDocument doc = Document(1, 1);
+    auto play = [&](int32_t input) {
+        HostSession host(PluginDispatch, doc);
+        FourCC code = 0;
+        EnumIndexToCode(input, kEnumInputType, &code);
+        host.SetDescriptor({DescriptorItemEnumerated(MakeFourCC('T', 'i', 'k', 'y'), kEnumInputType, code)});
+        const OSErr result = host.Play();
+        EXPECT_EQ(State(host)->workBuffer, nullptr);
+        EXPECT_EQ(host.LiveBufferCount(), 0);
+        return result;
+    };
+    EXPECT_NE(play(27), 0);
+    const size_t before = HeapBytesInUse();
+    for (int32_t run = 0; run < 10; ++run)
+        EXPECT_NE(play(run % 2 == 0 ? 27 : 28), 0);
     const size_t after = HeapBytesInUse();
     EXPECT_LT(after, before + (1 << 20)) << "before " << before << ", after " << after;
 }

@@ -2,7 +2,12 @@
 // with one clear line, a non-zero exit and no output file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +76,62 @@ protected:
     fs::path dir_;
     std::string input_;
 };
+
+// A run the module cannot do ends with its cause in words, not only a number: a cross input on
+// a one-pixel document has no faces to cut.
+TEST_F(TarvolaHostCli, AFailedRunSaysWhy)
+{
+    const std::string tiny = Path("tiny.ppm");
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(1, 1, 3, false, 8), tiny, tiny, &error)) << error;
+    for (const char* cross : {"Tiky=Ti28", "Tiky=Ti29"}) {
+        SCOPED_TRACE(cross);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", cross, tiny, Path("tiny-out.ppm")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find("could not make its image of the document"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("tiny-out.ppm")));
+    }
+}
+
+// An interrupt while the output is being written removes the half-written file: the output
+// file is a pipe that nobody drains, so the writer stops inside its write until the signal.
+TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
+{
+    const std::string big = Path("big.ppm");
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(200, 200, 3, false, 8), big, big, &error)) << error;
+    const std::string output = Path("interrupted.ppm");
+    const std::string partial = output + ".partial";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(::mkfifo(partial.c_str(), 0600), 0);
+        const int reader = ::open(partial.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("TMPDIR", dir_.c_str(), 1);
+            ::execl(TARVOLA_HOST_PATH, TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, big.c_str(),
+                    output.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The pipe's buffer fills: the writer waits in its write.
+        int queued = 0;
+        for (int wait = 0; wait < 3000 && queued < 65536; ++wait) {
+            ::usleep(10000);
+            ::ioctl(reader, FIONREAD, &queued);
+        }
+        EXPECT_GE(queued, 65536);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(reader);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_FALSE(fs::exists(output));
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+    }
+}
 
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
 {
