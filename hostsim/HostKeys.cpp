@@ -6,6 +6,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
+#include <cfloat>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +63,8 @@ bool ParseFloat(const std::string& text, double* value)
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
+    // The module keeps the view values as floats: a number beyond their range is no value.
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
         return false;
     *value = v;
     return true;
@@ -98,6 +102,62 @@ bool DisplayNameToCode(FourCC enumType, const char* name, FourCC* code)
         return false;
     *code = found;
     return true;
+}
+
+// What the values of an enumeration are, in words.
+const char* EnumerationWords(FourCC enumType)
+{
+    switch (enumType) {
+    case kEnumInputType:
+        return "an input projection";
+    case kEnumOutputType:
+        return "an output projection";
+    case kEnumGlueType:
+        return "a blend mode";
+    default:
+        return "a grid spacing";
+    }
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Edits (insertions, deletions, substitutions) from a to b, without regard to ASCII case.
+size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const size_t change = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + change});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The three enumerator names of the terminology nearest to the text, quoted.
+std::string NearestEnumeratorNames(FourCC enumType, std::string_view text)
+{
+    int32_t count = 0;
+    const EnumItem* items = EnumTerminologyItems(enumType, &count);
+    std::vector<std::pair<size_t, std::string>> ranked;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i].name && *items[i].name)
+            ranked.emplace_back(EditDistance(text, items[i].name), items[i].name);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string names;
+    for (size_t i = 0; i < ranked.size() && i < 3; ++i)
+        names += (i ? ", \"" : "\"") + ranked[i].second + "\"";
+    return names;
 }
 
 }  // namespace
@@ -194,14 +254,26 @@ bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::st
         break;
     }
     default: {
+        // Only an enumerator the module knows: a typo must not fall back to the default.
         FourCC v = 0;
-        ok = HostKeyParseEnumerator(info->enumType, valueText, &v);
+        int32_t index = 0;
+        ok = HostKeyParseEnumerator(info->enumType, valueText, &v) && EnumCodeToIndex(info->enumType, v, &index);
         *item = DescriptorItemEnumerated(key, info->enumType, v);
+        if (!ok) {
+            *error = "bad value for key " + keyText + ": \"" + valueText + "\" is not " +
+                     EnumerationWords(info->enumType) + "; " +
+                     "nearest names: " + NearestEnumeratorNames(info->enumType, valueText);
+            return false;
+        }
         break;
     }
     }
-    if (!ok)
-        *error = "bad value for key " + keyText + ": " + valueText;
+    if (!ok) {
+        const char* accepted = info->type == kTypeBoolean ? "true, false, 1 or 0"
+                               : info->type == kTypeFloat ? "a number of at most 3.4e38 in magnitude"
+                                                          : "a whole number from -2147483648 to 2147483647";
+        *error = "bad value for key " + keyText + ": \"" + valueText + "\" (it takes " + accepted + ")";
+    }
     return ok;
 }
 

@@ -133,6 +133,31 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
     }
 }
 
+// Typos are refused with the key, what it takes and, for an enumeration, the nearest names;
+// they must not fall back to the default silently.
+TEST_F(TarvolaHostCli, TyposAreRefused)
+{
+    const struct {
+        const char* setting;
+        std::vector<const char*> told;
+    } cases[] = {
+        {"Toky=cubo", {"Toky", "\"cubo\" is not an output projection", "\"cube\""}},
+        {"Toky=0x12345678", {"Toky", "is not an output projection"}},
+        {"Tiky=equirectangulr", {"Tiky", "is not an input projection", "\"equirectangular\""}},
+        {"GLUE=nromal", {"GLUE", "is not a blend mode", "\"normal\""}},
+        {"0034=1e308", {"0034", "at most 3.4e38"}},
+        {"0011=maybe", {"0011", "true, false, 1 or 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", c.setting, input_, Path("typo.ppm")});
+        EXPECT_EQ(run.exitCode, 2);
+        for (const char* text : c.told)
+            EXPECT_NE(run.errors.find(text), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("typo.ppm")));
+    }
+}
+
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
 {
     const std::string output = Path("out.ppm");
