@@ -100,9 +100,37 @@ SourcePoint ReflectCorner(const SquareCorner& corner, const PixelCell* sample, i
     return SourcePoint{sample->u - du, sample->v - dv};
 }
 
+// How near to 0 or 1 a source v lies on the pole itself: well inside the first texel row of
+// any source, well above the rounding of a direction at the pole.
+constexpr float kPoleRowV = 1e-6f;
+
 void ClearRgba(float colour[4])
 {
     colour[0] = colour[1] = colour[2] = colour[3] = 0.0f;
+}
+
+// True for a v on a pole row of a source drawn over the whole sphere.
+bool AtSourcePole(float v)
+{
+    return v <= kPoleRowV || v >= 1.0f - kPoleRowV;
+}
+
+// A corner that lands on a pole of a source drawn over the whole sphere has no longitude of
+// its own: its u is whatever the inverse map made of the pole, often half a turn away from the
+// pixel. It takes the u of the other corner of its column, so that the pixel's footprint spans
+// one row, not the whole width, and its centre lies above its other corners.
+void TakePoleLongitudes(float vTL, float vTR, float vBL, float vBR, float* uTL, float* uTR, float* uBL,
+                        float* uBR)
+{
+    const float tl = *uTL, tr = *uTR, bl = *uBL, br = *uBR;
+    if (AtSourcePole(vTL) && !AtSourcePole(vBL))
+        *uTL = bl;
+    if (AtSourcePole(vBL) && !AtSourcePole(vTL))
+        *uBL = tl;
+    if (AtSourcePole(vTR) && !AtSourcePole(vBR))
+        *uTR = br;
+    if (AtSourcePole(vBR) && !AtSourcePole(vTR))
+        *uBR = tr;
 }
 
 // One point from the pixel's mapped corners, without mapping anything.
@@ -122,23 +150,26 @@ void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
         ColourFromMapStatus(scratch->status, context, colour);
         return;
     }
-    const float uBL = PieceCellGetSourceU(x - 1, y, context);
+    float uBL = PieceCellGetSourceU(x - 1, y, context);
     const float vBL = PieceCellGetSourceV(x - 1, y, context);
-    const float uTR = PieceCellGetSourceU(x, y - 1, context);
+    float uTR = PieceCellGetSourceU(x, y - 1, context);
     const float vTR = PieceCellGetSourceV(x, y - 1, context);
-    const float uTL = PieceCellGetSourceU(x - 1, y - 1, context);
+    float uTL = PieceCellGetSourceU(x - 1, y - 1, context);
     const float vTL = PieceCellGetSourceV(x - 1, y - 1, context);
+    float uBR = br->u;
+    if (image->edgeFoldMode == kFoldSphere)
+        TakePoleLongitudes(vTL, vTR, vBL, br->v, &uTL, &uTR, &uBL, &uBR);
     const int32_t wrapU = image->addressingMode != kAddressClamp ? 1 : 0;
     const int32_t wrapV = image->addressingMode == kAddressWrapXY ? 1 : 0;
     const float meanU = CircularMeanCoord(CircularMeanCoord(uBL, uTL, wrapU),
-                                          CircularMeanCoord(uTR, br->u, wrapU), wrapU);
+                                          CircularMeanCoord(uTR, uBR, wrapU), wrapU);
     const float meanV = CircularMeanCoord(CircularMeanCoord(vBL, vTL, wrapV),
                                           CircularMeanCoord(vTR, br->v, wrapV), wrapV);
     if (mode == kSampleCornerFootprint)
-        SampleFootprint(uBL, vBL, uTR, vTR, br->u, br->v, meanU, meanV, image, colour, sharpening,
+        SampleFootprint(uBL, vBL, uTR, vTR, uBR, br->v, meanU, meanV, image, colour, sharpening,
                         context);
     else
-        SampleFootprintPoint(uBL, vBL, uTR, vTR, br->u, br->v, meanU, meanV, image, colour,
+        SampleFootprintPoint(uBL, vBL, uTR, vTR, uBR, br->v, meanU, meanV, image, colour,
                              sharpening, context);
 }
 

@@ -105,13 +105,13 @@ std::vector<HostCase> HostCases()
 {
     const DescriptorItem turned[] = {Float("0034", 20.0), Float("0035", -35.0), Float("0036", 10.0)};
     return {
-        {"equirectangular unchanged, 8-bit", kRgb8, 1, 1, {}, 0xf18436dc350bcd3bull},
+        {"equirectangular unchanged, 8-bit", kRgb8, 1, 1, {}, 0x98c8864a3e29483dull},
         {"Mollweide turned, 8-bit", kRgb8, 1, 46, {turned[0], turned[1], turned[2]}, 0xe319139c9079cba1ull},
         {"Hammer with a 30-degree graticule, 16-bit with transparency", kRgb16Alpha, 1, 11,
          {Enumerated("Tgky", kEnumGridType, 6)}, 0x89bbee30a64df749ull},
-        {"Robinson, 32-bit float", kRgb32, 1, 80, {turned[1]}, 0xcd6d06d9e6ced330ull},
+        {"Robinson, 32-bit float", kRgb32, 1, 80, {turned[1]}, 0x00a01303f6a2b0b6ull},
         {"stereographic little planet, grey", kGrey8, 1, 16, {Float("0034", -90.0), Float("0037", 110.0)},
-         0x9d0e82305a869092ull},
+         0x03113427d65f9d3full},
         {"rectilinear, multiply blend, 16-bit", kRgb16Alpha, 1, 14,
          {Enumerated("GLUE", kEnumGlueType, 9), Float("0037", 80.0)}, 0xf39e79b2bd613a0eull},
         {"Omnimax, difference blend, 8-bit", kRgb8, 1, 43, {Enumerated("GLUE", kEnumGlueType, 4)},
@@ -223,7 +223,7 @@ TEST_F(RenderChecksum, PreviewAtEachQuality)
         int32_t quality;
         uint64_t expected;
     } cases[] = {
-        {46, 1, 0x4f0d3ce42c1b2549ull}, {46, 2, 0xf4a6c645428e83bbull}, {46, 3, 0xcff4342e803b1504ull},
+        {46, 1, 0xa01fe0a3806ea384ull}, {46, 2, 0xe3e8f937ac833082ull}, {46, 3, 0xcff4342e803b1504ull},
         {23, 1, 0x597ce9ef5c432059ull}, {23, 2, 0x0895f6b4ba261247ull}, {23, 3, 0xb3e9a120ad1310fcull},
         {36, 1, 0x1be1d257387d3228ull}, {36, 2, 0xf1bd7d991d01eaf1ull}, {36, 3, 0x82642f266f3d6983ull},
     };
