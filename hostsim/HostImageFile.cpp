@@ -73,6 +73,17 @@ bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error
         *error = "unsupported image shape";
         return false;
     }
+    // No image format packs its pixels more tightly than about 1 in 4096 (deflate stops near
+    // 1 in 1032, LZW and run lengths below 1 in 4096): a file too short for the pixels it claims
+    // is damaged, and is refused before its pixels are allocated.
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    const double claimed = double(spec.width) * double(spec.height) * double(channels) * double(spec.format.size());
+    if (!sizeError && claimed > double(fileBytes) * 4096.0) {
+        *error = "the file is too short for the " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                 " image it claims (damaged?)";
+        return false;
+    }
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     switch (spec.format.basetype) {

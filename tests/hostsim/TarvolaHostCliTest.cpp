@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,46 @@ TEST_F(TarvolaHostCli, TyposAreRefused)
             EXPECT_NE(run.errors.find(text), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(Path("typo.ppm")));
     }
+}
+
+// The CRC of a PNG chunk: its type and data.
+uint32_t PngCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string BigEndian32(uint32_t v)
+{
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& data)
+{
+    return BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(PngCrc(type + data));
+}
+
+// A tiny PNG that claims 30000 x 30000 pixels is refused at once, before its pixels are made.
+TEST_F(TarvolaHostCli, AnImageTooShortForItsSizeIsRefused)
+{
+    const std::string header = BigEndian32(30000) + BigEndian32(30000) + std::string{8, 2, 0, 0, 0};
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+                            PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+                            PngChunk("IEND", "");
+    const std::string input = Path("claims-big.png");
+    std::ofstream(input, std::ios::binary) << png;
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, input, Path("big-out.png")});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("too short for the 30000x30000 image"), std::string::npos) << run.errors;
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_FALSE(fs::exists(Path("big-out.png")));
 }
 
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
