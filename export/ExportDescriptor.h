@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "protocol/FilterProtocol.h"
+
 struct BrickGrid;
+struct WorkState;
 
 // The kinds of export, as the settings record keeps them.
 enum ExportKind : int32_t {
@@ -18,6 +21,10 @@ enum ExportKind : int32_t {
     kExportSizedResult = 6,
     kExportFacesMap = 7,
 };
+
+// The largest side a layered Photoshop document (version 1) holds.
+constexpr int32_t kExportMaxSide = 30000;
+constexpr int32_t kCubeFaceCount = 6;
 
 struct ExportDescriptor {
     int32_t channels;           // always 4 (RGBA)
@@ -35,3 +42,19 @@ struct ExportDescriptor {
 
 // An empty descriptor: no layers, not flat, no current layer, no keyword output.
 void ExportDescriptorInit(ExportDescriptor* descriptor);
+// Every field from the settings (the kind is the settings' export kind) and the host's image.
+void FillExportDescriptor(WorkState* workState, ExportDescriptor* descriptor, BufferProcs* bufferProcs);
+// What the single-layer documents (current view, texture map, sized result, faces map) share.
+void FillExportDescriptorForDocument(WorkState* workState, ExportDescriptor* descriptor, BufferProcs* bufferProcs);
+// Bytes per channel of an export of the host's image: 1, 2 or 4.
+int32_t ExportBytesPerChannel();
+// The name of layer n, also the suffix of a cube map's files; valid until the next call.
+const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor);
+
+// Cells across one layer of the brick sphere: trunc(layers x 0.4) in plates, x 1.2 in bricks.
+int32_t BrickLayerWidth(int32_t layers, uint8_t plates);
+// The side of a brick-sphere plan picture: 9 cells of 9 pixels plus the closing line.
+int32_t SpherePlanSide(int32_t layers, uint8_t plates);
+// A polyhedron-faces document of face size F for face groups of height / width aspect a: a
+// portrait group keeps the height F, a landscape one the width F (single precision).
+void PolyFacesDocumentSize(int32_t faceSize, float aspect, int32_t* width, int32_t* height);

@@ -5,17 +5,11 @@
 
 #include "export/ExportDescriptor.h"
 #include "export/MetadataBlock.h"
-#include "host/EnumCodes.h"
+#include "host/SettingsRecord.h"
+#include "projection/ProjectionCodes.h"
+#include "projection/ProjectionNames.h"
 
 namespace {
-
-// The display name of an output projection; null for a code without one.
-const char* OutputName(int32_t code)
-{
-    FourCC enumerator = kEnumNoCode;
-    EnumIndexToCode(code, kEnumOutputType, &enumerator);
-    return enumerator == kEnumNoCode ? nullptr : EnumCodeToName(kEnumOutputType, enumerator);
-}
 
 void AddWords(MetadataBlock* block, std::initializer_list<const char*> words)
 {
@@ -56,7 +50,7 @@ void AddExportKeywords(MetadataBlock* block, const ExportDescriptor* descriptor,
 {
     if (descriptor) {
         if (descriptor->keywordOutputCode != -1)
-            MetadataAddKeyword(block, OutputName(descriptor->keywordOutputCode));
+            MetadataAddKeyword(block, OutputProjectionName(descriptor->keywordOutputCode));
         if (descriptor->bytesPerChannel == 4)
             AddWords(block, {"HDR", "high dynamic range"});
     }
@@ -84,4 +78,21 @@ void AddExportKeywords(MetadataBlock* block, const ExportDescriptor* descriptor,
         AddWords(block, {"texturemap", "3D", "obj"});
     else if (pageKind == kKeywordPagePreset)
         AddWords(block, {"gallery", "preset"});
+}
+
+void AddSettingsKeywords(MetadataBlock* block, WorkState*)
+{
+    const SettingsRecord* s = gSettings;
+    if (s->exportKind != kExportSpherePlan && s->exportKind != kExportCubeMap) {
+        MetadataAddKeyword(block, OutputProjectionName(s->outputProjection));
+        MetadataAddKeyword(block, OutputFamilyName(s->outputProjection));
+    }
+    if (s->exportKind == kExportSpherePlan)
+        MetadataAddKeyword(block, s->brickPlates ? "plates" : "bricks");
+    if (s->gridSpacing > 1)
+        AddWords(block, {"grid", "graticule"});
+    if (s->anamorphosis)
+        MetadataAddKeyword(block, "anamorphic");
+    if (s->glueMode != kGlueNormal)
+        MetadataAddKeyword(block, BlendModeName(s->glueMode));
 }

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/Platform.h"
+
 namespace {
 
 constexpr int32_t kSkipBlock = 256;
+constexpr char kReplacingSuffix = '~';
 
 OSErr WriteRaw(FileHandle* handle, const void* bytes, size_t n)
 {
@@ -72,6 +75,46 @@ OSErr FileSetEnd(FileHandle* handle)
 }
 
 bool FileHasError(const FileHandle* handle) { return std::ferror(handle->stream) != 0; }
+
+OSErr FileOpenReplacing(const char* target, FileHandle* handle)
+{
+    if (!target || !handle || target[0] == 0 || StrLenBounded(target) + 1 > kPathChars - 1)
+        return kFileOpenErr;
+    char beside[kPathChars];
+    StrCopy(beside, target, kPathChars);
+    StrAppendChar(beside, kReplacingSuffix, kPathChars);
+    // A file left by an earlier failure is not written into: the new one starts empty.
+    std::error_code error;
+    std::filesystem::remove(beside, error);
+    std::FILE* stream = std::fopen(beside, "wb");
+    if (!stream)
+        return kFileOpenErr;
+    handle->stream = stream;
+    StrCopy(handle->path, beside, kPathChars);
+    return kNoErr;
+}
+
+OSErr FileFinishReplacing(FileHandle* handle, const char* target)
+{
+    bool failed = std::ferror(handle->stream) != 0 || std::fflush(handle->stream) != 0 ||
+                  !PlatformFileSync(handle->stream);
+    failed = FileClose(handle) != kNoErr || failed;
+    std::error_code error;
+    if (!failed)
+        std::filesystem::rename(handle->path, target, error);
+    if (failed || error) {
+        std::filesystem::remove(handle->path, error);
+        return kWriteErr;
+    }
+    return kNoErr;
+}
+
+void FileAbandonReplacing(FileHandle* handle)
+{
+    FileClose(handle);
+    std::error_code error;
+    std::filesystem::remove(handle->path, error);
+}
 
 OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out)
 {

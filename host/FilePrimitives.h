@@ -32,6 +32,13 @@ OSErr FileClose(FileHandle* handle);
 OSErr FileSetEnd(FileHandle* handle);
 // True once any read or write on the file has failed.
 bool FileHasError(const FileHandle* handle);
+// A file written whole or not at all: the bytes go to a new file beside the target (its name and
+// "~"), which takes the target's place only when every write, the flush to disk and the close
+// succeeded. Otherwise it is removed and the target stays as it was. Open: 99 when the file
+// beside cannot be created. Finish: 0, or -20 after any failure.
+OSErr FileOpenReplacing(const char* target, FileHandle* handle);
+OSErr FileFinishReplacing(FileHandle* handle, const char* target);
+void FileAbandonReplacing(FileHandle* handle);
 OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out);
 OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out);
 

@@ -1,6 +1,8 @@
 // Without moveable memory, a zero-filled heap block serves.
 #include "host/Platform.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 void* PlatformMoveableAlloc(int32_t size)
@@ -16,4 +18,9 @@ void PlatformMoveableFree(void* pointer)
 void* PlatformModuleInstance()
 {
     return nullptr;
+}
+
+bool PlatformFileSync(std::FILE* stream)
+{
+    return fsync(fileno(stream)) == 0;
 }

@@ -1,6 +1,7 @@
 // Moveable global memory and the module instance on Windows.
 #include "host/Platform.h"
 
+#include <io.h>
 #include <windows.h>
 
 static HINSTANCE gModuleInstance = nullptr;
@@ -34,4 +35,9 @@ void PlatformMoveableFree(void* pointer)
 void* PlatformModuleInstance()
 {
     return gModuleInstance;
+}
+
+bool PlatformFileSync(std::FILE* stream)
+{
+    return _commit(_fileno(stream)) == 0;
 }

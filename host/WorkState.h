@@ -74,6 +74,9 @@ struct WorkStateFields {
     intptr_t meshCopyToken;
     void* meshCopy;
     int32_t solidBuildWord;
+    // The export job's progress: layers done out of all.
+    int32_t progressTotal;
+    int32_t progressCount;
 };
 
 struct WorkState : WorkStateFields {
@@ -91,6 +94,7 @@ struct WorkBufferFields {
     int32_t marker;
     alignas(8) uint8_t solidStorage[kSolidRecordSize];
     TiledImage* outputImage;
+    TiledImage exportImage;  // the picture an export renders into, one layer at a time
     TiledImage* dotPreviewImage;
     BrickGrid brickGrid;  // the brick preview's model; cells null until built
     BrickColourCounts brickCounts;

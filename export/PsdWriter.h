@@ -1,0 +1,34 @@
+// The writer of layered Photoshop documents (version 1, RGB, 8, 16 or 32 bits per channel): one
+// file from an export descriptor, either layered (each layer rendered just before its pixels are
+// written) or flat (one rendered picture, the file of one cube face). Integers are big-endian;
+// every length is measured before its data, and the file is written whole or not at all.
+#pragma once
+
+#include <cstdint>
+
+#include "host/StringUtils.h"
+
+struct ExportDescriptor;
+struct TiledImage;
+struct WorkState;
+
+enum PsdResult : int16_t {
+    kPsdWritten = 1,
+    kPsdOpenFailed = 99,    // the file cannot be created
+    kPsdNoImage = -99,      // the export image cannot be allocated
+    kPsdWriteFailed = -20,  // a write, the flush or the close failed; nothing is left behind
+    // The document's sides or its layer data do not fit a version-1 document (30,000 pixels a
+    // side, 4 GB of layer data): nothing is written.
+    kPsdTooLarge = -98,
+};
+
+// Renders layer n (counted from 1) of the descriptor's export into the image. The export road
+// passes its dispatcher; the pixels are read back right after the call.
+using ExportLayerRenderer = void (*)(WorkState* workState, TiledImage* image, int32_t layer, uint8_t* cancel,
+                                     ExportDescriptor* descriptor);
+
+int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* cancel, ExportDescriptor* descriptor,
+                     ExportLayerRenderer renderLayer);
+
+// The pixel format of an export image of 1, 2 or 4 bytes per channel.
+int32_t ExportPixelFormat(int32_t bytesPerChannel);
