@@ -2,7 +2,8 @@
 #include "export/DateText.h"
 
 #include <cstdio>
-#include <ctime>
+
+#include "export/MetadataBlock.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ void FormatDateText(char* text, int32_t day, int32_t month, int32_t year, int32_
 
 void FormatUtcDateText(char* text)
 {
-    // Exports run on the host's thread only: the shared result of gmtime is safe here.
-    const std::time_t now = std::time(nullptr);
-    const std::tm* utc = std::gmtime(&now);
-    if (!utc) {
-        FormatDateText(text, 1, 1, 1970, 0, 0, 0);
-        return;
-    }
-    FormatDateText(text, utc->tm_mday, utc->tm_mon + 1, utc->tm_year + 1900, utc->tm_hour, utc->tm_min,
-                   utc->tm_sec);
+    int32_t year, month, day, hour, minute, second;
+    GetUtcDateTime(&year, &month, &day, &hour, &minute, &second);
+    FormatDateText(text, day, month, year, hour, minute, second);
 }

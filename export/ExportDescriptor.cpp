@@ -2,6 +2,7 @@
 #include "export/ExportDescriptor.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
@@ -33,7 +34,7 @@ void ExportDescriptorInit(ExportDescriptor* descriptor)
     descriptor->bytesPerChannel = 1;
     descriptor->flat = 0;
     descriptor->currentLayer = -1;
-    descriptor->brickGrid = nullptr;
+    std::memset(&descriptor->brickGrid, 0, sizeof descriptor->brickGrid);
 }
 
 int32_t ExportBytesPerChannel()
@@ -130,11 +131,6 @@ const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor)
         break;
     }
     return gLayerName;
-}
-
-int32_t BrickLayerWidth(int32_t layers, uint8_t plates)
-{
-    return int32_t(double(layers) * (plates ? 0.4 : 1.2));
 }
 
 int32_t SpherePlanSide(int32_t layers, uint8_t plates) { return 9 * BrickLayerWidth(layers, plates) + 1; }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "export/BrickGrid.h"
 #include "protocol/FilterProtocol.h"
 
-struct BrickGrid;
 struct WorkState;
 
 // The kinds of export, as the settings record keeps them.
@@ -37,10 +37,11 @@ struct ExportDescriptor {
     int32_t bytesPerChannel;    // 1, 2 or 4 (8-bit, 16-bit, 32-bit float)
     uint8_t flat;               // 1: one file per layer (cube maps); 0: one layered file
     int32_t currentLayer;       // the layer a flat export is writing; -1 otherwise
-    BrickGrid* brickGrid;       // the brick sphere of a plan export, built by its first layer
+    BrickGrid brickGrid;        // the brick sphere of a plan export: built by its first layer,
+                                // freed after its last
 };
 
-// An empty descriptor: no layers, not flat, no current layer, no keyword output.
+// An empty descriptor: no layers, not flat, no current layer, no keyword output, no brick cells.
 void ExportDescriptorInit(ExportDescriptor* descriptor);
 // Every field from the settings (the kind is the settings' export kind) and the host's image.
 void FillExportDescriptor(WorkState* workState, ExportDescriptor* descriptor, BufferProcs* bufferProcs);
@@ -51,8 +52,6 @@ int32_t ExportBytesPerChannel();
 // The name of layer n, also the suffix of a cube map's files; valid until the next call.
 const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor);
 
-// Cells across one layer of the brick sphere: trunc(layers x 0.4) in plates, x 1.2 in bricks.
-int32_t BrickLayerWidth(int32_t layers, uint8_t plates);
 // The side of a brick-sphere plan picture: 9 cells of 9 pixels plus the closing line.
 int32_t SpherePlanSide(int32_t layers, uint8_t plates);
 // A polyhedron-faces document of face size F for face groups of height / width aspect a: a

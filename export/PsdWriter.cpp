@@ -74,6 +74,7 @@ struct PsdOut {
     ByteSink sink;
     bool measure;
     uint64_t count;
+    OSErr renderError;  // a layer that could not be rendered ends the file
 };
 
 // Everything the sections read about the document being written.
@@ -193,6 +194,8 @@ uint32_t FloatChannelBits(const TiledImage* image, int32_t x, int32_t y, int32_t
 // 16-bit colours over the checkerboard (16-bit alpha opaque). Floats are always as they are.
 void PutChannel(PsdOut* out, const PsdDocument& doc, int32_t selector, bool merged)
 {
+    if (out->renderError != kNoErr)
+        return;
     const TiledImage* image = doc.image;
     const bool alpha = selector == kChannelAlpha || selector == kChannelAlphaAgain;
     for (int32_t y = 0; y < doc.height; ++y)
@@ -390,11 +393,14 @@ void PsdWriteChannelData(PsdOut* out, const PsdDocument& doc, int32_t selector)
 }
 
 // Renders one layer of the export into the image and counts it done.
-void RenderLayer(const PsdDocument& doc, int32_t layer)
+void RenderLayer(PsdOut* out, const PsdDocument& doc, int32_t layer)
 {
+    if (out->renderError != kNoErr)
+        return;
     if (doc.renderLayer)
-        doc.renderLayer(doc.workState, doc.image, layer, doc.cancel, doc.descriptor);
-    ++doc.workState->progressCount;
+        out->renderError = doc.renderLayer(doc.workState, doc.image, layer, doc.cancel, doc.descriptor);
+    if (out->renderError == kNoErr)
+        ++doc.workState->progressCount;
 }
 
 void PsdWriteLayerInfo(PsdOut* out, const PsdDocument& doc)
@@ -406,7 +412,7 @@ void PsdWriteLayerInfo(PsdOut* out, const PsdDocument& doc)
     const uint64_t start = out->count;
     for (int32_t layer = 1; layer <= d->layerCount; ++layer) {
         if (!out->measure)
-            RenderLayer(doc, d->firstLayer + layer - 1);
+            RenderLayer(out, doc, d->firstLayer + layer - 1);
         for (int32_t selector : {kChannelAlpha, kChannelRed, kChannelGreen, kChannelBlue})
             PsdWriteChannelData(out, doc, selector);
     }
@@ -448,7 +454,7 @@ void PsdWriteLayerMaskSection(PsdOut* out, const PsdDocument& doc)
         Put32(out, 0);
         Put32(out, 0);
         if (!out->measure)
-            RenderLayer(doc, doc.descriptor->currentLayer);
+            RenderLayer(out, doc, doc.descriptor->currentLayer);
         return;
     }
     const uint64_t padded = RoundUp(Measure(PsdWriteLayerInfo, doc), 4);
@@ -588,8 +594,12 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
             ByteSinkFlush(&out.sink);
             if (doc.icc)
                 HostUnlockHandle(profile);
-            if (FileFinishReplacing(&file, path->path) != kNoErr)
+            if (out.renderError != kNoErr) {
+                FileAbandonReplacing(&file);
+                result = out.renderError;
+            } else if (FileFinishReplacing(&file, path->path) != kNoErr) {
                 result = kPsdWriteFailed;
+            }
         }
         TiledImageRelease(image);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/StringUtils.h"
+#include "protocol/FilterProtocol.h"
 
 struct ExportDescriptor;
 struct TiledImage;
@@ -22,11 +23,14 @@ enum PsdResult : int16_t {
     kPsdTooLarge = -98,
 };
 
-// Renders layer n (counted from 1) of the descriptor's export into the image. The export road
-// passes its dispatcher; the pixels are read back right after the call.
-using ExportLayerRenderer = void (*)(WorkState* workState, TiledImage* image, int32_t layer, uint8_t* cancel,
-                                     ExportDescriptor* descriptor);
+// Renders layer n (counted from 1) of the descriptor's export into the image; 0, or an error
+// that ends the file. The export road passes its dispatcher; the pixels are read back right
+// after the call.
+using ExportLayerRenderer = OSErr (*)(WorkState* workState, TiledImage* image, int32_t layer, uint8_t* cancel,
+                                      ExportDescriptor* descriptor);
 
+// kPsdWritten, one of the failures above, or the error of a layer that could not be rendered
+// (the file is then not written either).
 int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* cancel, ExportDescriptor* descriptor,
                      ExportLayerRenderer renderLayer);
 

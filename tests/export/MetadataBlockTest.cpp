@@ -201,7 +201,8 @@ TEST_F(MetadataExiftoolTest, ExiftoolReadsTheKeywordsOfEachCase)
         std::string keywords;
     } cases[] = {
         {"a preset page without descriptor", nullptr, kKeywordPagePreset, {}, "Tarvola 2|panorama|gallery|preset"},
-        {"a 32-bit cube face, layer 3", &cube, -1, {}, "Tarvola 2|HDR|high dynamic range|panorama|cube|cubemap|left|270"},
+        {"a 32-bit cube face, layer 3", &cube, -1, {},
+         "Tarvola 2|HDR|high dynamic range|panorama|cube|cubemap|left|270"},
         {"a texture with its output named, on a texture page", &texture, kKeywordPageTexture, {},
          "Tarvola 2|Mollweide|panorama|3D|texturemap|obj"},
         {"case-blind prefixes", nullptr, -1, {"Panorama", "pan", "panoramas", longest, longest + "z"},

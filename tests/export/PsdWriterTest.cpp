@@ -12,6 +12,8 @@
 #include "ExportTestSupport.h"
 #include "TempFolderTest.h"
 #include "export/ExportDescriptor.h"
+#include "export/ExportKeywords.h"
+#include "export/MetadataBlock.h"
 #include "export/PsdWriter.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
@@ -37,7 +39,7 @@ int32_t TestValue(int32_t x, int32_t y, int32_t n, int32_t c)
 }
 
 // The same picture on the export image's scale: 8-bit as is, 16-bit on 0..32768, floats 0..1.
-void PaintTestLayer(WorkState*, TiledImage* image, int32_t layer, uint8_t*, ExportDescriptor*)
+OSErr PaintTestLayer(WorkState*, TiledImage* image, int32_t layer, uint8_t*, ExportDescriptor*)
 {
     for (int32_t y = 0; y < image->levelHeight[0]; ++y)
         for (int32_t x = 0; x < image->levelWidth[0]; ++x) {
@@ -53,6 +55,7 @@ void PaintTestLayer(WorkState*, TiledImage* image, int32_t layer, uint8_t*, Expo
                 TiledImagePutRgbaF32(x, y, image, 0, float(v[0]) / 255.0f, float(v[1]) / 255.0f,
                                      float(v[2]) / 255.0f, float(v[3]) / 255.0f);
         }
+    return kNoErr;
 }
 
 // A channel value as a reader sees it, on 0..1: 8-bit / 255, 16-bit as the file's 0..65535 / 65535.
@@ -438,11 +441,18 @@ TEST_F(PsdWriterTest, DescriptorEdgeCases)
 }
 
 // 16-bit values at the ends of the scale, for the byte checks.
-void PaintScaleEnds(WorkState*, TiledImage* image, int32_t, uint8_t*, ExportDescriptor*)
+OSErr PaintScaleEnds(WorkState*, TiledImage* image, int32_t, uint8_t*, ExportDescriptor*)
 {
     for (int32_t y = 0; y < image->levelHeight[0]; ++y)
         for (int32_t x = 0; x < image->levelWidth[0]; ++x)
             TiledImagePutRgba16(x, y, image, 0, 32768, 16384, 32767, 32768);
+    return kNoErr;
+}
+
+// A layer that cannot be rendered: the second one.
+OSErr FailSecondLayer(WorkState* state, TiledImage* image, int32_t layer, uint8_t* cancel, ExportDescriptor* d)
+{
+    return layer == 2 ? OSErr(kMemFullErr) : PaintTestLayer(state, image, layer, cancel, d);
 }
 
 TEST_F(PsdWriterTest, BytesTheFormatFixes)
@@ -568,10 +578,52 @@ TEST_F(PsdWriterTest, AFileIsWrittenWholeOrNotAtAll)
     EXPECT_FALSE(std::filesystem::exists(PathOf("heavy.psd")));
     EXPECT_EQ(workState->workBuffer->exportImage.tileCount, 0);
 
+    // A layer that cannot be rendered ends the file: nothing is written, the old file stays.
+    ExportDescriptor plan = Descriptor(kExportSpherePlan, 3, 20, 20, 1, false);
+    PathRecord path{};
+    StrCopy(path.path, PathOf("keep.psd").c_str(), kPathChars);
+    uint8_t cancel = 0;
+    EXPECT_EQ(WritePsdFile(workState, &path, &cancel, &plan, FailSecondLayer), kMemFullErr);
+    EXPECT_EQ(ReadFileBytes(PathOf("keep.psd")), old);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("keep.psd~")));
+
     // The written file replaces the old one.
     ASSERT_EQ(Write(&d, "keep.psd"), kPsdWritten);
     EXPECT_NE(ReadFileBytes(PathOf("keep.psd")), old);
     EXPECT_FALSE(std::filesystem::exists(PathOf("keep.psd~")));
+}
+
+TEST_F(PsdWriterTest, SettingsKeywordsFollowTheSettings)
+{
+    struct Case {
+        int32_t kind, output, plates, grid, anamorphosis, glue;
+        std::vector<std::string> words;
+    } cases[] = {
+        {kExportSizedResult, 3, 0, 1, 0, 1, {"polar", "azimuthal"}},
+        {kExportSizedResult,
+         16,
+         0,
+         2,
+         1,
+         14,
+         {"stereographic", "conformal", "grid", "graticule", "anamorphic", "exclusion"}},
+        {kExportSpherePlan, 3, 1, 1, 0, 1, {"plates"}},
+        {kExportSpherePlan, 3, 0, 1, 0, 1, {"bricks"}},
+        {kExportCubeMap, 3, 0, 1, 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        settings->exportKind = c.kind;
+        settings->outputProjection = c.output;
+        settings->brickPlates = c.plates;
+        settings->gridSpacing = c.grid;
+        settings->anamorphosis = c.anamorphosis;
+        settings->glueMode = c.glue;
+        MetadataBlock block;
+        MetadataBlockInitKeywords(&block);
+        AddSettingsKeywords(&block, workState);
+        EXPECT_EQ(std::vector<std::string>(block.keywords, block.keywords + block.keywordCount), c.words)
+            << c.kind << " " << c.output;
+    }
 }
 
 }  // namespace
