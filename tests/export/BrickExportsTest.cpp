@@ -255,7 +255,7 @@ TEST_F(BrickExportsTest, LDrawModelMatchesTheStatisticsPage)
         BrickColourCountsForget(&buffer_->brickCounts);
         ASSERT_EQ(WriteSphereStatsPage(state_, page.c_str()), 0);
         const std::string report = Path("report.txt");
-        const std::string command = "python3 " TARVOLA_SOURCE_DIR "/tests/export/ldraw_check.py '" + model + "' '" +
+        const std::string command = "/usr/bin/python3 " TARVOLA_SOURCE_DIR "/tests/export/ldraw_check.py '" + model + "' '" +
                                     page + "' 20 " + (plates ? "1" : "0") + " > '" + report + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::map<std::string, std::map<std::string, int64_t>> read;
