@@ -6,6 +6,7 @@
 
 #include "export/BrickGrid.h"
 #include "export/DateText.h"
+#include "export/ExportDescriptor.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
@@ -81,10 +82,12 @@ OSErr FinishTextFile(FileHandle* file)
 
 }  // namespace
 
-OSErr RenderSpherePlanLayer(WorkState* state, TiledImage* image, int32_t n, uint8_t* cancel, BrickGrid* grid)
+OSErr RenderSpherePlanLayer(WorkState* state, TiledImage* image, int32_t n, uint8_t* cancel,
+                            ExportDescriptor* descriptor)
 {
-    if (!image || !grid)
+    if (!image || !descriptor)
         return 0;
+    BrickGrid* grid = &descriptor->brickGrid;
     if (n == 1 && !BuildGridFromSettings(grid, state))
         return kMemFullErr;
     // A layer drawn without a model would leave the picture as the allocator made it.
@@ -93,7 +96,7 @@ OSErr RenderSpherePlanLayer(WorkState* state, TiledImage* image, int32_t n, uint
     DrawBrickPlanLayer(grid, image, n - 1);
     if (cancel && HostTestAbort())
         *cancel = 1;
-    if (n == grid->nz) {
+    if (n >= descriptor->layerCount) {
         if (state && state->workBuffer)
             CountBrickColours(grid, &state->workBuffer->brickCounts);
         BrickGridFree(grid);

@@ -9,14 +9,16 @@
 
 struct BrickColourCounts;
 struct BrickGrid;
+struct ExportDescriptor;
 struct TiledImage;
 struct WorkState;
 
-// Plan layer n (counted from 1) of the grid into the image. Layer 1 builds the grid from the
-// settings; the last layer counts its colours into the work buffer and frees its cells. An
-// abort asked by the host sets the cancel flag. 0, or -108 when the grid has no cells: then
-// nothing is drawn, and the layer must not be written.
-OSErr RenderSpherePlanLayer(WorkState* state, TiledImage* image, int32_t n, uint8_t* cancel, BrickGrid* grid);
+// Plan layer n (counted from 1) of the descriptor's grid into the image, as the layered writer
+// calls it. Layer 1 builds the grid from the settings; the last layer counts its colours into
+// the work buffer and frees its cells. An abort asked by the host sets the cancel flag. 0, or
+// -108 when the grid has no cells: then nothing is drawn, and the file must not be written.
+OSErr RenderSpherePlanLayer(WorkState* state, TiledImage* image, int32_t n, uint8_t* cancel,
+                            ExportDescriptor* descriptor);
 // Pass 0 draws the cell empty (white with a grey border), pass 1 a filled cell in its colour
 // with a black border, a hidden one with a black dot.
 void DrawBrickPlanCell(const BrickGrid* grid, TiledImage* image, int32_t x, int32_t y, int32_t z, int32_t pass);

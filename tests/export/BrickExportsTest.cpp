@@ -1,6 +1,7 @@
 // The brick sphere's exports: plan pictures in every depth, the plan pass over all layers with
-// its colour count, the statistics page to the byte, and the LDraw model read back by a reader
-// of its own against the page.
+// its colour count, the plan as a layered Photoshop document read back by psd-tools, the
+// statistics page to the byte, and the LDraw model read back by a reader of its own against
+// the page.
 #include "BrickTestSupport.h"
 
 #include <cstdio>
@@ -11,8 +12,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "ExportTestSupport.h"
 #include "export/BrickExports.h"
 #include "export/DateText.h"
+#include "export/ExportDescriptor.h"
+#include "export/PsdWriter.h"
+#include "render/KernelTable.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
 
@@ -140,11 +145,14 @@ TEST_F(BrickExportsTest, PlanPassBuildsCountsAndFrees)
 
     TiledImage image{};
     ASSERT_TRUE(TiledImageCreate(&image, 9 * 14 + 1, 9 * 14 + 1, kPixelRgba8, kAddressClamp));
-    BrickGrid planGrid{};
+    ExportDescriptor plan;
+    ExportDescriptorInit(&plan);
+    plan.kind = kExportSpherePlan;
+    plan.layerCount = 12;
     uint8_t cancel = 0;
     for (int32_t n = 1; n <= 12; ++n) {
-        ASSERT_EQ(RenderSpherePlanLayer(state_, &image, n, &cancel, &planGrid), 0) << n;
-        EXPECT_EQ(planGrid.cells == nullptr, n == 12) << n;
+        ASSERT_EQ(RenderSpherePlanLayer(state_, &image, n, &cancel, &plan), 0) << n;
+        EXPECT_EQ(plan.brickGrid.cells == nullptr, n == 12) << n;
     }
     EXPECT_EQ(cancel, 0);
     const BrickColourCounts& counts = buffer_->brickCounts;
@@ -155,9 +163,9 @@ TEST_F(BrickExportsTest, PlanPassBuildsCountsAndFrees)
     }
     // A host that reports an abort sets the cancel flag; the layer is drawn all the same.
     record_.abortProc = AlwaysAbort;
-    ASSERT_EQ(RenderSpherePlanLayer(state_, &image, 1, &cancel, &planGrid), 0);
+    ASSERT_EQ(RenderSpherePlanLayer(state_, &image, 1, &cancel, &plan), 0);
     EXPECT_EQ(cancel, 1);
-    BrickGridFree(&planGrid);
+    BrickGridFree(&plan.brickGrid);
     TiledImageRelease(&image);
 }
 
@@ -171,10 +179,13 @@ TEST_F(BrickExportsTest, PlanLayerWithoutCellsReportsTheFailure)
     ASSERT_TRUE(TiledImageCreate(&image, 10, 10, kPixelRgba8, kAddressClamp));
     TiledImagePutRgba8(3, 3, &image, 0, 1, 2, 3, 4);
     buffer_->brickCounts.counted = 0;
-    BrickGrid planGrid{};
+    ExportDescriptor plan;
+    ExportDescriptorInit(&plan);
+    plan.kind = kExportSpherePlan;
+    plan.layerCount = 3;
     uint8_t cancel = 0;
-    EXPECT_EQ(RenderSpherePlanLayer(state_, &image, 1, &cancel, &planGrid), kMemFullErr);
-    EXPECT_EQ(RenderSpherePlanLayer(state_, &image, 2, &cancel, &planGrid), kMemFullErr);
+    EXPECT_EQ(RenderSpherePlanLayer(state_, &image, 1, &cancel, &plan), kMemFullErr);
+    EXPECT_EQ(RenderSpherePlanLayer(state_, &image, 2, &cancel, &plan), kMemFullErr);
     int32_t r, g, b, a;
     TiledImageGetRgba8(3, 3, &image, 0, &r, &g, &b, &a);
     EXPECT_EQ(r + g + b + a, 10);
@@ -237,6 +248,110 @@ TEST_F(BrickExportsTest, StatisticsPageNeverShowsStaleCounts)
     BrickColourCountsForget(&counts);
     EXPECT_EQ(WriteSphereStatsPage(state_, Path("none.html").c_str()), kMemFullErr);
     EXPECT_FALSE(std::filesystem::exists(Path("none.html")));
+}
+
+// The sphere plan written as a layered Photoshop document and read back by psd-tools: one layer
+// per brick layer, named from the bottom to the top, each the plan picture of its layer.
+TEST_F(BrickExportsTest, PlanLayersReadBackThroughPsdTools)
+{
+    if (!HavePsdTools())
+        return;
+    SetSource(96, 48, Bands);
+    const int32_t layers = 6;
+    settings_->brickLayers = layers;
+    settings_->brickColorset = 0xFFF;
+    BuildLanczosKernelTable(&buffer_->kernelTable);
+    // The model the plan must show, built on its own.
+    Build(layers, false, false, 0xFFF);
+    const int32_t side = SpherePlanSide(layers, 0);
+    ASSERT_EQ(side, 9 * 7 + 1);
+    for (int32_t bytes : {1, 2, 4}) {
+        SCOPED_TRACE(bytes);
+        ExportDescriptor d;
+        ExportDescriptorInit(&d);
+        d.kind = kExportSpherePlan;
+        d.layerCount = layers;
+        d.width = side;
+        d.height = side;
+        d.bytesPerChannel = bytes;
+        PathRecord path{};
+        const std::string file = Path("Sphere plan.psd");
+        StrCopy(path.path, file.c_str(), kPathChars);
+        uint8_t cancel = 0;
+        ASSERT_EQ(WritePsdFile(state_, &path, &cancel, &d, RenderSpherePlanLayer), kPsdWritten);
+        EXPECT_EQ(d.brickGrid.cells, nullptr);
+        // Each layer's pixels as psd-tools reports them, on 0..1.
+        auto stored = [bytes](int32_t v) {
+            if (bytes == 2) {
+                const int32_t v16 = v < 255 ? (v << 7) | (v >> 1) : 32768;
+                return float(v16 >= 32768 ? 65535 : 2 * v16) / 65535.0f;
+            }
+            return float(v) / 255.0f;
+        };
+        const std::string prefix = Path("expected");
+        for (int32_t n = 1; n <= layers; ++n) {
+            std::vector<int32_t> rgb(size_t(side) * side * 3, 0);
+            const int32_t z = n - 1;
+            for (int32_t pass = 0; pass < 2; ++pass)
+                for (int32_t y = 0; y < grid_.ny; ++y)
+                    for (int32_t x = 0; x < grid_.nx; ++x) {
+                        const int32_t c = pass == 0 ? 0 : BrickCellColour(&grid_, x, y, z);
+                        if (pass == 1 && c == kBrickEmpty)
+                            continue;
+                        int32_t colour[3];
+                        BrickPlanPaletteColour(c, &colour[0], &colour[1], &colour[2]);
+                        const bool hidden = c != kBrickEmpty && !Visible(x, y, z);
+                        for (int32_t j = 0; j < 10; ++j)
+                            for (int32_t i = 0; i < 10; ++i) {
+                                const bool border = i == 0 || j == 0 || i == 9 || j == 9;
+                                const bool dot = hidden && (i == 4 || i == 5) && (j == 4 || j == 5);
+                                for (int32_t ch = 0; ch < 3; ++ch)
+                                    rgb[(size_t(9 * y + j) * side + 9 * x + i) * 3 + ch] =
+                                        border ? (c ? 0 : 230) : (dot ? 0 : colour[ch]);
+                            }
+                    }
+            std::vector<float> values;
+            for (size_t p = 0; p < rgb.size() / 3; ++p) {
+                for (int32_t ch = 0; ch < 3; ++ch)
+                    values.push_back(stored(rgb[p * 3 + ch]));
+                values.push_back(stored(255));
+            }
+            std::vector<uint8_t> raw(values.size() * 4);
+            std::memcpy(raw.data(), values.data(), raw.size());
+            WriteFileBytes(prefix + "-layer" + std::to_string(n) + ".f32", raw);
+        }
+        const CommandResult read = RunCommand("/usr/bin/python3 '" TARVOLA_SOURCE_DIR "/tests/export/psd_reader.py' '" +
+                                                  file + "' '" + prefix + "'",
+                                              true);
+        ASSERT_EQ(read.status, 0) << read.output;
+        std::map<std::string, std::string> values;
+        std::istringstream out(read.output);
+        std::string key, value;
+        while (out >> key && std::getline(out, value))
+            values[key] = value.empty() ? value : value.substr(1);
+        EXPECT_EQ(values["1.layers"], std::to_string(layers));
+        EXPECT_EQ(values["1.layer1.name"], "1 bottom");
+        EXPECT_EQ(values["1.layer6.name"], "6 top");
+        EXPECT_EQ(values["1.layer1.opacity"], "255");
+        EXPECT_EQ(values["1.layer2.opacity"], "230");
+        for (int32_t n = 1; n <= layers; ++n) {
+            const std::string k = "1.layer" + std::to_string(n) + ".";
+            EXPECT_EQ(values[k + "size"], std::to_string(side) + "x" + std::to_string(side)) << n;
+            EXPECT_LT(std::stod(values[k + "difference"]), 1e-6) << n;
+        }
+    }
+    // A plan whose model cannot be made is not written at all.
+    settings_->brickLayers = 0;
+    ExportDescriptor none;
+    ExportDescriptorInit(&none);
+    none.kind = kExportSpherePlan;
+    none.layerCount = 3;
+    none.width = none.height = 28;
+    PathRecord path{};
+    StrCopy(path.path, Path("none.psd").c_str(), kPathChars);
+    uint8_t cancel = 0;
+    EXPECT_EQ(WritePsdFile(state_, &path, &cancel, &none, RenderSpherePlanLayer), kMemFullErr);
+    EXPECT_FALSE(std::filesystem::exists(Path("none.psd")));
 }
 
 // The model read by a reader of its own: its layout, and per colour as many parts as the
