@@ -21,6 +21,9 @@ int16_t ShowAboutBox();
 bool RunMainDialog(WorkState* workState);
 void ShowMissingHostFeaturesBox();
 void ShowUnsupportedModeBox();
+// The wait cursor during long work, and the arrow back after it.
+void SetWaitCursor();
+void SetArrowCursor();
 // Destroys the image lists of the dialog's controls.
 void DestroyControlImageLists();
 

@@ -27,3 +27,11 @@ void ShowUnsupportedModeBox()
 void DestroyControlImageLists()
 {
 }
+
+void SetWaitCursor()
+{
+}
+
+void SetArrowCursor()
+{
+}

@@ -102,7 +102,7 @@ struct WorkBufferFields {
     float robinsonInverseTable[kMapTableSize + 1];
     float mollweideAngleTable[kMapTableSize];
     UndoSnapshot undoSnapshots[2];
-    int32_t controlEnabled[kDialogControlCount];
+    int32_t controlEnabled[kDialogControlCount + 1];  // ids 0 to 200
     int32_t rampTable[256];
     float oddsTable[256];
     KernelTable kernelTable;

@@ -4,6 +4,7 @@
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
 #include "host/MemoryBlocks.h"
+#include "host/PreviewBuffer.h"
 #include "host/RenderRects.h"
 #include "host/SettingsDescriptor.h"
 #include "host/SettingsRecord.h"
@@ -154,6 +155,7 @@ void FreeWorkBuffers(WorkState* workState)
         TiledImageDelete(&workState->workBuffer->dotPreviewImage);
     }
     DestroyControlImageLists();
+    FreeSourceCopy(workState);
     BlockFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
     TiledImageRelease(&workState->previewImage);
     for (int32_t i = 0; i < 3; ++i)

@@ -1,0 +1,25 @@
+// The thin layer between the dialog's logic and its windows: item texts, check marks, list
+// selections, enabling, the dialog's own painting and timers. One function, one contract; the
+// Windows twin drives real windows, the other keeps the items in memory (a dialog without a
+// windowing system, as the tests drive it). A null window does nothing and reads as empty.
+#pragma once
+
+#include <cstdint>
+
+bool DlgItemExists(void* window, int32_t id);
+void DlgSetItemText(void* window, int32_t id, const char* text);
+// Copies the item's text (cut to size - 1 characters); false and "" when there is no item.
+bool DlgGetItemText(void* window, int32_t id, char* buffer, int32_t size);
+void DlgSetCheck(void* window, int32_t id, bool checked);
+bool DlgGetCheck(void* window, int32_t id);
+// A list: emptied, an item appended, an item selected (-1 selects none), the selection (-1 none).
+void DlgListReset(void* window, int32_t id);
+void DlgListAdd(void* window, int32_t id, const char* text);
+void DlgListSelect(void* window, int32_t id, int32_t index);
+int32_t DlgListSelection(void* window, int32_t id);
+void DlgEnableItem(void* window, int32_t id, bool enabled);
+// Paints one control the dialog draws itself, now.
+void DlgRedrawControl(void* window, int32_t id);
+// A timer of the dialog window, started again when it runs; stopping a stopped one is harmless.
+void DlgStartTimer(void* window, int32_t timer, int32_t milliseconds);
+void DlgStopTimer(void* window, int32_t timer);

@@ -1,0 +1,116 @@
+// The platform layer without a windowing system: the window is a HeadlessDialog.
+#include <cstring>
+
+#include "ui/ControlTable.h"
+#include "ui/DialogPlatform.h"
+#include "ui/HeadlessDialog.h"
+
+namespace {
+
+HeadlessItem* Item(void* window, int32_t id)
+{
+    if (!window || id < 0 || id > 200)
+        return nullptr;
+    HeadlessItem* item = &static_cast<HeadlessDialog*>(window)->items[id];
+    return item->exists ? item : nullptr;
+}
+
+}  // namespace
+
+void HeadlessDialogAddMainItems(HeadlessDialog* dialog)
+{
+    for (int32_t id = 1; id < kControlIdCount; ++id)
+        dialog->items[id].exists = GetControlKind(id) != kKindNone || id == kIdPreview || id == kIdZoomPercent;
+}
+
+bool DlgItemExists(void* window, int32_t id)
+{
+    return Item(window, id) != nullptr;
+}
+
+void DlgSetItemText(void* window, int32_t id, const char* text)
+{
+    HeadlessItem* item = Item(window, id);
+    if (!item || !text)
+        return;
+    item->text = text;
+    HeadlessDialog* dialog = static_cast<HeadlessDialog*>(window);
+    if (dialog->editNotice)
+        dialog->editNotice(window, id);
+}
+
+bool DlgGetItemText(void* window, int32_t id, char* buffer, int32_t size)
+{
+    if (size < 1)
+        return false;
+    buffer[0] = 0;
+    const HeadlessItem* item = Item(window, id);
+    if (!item)
+        return false;
+    const size_t n = item->text.size() < size_t(size - 1) ? item->text.size() : size_t(size - 1);
+    std::memcpy(buffer, item->text.data(), n);
+    buffer[n] = 0;
+    return true;
+}
+
+void DlgSetCheck(void* window, int32_t id, bool checked)
+{
+    if (HeadlessItem* item = Item(window, id))
+        item->checked = checked;
+}
+
+bool DlgGetCheck(void* window, int32_t id)
+{
+    const HeadlessItem* item = Item(window, id);
+    return item && item->checked;
+}
+
+void DlgListReset(void* window, int32_t id)
+{
+    if (HeadlessItem* item = Item(window, id)) {
+        item->list.clear();
+        item->selection = -1;
+    }
+}
+
+void DlgListAdd(void* window, int32_t id, const char* text)
+{
+    if (HeadlessItem* item = Item(window, id))
+        item->list.push_back(text ? text : "");
+}
+
+void DlgListSelect(void* window, int32_t id, int32_t index)
+{
+    if (HeadlessItem* item = Item(window, id))
+        item->selection = index >= 0 && index < int32_t(item->list.size()) ? index : -1;
+}
+
+int32_t DlgListSelection(void* window, int32_t id)
+{
+    const HeadlessItem* item = Item(window, id);
+    return item ? item->selection : -1;
+}
+
+void DlgEnableItem(void* window, int32_t id, bool enabled)
+{
+    if (HeadlessItem* item = Item(window, id))
+        item->enabled = enabled;
+}
+
+void DlgRedrawControl(void* window, int32_t id)
+{
+    if (window && id >= 0 && id <= 200)
+        ++static_cast<HeadlessDialog*>(window)->items[id].redraws;
+}
+
+void DlgStartTimer(void* window, int32_t timer, int32_t milliseconds)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->timers[timer] = milliseconds;
+}
+
+void DlgStopTimer(void* window, int32_t timer)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->timers.erase(timer);
+}

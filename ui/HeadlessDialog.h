@@ -1,0 +1,28 @@
+// A dialog without a windowing system: the items of the platform layer kept in memory. The
+// dialog's logic runs on it unchanged, and tests type, click and read through it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct HeadlessItem {
+    bool exists = false;
+    std::string text;
+    bool checked = false;
+    std::vector<std::string> list;
+    int32_t selection = -1;
+    bool enabled = true;
+    int32_t redraws = 0;
+};
+
+struct HeadlessDialog {
+    HeadlessItem items[201];
+    std::map<int32_t, int32_t> timers;  // running timer -> its period
+    // The edit notice that a text write sends, as a window's edit field does; null sends none.
+    void (*editNotice)(void* window, int32_t id) = nullptr;
+};
+
+// A dialog holding an item for every id the main dialog's resource has.
+void HeadlessDialogAddMainItems(HeadlessDialog* dialog);
