@@ -2,6 +2,7 @@
 // the folder of the running program, and replacing a file in one step.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "protocol/FilterProtocol.h"
@@ -17,6 +18,12 @@ void HostModuleUnload(HostModule* module);
 
 // The folder that holds the running program, or an empty string when it cannot be told.
 std::string HostExecutableFolder();
+
+// Draws pixels a module handed to displayPixels into the platform context (a device context on
+// Windows): width x height pixels of `planes` interleaved bytes (1 grey, 3 RGB) at (column, row).
+// Nothing where the platform has no screen.
+void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
+                     int32_t row, void* platformContext);
 
 // Replaces target by source (a rename over an existing file).
 bool HostFileReplace(const std::string& source, const std::string& target, std::string* error);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "hostsim/HostPlatform.h"
 
@@ -91,4 +92,28 @@ void HostRemoveOnInterrupt(const std::string& path)
         return;
     std::memcpy(gInterruptPath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     gInterruptArmed = 1;
+
+void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
+                     int32_t row, void* platformContext)
+{
+    HDC dc = static_cast<HDC>(platformContext);
+    if (!dc || width <= 0 || height <= 0)
+        return;
+    // A top-down 32-bit picture: blue, green, red, unused.
+    std::vector<uint8_t> bgrx(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        const uint8_t* p = pixels + i * size_t(planes);
+        bgrx[i * 4 + 0] = planes >= 3 ? p[2] : p[0];
+        bgrx[i * 4 + 1] = planes >= 3 ? p[1] : p[0];
+        bgrx[i * 4 + 2] = p[0];
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, column, row, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), bgrx.data(), &info,
+                      DIB_RGB_COLORS);
 }

@@ -2,6 +2,7 @@
 // opening and closing of scripting descriptors.
 #include <algorithm>
 
+#include "hostsim/HostPlatform.h"
 #include "hostsim/HostSession.h"
 
 constexpr size_t kMaxKeyListLength = 4096;
@@ -46,6 +47,11 @@ OSErr HostSession::DisplayPixels(const PSPixelMap* source, const VRect* srcRect,
                 call.pixels[out++] = pixel[ptrdiff_t(p) * source->planeBytes];
         }
     }
+    HostDisplayDraw(call.pixels.data(), int32_t(width), r.bottom - r.top, call.planes, dstCol, dstRow,
+                    platformContext);
+    // A dialog shows its preview on every repaint: only the last call keeps its pixels.
+    if (!displayLog_.empty())
+        displayLog_.back().pixels = std::vector<uint8_t>();
     displayLog_.push_back(std::move(call));
     return kNoErr;
 }

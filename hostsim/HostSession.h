@@ -84,7 +84,7 @@ struct ProgressReport {
 };
 
 // One displayPixels call: the map and rectangle as given, and the shown pixels copied out
-// (rows of srcRect, planes interleaved).
+// (rows of srcRect, planes interleaved; the last call's only).
 struct DisplayCall {
     PSPixelMap map;
     VRect srcRect;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "ui/ControlTable.h"
+
 bool DlgItemExists(void* window, int32_t id);
 void DlgSetItemText(void* window, int32_t id, const char* text);
 // Copies the item's text (cut to size - 1 characters); false and "" when there is no item.
@@ -23,3 +25,11 @@ void DlgRedrawControl(void* window, int32_t id);
 // A timer of the dialog window, started again when it runs; stopping a stopped one is harmless.
 void DlgStartTimer(void* window, int32_t timer, int32_t milliseconds);
 void DlgStopTimer(void* window, int32_t timer);
+// Draws the preview pane through the host (with the white surround when asked).
+void DlgDrawPreviewPane(void* window, bool fillSurround);
+// Ends the modal dialog with a code.
+void DlgEndDialog(void* window, int32_t code);
+// An item's rectangle in the dialog's client pixels; false when there is no item.
+bool DlgGetItemRect(void* window, int32_t id, ControlRect* rect);
+// Closes the secondary windows that are open (option dialogs, about and info boxes).
+void DlgCloseSecondaryWindows();

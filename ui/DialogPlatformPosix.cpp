@@ -114,3 +114,29 @@ void DlgStopTimer(void* window, int32_t timer)
     if (window)
         static_cast<HeadlessDialog*>(window)->timers.erase(timer);
 }
+
+void DlgDrawPreviewPane(void* window, bool)
+{
+    if (window)
+        ++static_cast<HeadlessDialog*>(window)->paneDraws;
+}
+
+void DlgEndDialog(void* window, int32_t code)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->endCode = code;
+}
+
+// Items sit at their layout rectangles, as the layout places them.
+bool DlgGetItemRect(void* window, int32_t id, ControlRect* rect)
+{
+    if (!Item(window, id))
+        return false;
+    *rect = GetControlRect(id);
+    return true;
+}
+
+// Without windows no secondary dialog is ever open.
+void DlgCloseSecondaryWindows()
+{
+}

@@ -1,15 +1,22 @@
-// The refusals and the about box as plain message boxes, and the main dialog's entry; the
-// dialog's own window comes with the dialog resources.
+// The refusals and the about box as plain message boxes, and the cursors of long work.
 #include <windows.h>
 
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
 
-static HWND HostWindow()
+namespace {
+
+HWND HostWindow()
 {
     PlatformData* platform = gFilterRecord ? HostGetPlatformData() : nullptr;
     return platform ? reinterpret_cast<HWND>(platform->hwnd) : nullptr;
 }
+
+// Which cursor the plug-in set last.
+enum CursorState : int32_t { kCursorArrow = 0, kCursorDrag = 1, kCursorPan = 2, kCursorWait = 4 };
+int32_t gCursorState = kCursorArrow;
+
+}  // namespace
 
 int16_t ShowAboutBox()
 {
@@ -19,11 +26,6 @@ int16_t ShowAboutBox()
     MessageBoxA(nullptr, "Tarvola 2\n" TARVOLA_WEB_ADDRESS, "About", MB_OK);
     gAboutBoxOpen = 0;
     return 0;
-}
-
-bool RunMainDialog(WorkState*)
-{
-    return true;
 }
 
 void ShowMissingHostFeaturesBox()
@@ -38,4 +40,18 @@ void ShowUnsupportedModeBox()
 
 void DestroyControlImageLists()
 {
+}
+
+void SetWaitCursor()
+{
+    SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
+    gCursorState = kCursorWait;
+}
+
+void SetArrowCursor()
+{
+    if (gCursorState == kCursorArrow)
+        return;
+    SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+    gCursorState = kCursorArrow;
 }

@@ -20,6 +20,8 @@ struct HeadlessItem {
 struct HeadlessDialog {
     HeadlessItem items[201];
     std::map<int32_t, int32_t> timers;  // running timer -> its period
+    int32_t paneDraws = 0;
+    int32_t endCode = 0;  // 0 while open
     // The edit notice that a text write sends, as a window's edit field does; null sends none.
     void (*editNotice)(void* window, int32_t id) = nullptr;
 };

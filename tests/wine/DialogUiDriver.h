@@ -1,0 +1,231 @@
+// Drives the module's dialogs from a test thread: the stand-in host plays the module on a
+// thread of its own (where the modal dialogs run), the test finds their windows, sends them
+// messages by control id, reads rectangles, states and pixels, and asks the harness for
+// screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/SettingsRecord.h"
+#include "hostsim/HostImageFile.h"
+#include "hostsim/HostPlatform.h"
+#include "hostsim/HostSession.h"
+
+inline int gFailures = 0;
+inline std::string gWorkFolder;
+inline std::string gScenario;
+
+inline void Fail(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::printf("FAIL %s: %s\n", gScenario.c_str(), text);
+    std::fflush(stdout);
+    ++gFailures;
+}
+
+#define UI_CHECK(condition, ...)        \
+    do {                                \
+        if (!(condition))               \
+            Fail(__VA_ARGS__);          \
+    } while (0)
+
+inline void Note(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::printf("note %s (%lu ms): ", gScenario.c_str(), GetTickCount());
+    std::vprintf(format, args);
+    std::printf("\n");
+    std::fflush(stdout);
+    va_end(args);
+}
+
+// Waits until condition() holds, up to a time limit; false when it never did.
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds = 20000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (condition())
+            return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+// Asks the harness for a screenshot of the screen and waits until it exists.
+inline void Screenshot(const std::string& name)
+{
+    const std::filesystem::path request = std::filesystem::path(gWorkFolder) / (name + ".request");
+    const std::filesystem::path picture = std::filesystem::path(gWorkFolder) / (name + ".png");
+    std::error_code ignored;
+    std::filesystem::remove(picture, ignored);
+    {
+        FILE* file = std::fopen(request.string().c_str(), "wb");
+        if (file)
+            std::fclose(file);
+    }
+    UI_CHECK(WaitFor([&] { return std::filesystem::exists(picture) && !std::filesystem::exists(request); }),
+             "no screenshot %s was made", name.c_str());
+}
+
+// A top-level window of this process with the given title, visible.
+inline HWND FindProcessWindow(const char* title)
+{
+    struct Search {
+        const char* title;
+        HWND found;
+    } search{title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(data);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            char text[256];
+            GetWindowTextA(window, text, sizeof text);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::strcmp(text, s->title) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+inline RECT ItemRectInClient(HWND dialog, int id)
+{
+    RECT r{};
+    HWND item = GetDlgItem(dialog, id);
+    if (!item)
+        return r;
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+inline COLORREF DialogPixel(HWND dialog, int x, int y)
+{
+    HDC dc = GetDC(dialog);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(dialog, dc);
+    return colour;
+}
+
+// How many more GDI objects this process could make now: the capacity left in its handle table.
+// What a paint leaves behind lowers it. GetGuiResources answers only on some systems.
+inline int GdiHeadroom()
+{
+    std::vector<HBRUSH> made;
+    made.reserve(70000);
+    for (int i = 0; i < 70000; ++i) {
+        HBRUSH brush = CreateSolidBrush(RGB(i & 255, 0, 0));
+        if (!brush)
+            break;
+        made.push_back(brush);
+    }
+    for (HBRUSH brush : made)
+        DeleteObject(brush);
+    return int(made.size());
+}
+
+// The module played by the stand-in host on a thread of its own, with the dialog shown.
+class DialogRun {
+public:
+    DialogRun(const std::string& modulePath, const HostDocument& document,
+              const std::vector<DescriptorItem>& settings = {}, HostConfig config = HostConfig())
+    {
+        std::string error;
+        if (!HostModuleLoad(modulePath, &module_, &error)) {
+            Fail("cannot load %s: %s", modulePath.c_str(), error.c_str());
+            return;
+        }
+        config.playInfo = kPlayDisplay;
+        session_ = std::make_unique<HostSession>(module_.entry, document, config);
+        session_->SetDescriptor(settings);
+        thread_ = std::thread([this] { result_ = session_->Play(); done_ = true; });
+    }
+    ~DialogRun()
+    {
+        if (thread_.joinable()) {
+            if (HWND dialog = FindProcessWindow("Tarvola 2"))
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+            thread_.join();
+        }
+        session_.reset();
+        HostModuleUnload(&module_);
+    }
+
+    // The main dialog once it is shown; null after the time limit.
+    HWND WaitForDialog(const char* title = "Tarvola 2")
+    {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindProcessWindow(title)) != nullptr || done_; });
+        if (!found)
+            Fail("the window \"%s\" did not appear", title);
+        return found;
+    }
+    // Waits for the run to end and gives its result.
+    OSErr Finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return result_;
+    }
+    bool Done() const { return done_; }
+    HostSession& Session() { return *session_; }
+    // The settings the module keeps in the host's parameter handle.
+    bool Settings(SettingsRecord* out)
+    {
+        std::vector<uint8_t> bytes;
+        if (!session_->HandleBytes(session_->Record().parameters, &bytes) || bytes.size() != sizeof(SettingsRecord))
+            return false;
+        std::memcpy(static_cast<void*>(out), bytes.data(), sizeof(SettingsRecord));
+        return true;
+    }
+
+private:
+    HostModule module_;
+    std::unique_ptr<HostSession> session_;
+    std::thread thread_;
+    volatile bool done_ = false;
+    OSErr result_ = 0;
+};
+
+// Sends a command as the control would: a click, or a list's selection change.
+inline void Click(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+inline void ChooseListItem(HWND dialog, int id, int index)
+{
+    HWND list = GetDlgItem(dialog, id);
+    SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// Types a text into an edit field: the field sends its own change notice.
+inline void TypeText(HWND dialog, int id, const char* text)
+{
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+inline std::string ItemText(HWND dialog, int id)
+{
+    char text[512];
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Runs the dialog test program under Wine in a virtual X display, scenario after scenario,
+taking the screenshots it asks for (ImageMagick's import of the root window) into the work
+folder, where they stay as the test's artefacts.
+
+The Wine prefix is a private copy of the shared one, made once: the dialog's windows need a
+desktop on this display, and a desktop bound to a display that goes away must not be the one
+other Wine runs use."""
+import argparse
+import fcntl
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def WindowsPath(path):
+    """The path as Wine's default Z: drive shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def PrivatePrefix(source, target):
+    """A copy of the shared prefix at target, made once even when several runs start together."""
+    with open(target + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isdir(target):
+            partial = target + ".partial"
+            shutil.rmtree(partial, ignore_errors=True)
+            shutil.copytree(source, partial, symlinks=True)
+            os.rename(partial, target)
+    return target
+
+
+def RunScenario(args, env, scenario, image):
+    workdir = os.path.join(args.workdir, scenario)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    command = [args.wine, os.path.abspath(args.exe), "--module", WindowsPath(args.module), "--image",
+               WindowsPath(image), "--workdir", WindowsPath(workdir), scenario]
+    with tempfile.TemporaryFile() as out:
+        process = subprocess.Popen(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=subprocess.STDOUT)
+        deadline = time.time() + args.timeout
+        while process.poll() is None and time.time() < deadline:
+            for request in glob.glob(os.path.join(workdir, "*.request")):
+                name = os.path.splitext(os.path.basename(request))[0]
+                picture = os.path.join(workdir, name + ".png")
+                subprocess.run(["import", "-window", "root", picture + ".part.png"], env=env, timeout=60,
+                               stdin=subprocess.DEVNULL, capture_output=True)
+                if os.path.exists(picture + ".part.png"):
+                    os.replace(picture + ".part.png", os.path.join(args.workdir, scenario + "-" + name + ".png"))
+                    shutil.copyfile(os.path.join(args.workdir, scenario + "-" + name + ".png"), picture)
+                os.remove(request)
+            time.sleep(0.1)
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+            print("dialog_ui %s: no end after %d s" % (scenario, args.timeout), file=sys.stderr)
+            code = 1
+        else:
+            code = process.returncode
+        out.seek(0)
+        text = out.read().decode("utf-8", "replace")
+    shown = [line for line in text.splitlines() if line.startswith(("FAIL", "note", "ok"))]
+    print("\n".join(shown))
+    if code != 0 and not any(line.startswith("FAIL") for line in shown):
+        print(text[-4000:], file=sys.stderr)
+    return code == 0 and ("ok " + scenario) in shown
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--image", required=True, help="a picture ImageMagick reads")
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("--prefix-source", default=os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--timeout", type=int, default=240)
+    parser.add_argument("scenarios", nargs="+")
+    args = parser.parse_args()
+
+    if not os.environ.get("DISPLAY"):
+        print("dialog_ui: no X display (run it under xvfb-run)", file=sys.stderr)
+        return 1
+    os.makedirs(args.workdir, exist_ok=True)
+    image = os.path.join(args.workdir, "image.ppm")
+    subprocess.run(["convert", args.image, "-resize", "1024x512", image], check=True, stdin=subprocess.DEVNULL)
+
+    env = dict(os.environ)
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix))
+    if os.path.basename(args.wine) == "wine64":
+        env["WINELOADER"] = args.wine
+    passed = []
+    try:
+        for scenario in args.scenarios:
+            start = time.time()
+            passed.append(RunScenario(args, env, scenario, image))
+            print("dialog_ui %s: %.1f s" % (scenario, time.time() - start))
+    finally:
+        # The prefix's Wine processes (its desktop among them) end with this display.
+        subprocess.run([os.path.join(os.path.dirname(args.wine), "wineserver"), "-k"], env=env, stdin=subprocess.DEVNULL, capture_output=True)
+    print("%d passed, %d failed" % (passed.count(True), passed.count(False)))
+    return 0 if all(passed) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
