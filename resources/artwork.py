@@ -97,6 +97,24 @@ def bmp_bytes(canvas):
     return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + data
 
 
+def bmp_bytes_palette(canvas):
+    """A bottom-up 8-bit BMP file with a palette of the picture's colours (at most 256)."""
+    colours = sorted({(r, g, b) for row in canvas.pixels for r, g, b, _ in row})
+    if len(colours) > 256:
+        raise ValueError("more than 256 colours")
+    index = {c: i for i, c in enumerate(colours)}
+    row_bytes = (canvas.width + 3) & ~3
+    data = bytearray()
+    for y in range(canvas.height - 1, -1, -1):
+        row = bytearray(index[(r, g, b)] for r, g, b, _ in canvas.pixels[y])
+        row += bytes(row_bytes - len(row))
+        data += row
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in colours) + bytes(4 * (256 - len(colours)))
+    header = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    offset = 14 + len(header) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + header + palette + data
+
+
 def icon_image(canvas):
     """The DIB of one icon or cursor image: 32-bit colour with alpha, then the AND mask."""
     xor = bytearray()
@@ -238,7 +256,7 @@ def move_cursor():
 def dialog_artwork():
     """Every picture of the dialogs: (file name, bytes)."""
     files = [
-        ("bitmap239.bmp", bmp_bytes(background())),
+        ("bitmap239.bmp", bmp_bytes_palette(background())),
         ("bitmap177.bmp", bmp_bytes(track())),
         ("bitmap120.bmp", bmp_bytes(knob())),
         ("bitmap217.bmp", bmp_bytes(dot_frame())),

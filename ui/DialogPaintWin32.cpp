@@ -131,18 +131,65 @@ HBITMAP LoadModuleBitmap(int32_t bitmapId)
         LoadImageA(Module(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-// Loads a bitmap of the module, draws it and deletes it.
-void DrawModuleBitmap(HDC dc, int32_t x, int32_t y, int32_t bitmapId)
+// The bitmaps of one full repaint: each loaded once for the pass over every control and
+// deleted at its end (a dozen memory dots share three pictures).
+constexpr int32_t kPassBitmapLimit = 24;
+struct PassBitmap {
+    int32_t id;
+    HBITMAP bitmap;
+};
+PassBitmap gPassBitmaps[kPassBitmapLimit];
+int32_t gPassBitmapCount = 0;
+bool gPassOpen = false;
+
+void BeginPaintPass()
 {
-    HBITMAP bitmap = LoadModuleBitmap(bitmapId);
-    BlitBitmap(dc, x, y, bitmap, SRCCOPY);
-    if (bitmap)
-        DeleteObject(bitmap);
+    gPassOpen = true;
+    gPassBitmapCount = 0;
 }
 
-// The background of a full repaint: loaded once for the whole pass over the controls and deleted
-// at its end, so that each control's erase does not load the whole picture again.
-HBITMAP gPassBackground = nullptr;
+void EndPaintPass()
+{
+    for (int32_t i = 0; i < gPassBitmapCount; ++i)
+        if (gPassBitmaps[i].bitmap)
+            DeleteObject(gPassBitmaps[i].bitmap);
+    gPassBitmapCount = 0;
+    gPassOpen = false;
+}
+
+// A bitmap for one drawing: the pass's copy during a full repaint, else a fresh one that the
+// caller releases with ReleaseModuleBitmap.
+HBITMAP AcquireModuleBitmap(int32_t bitmapId)
+{
+    if (!gPassOpen)
+        return LoadModuleBitmap(bitmapId);
+    for (int32_t i = 0; i < gPassBitmapCount; ++i)
+        if (gPassBitmaps[i].id == bitmapId)
+            return gPassBitmaps[i].bitmap;
+    HBITMAP bitmap = LoadModuleBitmap(bitmapId);
+    if (gPassBitmapCount < kPassBitmapLimit)
+        gPassBitmaps[gPassBitmapCount++] = PassBitmap{bitmapId, bitmap};
+    return bitmap;
+}
+
+void ReleaseModuleBitmap(int32_t bitmapId, HBITMAP bitmap)
+{
+    if (!bitmap)
+        return;
+    if (gPassOpen)
+        for (int32_t i = 0; i < gPassBitmapCount; ++i)
+            if (gPassBitmaps[i].id == bitmapId)
+                return;
+    DeleteObject(bitmap);
+}
+
+// Draws a bitmap of the module at (x, y).
+void DrawModuleBitmap(HDC dc, int32_t x, int32_t y, int32_t bitmapId)
+{
+    HBITMAP bitmap = AcquireModuleBitmap(bitmapId);
+    BlitBitmap(dc, x, y, bitmap, SRCCOPY);
+    ReleaseModuleBitmap(bitmapId, bitmap);
+}
 
 // The item rectangles of the dialog laid out last.
 void* gPlacedDialog = nullptr;
@@ -154,7 +201,7 @@ void EraseItemBackground(void* window, int32_t id)
     ControlRect r;
     if (!GetItemRectInClient(window, id, &r))
         return;
-    HBITMAP background = gPassBackground ? gPassBackground : LoadModuleBitmap(kBitmapBackground);
+    HBITMAP background = AcquireModuleBitmap(kBitmapBackground);
     if (!background)
         return;
     HDC dc = GetDC(Dialog(window));
@@ -168,8 +215,7 @@ void EraseItemBackground(void* window, int32_t id)
         DeleteDC(memory);
     }
     ReleaseDC(Dialog(window), dc);
-    if (background != gPassBackground)
-        DeleteObject(background);
+    ReleaseModuleBitmap(kBitmapBackground, background);
 }
 
 void DrawLabelControl(void* window, int32_t id)
@@ -388,14 +434,11 @@ void DrawDialogControl(int32_t id, void* window, WorkState* workState)
 
 void DrawAllDialogControls(void* window, WorkState* workState)
 {
-    gPassBackground = LoadModuleBitmap(kBitmapBackground);
+    BeginPaintPass();
     for (int32_t id = 0; id < kControlIdCount; ++id)
         DrawDialogControl(id, window, workState);
-    if (gPassBackground)
-        DeleteObject(gPassBackground);
-    gPassBackground = nullptr;
+    EndPaintPass();
 }
-
 void RedrawDialogControl(void* window, int32_t id)
 {
     if (window)

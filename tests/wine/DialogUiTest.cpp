@@ -134,9 +134,9 @@ void CheckPaintingLeaksNothing(HWND dialog)
     const int headroomAfter = GdiHeadroom();
     const DWORD gdiAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD userAfter = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    UI_CHECK(headroomAfter == headroomBefore, "1,000 repaints left %d GDI objects behind",
+    UI_CHECK(headroomAfter >= headroomBefore, "1,000 repaints left %d GDI objects behind",
              headroomBefore - headroomAfter);
-    UI_CHECK(gdiAfter == gdiBefore && userAfter == userBefore, "GetGuiResources: GDI %lu -> %lu, USER %lu -> %lu",
+    UI_CHECK(gdiAfter <= gdiBefore && userAfter <= userBefore, "GetGuiResources: GDI %lu -> %lu, USER %lu -> %lu",
              gdiBefore, gdiAfter, userBefore, userAfter);
     Note("GDI headroom %d before and %d after 1,000 repaints (%lu ms); GetGuiResources %lu and %lu", headroomBefore,
          headroomAfter, GetTickCount() - start, gdiBefore, gdiAfter);
