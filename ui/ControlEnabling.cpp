@@ -5,23 +5,36 @@
 #include "host/WorkState.h"
 #include "projection/MeshOutputTail.h"
 #include "projection/OutputFormulas.h"
+#include "projection/PetalParams.h"
+#include "projection/ProjectionCodes.h"
 #include "ui/ControlTable.h"
 #include "ui/DialogPlatform.h"
 
 namespace {
 
 // Outputs that are views with a field of view.
-constexpr int32_t kFovOutputs[] = {14, 15, 16, 18, 52, 56, 57, 58, 59, 60, 63, 64, 65,
-                                   66, 67, 68, 73, 74, 82, 85, 88, 135, 136, 255, 297, 298};
+constexpr int32_t kFovOutputs[] = {
+    kOutputRectilinear, kOutputHyperbolic, kOutputStereographic, kOutputWetch, kOutputSwoop, kOutputOculus,
+    kOutputTriptych, kOutputTetraptych, kOutputAnnulus, kOutputShiftLens, kOutputUmbrella, kOutputTetraTile,
+    kOutputHyperdouble, kOutputHypertriple, kOutputMercatorCross, kOutputMercatorStar, kOutputTunableEllipsoid,
+    kOutputTunableEgg, kOutputSemistereo, kOutputSquoculus, kOutputUnFish, kOutputStereoTwice,
+    kOutputStereoThrice, kOutputPanini, kOutputAboveAndBelow, kOutputUpAndDown,
+};
 // Outputs on which neither the field of view nor the tabs act. The conformal polygon solids
-// have internal twin codes above 1000, which no output index reaches; their own indexes are here.
-constexpr int32_t kNoFovNoTabsOutputs[] = {70,  71,  72,  175, 176, 256, 257, 258, 259, 260, 261,
-                                           262, 289, 290, 291, 294, 295, 296};
-constexpr int32_t kNetRangeFirst = 177;
-constexpr int32_t kNetRangeLast = 198;
-constexpr int32_t kFovOnlyOutput = 288;
-constexpr int32_t kFovAndTabsOutput = 300;
-constexpr int32_t kPlainOutputs[] = {159, 160, 172, 173};
+// among them have internal twin codes, which no output index reaches.
+constexpr int32_t kNoFovNoTabsOutputs[] = {
+    kOutputRind1, kOutputRind2, kOutputRind3, kOutputDevtet, kOutputConictet, kOutputYangTet,
+    kOutputYangOct, kOutputTribox, kOutputSquareboxA, kOutputSquareboxB, kOutputSquircleboxA,
+    kOutputSquircleboxB, kOutputYangCube, kOutputYangDodecahedron, kOutputYangIcosahedron, kOutputPentbox,
+    kOutputSquirclecube, kOutputYangTetWide,
+};
+// The run of net outputs that keep their tabs.
+constexpr int32_t kNetRangeFirst = kOutputGeodesic4I2;
+constexpr int32_t kNetRangeLast = kOutputGeodesic20I5;
+constexpr int32_t kFovOnlyOutput = kOutputFoldingSphere;
+constexpr int32_t kFovAndTabsOutput = kOutputDiscSphere;
+constexpr int32_t kPlainOutputs[] = {kOutputTwoCylinders, kOutputThreeCylinders, kOutputHorizontalCross,
+                                     kOutputVerticalCross};
 
 constexpr int32_t kTabsGroup[] = {kIdTabsLabel, kIdTabsSlider, kIdTabsField};
 constexpr int32_t kFovGroup[] = {kIdFovLabel, kIdFovSlider, kIdFovField};
@@ -57,9 +70,10 @@ bool BlendAppliesToImage()
 OutputTraits OutputTraitsOf(int32_t outputIndex)
 {
     OutputTraits traits{};
-    // The solid kinds, their nets and the petal constructions are not built yet: no output has a
-    // net, a sphericon, a traced solid or a petal base until they are.
+    // The solid kinds' nets are not built yet: no output has a net, a sphericon or a traced solid
+    // until they are.
     traits.usesSolid = OutputUsesSolid(outputIndex);
+    traits.petalBase = HasPetalBaseProjection(outputIndex);
     traits.faceGrid = IsFaceGridOutput(outputIndex);
     return traits;
 }

@@ -1,7 +1,7 @@
 // The pop-up lists' items and the command id of every item.
 #include "ui/PopupLists.h"
 
-#include "host/EnumCodes.h"
+#include "projection/ProjectionNames.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlValues.h"
 #include "ui/DialogPlatform.h"
@@ -22,15 +22,6 @@ constexpr PopupList kLists[] = {
 
 constexpr const char* kGridTexts[] = {"none", "5'", "6'", "10'", "15'", "30'", "45'"};
 constexpr const char* kQualityTexts[] = {"good", "better", "best"};
-
-// The display name of an enumerator of the settings' terminology.
-const char* TerminologyName(FourCC type, int32_t value)
-{
-    FourCC code;
-    EnumIndexToCode(value, type, &code);
-    const char* name = code == kEnumNoCode ? nullptr : EnumCodeToName(type, code);
-    return name ? name : "";
-}
 
 }  // namespace
 
@@ -64,11 +55,11 @@ const char* GetPopupItemText(int32_t controlId, int32_t value)
 {
     switch (controlId) {
     case kIdBlendList:
-        return TerminologyName(kEnumGlueType, value);
+        return BlendModeName(value);
     case kIdInputList:
-        return TerminologyName(kEnumInputType, value);
+        return InputProjectionName(value);
     case kIdOutputList:
-        return TerminologyName(kEnumOutputType, value);
+        return OutputProjectionName(value);
     case kIdGridList:
         return value >= 1 && value <= 7 ? kGridTexts[value - 1] : "*";
     case kIdQualityList:

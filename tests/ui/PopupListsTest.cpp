@@ -19,6 +19,7 @@ TEST_F(PopupLists, ItemsAndCommandIdsInFillingOrder)
             EXPECT_EQ(e.value, value);
             EXPECT_EQ(e.commandId, r.firstCommand + value - 1);
             EXPECT_EQ(dialog.items[r.list].list[size_t(value - 1)], GetPopupItemText(r.list, value));
+            EXPECT_STRNE(GetPopupItemText(r.list, value), "") << r.list << " " << value;
         }
     }
     EXPECT_EQ(gPopupItems.entries[403].controlId, 52);
@@ -36,6 +37,9 @@ TEST_F(PopupLists, Texts)
     EXPECT_STREQ(GetPopupItemText(99, 1), "*");
     EXPECT_STREQ(GetPopupItemText(12, 1), "equirectangular");
     EXPECT_STREQ(GetPopupItemText(12, 29), "soccer");
+    EXPECT_STREQ(GetPopupItemText(12, 26), "zenith & nadir");
+    EXPECT_STREQ(GetPopupItemText(73, 1), "normal");
+    EXPECT_STREQ(GetPopupItemText(51, 300), "disc sphere");
 }
 
 TEST_F(PopupLists, CommandChoosesTheItem)
