@@ -7,6 +7,7 @@
 #include "projection/OutputFormulas.h"
 #include "projection/PetalParams.h"
 #include "projection/ProjectionCodes.h"
+#include "solids/SolidKinds.h"
 #include "ui/ControlTable.h"
 #include "ui/DialogPlatform.h"
 
@@ -70,9 +71,11 @@ bool BlendAppliesToImage()
 OutputTraits OutputTraitsOf(int32_t outputIndex)
 {
     OutputTraits traits{};
-    // The solid kinds' nets are not built yet: no output has a net, a sphericon or a traced solid
-    // until they are.
+    traits.usesNet = OutputUsesNet(outputIndex);
     traits.usesSolid = OutputUsesSolid(outputIndex);
+    traits.sphericon = IsSphericonOutput(outputIndex);
+    traits.traced = IsTracedOutput(outputIndex);
+    traits.tracedVariant = IsTracedVariantOutput(outputIndex);
     traits.petalBase = HasPetalBaseProjection(outputIndex);
     traits.faceGrid = IsFaceGridOutput(outputIndex);
     return traits;
