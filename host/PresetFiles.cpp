@@ -1,12 +1,15 @@
 // Opening presets and the batch refresh of a folder of presets.
 #include "host/PresetFiles.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "host/DialogServices.h"
 #include "host/FilePrimitives.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
+#include "host/TempStores.h"
 
 namespace {
 
@@ -73,4 +76,52 @@ OSErr PresetRefreshRewrite(WorkState* workState, const char* folder, const char*
         return kWriteErr;
     std::filesystem::rename(path.path, target.path, error);
     return error ? kWriteErr : kNoErr;
+}
+
+bool HasSettingsExtension(const char* path)
+{
+    if (!path)
+        return false;
+    const int32_t length = StrLenBounded(path);
+    const int32_t extension = StrLenBounded(kPresetExtension);
+    return length > extension && StrMatchAtNoCase(kPresetExtension, path, extension, length - extension);
+}
+
+void SaveSettingsFileDialog(WorkState* workState)
+{
+    char file[kPathChars];
+    StrCopy(file, gSettings->settingsName, kPathChars);
+    PathStripExtension(file);
+    if (!RunSaveFileDialog(file, nullptr, gSettings->settingsFolder, kFileKindSettings, "Save a settings file"))
+        return;
+    PathRecord path;
+    PathRecordFromBuffer(&path, file, StrLenBounded(file));
+    WriteSettingsFile(workState, &path);
+}
+
+int32_t OpenSettingsFileDialog(WorkState* workState)
+{
+    char file[kPathChars];
+    StrCopy(file, gSettings->settingsName, kPathChars);
+    if (!RunOpenFileDialog(file, nullptr, gSettings->settingsFolder, kFileKindSettings, "Open a settings file",
+                           workState))
+        return 0;
+    if (!HasSettingsExtension(file))
+        return 0;
+    PathRecord path;
+    PathRecordFromBuffer(&path, file, StrLenBounded(file));
+    // Loading starts from the defaults: a file that fails on the way must not leave them.
+    SettingsRecord kept;
+    std::memcpy(static_cast<void*>(&kept), gSettings, sizeof kept);
+    if (LoadPresetFile(workState, &path) != kNoErr) {
+        std::memcpy(static_cast<void*>(gSettings), &kept, sizeof kept);
+        return 0;
+    }
+    return 1;
+}
+
+bool ChooseSourceFolderDialog(WorkState* workState, char* folder, int32_t kind)
+{
+    char file[kPathChars] = "";
+    return RunOpenFileDialog(file, nullptr, folder, kind, "Choose any file in the source folder", workState) != 0;
 }

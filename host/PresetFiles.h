@@ -22,3 +22,13 @@ OSErr PresetRefreshLoad(WorkState* workState, const char* folder, const char* fi
 // Writes the settings back into the file; a "q9q" file is then renamed to its name with the
 // extension ".q5q" unless a file of that name exists.
 OSErr PresetRefreshRewrite(WorkState* workState, const char* folder, const char* fileName);
+
+// True for a path whose extension is a settings file's (".r2u", in any case).
+bool HasSettingsExtension(const char* path);
+// The save dialog for the current settings, named after them, in the settings folder.
+void SaveSettingsFileDialog(WorkState* workState);
+// The open dialog for a settings file: 1 when one was chosen and read. A file without the
+// settings extension, or one that cannot be read, leaves the settings as they were and gives 0.
+int32_t OpenSettingsFileDialog(WorkState* workState);
+// An open dialog that only chooses a folder (that of the file picked in it).
+bool ChooseSourceFolderDialog(WorkState* workState, char* folder, int32_t kind);

@@ -31,6 +31,16 @@ FONT = {
     "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
     "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
     "Z": ["#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"],
+    "G": [" ####", "#    ", "#    ", "# ###", "#   #", "#   #", " ### "],
+    "J": ["  ###", "   # ", "   # ", "   # ", "#  # ", "#  # ", " ##  "],
+    "M": ["#   #", "## ##", "# # #", "#   #", "#   #", "#   #", "#   #"],
+    "W": ["#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"],
+    "X": ["#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"],
+    "Y": ["#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "],
+    "2": [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
+    " ": ["     ", "     ", "     ", "     ", "     ", "     ", "     "],
+    ",": ["     ", "     ", "     ", "     ", "     ", "  #  ", " #   "],
+    ":": ["     ", "  #  ", "     ", "     ", "     ", "  #  ", "     "],
     "+": ["     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "],
     "-": ["     ", "     ", "     ", "#####", "     ", "     ", "     "],
     "i": ["  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "],
@@ -208,15 +218,15 @@ def logo():
     return c
 
 
-def info_picture():
-    c = Canvas(695, 560, WHITE)
-    c.frame(0, 0, 695, 560, (90, 90, 96))
-    return c
-
-
 def word_icon(word, width, height, colour=(30, 40, 90)):
     c = Canvas(width, height, (0, 0, 0), alpha=0)
     c.centred_text(word, colour)
+    return c
+
+
+def word_canvas(word, width, height):
+    c = Canvas(width, height, (236, 236, 236))
+    c.centred_text(word, (30, 40, 90))
     return c
 
 
@@ -253,6 +263,72 @@ def move_cursor():
     return c
 
 
+def big_text(c, x, y, word, colour, scale):
+    """The 5 x 7 font drawn at a whole-number scale."""
+    for ch in word:
+        for row, bits in enumerate(FONT[ch]):
+            for col, bit in enumerate(bits):
+                if bit == "#":
+                    c.fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, colour)
+        x += 6 * scale
+
+
+def banner():
+    c = Canvas(303, 75, WHITE)
+    big_text(c, 10, 12, "TARVOLA 2", (40, 70, 140), 5)
+    c.text(12, 60, "SPHERES REDRAWN", (90, 90, 96))
+    return c
+
+
+def info_lines():
+    return ["LATITUDE, LONGITUDE, SPIN: TURN THE SPHERE",
+            "FOV: HOW MUCH OF THE SPHERE A VIEW SHOWS",
+            "INPUT: HOW THE IMAGE MAPS THE SPHERE",
+            "OUTPUT: HOW THE RESULT REDRAWS IT",
+            "GLUE: HOW THE RESULT MEETS THE IMAGE",
+            "TABS, FACES: FOR POLYHEDRA AND THEIR NETS",
+            "MEMORY DOTS: CLICK TO STORE, CLICK AGAIN TO RECALL",
+            "UNDO: PRESS AGAIN TO REDO"]
+
+
+def info_picture():
+    c = Canvas(695, 560, WHITE)
+    c.frame(0, 0, 695, 560, (90, 90, 96))
+    c.disc(560, 140, 100, (80, 130, 210))
+    for k in range(-3, 4):
+        y = 140 + 28 * k
+        half = int(math.sqrt(max(0, 100 * 100 - (y - 140) ** 2)))
+        for x in range(560 - half, 560 + half):
+            c.put(x, y, (200, 220, 250))
+    for i, line in enumerate(info_lines()):
+        big_text(c, 24, 270 + 34 * i, line, (30, 40, 90), 2)
+    return c
+
+
+def error_icon():
+    c = Canvas(32, 32, (0, 0, 0), alpha=0)
+    c.disc(16, 16, 15, (180, 20, 20))
+    c.disc(16, 16, 13, (230, 50, 50))
+    for k in range(-7, 8):
+        for w in (-1, 0, 1):
+            c.put(16 + k + w, 16 + k, WHITE)
+            c.put(16 + k + w, 16 - k, WHITE)
+    return c
+
+
+def brick_swatch(colour):
+    c = Canvas(18, 18, colour)
+    c.frame(0, 0, 18, 18, (60, 60, 60))
+    c.disc(9, 9, 4, tuple(min(255, v + 40) for v in colour))
+    return c
+
+
+# The brick sphere's twelve colours, bitmap by check box 11 to 22.
+BRICK_COLOURS = {187: (244, 244, 244), 176: (27, 42, 52), 181: (196, 40, 28), 182: (245, 205, 47),
+                 183: (13, 105, 171), 184: (40, 127, 70), 185: (218, 133, 64), 186: (163, 162, 164),
+                 172: (99, 95, 97), 173: (124, 92, 69), 174: (160, 188, 216), 175: (107, 50, 123)}
+
+
 def dialog_artwork():
     """Every picture of the dialogs: (file name, bytes)."""
     files = [
@@ -261,7 +337,10 @@ def dialog_artwork():
         ("bitmap120.bmp", bmp_bytes(knob())),
         ("bitmap217.bmp", bmp_bytes(dot_frame())),
         ("bitmap165.bmp", bmp_bytes(logo())),
-        ("bitmap219.bmp", bmp_bytes(info_picture())),
+        ("bitmap219.bmp", bmp_bytes_palette(info_picture())),
+        ("bitmap192.bmp", bmp_bytes(banner())),
+        ("bitmap127.bmp", bmp_bytes(logo())),
+        ("bitmap136.bmp", bmp_bytes(word_canvas("i", 16, 16))),
     ]
     grey, green, blue, red, orange = (200, 200, 204), (60, 170, 80), (70, 110, 200), (210, 50, 50), (235, 140, 40)
     dots = {203: (grey, False, False), 210: (grey, False, True), 215: (green, False, False),
@@ -276,6 +355,9 @@ def dialog_artwork():
     for number, word in {169: "-", 5: "+", 236: "H", 235: "i"}.items():
         files.append(("icon%d.ico" % number, icon_file(word_icon(word, 16, 16))))
     files.append(("icon231.ico", icon_file(cycle_icon())))
+    files.append(("icon148.ico", icon_file(error_icon())))
+    for number, colour in BRICK_COLOURS.items():
+        files.append(("bitmap%d.bmp" % number, bmp_bytes(brick_swatch(colour))))
     files.append(("cursor107.cur", icon_file(hand_cursor(), cursor=(14, 8))))
     files.append(("cursor108.cur", icon_file(move_cursor(), cursor=(15, 15))))
     return files

@@ -33,3 +33,12 @@ void DlgEndDialog(void* window, int32_t code);
 bool DlgGetItemRect(void* window, int32_t id, ControlRect* rect);
 // Closes the secondary windows that are open (option dialogs, about and info boxes).
 void DlgCloseSecondaryWindows();
+// The mouse stays with the dialog while a button is held; released again.
+void DlgCaptureMouse(void* window);
+void DlgReleaseMouse(void* window);
+// Queues a mouse move to (x, y), and a button click of a control, for the dialog's own loop.
+void DlgPostMouseMove(void* window, int32_t x, int32_t y);
+void DlgPostCommand(void* window, int32_t id);
+// The system's colour chooser over an 8-bit red, green and blue; false when cancelled.
+bool DlgChooseColor(uint8_t rgb[3]);
+void DlgBeep();

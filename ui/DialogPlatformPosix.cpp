@@ -140,3 +140,48 @@ bool DlgGetItemRect(void* window, int32_t id, ControlRect* rect)
 void DlgCloseSecondaryWindows()
 {
 }
+
+HeadlessDialog* gHeadlessChooser = nullptr;
+
+void DlgCaptureMouse(void* window)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->captured = true;
+}
+
+void DlgReleaseMouse(void* window)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->captured = false;
+}
+
+void DlgPostMouseMove(void* window, int32_t x, int32_t y)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->postedMoves.emplace_back(x, y);
+}
+
+void DlgPostCommand(void* window, int32_t id)
+{
+    if (window)
+        static_cast<HeadlessDialog*>(window)->postedCommands.push_back(id);
+}
+
+bool DlgChooseColor(uint8_t rgb[3])
+{
+    HeadlessDialog* dialog = gHeadlessChooser;
+    if (!dialog)
+        return false;
+    ++dialog->chooserCalls;
+    if (!dialog->chooserAnswers)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = dialog->chooserColour[k];
+    return true;
+}
+
+void DlgBeep()
+{
+    if (gHeadlessChooser)
+        ++gHeadlessChooser->beeps;
+}

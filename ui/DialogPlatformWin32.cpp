@@ -1,8 +1,12 @@
 // The dialog platform layer over real windows.
 #include <windows.h>
 
+#include <commdlg.h>
+
+#include "host/HostAccess.h"
 #include "host/WorkState.h"
 #include "ui/DialogPaint.h"
+#include "ui/MainDialogWindows.h"
 #include "ui/DialogPlatform.h"
 
 namespace {
@@ -113,6 +117,57 @@ bool DlgGetItemRect(void* window, int32_t id, ControlRect* rect)
     return GetItemRectInClient(window, id, rect);
 }
 
+// The boxes and option dialogs get a close message each. No window class of the dialogs is
+// registered, so none is unregistered here.
 void DlgCloseSecondaryWindows()
 {
+    CloseMessageBoxes();
+    CloseExportDialogs();
+}
+
+void DlgCaptureMouse(void* window)
+{
+    if (window)
+        SetCapture(static_cast<HWND>(window));
+}
+
+void DlgReleaseMouse(void*)
+{
+    ReleaseCapture();
+}
+
+void DlgPostMouseMove(void* window, int32_t x, int32_t y)
+{
+    if (window)
+        PostMessageA(static_cast<HWND>(window), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+void DlgPostCommand(void* window, int32_t id)
+{
+    if (window)
+        PostMessageA(static_cast<HWND>(window), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+bool DlgChooseColor(uint8_t rgb[3])
+{
+    // The custom colours stay from one choice to the next.
+    static COLORREF custom[16];
+    CHOOSECOLORA choice{};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = nullptr;
+    choice.hInstance = static_cast<HWND>(gModuleHandle);
+    choice.rgbResult = RGB(rgb[0], rgb[1], rgb[2]);
+    choice.lpCustColors = custom;
+    choice.Flags = CC_RGBINIT;
+    if (!ChooseColorA(&choice))
+        return false;
+    rgb[0] = GetRValue(choice.rgbResult);
+    rgb[1] = GetGValue(choice.rgbResult);
+    rgb[2] = GetBValue(choice.rgbResult);
+    return true;
+}
+
+void DlgBeep()
+{
+    MessageBeep(MB_OK);
 }

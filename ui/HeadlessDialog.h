@@ -17,11 +17,23 @@ struct HeadlessItem {
     int32_t redraws = 0;
 };
 
+struct HeadlessDialog;
+// The dialog the headless colour chooser answers for (the chooser has no window of its own).
+extern HeadlessDialog* gHeadlessChooser;
+
 struct HeadlessDialog {
     HeadlessItem items[201];
     std::map<int32_t, int32_t> timers;  // running timer -> its period
     int32_t paneDraws = 0;
     int32_t endCode = 0;  // 0 while open
+    bool captured = false;
+    int32_t beeps = 0;
+    std::vector<int32_t> postedCommands;
+    std::vector<std::pair<int32_t, int32_t>> postedMoves;
+    // What the colour chooser answers: chosen (with the colour) or cancelled.
+    bool chooserAnswers = false;
+    uint8_t chooserColour[3] = {0, 0, 0};
+    int32_t chooserCalls = 0;
     // The edit notice that a text write sends, as a window's edit field does; null sends none.
     void (*editNotice)(void* window, int32_t id) = nullptr;
 };

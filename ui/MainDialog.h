@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/ControlTable.h"
+
 struct WorkState;
 
 constexpr int32_t kDialogEndOk = 3;
@@ -32,3 +34,19 @@ bool EndMainDialog(WorkState* workState, int32_t id, void* window);
 void RefreshPreview(void* window, WorkState* workState);
 // Closes the secondary windows that are open.
 void CloseDialogHelpers(WorkState* workState);
+
+// The commands that render the preview even with auto preview off, when they asked for one.
+bool IsImmediateRenderCommand(int32_t id);
+bool IsUndoableControl(int32_t id);
+// 0 no undo step, 1 a step in memory, 2 a step with its settings file.
+int32_t ClassifyUndoCommand(int32_t id, WorkState* workState);
+// Controls to settings, then the undo step the command takes.
+void SaveUndoAfterCommand(WorkState* workState, int32_t id, void* window);
+
+// The mouse on the controls the dialog draws itself: a press (left or right button, the control
+// key), a move and a release, at client points.
+void MainDialogPress(void* window, WorkState* workState, int32_t x, int32_t y, bool rightButton, bool controlKey);
+void TrackControlDrag(void* window, WorkState* workState, int32_t x, int32_t y);
+void FinishControlDrag(void* window, WorkState* workState);
+// The value a slider takes with the pointer at client x: the knob's centre under the pointer.
+int32_t SliderValueAt(const ControlRect& slider, int32_t minimum, int32_t maximum, int32_t x);

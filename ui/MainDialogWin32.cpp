@@ -3,6 +3,8 @@
 // the dialog's logic.
 #include <windows.h>
 
+#include <windowsx.h>
+
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
@@ -13,6 +15,7 @@
 #include "ui/DialogPlacement.h"
 #include "ui/MainDialog.h"
 #include "ui/MainDialogWindows.h"
+#include "ui/MessageText.h"
 
 namespace {
 
@@ -61,7 +64,9 @@ void PlaceIconButtons(HWND dialog)
 void InitMainDialog(HWND dialog, WorkState* workState)
 {
     workState->mainDialogHandle = dialog;
+    SetMessageParams("", "", "", "");
     LayoutMainDialog(dialog);
+    InstallTooltips(dialog);
     CenterDialogOnParent(dialog);
     StoreControlTableColumns();
     PlaceIconButtons(dialog);
@@ -80,6 +85,8 @@ void PaintMainDialog(HWND dialog, WorkState* workState)
 
 INT_PTR MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_NCMOUSEMOVE)
+        RelayTooltipEvent(dialog, message, wParam, lParam);
     switch (message) {
     case WM_INITDIALOG:
         gDialogWorkState = reinterpret_cast<WorkState*>(lParam);
@@ -98,11 +105,26 @@ INT_PTR MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return DrawOwnerDrawnButton(dialog, int32_t(wParam), reinterpret_cast<const void*>(lParam), gDialogWorkState)
                    ? TRUE
                    : FALSE;
+    case WM_NOTIFY:
+        AnswerTooltipText(lParam);
+        return TRUE;
     case WM_COMMAND:
         MainDialogCommand(dialog, gDialogWorkState, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_TIMER:
         MainDialogTimer(dialog, gDialogWorkState, int32_t(wParam));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        MainDialogPress(dialog, gDialogWorkState, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                        message == WM_RBUTTONDOWN, (wParam & MK_CONTROL) != 0);
+        return TRUE;
+    case WM_MOUSEMOVE:
+        TrackControlDrag(dialog, gDialogWorkState, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return TRUE;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        FinishControlDrag(dialog, gDialogWorkState);
         return TRUE;
     default:
         return FALSE;

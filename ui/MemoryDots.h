@@ -27,3 +27,20 @@ int32_t MemoryDotBitmaps(int32_t state, bool saved, bool highlighted);
 // Whether slot's settings come back filled in later runs (the memory-dot map).
 bool MemoryDotSaved(int32_t slot);
 void SetMemoryDotSaved(int32_t slot, bool saved);
+
+void RedrawMemoryDot(void* dialog, int32_t slot);
+// All slots empty, nothing previewed; with a dialog the preview picture goes and 98 is redrawn.
+void ClearMemoryDots(WorkState* workState, void* dialog);
+// Slots saved for later runs become filled; every dot is redrawn.
+void RefreshMemoryDots(void* dialog, WorkState* workState);
+void UnselectMemoryDots(WorkState* workState, void* dialog);
+// The first slot not saved for later runs; -1 when all are.
+int32_t FindFreeMemoryDot(WorkState* workState);
+void StoreMemoryDot(WorkState* workState, void* dialog, int32_t slot);
+void StoreFirstFreeMemoryDot(void* dialog, WorkState* workState);
+// Loads the slot's settings, names them "dot N" and sets the re-render request.
+void RecallMemoryDot(WorkState* workState, void* dialog, int32_t slot, bool* request);
+void ShowMemoryDotPreview(WorkState* workState, int32_t slot, void* dialog);
+void SelectMemoryDot(WorkState* workState, void* dialog, int32_t slot);
+void ClearMemoryDotPreview(WorkState* workState, void* dialog);
+void HoverMemoryDot(WorkState* workState, void* dialog, bool filled, int32_t slot);

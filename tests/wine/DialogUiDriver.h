@@ -186,6 +186,13 @@ public:
     }
     bool Done() const { return done_; }
     HostSession& Session() { return *session_; }
+    // A window of the run by title; null after the time limit.
+    HWND WaitForWindow(const char* title, int milliseconds = 20000)
+    {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindProcessWindow(title)) != nullptr; }, milliseconds);
+        return found;
+    }
     // The settings the module keeps in the host's parameter handle.
     bool Settings(SettingsRecord* out)
     {
@@ -221,6 +228,41 @@ inline void ChooseListItem(HWND dialog, int id, int index)
 inline void TypeText(HWND dialog, int id, const char* text)
 {
     SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// A click queued for the dialog's own loop: for buttons that open a modal window of their own.
+inline void PostClick(HWND dialog, int id)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Mouse messages at a client point of the dialog, as the system sends them.
+inline void MouseAt(HWND dialog, UINT message, int x, int y, WPARAM keys = 0)
+{
+    SendMessageA(dialog, message, keys, MAKELPARAM(x, y));
+}
+
+// A key pressed in the dialog, through its own loop (where the dialog manager reads keys).
+inline void PressKey(HWND dialog, WPARAM key)
+{
+    PostMessageA(dialog, WM_KEYDOWN, key, 0);
+    PostMessageA(dialog, WM_KEYUP, key, 0);
+}
+
+// Types a path into a file dialog's name box and presses its OK button.
+inline bool ChooseInFileDialog(HWND fileDialog, const std::string& path)
+{
+    HWND name = nullptr;
+    for (int id : {0x47C, 0x480}) {
+        name = GetDlgItem(fileDialog, id);
+        if (name)
+            break;
+    }
+    if (!name)
+        return false;
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(fileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(fileDialog, IDOK)));
+    return true;
 }
 
 inline std::string ItemText(HWND dialog, int id)

@@ -2,11 +2,14 @@
 // from this thread. Usage: tarvola-dialog-test --module PATH --image PPM --workdir DIR SCENARIO.
 // Prints one FAIL line per failed check and "ok SCENARIO" at the end; the exit code is the
 // number of failures (capped).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 
 #include "DialogUiDriver.h"
+#include "hostsim/HostKeys.h"
+#include "projection/ProjectionNames.h"
 #include "ui/ControlTable.h"
 #include "ui/PopupLists.h"
 
@@ -200,9 +203,246 @@ void ScenarioTyping()
     UI_CHECK(s.sharpen == 100.0f, "sharpening %g", s.sharpen);
 }
 
+// The document a run without dialog renders from the settings a dialog run recorded.
+HostDocument RenderRecorded(const std::vector<DescriptorItem>& recorded)
+{
+    HostModule module;
+    std::string error;
+    HostDocument out;
+    if (!HostModuleLoad(gModulePath, &module, &error))
+        return out;
+    {
+        HostSession session(module.entry, LoadImage());
+        session.SetDescriptor(recorded);
+        UI_CHECK(session.Play() == 0, "the replay of the recorded settings failed");
+        out = session.Document();
+    }
+    HostModuleUnload(&module);
+    return out;
+}
+
+// Enter ends with OK and the document holds the render of the settings shown; Escape ends with
+// a cancel and leaves settings and document as they were.
+void ScenarioKeys()
+{
+    const HostDocument original = LoadImage();
+    // The scripting keys carry colours in 8 bits: both runs take theirs from such keys.
+    std::vector<DescriptorItem> colours;
+    for (const char* key : {"0001", "0002", "0003", "0004", "0005", "0006"})
+        colours.push_back(DescriptorItemInteger(MakeFourCC(key[0], key[1], key[2], key[3]), 200));
+    {
+        DialogRun run(gModulePath, original, colours);
+        HWND dialog = run.WaitForDialog();
+        if (!dialog)
+            return;
+        const int mollweide = OutputProjectionIndex("Mollweide");
+        ChooseListItem(dialog, kIdOutputList, mollweide - 1);
+        TypeText(dialog, kIdLatitudeField, "25");
+        PressKey(dialog, VK_RETURN);
+        UI_CHECK(run.Finish() == 0, "Enter did not end the run with OK");
+        std::vector<DescriptorItem> recorded;
+        UI_CHECK(run.Session().GetDescriptor(&recorded), "nothing recorded");
+        SettingsRecord s;
+        run.Settings(&s);
+        UI_CHECK(s.outputProjection == mollweide && s.latitude == 25.0f, "the settings shown were not kept: %d %g",
+                 s.outputProjection, s.latitude);
+        const HostDocument replay = RenderRecorded(recorded);
+        if (replay.pixels != run.Session().Document().pixels) {
+            size_t differ = 0;
+            for (size_t i = 0; i < replay.pixels.size() && i < run.Session().Document().pixels.size(); ++i)
+                differ += replay.pixels[i] != run.Session().Document().pixels[i];
+            Fail("the document differs from the render of its settings in %zu of %zu bytes", differ, replay.pixels.size());
+            std::string error;
+            HostImageWrite(replay, (std::filesystem::path(gWorkFolder) / "replay.ppm").string(), "x.ppm", &error);
+            HostImageWrite(run.Session().Document(), (std::filesystem::path(gWorkFolder) / "dialog.ppm").string(), "x.ppm", &error);
+            for (const DescriptorItem& item : recorded)
+                Note("recorded %s", HostKeyFormatItem(item).c_str());
+        }
+        UI_CHECK(run.Session().Document().pixels != original.pixels, "the document was not rendered");
+    }
+    {
+        DialogRun run(gModulePath, original);
+        HWND dialog = run.WaitForDialog();
+        if (!dialog)
+            return;
+        SettingsRecord before;
+        run.Settings(&before);
+        ChooseListItem(dialog, kIdOutputList, 9);
+        TypeText(dialog, kIdSpinField, "33");
+        PressKey(dialog, VK_ESCAPE);
+        UI_CHECK(run.Finish() == kUserCanceledErr, "Escape did not cancel");
+        SettingsRecord after;
+        run.Settings(&after);
+        UI_CHECK(after.outputProjection == before.outputProjection && after.spin == before.spin,
+                 "Escape kept changed settings: output %d spin %g", after.outputProjection, after.spin);
+        UI_CHECK(run.Session().Document().pixels == original.pixels, "Escape changed the document");
+    }
+}
+
+// A typed value renders the preview once, a second after the typing stops.
+void ScenarioTimer()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    Sleep(500);
+    size_t perRender = 0;
+    for (int round = 0; round < 2; ++round) {
+        const size_t shown = run.Session().DisplayLog().size();
+        const int32_t advances = run.Session().Counters().advanceStateCalls;
+        TypeText(dialog, kIdLongitudeField, round == 0 ? "4" : "-4");
+        TypeText(dialog, kIdLongitudeField, round == 0 ? "45" : "-45");
+        Sleep(400);
+        UI_CHECK(run.Session().DisplayLog().size() == shown, "round %d: a render while typing", round);
+        Sleep(1600);
+        const size_t newShown = run.Session().DisplayLog().size() - shown;
+        const size_t newAdvances = size_t(run.Session().Counters().advanceStateCalls - advances);
+        UI_CHECK(newShown == 1, "round %d: %zu displayPixels calls after the wait, not 1", round, newShown);
+        UI_CHECK(newAdvances > 0, "round %d: no render", round);
+        if (round == 0)
+            perRender = newAdvances;
+        else
+            UI_CHECK(newAdvances == perRender, "round 1 asked %zu pieces, round 0 %zu: not one render each",
+                     newAdvances, perRender);
+    }
+    Screenshot("after-change");
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
+// Slider drags give the slider formula's value; the zoomed preview pans by the pointer's move
+// times the divisor.
+void ScenarioDrag()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const ControlRect slider = GetControlRect(kIdLatitudeSlider);
+    const int y = slider.top + 5;
+    const int xs[] = {slider.left + 1, slider.left + 60, 181, slider.right - 3, slider.right + 40};
+    MouseAt(dialog, WM_LBUTTONDOWN, xs[0], y, MK_LBUTTON);
+    for (int x : xs) {
+        MouseAt(dialog, WM_MOUSEMOVE, x, y, MK_LBUTTON);
+        const int want = std::max(-90, std::min(90, -90 + (x - 4 - 62) * 180 / 226));
+        UI_CHECK(ItemText(dialog, kIdLatitudeField) == std::to_string(want), "pointer at %d: latitude field %s, formula %d",
+                 x, ItemText(dialog, kIdLatitudeField).c_str(), want);
+    }
+    MouseAt(dialog, WM_LBUTTONUP, xs[4], y);
+
+    SettingsRecord s;
+    run.Settings(&s);
+    const int fit = s.zoomDivisor;
+    UI_CHECK(fit >= 2, "the picture fits at divisor %d: nothing to pan", fit);
+    Click(dialog, kIdZoomPercent);
+    UI_CHECK(ItemText(dialog, kIdZoomPercent) == "100%", "zoom text %s", ItemText(dialog, kIdZoomPercent).c_str());
+    Screenshot("zoomed");
+    run.Settings(&s);
+    const int x0 = s.scrollX, y0 = s.scrollY;
+    const ControlRect preview = GetControlRect(kIdPreview);
+    const int px = preview.left + 200, py = preview.top + 200;
+    MouseAt(dialog, WM_LBUTTONDOWN, px, py, MK_LBUTTON);
+    MouseAt(dialog, WM_MOUSEMOVE, px - 30, py - 10, MK_LBUTTON);
+    MouseAt(dialog, WM_LBUTTONUP, px - 30, py - 10);
+    run.Settings(&s);
+    UI_CHECK(s.scrollX == x0 + 30 && s.scrollY == y0 + 10, "scroll %d,%d from %d,%d: not moved by 30,10", s.scrollX,
+             s.scrollY, x0, y0);
+    Click(dialog, kIdZoomOut);
+    run.Settings(&s);
+    UI_CHECK(s.zoomDivisor == 2, "zoomed out to %d", s.zoomDivisor);
+    UI_CHECK(ItemText(dialog, kIdZoomPercent) == "50%", "zoom text %s", ItemText(dialog, kIdZoomPercent).c_str());
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
+// Undo and redo through a scripted run of changes, and a memory dot stored, hovered, recalled.
+void ScenarioUndoAndDots()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    std::vector<SettingsRecord> states(1);
+    run.Settings(&states[0]);
+    ChooseListItem(dialog, kIdOutputList, 4);
+    states.emplace_back();
+    run.Settings(&states.back());
+    Click(dialog, kIdCycleBlend);
+    states.emplace_back();
+    run.Settings(&states.back());
+    Click(dialog, kIdCycleInput);
+    states.emplace_back();
+    run.Settings(&states.back());
+    for (int round = 0; round < 2; ++round) {
+        SettingsRecord s;
+        Click(dialog, kIdUndo);
+        run.Settings(&s);
+        UI_CHECK(s.inputProjection == states[2].inputProjection && s.glueMode == states[2].glueMode,
+                 "undo gave input %d blend %d", s.inputProjection, s.glueMode);
+        Click(dialog, kIdUndo);
+        run.Settings(&s);
+        UI_CHECK(s.inputProjection == states[3].inputProjection, "redo gave input %d", s.inputProjection);
+    }
+    // Store the settings in dot 6 (slot 5), change them, hover and recall the dot.
+    const ControlRect dot = GetControlRect(MemoryDotControlId(5));
+    MouseAt(dialog, WM_LBUTTONDOWN, dot.left + 3, dot.top + 3, MK_LBUTTON);
+    MouseAt(dialog, WM_LBUTTONUP, dot.left + 3, dot.top + 3);
+    Sleep(300);
+    Click(dialog, kIdCycleOutput);
+    MouseAt(dialog, WM_MOUSEMOVE, dot.left + 3, dot.top + 3);
+    Screenshot("dot-hovered");
+    MouseAt(dialog, WM_LBUTTONDOWN, dot.left + 3, dot.top + 3, MK_LBUTTON);
+    MouseAt(dialog, WM_LBUTTONUP, dot.left + 3, dot.top + 3);
+    Sleep(500);
+    SettingsRecord s;
+    run.Settings(&s);
+    UI_CHECK(s.outputProjection == states[3].outputProjection, "the dot gave output %d", s.outputProjection);
+    UI_CHECK(std::strcmp(s.settingsName, "dot 6") == 0, "the recalled settings are named \"%s\"", s.settingsName);
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
+// A preset saved through the save dialog and opened again through the open dialog.
+void ScenarioPresets()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const std::string file = (std::filesystem::path(gWorkFolder) / "saved view.r2u").string();
+    ChooseListItem(dialog, kIdOutputList, 11);
+    TypeText(dialog, kIdLatitudeField, "-33.5");
+    PostClick(dialog, kIdSave);
+    HWND save = run.WaitForWindow("Save a settings file");
+    UI_CHECK(save != nullptr, "no save dialog");
+    if (save) {
+        Screenshot("save-dialog");
+        UI_CHECK(ChooseInFileDialog(save, file), "the save dialog has no name box");
+        WaitFor([&] { return std::filesystem::exists(file); }, 10000);
+    }
+    UI_CHECK(std::filesystem::exists(file), "no preset file was written");
+    ChooseListItem(dialog, kIdOutputList, 0);
+    TypeText(dialog, kIdLatitudeField, "0");
+    PostClick(dialog, kIdLoad);
+    HWND open = run.WaitForWindow("Open a settings file");
+    UI_CHECK(open != nullptr, "no open dialog");
+    if (open) {
+        UI_CHECK(ChooseInFileDialog(open, file), "the open dialog has no name box");
+        WaitFor([&] { return ItemText(dialog, kIdLatitudeField) == "-33.5"; }, 10000);
+    }
+    SettingsRecord s;
+    run.Settings(&s);
+    UI_CHECK(s.outputProjection == 12 && s.latitude == -33.5f, "opened output %d latitude %g", s.outputProjection,
+             s.latitude);
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
 const std::map<std::string, void (*)()> kScenarios = {
-    {"layout", ScenarioLayout},
-    {"typing", ScenarioTyping},
+    {"layout", ScenarioLayout}, {"typing", ScenarioTyping}, {"keys", ScenarioKeys},
+    {"timer", ScenarioTimer},   {"drag", ScenarioDrag},     {"undo-dots", ScenarioUndoAndDots},
+    {"presets", ScenarioPresets},
 };
 
 }  // namespace

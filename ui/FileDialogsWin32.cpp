@@ -1,0 +1,231 @@
+// The system's file dialogs: one save dialog for every written file and the open dialog for
+// settings files, whose template shows the chosen preset's thumbnail beside the file list.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/DialogServices.h"
+#include "host/HostAccess.h"
+#include "host/SettingsRecord.h"
+#include "host/StringUtils.h"
+#include "host/WorkState.h"
+#include "render/ImageCopy.h"
+#include "render/TexelAccess.h"
+#include "render/TiledImage.h"
+#include "ui/DialogServices.h"
+#include "ui/MainDialogWindows.h"
+#include "ui/Swatch.h"
+
+namespace {
+
+constexpr int32_t kPreviewItem = 123;
+
+// The filter of a file kind: description and pattern, each ending in a zero, and a second zero.
+const char* FilterOfKind(int32_t kind)
+{
+    switch (kind) {
+    case kFileKindSettings: return "Tarvola 2 presets (*.r2u)\0*.r2u\0";
+    case kFileKindPhotoshop: return "Photoshop files (*.psd)\0*.psd\0";
+    case kFileKindHtml: return "HTML files (*.html)\0*.html\0";
+    case kFileKindLDraw: return "LDraw files (*.ldr)\0*.ldr\0";
+    case kFileKindWavefront: return "Wavefront files (*.obj)\0*.obj\0";
+    default: return nullptr;
+    }
+}
+
+// After a choice: the folder buffer holds the chosen file's folder with its separator.
+void KeepChosenFolder(const char* file, char* folder)
+{
+    if (folder)
+        PathFolder(folder, file);
+}
+
+UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    CentreWindowOnParent(GetParent(hook));
+    return TRUE;
+}
+
+void PaintPreviewItem(HWND hook, WorkState* workState)
+{
+    HWND item = GetDlgItem(hook, kPreviewItem);
+    if (!item || !workState)
+        return;
+    RECT r;
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&r), 2);
+    PaintSwatchToWindow(workState, hook, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CentreWindowOnParent(GetParent(hook));
+        SetWindowLongPtrA(hook, GWLP_USERDATA, lParam);
+        return TRUE;
+    case WM_PAINT: {
+        const OPENFILENAMEA* record = reinterpret_cast<const OPENFILENAMEA*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
+        PAINTSTRUCT paint;
+        BeginPaint(hook, &paint);
+        EndPaint(hook, &paint);
+        if (record)
+            PaintPreviewItem(hook, reinterpret_cast<WorkState*>(record->lCustData));
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
+        if (notify && notify->hdr.code == CDN_SELCHANGE && notify->lpOFN) {
+            WorkState* workState = reinterpret_cast<WorkState*>(notify->lpOFN->lCustData);
+            char path[kPathChars] = "";
+            const LRESULT length = SendMessageA(GetParent(hook), CDM_GETFILEPATH, kPathChars, reinterpret_cast<LPARAM>(path));
+            if (length > 0 && length <= kPathChars)
+                ShowPresetThumbnail(workState, path, hook);
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+OPENFILENAMEA FileDialogRecord(char* file, char* title, char* folder, int32_t kind, const char* caption)
+{
+    OPENFILENAMEA record{};
+    record.lStructSize = sizeof record;
+    record.hInstance = static_cast<HINSTANCE>(gModuleHandle);
+    record.lpstrFilter = FilterOfKind(kind);
+    record.nFilterIndex = 1;
+    record.lpstrFile = file;
+    record.nMaxFile = kPathChars;
+    record.lpstrFileTitle = title;
+    record.nMaxFileTitle = title ? kPathChars : 0;
+    record.lpstrInitialDir = folder && folder[0] ? folder : nullptr;
+    record.lpstrTitle = caption;
+    record.lpstrDefExt = GetFilterExtension(0, record.lpstrFilter);
+    return record;
+}
+
+}  // namespace
+
+void CentreWindowOnParent(void* window)
+{
+    HWND target = static_cast<HWND>(window);
+    if (!target)
+        return;
+    HWND parent = GetParent(target);
+    RECT area;
+    GetWindowRect(parent ? parent : GetDesktopWindow(), &area);
+    RECT bounds;
+    GetWindowRect(target, &bounds);
+    const int32_t width = bounds.right - bounds.left;
+    const int32_t height = bounds.bottom - bounds.top;
+    int32_t x = area.left + ((area.right - area.left) - width) / 2;
+    int32_t y = area.top + ((area.bottom - area.top) - height) / 2;
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    SetWindowPos(target, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
+
+int32_t RunSaveFileDialog(char* file, char* title, char* folder, int32_t kind, const char* caption)
+{
+    if (gFileDialogOpen)
+        return 0;
+    OPENFILENAMEA record = FileDialogRecord(file, title, folder, kind, caption);
+    record.hwndOwner = static_cast<HWND>(gMainDialogWindow);
+    record.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    record.lpfnHook = SaveDialogHook;
+    gFileDialogOpen = 1;
+    const BOOL chosen = GetSaveFileNameA(&record);
+    gFileDialogOpen = 0;
+    if (!chosen)
+        return 0;
+    KeepChosenFolder(file, folder);
+    return 1;
+}
+
+int32_t RunOpenFileDialog(char* file, char* title, char* folder, int32_t kind, const char* caption,
+                          WorkState* workState)
+{
+    if (gFileDialogOpen)
+        return 0;
+    file[0] = 0;
+    OPENFILENAMEA record = FileDialogRecord(file, title, folder, kind, caption);
+    record.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    record.lpfnHook = SaveDialogHook;
+    HGLOBAL loaded = nullptr;
+    if (kind == kFileKindSettings) {
+        SwatchFillRamp(workState);
+        HRSRC found = FindResourceA(static_cast<HMODULE>(gModuleHandle), "FANCY_OPEN4", MAKEINTRESOURCEA(5));
+        loaded = found ? LoadResource(static_cast<HMODULE>(gModuleHandle), found) : nullptr;
+        if (void* templateBytes = loaded ? LockResource(loaded) : nullptr) {
+            record.hInstance = static_cast<HINSTANCE>(templateBytes);
+            record.Flags |= OFN_ENABLETEMPLATEHANDLE;
+            record.hwndOwner = static_cast<HWND>(gMainDialogWindow);
+            record.lpfnHook = OpenPresetPreviewHook;
+            record.lCustData = reinterpret_cast<LPARAM>(workState);
+        }
+    }
+    gFileDialogOpen = 1;
+    const BOOL chosen = GetOpenFileNameA(&record);
+    gFileDialogOpen = 0;
+    if (loaded)
+        FreeResource(loaded);
+    if (!chosen)
+        return 0;
+    KeepChosenFolder(file, folder);
+    return 1;
+}
+
+void PaintSwatchToWindow(WorkState* workState, void* window, int32_t left, int32_t top, int32_t width,
+                         int32_t height)
+{
+    if (!workState || !workState->previewImage.tiles || width < 1 || height < 1)
+        return;
+    TiledImage* picture = TiledImageNew(width, height, kPixelRgba8, kAddressClamp);
+    if (!picture)
+        return;
+    SwatchCopyTo(workState, picture);
+    // The picture as a top-down 32-bit block: one call where a pixel at a time would be slow.
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int32_t j = 0; j < height; ++j)
+        for (int32_t i = 0; i < width; ++i) {
+            int32_t r, g, b, a;
+            TiledImageGetRgba8(i, j, picture, 0, &r, &g, &b, &a);
+            pixels[size_t(j) * size_t(width) + size_t(i)] = uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+        }
+    TiledImageDelete(&picture);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HWND target = static_cast<HWND>(window);
+    HDC dc = GetDC(target);
+    SetDIBitsToDevice(dc, left, top, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), pixels.data(), &info,
+                      DIB_RGB_COLORS);
+    ReleaseDC(target, dc);
+}
+
+bool ShowPresetThumbnail(WorkState* workState, const char* path, void* window)
+{
+    HWND hook = static_cast<HWND>(window);
+    HWND item = hook ? GetDlgItem(hook, kPreviewItem) : nullptr;
+    if (!item || !path)
+        return false;
+    SwatchFillRamp(workState);
+    const bool read = ReadPresetThumbnail(workState, path);
+    if (!read)
+        SwatchFillRamp(workState);
+    PaintPreviewItem(hook, workState);
+    return read;
+}
