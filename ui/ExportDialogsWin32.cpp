@@ -219,6 +219,10 @@ void StoreBricks(HWND dialog)
 
 INT_PTR CALLBACK BrickSphereDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_DESTROY) {
+        ReleaseStaticPictures(dialog);
+        return FALSE;
+    }
     if (message == WM_INITDIALOG) {
         Opened(&gSizedOrBricks, dialog);
         SetItemInt(dialog, kEditFirst, gSettings->brickLayers);

@@ -124,6 +124,8 @@ void HandlePresetAndExportCommands(WorkState* workState, void* window, int32_t i
 {
     switch (id) {
     case kIdSave:
+        // What was typed and not yet taken by the re-render timer is part of what is saved.
+        TransferControlsToSettings(window, workState);
         SwatchMakeSourceThumbnail(workState);
         MakeSettingsFileName(gSettings->settingsName, kPathChars);
         SaveSettingsFileDialog(workState);

@@ -26,3 +26,5 @@ void RunMessageDialog(const char* resourceName);
 void OpenMakerHomePage();
 void CloseMessageBoxes();
 void CloseExportDialogs();
+// Deletes the pictures that a dialog's static controls loaded from its template.
+void ReleaseStaticPictures(void* window);

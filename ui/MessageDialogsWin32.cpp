@@ -53,6 +53,20 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
 }
 
+// The pictures a dialog's static controls loaded from its template are the dialog's to delete:
+// each is taken out of its control (which then deletes nothing) and deleted.
+BOOL CALLBACK ReleaseStaticPicture(HWND item, LPARAM)
+{
+    char className[16] = "";
+    GetClassNameA(item, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0 || (GetWindowLongA(item, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP)
+        return TRUE;
+    HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(SendMessageA(item, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (picture)
+        DeleteObject(picture);
+    return TRUE;
+}
+
 bool EraseWhite(HWND dialog, HDC dc)
 {
     RECT client;
@@ -79,6 +93,9 @@ INT_PTR CALLBACK AboutBoxDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         gAboutBoxOpen = 0;
         EndDialog(dialog, 1);
         return TRUE;
+    case WM_DESTROY:
+        ReleaseStaticPictures(dialog);
+        return FALSE;
     case WM_COMMAND:
         if (HIWORD(wParam) != 0 && HIWORD(wParam) != STN_CLICKED)
             return TRUE;
@@ -116,6 +133,9 @@ INT_PTR CALLBACK InfoBoxDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         gInfoBoxOpen = 0;
         EndDialog(dialog, 2);
         return TRUE;
+    case WM_DESTROY:
+        ReleaseStaticPictures(dialog);
+        return FALSE;
     case WM_TIMER:
         // The box lives beside the main dialog and goes when the main dialog has gone, so that the
         // main dialog's own modal loop can end.
@@ -133,6 +153,11 @@ INT_PTR CALLBACK InfoBoxDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 }  // namespace
+
+void ReleaseStaticPictures(void* window)
+{
+    EnumChildWindows(static_cast<HWND>(window), ReleaseStaticPicture, 0);
+}
 
 void RunMessageDialog(const char* resourceName)
 {

@@ -8,6 +8,9 @@
 #include <map>
 
 #include "DialogUiDriver.h"
+
+#include <commctrl.h>
+
 #include "hostsim/HostKeys.h"
 #include "projection/ProjectionNames.h"
 #include "ui/ControlTable.h"
@@ -126,8 +129,12 @@ void CheckPaintingLeaksNothing(HWND dialog)
     // Every painter runs on every repaint; a small update region keeps the screen's share of the
     // work (copying whole pictures to the display) out of the loop.
     const RECT corner{0, 0, 4, 4};
+    // Warm-up repaints, exactly like the counted ones: what the system makes once on first use
+    // (cached fonts, regions) is not the dialog's.
     for (int i = 0; i < 5; ++i)
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    for (int i = 0; i < 20; ++i)
+        RedrawWindow(dialog, &corner, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const DWORD start = GetTickCount();
     const int headroomBefore = GdiHeadroom();
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -439,7 +446,246 @@ void ScenarioPresets()
     run.Finish();
 }
 
+// Types into an edit of another dialog as a person would: a click gives it the focus, then the
+// characters replace its text.
+void TypeIntoFocused(HWND dialog, int id, const char* text)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+    for (const char* p = text; *p; ++p)
+        SendMessageA(edit, WM_CHAR, WPARAM(*p), 0);
+}
+
+int CountProcessWindows(const char* title)
+{
+    struct Count {
+        const char* title;
+        int n;
+    } count{title, 0};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            Count* c = reinterpret_cast<Count*>(data);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            char text[256];
+            GetWindowTextA(window, text, sizeof text);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::strcmp(text, c->title) == 0)
+                ++c->n;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+// Opens an option dialog with its button, returns its window.
+HWND OpenOptions(DialogRun& run, HWND dialog, int button, const char* title)
+{
+    PostClick(dialog, button);
+    HWND options = run.WaitForWindow(title, 10000);
+    UI_CHECK(options != nullptr, "no \"%s\" dialog", title);
+    return options;
+}
+
+void PressOk(HWND window)
+{
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+}
+
+// The export option dialogs: the clamping of their numbers, a width too large for 32 bits, one
+// instance each; the about and info boxes with their placement; the tooltips' texts.
+void ScenarioOptions()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    struct CubeCase {
+        const char* typed;
+        int32_t side;
+    };
+    for (const CubeCase& c : {CubeCase{"40000", 30000}, CubeCase{"1", 2}, CubeCase{"abc", 2}, CubeCase{"512", 512}}) {
+        HWND cube = OpenOptions(run, dialog, kIdCubeMap, "Cube map");
+        if (!cube)
+            return;
+        TypeIntoFocused(cube, 3, c.typed);
+        PressOk(cube);
+        WaitFor([&] { return FindProcessWindow("Cube map") == nullptr; }, 5000);
+        SettingsRecord s;
+        run.Settings(&s);
+        UI_CHECK(s.cubeSide == c.side, "cube side typed %s gave %d, not %d", c.typed, s.cubeSide, c.side);
+    }
+
+    HWND psd = OpenOptions(run, dialog, kIdPsdWithSize, "Export PSD image");
+    if (!psd)
+        return;
+    Screenshot("psd-options");
+    SendMessageA(GetDlgItem(psd, 11), BM_CLICK, 0, 0);
+    TypeIntoFocused(psd, 3, "512");
+    UI_CHECK(ItemText(psd, 4) == "256", "proportional height %s for width 512 of 1024 x 512", ItemText(psd, 4).c_str());
+    TypeIntoFocused(psd, 3, "99999999999");
+    UI_CHECK(ItemText(psd, 4) == "15000", "a width beyond 32 bits gave height %s", ItemText(psd, 4).c_str());
+    // The brick sphere shares the instance: its button brings this dialog up and opens nothing.
+    PostClick(dialog, kIdBrickSphere);
+    Sleep(700);
+    UI_CHECK(CountProcessWindows("Brick sphere") == 0, "a second option dialog opened beside the first");
+    PostClick(dialog, kIdPsdWithSize);
+    Sleep(700);
+    UI_CHECK(CountProcessWindows("Export PSD image") == 1, "the document dialog opened twice");
+    PressOk(psd);
+    WaitFor([&] { return FindProcessWindow("Export PSD image") == nullptr; }, 5000);
+    SettingsRecord s;
+    run.Settings(&s);
+    UI_CHECK(s.psdSizeChoice == 2 && s.psdWidth == 30000 && s.psdHeight == 15000, "document size mode %d, %d x %d",
+             s.psdSizeChoice, s.psdWidth, s.psdHeight);
+
+    HWND bricks = OpenOptions(run, dialog, kIdBrickSphere, "Brick sphere");
+    if (!bricks)
+        return;
+    Screenshot("brick-options");
+    TypeIntoFocused(bricks, 3, "200");
+    for (int box = 11; box <= 22; ++box)
+        CheckDlgButton(bricks, box, box == 11 || box == 13 ? BST_CHECKED : BST_UNCHECKED);
+    PressOk(bricks);
+    WaitFor([&] { return FindProcessWindow("Brick sphere") == nullptr; }, 5000);
+    run.Settings(&s);
+    UI_CHECK(s.brickLayers == 150 && s.brickColorset == 5, "brick layers %d, colour set %d", s.brickLayers,
+             s.brickColorset);
+
+    // The tooltip of the latitude slider, asked of the shared tooltip while the pointer is over it.
+    const ControlRect slider = GetControlRect(kIdLatitudeSlider);
+    MouseAt(dialog, WM_MOUSEMOVE, slider.left + 30, slider.top + 4);
+    int tooltips = 0;
+    HWND shared = nullptr;
+    for (HWND tip = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); tip;
+         tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr)) {
+        if (GetWindow(tip, GW_OWNER) != dialog)
+            continue;
+        ++tooltips;
+        if (GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
+            shared = tip;
+    }
+    // One for every control whose window takes clicks, and the shared one.
+    int clickable = 0;
+    for (int id = 1; id < kControlIdCount; ++id)
+        clickable += IsClickableControl(id) && GetDlgItem(dialog, id) ? 1 : 0;
+    UI_CHECK(tooltips == clickable + 1 && shared, "the dialog has %d tooltips for %d clickable controls%s", tooltips,
+             clickable, shared ? "" : " and no shared one");
+    if (shared) {
+        char text[260] = "";
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = dialog;
+        tool.uId = 0;
+        tool.lpszText = text;
+        SendMessageA(shared, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        UI_CHECK(std::strcmp(text, "Latitude of the view, in degrees") == 0, "the slider's tooltip reads \"%s\"", text);
+    }
+
+    // The about box: placed on the screen, one at a time, closed by its close message.
+    PostClick(dialog, kIdLogo);
+    HWND about = run.WaitForWindow("About", 10000);
+    UI_CHECK(about != nullptr, "no about box");
+    if (about) {
+        RECT r;
+        GetWindowRect(about, &r);
+        UI_CHECK(r.left >= 0 && r.top >= 0, "the about box at %ld,%ld", r.left, r.top);
+        UI_CHECK(ItemText(about, 5) == "Visit Bramble Hook's website...", "about button reads %s", ItemText(about, 5).c_str());
+        Screenshot("about");
+        PostClick(dialog, kIdLogo);
+        Sleep(500);
+        UI_CHECK(CountProcessWindows("About") == 1, "a second about box opened");
+        PostMessageA(about, WM_CLOSE, 0, 0);
+        WaitFor([&] { return FindProcessWindow("About") == nullptr; }, 5000);
+    }
+    // The info box stays beside the dialog and goes within a second or so after it.
+    PostClick(dialog, kIdInfo);
+    HWND info = run.WaitForWindow("Info", 10000);
+    UI_CHECK(info != nullptr, "no info box");
+    if (info)
+        Screenshot("info");
+    Click(dialog, kIdOk);
+    UI_CHECK(WaitFor([&] { return FindProcessWindow("Info") == nullptr; }, 5000), "the info box outlived the dialog");
+    run.Finish();
+}
+
+// Opening and closing each small dialog many times leaves no GDI object behind.
+void ScenarioDialogGdi()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    struct Box {
+        int button;
+        const char* title;
+        int times;
+    };
+    // Under Wine a dialog takes about two seconds to open and close: ten times each keeps the
+    // test short, and a leak of one object per opening still shows.
+    const Box boxes[] = {{kIdLogo, "About", 10}, {kIdInfo, "Info", 10}, {kIdCubeMap, "Cube map", 10},
+                         {kIdPsdWithSize, "Export PSD image", 10}, {kIdBrickSphere, "Brick sphere", 10}};
+    for (const Box& box : boxes) {
+        auto cycle = [&] {
+            PostClick(dialog, box.button);
+            HWND window = run.WaitForWindow(box.title, 10000);
+            if (window)
+                PostMessageA(window, WM_CLOSE, 0, 0);
+            WaitFor([&] { return FindProcessWindow(box.title) == nullptr; }, 5000);
+        };
+        cycle();
+        const int before = GdiHeadroom();
+        const DWORD start = GetTickCount();
+        for (int i = 0; i < box.times; ++i)
+            cycle();
+        const int after = GdiHeadroom();
+        UI_CHECK(after >= before, "%d openings of %s left %d GDI objects behind", box.times, box.title, before - after);
+        Note("%d openings of %s in %lu ms, GDI headroom %d and %d", box.times, box.title, GetTickCount() - start,
+             before, after);
+    }
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
+// The refusals of documents the module cannot filter.
+void ScenarioRefusals()
+{
+    struct Case {
+        bool advanceState;
+        int16_t imageMode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, kModeMultichannel, "The filter cannot handle multichannel images, only greyscale and RGB."},
+        {false, -1,
+         "The filter cannot run because your paint program does not support enough of the Photoshop 3.0 plug-in "
+         "standard."},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        HostConfig config;
+        config.advanceState = c.advanceState;
+        config.imageMode = c.imageMode;
+        DialogRun run(gModulePath, LoadImage(), {}, config);
+        HWND box = run.WaitForWindow("Plug-in error", 15000);
+        UI_CHECK(box != nullptr, "no refusal for %s", c.text);
+        if (!box)
+            continue;
+        UI_CHECK(ItemText(box, 100) == c.text, "the refusal reads \"%s\"", ItemText(box, 100).c_str());
+        RECT r;
+        GetWindowRect(box, &r);
+        UI_CHECK(r.left >= 0 && r.top >= 0, "the refusal at %ld,%ld", r.left, r.top);
+        Screenshot(shot++ == 0 ? "refusal-multichannel" : "refusal-host");
+        PressKey(box, VK_RETURN);
+        const OSErr result = run.Finish();
+        UI_CHECK(result == 1, "a refused run ended with %d", result);
+    }
+}
+
 const std::map<std::string, void (*)()> kScenarios = {
+    {"options", ScenarioOptions}, {"dialog-gdi", ScenarioDialogGdi}, {"refusals", ScenarioRefusals},
     {"layout", ScenarioLayout}, {"typing", ScenarioTyping}, {"keys", ScenarioKeys},
     {"timer", ScenarioTimer},   {"drag", ScenarioDrag},     {"undo-dots", ScenarioUndoAndDots},
     {"presets", ScenarioPresets},
