@@ -89,6 +89,7 @@ void HostRemoveOnInterrupt(const std::string& path)
         return;
     std::memcpy(gInterruptPath, path.c_str(), path.size() + 1);
     gInterruptArmed = 1;
+}
 
 void HostDisplayDraw(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, void*)
 {

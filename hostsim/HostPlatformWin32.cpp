@@ -92,6 +92,7 @@ void HostRemoveOnInterrupt(const std::string& path)
         return;
     std::memcpy(gInterruptPath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     gInterruptArmed = 1;
+}
 
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
                      int32_t row, void* platformContext)
