@@ -10,6 +10,7 @@
 #include "host/RectColor.h"
 #include "host/SettingsStream.h"
 #include "host/StringUtils.h"
+#include "host/Swatch.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
 #include "render/TexelAccess.h"
@@ -18,26 +19,12 @@
 
 namespace {
 
-constexpr int32_t kSwatchSide = 128;
-
 TiledImage* Swatch(WorkState* workState)
 {
     return workState && workState->previewImage.tiles ? &workState->previewImage : nullptr;
 }
 
 }  // namespace
-
-void SwatchFillRamp(WorkState* workState)
-{
-    TiledImage* swatch = Swatch(workState);
-    if (!swatch)
-        return;
-    for (int32_t y = 0; y < swatch->levelHeight[0]; ++y) {
-        const uint32_t grey = uint32_t(255 - (y < kSwatchSide ? y : kSwatchSide - 1));
-        for (int32_t x = 0; x < swatch->levelWidth[0]; ++x)
-            TiledImagePutRgba8(x, y, swatch, 0, grey, grey, grey, 255);
-    }
-}
 
 void SampleSourcePixel(int32_t x, int32_t y, float colour[4])
 {
@@ -91,20 +78,6 @@ void SwatchMakeSourceThumbnail(WorkState* workState)
     TiledImageRebuildLevels(picture);
     TiledImageCopyOrResample(picture, swatch);
     TiledImageDelete(&picture);
-}
-
-void SwatchCopyTo(WorkState* workState, TiledImage* image)
-{
-    TiledImage* swatch = Swatch(workState);
-    if (swatch && image)
-        TiledImageCopyOrResample(swatch, image);
-}
-
-void SwatchCopyFrom(WorkState* workState, const TiledImage* image)
-{
-    TiledImage* swatch = Swatch(workState);
-    if (swatch && image && image->tiles)
-        TiledImageCopyOrResample(image, swatch);
 }
 
 bool ReadPresetThumbnail(WorkState* workState, const char* path)

@@ -5,21 +5,18 @@
 
 #include <cstdint>
 
+#include "host/Swatch.h"
 #include "protocol/FilterProtocol.h"
 
 struct TiledImage;
 struct WorkState;
 
-// Row r (0..127) becomes grey 255 - r, opaque.
-void SwatchFillRamp(WorkState* workState);
 // One pixel of the preview buffer as RGBA floats, the position clamped into the buffer.
 void SampleSourcePixel(int32_t x, int32_t y, float colour[4]);
 // The square of the preview picture that the thumbnail takes: the smaller side, centred.
 VRect ThumbnailSquare(const VRect& passRect);
 // The swatch becomes the square thumbnail of the preview picture.
 void SwatchMakeSourceThumbnail(WorkState* workState);
-void SwatchCopyTo(WorkState* workState, TiledImage* image);
-void SwatchCopyFrom(WorkState* workState, const TiledImage* image);
 // Reads a settings file's thumbnail into the swatch; false for a path without a settings
 // extension or a file without a picture.
 bool ReadPresetThumbnail(WorkState* workState, const char* path);
