@@ -2,6 +2,8 @@
 // four-cornered cell mapped as a whole.
 #include "projection/NetPointMapper.h"
 
+#include "host/WorkState.h"
+#include "projection/FaceWarps.h"
 #include "projection/SphereCoords.h"
 #include "solids/FaceInterpolation.h"
 #include "solids/NetTriangles.h"
@@ -15,22 +17,21 @@ constexpr int32_t kAnamorphicAboutPivot = 3;
 }  // namespace
 
 void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
-                            float x, float y, WorkState*, Vec3f* direction, uint8_t* missed,
-                            FaceLookupState* state)
+                            float x, float y, WorkState* meshRef, Vec3f* direction,
+                            uint8_t* missed, FaceLookupState* state)
 {
     state->lastDirection = Vec3{1.0, 0.0, 0.0};
     if (solid->flatShape == 1) {
-        // The flat shapes map through the face warp of their kind; without one a point shows
-        // nothing rather than one colour over the whole shape.
-        state->cellIndex = 0;
-        *missed = 1;
-        return;
+        // The flat shapes map through the face warp of their kind.
+        TiledImage* grid = meshRef ? &meshRef->imageSlots[1] : nullptr;
+        MapFlatShapePoint(solid, w0, w1, w2, t, x, y, grid, direction, missed, state);
+    } else {
+        if (solid->netTriangles[t].quadCell)
+            NetCellPointToDirection(t, x, y, direction, solid);
+        else
+            InterpolateNetDirectionF(t, w0, w1, w2, direction, solid);
+        state->lastDirection = Vec3FromVec3f(*direction);
     }
-    if (solid->netTriangles[t].quadCell)
-        NetCellPointToDirection(t, x, y, direction, solid);
-    else
-        InterpolateNetDirectionF(t, w0, w1, w2, direction, solid);
-    state->lastDirection = Vec3FromVec3f(*direction);
     if (solid->lookupMode != 1) {
         // The corners carry equirectangular coordinates rather than points on the solid.
         EquirectToDirectionF(direction->x + kEquirectShift, direction->y, direction);

@@ -2,6 +2,7 @@
 #include "solids/SolidBuilder.h"
 
 #include "projection/ProjectionCodes.h"
+#include "solids/FlatShapeTables.h"
 #include "solids/SolidKinds.h"
 #include "solids/StaticSolidTables.h"
 
@@ -248,7 +249,7 @@ void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostPro
     record->kind = kind;
     const StaticRow* row = FindStaticRow(kind);
     StaticSolidTables tables{};
-    if (row && FindStaticSolidTables(kind, &tables)) {
+    if (row && (FindFlatShapeTables(kind, &tables) || FindStaticSolidTables(kind, &tables))) {
         ResetSolidRecord(record, hostProcs);
         ApplyStaticRow(record, *row, tables);
     } else if (IsProceduralKind(kind)) {

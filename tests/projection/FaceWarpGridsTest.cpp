@@ -437,7 +437,10 @@ TEST(FaceWarpGrids, ReuleauxEdgesStayOnTheirRays)
         for (int k = 0; k <= 50; ++k) {
             Cplx m = grid.Node(0, k) * std::conj(mid);
             EXPECT_NEAR(m.imag(), 0.0, 1e-6) << tag << " " << k;
-            if (InsideReuleaux(NetPoint(grid, k, 50 - k))) {
+            // The axis from the centre to the corner, also beyond the Reuleaux corner where a
+            // face and its mirror image interpolate against it; only the kept far corner of the
+            // octant grid lies off it.
+            if (!(tag == kGridReuleauxOctant && k == 50)) {
                 EXPECT_NEAR(grid.Node(k, 50 - k).imag(), 0.0, 1e-6) << tag << " " << k;
             }
         }

@@ -29,7 +29,8 @@ image of a tetrahedron's face. Grid 8 is the conformal map of that face onto a h
 stereographic coordinates: the unit disc), grid 7 its conformal map onto an octant of the sphere
 (given in orthographic coordinates about the octant's centre). Both go through Lee's flat triangle.
 Nodes outside the Reuleaux triangle, which the mappers never show but interpolate against near its
-edge, hold the map's reflection across the arc on their side (its analytic continuation). The far
+edge, hold the map's reflection across the arc on their side (its analytic continuation; on the
+axis beyond the corner, the two reflections' distance from the centre, on the axis). The far
 corner node of each keeps the value the mappers were built with.
 """
 import sys
@@ -371,16 +372,20 @@ def reuleaux_node(grid, x, y):
         reflected = True
         if not inside_reuleaux(z):
             sys.exit("grid %d node (%d, %d): its reflection is outside" % (grid, x, y))
+    # Beyond the Reuleaux corner the axis is where the reflections across the two arcs meet, as
+    # mirror images; a node on it takes their distance from the centre on the axis itself, so that
+    # a face and its mirror image read the same values there.
+    on_axis = x + y == 50 and reflected
     if grid == 8:
         u = reuleaux_to_disc(z)
         if reflected:
             u = 1 / mp.conj(u)
-        return (u.real, u.imag)
+        return (abs(u), 0.0) if on_axis else (u.real, u.imag)
     d = reuleaux_to_octant(z)
     if reflected:
         nrm = octant_edge_normal(1 if mine else -1)
         d = d - 2 * mp.fdot(d, nrm) * nrm
-    return (d[0], d[1])
+    return (mp.hypot(d[0], d[1]), 0.0) if on_axis else (d[0], d[1])
 
 
 # ----------------------------------------------------------------------------------------------
