@@ -4,10 +4,15 @@
 
 #include "hostsim/HostPlatform.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #if defined(TARVOLA_HAVE_OIIO)
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #endif
 
@@ -52,6 +57,71 @@ bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target,
 }
 
 #if defined(TARVOLA_HAVE_OIIO)
+
+namespace {
+
+// The file every OpenImageIO writer writes through. A failed write (a full disk, a file-size
+// limit) is remembered and every later write dropped while the writer is told that all went
+// well: a writer that learned of it could stop halfway, and libjpeg's default handler would end
+// the program with the half-written file left behind. The caller asks after closing.
+class CheckedOutputFile final : public OIIO::Filesystem::IOProxy {
+public:
+    explicit CheckedOutputFile(const std::string& path) : IOProxy(path, Write)
+    {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_)
+            failure_ = errno != 0 ? errno : EIO;
+    }
+    ~CheckedOutputFile() override { close(); }
+
+    const char* proxytype() const override { return "checked file"; }
+    void close() override
+    {
+        if (file_ && std::fclose(file_) != 0 && failure_ == 0)
+            failure_ = errno != 0 ? errno : EIO;
+        file_ = nullptr;
+        m_mode = Closed;
+    }
+    size_t write(const void* buffer, size_t size) override
+    {
+        pwrite(buffer, size, m_pos);
+        m_pos += int64_t(size);
+        return size;
+    }
+    size_t pwrite(const void* buffer, size_t size, int64_t offset) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_ != 0 || size == 0)
+            return size;
+        errno = 0;
+        if (offset != filePosition_ && fseeko(file_, off_t(offset), SEEK_SET) != 0) {
+            failure_ = errno != 0 ? errno : EIO;
+            return size;
+        }
+        if (std::fwrite(buffer, 1, size, file_) != size) {
+            failure_ = errno != 0 ? errno : EIO;
+            return size;
+        }
+        filePosition_ = offset + int64_t(size);
+        end_ = std::max(end_, filePosition_);
+        return size;
+    }
+    size_t read(void*, size_t) override { return 0; }
+    size_t pread(void*, size_t, int64_t) override { return 0; }
+    size_t size() const override { return size_t(end_); }
+
+    // After close: empty when every byte reached the file, else the system's reason.
+    std::string Failure() const { return failure_ == 0 ? std::string() : std::strerror(failure_); }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::mutex mutex_;
+    int64_t filePosition_ = 0;
+    int64_t end_ = 0;
+    int failure_ = 0;
+};
+
+}  // namespace
 
 bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error)
 {
@@ -141,7 +211,8 @@ bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error
 bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
                    std::string* error)
 {
-    auto out = OIIO::ImageOutput::create(formatName);
+    CheckedOutputFile file(path);
+    auto out = OIIO::ImageOutput::create(formatName, &file);
     if (!out) {
         *error = OIIO::geterror();
         if (error->empty())
@@ -178,7 +249,13 @@ bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::
         data = converted.data();
     }
     const OIIO::stride_t pixelStride = OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8);
-    if (!out->open(path, spec) || !out->write_image(type, data, pixelStride) || !out->close()) {
+    const bool written = out->open(path, spec) && out->write_image(type, data, pixelStride) && out->close();
+    file.close();
+    if (!file.Failure().empty()) {
+        *error = file.Failure();
+        return false;
+    }
+    if (!written) {
         *error = out->geterror();
         if (error->empty())
             *error = "cannot write the image";

@@ -2,6 +2,8 @@
 // with transparency, PFM for float images. These need no library, so every build has them.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,15 +34,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
 {
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        *error = "cannot create the file";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = std::strerror(errno);
         return false;
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        *error = "cannot write the file";
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int failure = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        *error = failure != 0 ? std::strerror(failure) : "cannot write the file";
         return false;
     }
     return true;

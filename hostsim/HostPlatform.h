@@ -25,7 +25,7 @@ std::string HostExecutableFolder();
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
                      int32_t row, void* platformContext);
 
-// Replaces target by source (a rename over an existing file).
+// Replaces target by source (a rename over an existing file) once source's data is on the disk.
 bool HostFileReplace(const std::string& source, const std::string& target, std::string* error);
 
 // While a path is set, an interrupt (SIGINT or SIGTERM; Ctrl+C, Ctrl+Break or the console

@@ -1,5 +1,6 @@
 // The stand-in host's operating-system layer on POSIX systems.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,12 +45,33 @@ std::string HostExecutableFolder()
     return ec ? std::string() : self.parent_path().string();
 }
 
+namespace {
+
+// Hands a file's or a folder's written data to the disk.
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return synced;
+}
+
+}  // namespace
+
 bool HostFileReplace(const std::string& source, const std::string& target, std::string* error)
 {
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
+    // The data reaches the disk before the name does: a crash then leaves the old file or the
+    // whole new one, never a short file under the target's name.
+    if (!SyncPath(source, O_RDONLY) || std::rename(source.c_str(), target.c_str()) != 0) {
         *error = std::strerror(errno);
         return false;
     }
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    SyncPath(folder.empty() ? "." : folder.string(), O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -58,7 +58,18 @@ std::string HostExecutableFolder()
 
 bool HostFileReplace(const std::string& source, const std::string& target, std::string* error)
 {
-    if (!MoveFileExW(Widen(source).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // The data reaches the disk before the name does: a crash then leaves the old file or the
+    // whole new one, never a short file under the target's name.
+    HANDLE file = CreateFileW(Widen(source).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
+    if (!flushed)
+        *error = LastErrorText();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!flushed)
+        return false;
+    if (!MoveFileExW(Widen(source).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *error = LastErrorText();
         return false;
     }

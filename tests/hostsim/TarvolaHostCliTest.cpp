@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +133,81 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
         EXPECT_FALSE(fs::exists(output));
         std::error_code ignored;
         fs::remove(partial, ignored);
+    }
+}
+
+// A document of noise, which no image format can pack much: every output of it is larger than
+// the file-size limit below.
+HostDocument NoiseDocument(int32_t width, int32_t height, bool alpha, int32_t depth)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, width, height, 3, alpha, depth);
+    const double full = depth == 8 ? 255.0 : depth == 16 ? double(kHostFull16) : 1.0;
+    uint32_t state = 12345;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < HostDocumentPlanes(doc); ++p) {
+                state = state * 1664525u + 1013904223u;
+                HostDocumentSetSample(&doc, x, y, p, std::round(double(state >> 24) / 255.0 * full));
+            }
+    return doc;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A full disk, here a file-size limit that every write beyond fails against (the signal the
+// limit sends ignored, as a full disk sends none), never destroys a file: with the output the
+// input, every writer's failure ends the run with the cause, the input is untouched and no
+// half-written file is left.
+TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
+{
+    constexpr rlim_t kLimit = 2048;
+    const struct {
+        const char* name;
+        bool alpha;
+        int32_t depth;
+    } formats[] = {
+        {"photo.png", false, 8}, {"photo.jpg", false, 8},  {"photo.tif", false, 16}, {"photo.exr", false, 32},
+        {"photo.hdr", false, 32}, {"photo.ppm", false, 8}, {"photo.pam", true, 16},  {"photo.pfm", false, 32},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        const std::string photo = Path(format.name);
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, format.alpha, format.depth), photo, photo, &error)) << error;
+        const std::string before = FileBytes(photo);
+        const std::string errors = Path("full.stderr");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{kLimit, kLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::setenv("TMPDIR", dir_.c_str(), 1);
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::execl(TARVOLA_HOST_PATH, TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set",
+                    "Toky=Mollweide", photo.c_str(), photo.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string told = FileBytes(errors);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
+        EXPECT_NE(told.find("cannot write " + photo + ": File too large"), std::string::npos) << told;
+        EXPECT_EQ(FileBytes(photo), before);
+        EXPECT_FALSE(fs::exists(photo + ".partial"));
+
+        // Without the limit the same run writes more than the limit allows: the limit was met.
+        const std::string free = Path(std::string("unlimited-") + format.name);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide", photo, free});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_GT(fs::file_size(free), uintmax_t(kLimit));
     }
 }
 
