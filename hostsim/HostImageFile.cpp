@@ -5,6 +5,7 @@
 #include "hostsim/HostPlatform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,15 @@ private:
     int failure_ = 0;
 };
 
+// libjpeg's warnings of data that ended early: "Premature end of JPEG file" and "Corrupt JPEG
+// data: premature end of data segment".
+bool MentionsMissingData(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(uint8_t(c)));
+    return text.find("premature end") != std::string::npos;
+}
+
 }  // namespace
 
 bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error)
@@ -187,6 +197,13 @@ bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error
         *error = in->geterror();
         if (error->empty())
             *error = "cannot read the pixels";
+        return false;
+    }
+    // A JPEG decoder that runs out of data only warns and fills the missing rows with grey: a
+    // damaged file must not pass for a whole one.
+    const std::string warning = in->geterror();
+    if (MentionsMissingData(warning)) {
+        *error = "the file is damaged: " + warning;
         return false;
     }
     const int planes = HostDocumentPlanes(*doc);

@@ -276,6 +276,23 @@ TEST_F(TarvolaHostCli, AnImageTooShortForItsSizeIsRefused)
     EXPECT_FALSE(fs::exists(Path("big-out.png")));
 }
 
+// A JPEG cut short is refused, not read with grey rows where its data ends.
+TEST_F(TarvolaHostCli, ATruncatedJpegIsRefused)
+{
+    const std::string whole = Path("whole.jpg");
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, false, 8), whole, whole, &error)) << error;
+    const std::string bytes = FileBytes(whole);
+    const std::string cut = Path("cut.jpg");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, cut, Path("cut-out.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("cannot read " + cut + ": the file is damaged"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("Premature end of JPEG file"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(Path("cut-out.png")));
+    EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("whole-out.png")}).exitCode, 0);
+}
+
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
 {
     const std::string output = Path("out.ppm");
