@@ -14,7 +14,8 @@ constexpr int32_t H = kGlueHalf;
 
 // The top can carry light above 1.0 after spreading, and the under comes from the host or the
 // export image: both are held to 0..1 so that every formula stays in its range and every
-// product fits in 32 bits.
+// product fits in 32 bits. The nearest step is taken, so that a 16-bit level a render left a
+// hair below itself keeps its value.
 int32_t GlueFixedFromFloat(float v)
 {
     if (!(v > 0.0f)) {
@@ -23,7 +24,7 @@ int32_t GlueFixedFromFloat(float v)
     if (v >= 1.0f) {
         return F;
     }
-    return static_cast<int32_t>(v * 32768.0f);
+    return static_cast<int32_t>(v * 32768.0f + 0.5f);
 }
 
 int32_t Pin(int32_t y, int32_t x)

@@ -168,14 +168,17 @@ void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRec
     StoreOutputPixel(x, y, f, rect);
 }
 
+// Stores round to the nearest level: truncating would take a level off a pixel that a render
+// left a hair below its value, and a filter that changes nothing would darken the image by a
+// level on every application.
 static uint8_t ToByte(float v)
 {
-    return uint8_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return uint8_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
 
 static uint16_t ToUint16(float v)
 {
-    return uint16_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 32768.0f));
+    return uint16_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 32768.0f + 0.5f));
 }
 
 static void StoreOwnBuffer(int32_t x, int32_t y, const float f[4], const VRect& rect)

@@ -155,7 +155,8 @@ TEST(BlendModes, TellingCases)
 {
     const float s = 1.0f / 32768.0f;
     const GreyCase cases[] = {
-        {1, 0.3f, 0.8f, 9830.0f * s},  // truncated to the fixed point, not rounded
+        {1, 0.3f, 0.8f, 9830.0f * s},  // to the nearest step of the fixed point: 9830.4
+        {1, 0.7f, 0.8f, 22938.0f * s},  // 22937.6
         {9, 0.5f, 0.5f, 0.25f},
         {7, 0.75f, 0.5f, 1.0f},
         {8, 0.25f, 0.5f, 0.0f},

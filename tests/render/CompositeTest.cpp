@@ -46,14 +46,15 @@ TEST_F(CompositeTest, FinishedColourStoredBySixteenAndEightBits)
         Rgba rendered;
         double stored[3];
     } cases[] = {
-        // Light above 1.0 spreads into the other channels: 0.2 + 0.4 x 60 / 256 / 2 = 0.246875.
-        {16, {{1.4f, 0.2f, 0.2f, 1.0f}}, {32768, 8089, 8089}},
-        {8, {{1.4f, 0.2f, 0.2f, 1.0f}}, {255, 62, 62}},
+        // Light above 1.0 spreads into the other channels: 0.2 + 0.4 x 60 / 256 / 2 = 0.246875,
+        // 8089.6 of 32768 and 62.95 of 255.
+        {16, {{1.4f, 0.2f, 0.2f, 1.0f}}, {32768, 8090, 8090}},
+        {8, {{1.4f, 0.2f, 0.2f, 1.0f}}, {255, 63, 63}},
         // 0.5703125 = 0.5 + 0.3 x 0.234375; nothing spreads when all three are above 1.0.
         {16, {{1.2f, 1.1f, 0.5f, 1.0f}}, {32768, 32768, 18688}},
         {16, {{1.2f, 1.1f, 1.3f, 1.0f}}, {32768, 32768, 32768}},
-        // Truncation, not rounding.
-        {8, {{0.99999f, 0.99999f, 0.5f, 1.0f}}, {254, 254, 127}},
+        // To the nearest level: 0.99999 and 0.5 (127.5) go up, 0.998 (254.49) down.
+        {8, {{0.99999f, 0.998f, 0.5f, 1.0f}}, {255, 254, 128}},
         {16, {{1.0f, 0.5f, 0.0f, 1.0f}}, {32768, 16384, 0}},
         {8, {{-0.25f, 0.0f, 1.0f, 1.0f}}, {0, 0, 255}},
     };
@@ -112,7 +113,7 @@ TEST_F(CompositeTest, EveryGlueModeStoresTheLimitedBlend)
         BlendPixel(spread, under, blended, mode);
         for (int32_t p = 0; p < 3; ++p) {
             const float limited = std::fmin(std::fmax(blended[p], 0.0f), 1.0f);
-            EXPECT_EQ(HostDocumentGetSample(host.Document(), x, 0, p), std::trunc(limited * 255.0f))
+            EXPECT_EQ(HostDocumentGetSample(host.Document(), x, 0, p), std::floor(limited * 255.0f + 0.5f))
                 << "mode " << mode << " plane " << p;
         }
     }
@@ -145,7 +146,7 @@ TEST_F(CompositeTest, GreyAndTransparency)
         BindGlobals(host);
         CompositeRect(VRect{0, 0, 1, 1}, {{{1.0f, 0.5f, 0.0f, 1.0f}}});
         const float grey = 0.5f * 0.59f + 1.0f * 0.3f + 0.0f * 0.11f;
-        EXPECT_EQ(HostDocumentGetSample(host.Document(), 0, 0, 0), std::trunc(grey * 32768.0f));
+        EXPECT_EQ(HostDocumentGetSample(host.Document(), 0, 0, 0), std::floor(grey * 32768.0f + 0.5f));
     }
     struct Case {
         float alpha;

@@ -104,3 +104,45 @@ TEST_F(EndToEndHost, TurningByHalfATurnShiftsTheMapByHalfItsWidth)
         EXPECT_LT(worst, 2.5 / 255.0);
     }
 }
+
+// A filter that changes nothing returns every level as it was: constant documents of every
+// 8-bit level, and a sweep of the 16-bit ones, through the default settings. A store that
+// truncated would take a level off each pass.
+TEST_F(EndToEndHost, TheIdentityKeepsEveryLevel)
+{
+    struct Sweep {
+        int32_t depth;
+        int32_t full;
+        int32_t step;
+    } sweeps[] = {{8, 255, 1}, {16, 32768, 331}};
+    for (const Sweep& sweep : sweeps) {
+        // Each document carries three levels, one per channel.
+        std::vector<int32_t> levels;
+        for (int32_t level = 0; level < sweep.full; level += sweep.step)
+            levels.push_back(level);
+        levels.push_back(sweep.full - 1);
+        levels.push_back(sweep.full);
+        while (levels.size() % 3 != 0)
+            levels.push_back(sweep.full / 2);
+        for (size_t first = 0; first < levels.size(); first += 3) {
+            HostDocument doc;
+            HostDocumentCreate(&doc, 16, 8, 3, false, sweep.depth);
+            for (int32_t y = 0; y < doc.height; ++y)
+                for (int32_t x = 0; x < doc.width; ++x)
+                    for (int32_t p = 0; p < 3; ++p)
+                        HostDocumentSetSample(&doc, x, y, p, levels[first + size_t(p)]);
+            HostDocument result;
+            Play(doc, 1, 1, {}, &result);
+            int32_t changed = 0;
+            for (int32_t y = 0; y < doc.height; ++y)
+                for (int32_t x = 0; x < doc.width; ++x)
+                    for (int32_t p = 0; p < 3; ++p)
+                        changed += HostDocumentGetSample(result, x, y, p) != levels[first + size_t(p)] ? 1 : 0;
+            EXPECT_EQ(changed, 0) << sweep.depth << "-bit levels " << levels[first] << ", " << levels[first + 1]
+                                  << ", " << levels[first + 2] << " come back as "
+                                  << HostDocumentGetSample(result, 0, 0, 0) << ", "
+                                  << HostDocumentGetSample(result, 0, 0, 1) << ", "
+                                  << HostDocumentGetSample(result, 0, 0, 2);
+        }
+    }
+}

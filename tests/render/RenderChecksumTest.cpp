@@ -105,32 +105,32 @@ std::vector<HostCase> HostCases()
 {
     const DescriptorItem turned[] = {Float("0034", 20.0), Float("0035", -35.0), Float("0036", 10.0)};
     return {
-        {"equirectangular unchanged, 8-bit", kRgb8, 1, 1, {}, 0x98c8864a3e29483dull},
-        {"Mollweide turned, 8-bit", kRgb8, 1, 46, {turned[0], turned[1], turned[2]}, 0xe319139c9079cba1ull},
+        {"equirectangular unchanged, 8-bit", kRgb8, 1, 1, {}, 0x274da1d9b1c431e3ull},
+        {"Mollweide turned, 8-bit", kRgb8, 1, 46, {turned[0], turned[1], turned[2]}, 0x7e6deea7204ed34bull},
         {"Hammer with a 30-degree graticule, 16-bit with transparency", kRgb16Alpha, 1, 11,
-         {Enumerated("Tgky", kEnumGridType, 6)}, 0x89bbee30a64df749ull},
+         {Enumerated("Tgky", kEnumGridType, 6)}, 0x02c50ece6da7e3fbull},
         {"Robinson, 32-bit float", kRgb32, 1, 80, {turned[1]}, 0x00a01303f6a2b0b6ull},
         {"stereographic little planet, grey", kGrey8, 1, 16, {Float("0034", -90.0), Float("0037", 110.0)},
-         0x03113427d65f9d3full},
+         0xbed1c5fdfcad48a9ull},
         {"rectilinear, multiply blend, 16-bit", kRgb16Alpha, 1, 14,
-         {Enumerated("GLUE", kEnumGlueType, 9), Float("0037", 80.0)}, 0xf39e79b2bd613a0eull},
+         {Enumerated("GLUE", kEnumGlueType, 9), Float("0037", 80.0)}, 0xf0e09bc2f61c1cceull},
         {"Omnimax, difference blend, 8-bit", kRgb8, 1, 43, {Enumerated("GLUE", kEnumGlueType, 4)},
-         0xf5813802231314faull},
+         0xc956d5896b41bcaaull},
         {"pinwheel, 32-bit float", kRgb32, 1, 19, {turned[0]}, 0x512012d12f33a79eull},
-        {"goggles with indicatrix marks, 8-bit", kRgb8, 1, 23, {Flag("0033")}, 0xb501a1bb7e8302e3ull},
-        {"gores 12, flipped, 16-bit", kRgb16Alpha, 1, 36, {Flag("0011")}, 0x13d7b4202439183full},
-        {"folding sphere, 8-bit", kRgb8, 1, 288, {}, 0x8768434b470c756bull},
-        {"Winkel Tripel from a mirror ball, 8-bit", kRgb8, 2, 35, {turned[2]}, 0xc6efd4a4243cc8c3ull},
+        {"goggles with indicatrix marks, 8-bit", kRgb8, 1, 23, {Flag("0033")}, 0x5f851b3930c7e3b1ull},
+        {"gores 12, flipped, 16-bit", kRgb16Alpha, 1, 36, {Flag("0011")}, 0x759972222627fe99ull},
+        {"folding sphere, 8-bit", kRgb8, 1, 288, {}, 0x63069a14a3cc3661ull},
+        {"Winkel Tripel from a mirror ball, 8-bit", kRgb8, 2, 35, {turned[2]}, 0xdeb1b0b37070f307ull},
         {"equirectangular from a horizontal cross, 16-bit", kRgb16Alpha, 27, 1, {},
-         0x9a5f8dd5bd500110ull},
+         0x459552057c6753beull},
         {"Mercator from a circular fisheye, 32-bit float", kRgb32, 8, 62, {}, 0x3e5bbe1504f6a0ccull},
-        {"Lagrange from Mollweide, grey", kGrey8, 7, 69, {turned[0], turned[1]}, 0xc602637e0be68641ull},
+        {"Lagrange from Mollweide, grey", kGrey8, 7, 69, {turned[0], turned[1]}, 0xcac0fd077d0be62aull},
         {"sinusoidal from Robinson, sharpened, 8-bit", kRgb8, 17, 13, {Float("0039", 40.0)},
-         0xb30c9492c1266958ull},
+         0xdf25d37ad16d3631ull},
         {"annulus from gores, screen blend, 8-bit", kRgb8, 12, 59, {Enumerated("GLUE", kEnumGlueType, 10)},
-         0x1144722d8d22591full},
+         0x324f819bdc0df374ull},
         {"cylindrical over several pieces, 8-bit", kWideRgb8, 1, 17, {turned[0], turned[1], turned[2]},
-         0xd846cee11c6b1f3cull},
+         0xb16ffb063d204818ull},
     };
 }
 
@@ -170,17 +170,17 @@ TEST_F(RenderChecksum, EveryInput)
 {
     // By input code; 0 and 29 unused.
     const uint64_t expected[33] = {
-        0x0ull, 0x3bb06a018a068489ull, 0x2695e4dca7890fffull,
-        0x0b5e37a2a83db647ull, 0xa599d6d90a4089fbull, 0xcc633dad436b6f3bull,
-        0x85e996f2a8381489ull, 0x71d43889693a4194ull, 0x386672d7a38a96acull,
-        0x2e95d9fa44f74bf3ull, 0xc63888400dab75f4ull, 0xccf76d69a5567e63ull,
-        0x52bb6122a5883232ull, 0xef36285ed1e1f6fbull, 0xd628c8358827456full,
-        0x5bd0dff521413ae4ull, 0x416b57dac18cc815ull, 0x85aaf3b87da70b16ull,
-        0x0bc89312ff8259c0ull, 0x18bb98317fedc0d0ull, 0xcf3764e298e30eadull,
-        0xbbffce6782b8714full, 0x69e0960415dc84d5ull, 0xeff25cd8ce7c3e99ull,
-        0x47ec0d44db43ba52ull, 0xed77fd3973e9673dull, 0x901418537a6c4475ull,
-        0x814d4f4ea8435e77ull, 0x60bb51f12b6ffb52ull, 0x0ull,
-        0x7b584fa822016bb1ull, 0x2bdb7646544a38caull, 0x0fa592463cd39ccaull,
+        0x0ull, 0x1fb148daa6e59c2cull, 0xb38584ec6a8e49f9ull,
+        0x934a3ee2a23b8f8aull, 0x34eec359e03311c2ull, 0xa17c49fc19165db0ull,
+        0xdbf5c1faa447f70cull, 0x15328bfec3524317ull, 0xcbc96f5593019d27ull,
+        0xb6b8a42be8bc5f80ull, 0x8e1042c2340fbcdaull, 0x4a975c173a567be4ull,
+        0x3aa0b843df4b6a0eull, 0x495a564d761c7decull, 0x6bcf606ff472884eull,
+        0x9844042a0b36cff9ull, 0x1c19feeebaf9e5a9ull, 0xac0abc0f350e7e5dull,
+        0x1530cadffc51e7c9ull, 0xc922091a0dfc612dull, 0x383db67c94cd9f93ull,
+        0x9eea53d919d85e3cull, 0x5e11075562a6900eull, 0x1a121f6af53adfadull,
+        0xf26fff41122b3113ull, 0x1f5da7776d491603ull, 0x016a20a9b925e42eull,
+        0x556ec125d975f3ddull, 0xb6c751ee9d234b3bull, 0x0ull,
+        0xc31a57b01bdde8cdull, 0x81450ead4c6ece34ull, 0x06af8d298bb2e534ull,
     };
     const Source source = {64, 32, 3, false, 8};
     for (int32_t input = 1; input <= 32; ++input) {
@@ -201,7 +201,7 @@ TEST_F(RenderChecksum, SelectionAndMask)
         HostDocument doc = SourceDocument(kRgb8);
         HostDocumentSelectRect(&doc, VRect{6, 10, 40, 70});
         const HostDocument out = PlayCase(doc, 1, 46, {Float("0035", 30.0)});
-        EXPECT_EQ(Hex(DocumentChecksum(out)), Hex(0x5d50e7736ea99ba9ull));
+        EXPECT_EQ(Hex(DocumentChecksum(out)), Hex(0x81839a0bf71720dbull));
     }
     {
         HostDocument doc = SourceDocument(kRgb16Alpha);
@@ -210,7 +210,7 @@ TEST_F(RenderChecksum, SelectionAndMask)
             for (int32_t x = 0; x < doc.width; ++x)
                 doc.mask[size_t(y) * doc.width + x] = uint8_t((x * 255) / (doc.width - 1));
         const HostDocument out = PlayCase(doc, 1, 16, {Float("0037", 140.0)});
-        EXPECT_EQ(Hex(DocumentChecksum(out)), Hex(0xea8c39bc8400a74aull));
+        EXPECT_EQ(Hex(DocumentChecksum(out)), Hex(0x630e460eab7f0db6ull));
     }
 }
 
@@ -223,9 +223,9 @@ TEST_F(RenderChecksum, PreviewAtEachQuality)
         int32_t quality;
         uint64_t expected;
     } cases[] = {
-        {46, 1, 0xa01fe0a3806ea384ull}, {46, 2, 0xe3e8f937ac833082ull}, {46, 3, 0xcff4342e803b1504ull},
-        {23, 1, 0x597ce9ef5c432059ull}, {23, 2, 0x0895f6b4ba261247ull}, {23, 3, 0xb3e9a120ad1310fcull},
-        {36, 1, 0x1be1d257387d3228ull}, {36, 2, 0xf1bd7d991d01eaf1ull}, {36, 3, 0x82642f266f3d6983ull},
+        {46, 1, 0xf01368ad994d242full}, {46, 2, 0xad59d12d41e4c8e1ull}, {46, 3, 0x2551545a655d9ff7ull},
+        {23, 1, 0x93fbe503f3fd34d9ull}, {23, 2, 0xb8be790e7d02ed73ull}, {23, 3, 0x44337580ddd616a6ull},
+        {36, 1, 0xd841fba5a33db5eaull}, {36, 2, 0x86299ef09fd677eaull}, {36, 3, 0x72622c680ef7eb11ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "output " << c.output << " quality " << c.quality);
