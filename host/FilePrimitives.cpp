@@ -1,6 +1,8 @@
 // File primitives over the C runtime's streams, with std::filesystem for cutting and folders.
 #include "host/FilePrimitives.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -26,6 +28,19 @@ OSErr ReadRaw(FileHandle* handle, void* bytes, size_t n, size_t* got)
     return kNoErr;
 }
 
+// Numbers for the names of files written beside their targets: different on every call, so that
+// two files written at once never meet, and a name already taken is followed by another.
+uint32_t NextUniqueNumber()
+{
+    static std::atomic<uint64_t> counter{0};
+    const uint64_t time = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t x = time ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15ull) ^ uint64_t(uintptr_t(&counter));
+    // The finaliser of splitmix64 spreads every input bit over the result.
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return uint32_t((x ^ (x >> 31)) >> 32);
+}
+
 }  // namespace
 
 OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode)
@@ -37,6 +52,8 @@ OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode)
         stream = std::fopen(path, "r+b");
         if (!stream)
             stream = std::fopen(path, "w+b");
+    } else if (mode == kFileReadUnlessLink) {
+        stream = PlatformOpenUnlessLink(path);
     } else {
         stream = std::fopen(path, "rb");
     }
@@ -78,20 +95,22 @@ bool FileHasError(const FileHandle* handle) { return std::ferror(handle->stream)
 
 OSErr FileOpenReplacing(const char* target, FileHandle* handle)
 {
-    if (!target || !handle || target[0] == 0 || StrLenBounded(target) + 1 > kPathChars - 1)
+    constexpr int32_t kSuffixChars = 1 + 8;  // "~" and eight hexadecimal digits
+    constexpr int32_t kTries = 16;
+    if (!target || !handle || target[0] == 0 || StrLenBounded(target) + kSuffixChars > kPathChars - 1)
         return kFileOpenErr;
-    char beside[kPathChars];
-    StrCopy(beside, target, kPathChars);
-    StrAppendChar(beside, kReplacingSuffix, kPathChars);
-    // A file left by an earlier failure is not written into: the new one starts empty.
-    std::error_code error;
-    std::filesystem::remove(beside, error);
-    std::FILE* stream = std::fopen(beside, "wb");
-    if (!stream)
-        return kFileOpenErr;
-    handle->stream = stream;
-    StrCopy(handle->path, beside, kPathChars);
-    return kNoErr;
+    // A name taken by another file, or by a link planted there, is passed over for the next.
+    for (int32_t attempt = 0; attempt < kTries; ++attempt) {
+        char beside[kPathChars];
+        std::snprintf(beside, sizeof beside, "%s%c%08x", target, kReplacingSuffix, unsigned(NextUniqueNumber()));
+        std::FILE* stream = PlatformCreateNewFile(beside);
+        if (stream) {
+            handle->stream = stream;
+            StrCopy(handle->path, beside, kPathChars);
+            return kNoErr;
+        }
+    }
+    return kFileOpenErr;
 }
 
 OSErr FileFinishReplacing(FileHandle* handle, const char* target)

@@ -17,6 +17,7 @@ constexpr OSErr kMissingPathRecordErr = 398;
 enum FileMode : int16_t {
     kFileRead = 0,
     kFileWrite = 1,  // created when missing, never truncated on opening
+    kFileReadUnlessLink = 2,  // read, but a name that is a link is refused as if it were missing
 };
 
 // An open file; the path is kept so that the file can be cut to length.
@@ -32,10 +33,12 @@ OSErr FileClose(FileHandle* handle);
 OSErr FileSetEnd(FileHandle* handle);
 // True once any read or write on the file has failed.
 bool FileHasError(const FileHandle* handle);
-// A file written whole or not at all: the bytes go to a new file beside the target (its name and
-// "~"), which takes the target's place only when every write, the flush to disk and the close
-// succeeded. Otherwise it is removed and the target stays as it was. Open: 99 when the file
-// beside cannot be created. Finish: 0, or -20 after any failure.
+// A file written whole or not at all: the bytes go to a new file beside the target (its name,
+// "~" and a name of its own, created afresh and private to the user, so that nothing planted
+// under a name known in advance is followed or written into), which takes the target's place
+// only when every write, the flush to disk and the close succeeded; a link at the target's name
+// is then replaced, not followed. Otherwise it is removed and the target stays as it was. Open:
+// 99 when the file beside cannot be created. Finish: 0, or -20 after any failure.
 OSErr FileOpenReplacing(const char* target, FileHandle* handle);
 OSErr FileFinishReplacing(FileHandle* handle, const char* target);
 void FileAbandonReplacing(FileHandle* handle);

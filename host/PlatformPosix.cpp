@@ -1,6 +1,7 @@
-// Without moveable memory, a zero-filled heap block serves.
+// Without moveable memory, a zero-filled heap block serves; files are opened by the POSIX calls.
 #include "host/Platform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,4 +24,26 @@ void* PlatformModuleInstance()
 bool PlatformFileSync(std::FILE* stream)
 {
     return fsync(fileno(stream)) == 0;
+}
+
+// A stream over an open descriptor, which it then owns; null, the descriptor closed, when none
+// can be made or the descriptor is not open.
+static std::FILE* StreamFromDescriptor(int fd, const char* mode)
+{
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(fd, mode);
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+std::FILE* PlatformCreateNewFile(const char* path)
+{
+    return StreamFromDescriptor(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600), "w+b");
+}
+
+std::FILE* PlatformOpenUnlessLink(const char* path)
+{
+    return StreamFromDescriptor(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), "rb");
 }

@@ -1,6 +1,7 @@
-// Moveable global memory and the module instance on Windows.
+// Moveable global memory, the module instance and the file calls on Windows.
 #include "host/Platform.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -40,4 +41,46 @@ void* PlatformModuleInstance()
 bool PlatformFileSync(std::FILE* stream)
 {
     return _commit(_fileno(stream)) == 0;
+}
+
+// A stream over an open handle, which it then owns; null, the handle closed, when none can be made.
+static std::FILE* StreamFromHandle(HANDLE handle, int flags, const char* mode)
+{
+    const int fd = _open_osfhandle(intptr_t(handle), flags);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, mode);
+    if (!stream)
+        _close(fd);
+    return stream;
+}
+
+std::FILE* PlatformCreateNewFile(const char* path)
+{
+    // CREATE_NEW fails on any name that exists; with the reparse-point flag a link there is not
+    // followed to its target either. The file takes the user's default security.
+    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return StreamFromHandle(handle, _O_RDWR | _O_BINARY, "w+b");
+}
+
+std::FILE* PlatformOpenUnlessLink(const char* path)
+{
+    // Opened as itself, not as what it points to, so that a link (a symbolic link or a junction,
+    // both reparse points) can be told and refused.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return StreamFromHandle(handle, _O_RDONLY | _O_BINARY, "rb");
 }

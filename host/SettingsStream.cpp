@@ -398,42 +398,27 @@ OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path)
     if (!path)
         return kFileOpenErr;
     std::error_code error;
-    // A file that exists must be open to writing, as it would be when written in place.
+    // A file that exists must be open to writing, as it would be when written in place. The probe
+    // neither creates nor cuts anything, whatever the name turns out to be.
     if (std::filesystem::exists(path->path, error)) {
-        FileHandle probe;
-        if (FileOpen(path->path, &probe, kFileWrite) != kNoErr)
+        std::FILE* probe = std::fopen(path->path, "r+b");
+        if (!probe)
             return kFileOpenErr;
-        FileClose(&probe);
+        std::fclose(probe);
     }
-    char beside[kPathChars];
-    StrCopy(beside, path->path, kPathChars);
-    if (StrLenBounded(beside) + 1 > kPathChars - 1)
-        return kFileOpenErr;
-    StrAppendChar(beside, '~', kPathChars);
-
     FileHandle file;
-    if (FileOpen(beside, &file, kFileWrite) != kNoErr)
+    if (FileOpenReplacing(path->path, &file) != kNoErr)
         return kFileOpenErr;
     WriteSettingsStream(workState, &file, kStreamFile, nullptr);
-    FileSetEnd(&file);
-    const bool failed = FileHasError(&file);
-    const OSErr closed = FileClose(&file);
-    if (failed || closed != kNoErr) {
-        std::filesystem::remove(beside, error);
-        return kWriteErr;
-    }
-    std::filesystem::rename(beside, path->path, error);
-    if (error) {
-        std::filesystem::remove(beside, error);
-        return kWriteErr;
-    }
-    return kNoErr;
+    return FileFinishReplacing(&file, path->path);
 }
 
 OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found)
 {
+    const bool refuseLink = (mode & kReadUnlessLink) != 0;
+    mode = int16_t(mode & ~kReadUnlessLink);
     FileHandle file;
-    if (!path || FileOpen(path->path, &file, kFileRead) != kNoErr)
+    if (!path || FileOpen(path->path, &file, refuseLink ? kFileReadUnlessLink : kFileRead) != kNoErr)
         return kFileOpenErr;
     if (found)
         *found = 0;

@@ -19,6 +19,9 @@ enum SettingsStreamMode : int16_t {
 enum SettingsReadMode : int16_t {
     kReadLoad = 0,           // load the settings
     kReadThumbnailOnly = 1,  // walk the stream for its picture; the settings stay as they are
+    // Added to either: a name that is a link is not followed and reads as a missing file. The
+    // fixed names of the temporary folder are read so, where another user could plant a link.
+    kReadUnlessLink = 0x10,
 };
 
 // Mode 1 writes the stream to the file at its current position; mode 0 writes the keys into

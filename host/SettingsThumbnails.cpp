@@ -245,7 +245,9 @@ bool LoadSettingsThumbnail(const char* path, TiledImage* target, WorkState* work
     PathRecord record = {};
     StrCopy(record.path, path, kPathChars);
     uint8_t found = 0;
-    ReadSettingsStream(workState, &record, kReadThumbnailOnly, &found);
+    // The files previewed so are the memory dots of the shared temporary folder: a link planted
+    // under a dot's name is not followed.
+    ReadSettingsStream(workState, &record, int16_t(kReadThumbnailOnly | kReadUnlessLink), &found);
     if (!found)
         return false;
     if (!TiledImageCreateNoBorder(target, size, size, kPixelRgba8, kAddressClamp))

@@ -60,5 +60,5 @@ void PendingThumbnailCommit(WorkState* workState, PendingThumbnail* pending, uin
 void PendingThumbnailRelease(PendingThumbnail* pending);
 
 // The picture of a settings file, resampled into target (already bound) as size x size; false
-// when the file has none or the target cannot be made.
+// when the file has none, cannot be read, is a link, or the target cannot be made.
 bool LoadSettingsThumbnail(const char* path, TiledImage* target, WorkState* workState, int32_t size);

@@ -22,6 +22,14 @@ constexpr const char* kFallbackTempFolder = "/tmp/";
 
 int32_t OtherSlot(int16_t slot) { return slot == 0 ? 1 : 0; }
 
+// The folder is shared with other users, who may plant a link under one of our fixed names: such
+// a name reads as missing. (The writes put a new file of their own in the name's place, which
+// replaces a link and never follows it.)
+OSErr ReadTempSettings(WorkState* workState, const PathRecord* path)
+{
+    return ReadSettingsFileEx(workState, path, int16_t(kReadLoad | kReadUnlessLink), nullptr);
+}
+
 }  // namespace
 
 int16_t MakeTempPath(PathRecord* record, const char* name)
@@ -67,7 +75,7 @@ OSErr LoadCachedSettings(WorkState* workState)
 {
     PathRecord path;
     MakeTempPath(&path, kCachedSettingsName);
-    return ReadSettingsFile(workState, &path);
+    return ReadTempSettings(workState, &path);
 }
 
 OSErr SaveMemoryDot(WorkState* workState, int32_t dot)
@@ -81,7 +89,7 @@ OSErr LoadMemoryDot(WorkState* workState, int32_t dot)
 {
     PathRecord path;
     MakeMemoryDotPath(&path, dot);
-    return ReadSettingsFile(workState, &path);
+    return ReadTempSettings(workState, &path);
 }
 
 void SaveMemoryDotMap()
@@ -89,13 +97,12 @@ void SaveMemoryDotMap()
     PathRecord path;
     MakeTempPath(&path, kMemoryDotMapName);
     FileHandle file;
-    if (FileOpenRecord(&path, &file, kFileWrite) != kNoErr)
+    if (FileOpenReplacing(path.path, &file) != kNoErr)
         return;
     FileWriteInt32BE(&file, kSettingsVersion);
     for (int32_t entry : gMemoryDotMap)
         FileWriteInt32BE(&file, entry);
-    FileSetEnd(&file);
-    FileClose(&file);
+    FileFinishReplacing(&file, path.path);
 }
 
 void LoadMemoryDotMap()
@@ -103,7 +110,7 @@ void LoadMemoryDotMap()
     PathRecord path;
     MakeTempPath(&path, kMemoryDotMapName);
     FileHandle file;
-    if (FileOpenRecord(&path, &file, kFileRead) != kNoErr)
+    if (FileOpenRecord(&path, &file, kFileReadUnlessLink) != kNoErr)
         return;
     int32_t version = 0;
     FileReadInt32BE(&file, &version);
@@ -145,7 +152,7 @@ void RestoreUndoSnapshot(WorkState* workState)
     if (UndoSnapshotHasFile(snapshot)) {
         PathRecord path;
         MakeUndoPath(&path, slot);
-        ReadSettingsFile(workState, &path);
+        ReadTempSettings(workState, &path);
     }
     workState->undoSlot = int16_t(slot);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,3 +37,24 @@ protected:
     std::filesystem::path folder;
     std::string oldTmp;
 };
+
+// Whether a file written beside name, to take its place (its name, "~" and a name of its own),
+// was left in the folder.
+inline bool LeftBeside(const std::filesystem::path& folder, const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(name + "~"))
+            return true;
+    return false;
+}
+
+// A full disk for this process, which should be a child: no file may grow past `bytes`, and a
+// write beyond fails with an error instead of the signal that would end the process.
+inline void LimitFileSize(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = bytes;
+    limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}

@@ -1,9 +1,7 @@
 // The layered Photoshop writer and the export descriptor: every depth, flat and layered, read
 // back by psd-tools, ImageMagick and exiftool; the descriptor's sizes against the headers
 // written; the bytes the format fixes; and files that cannot be written whole.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <cstring>
 #include <map>
@@ -554,16 +552,12 @@ TEST_F(PsdWriterTest, AFileIsWrittenWholeOrNotAtAll)
     // A full disk: the file may not grow past 64 KB; the write fails in a child process.
     EXPECT_EXIT(
         {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            limit.rlim_cur = 65536;
-            limit.rlim_max = 65536;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            LimitFileSize(65536);
             std::_Exit(Write(&d, "keep.psd") == kPsdWriteFailed ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(PathOf("keep.psd")), old);
-    EXPECT_FALSE(std::filesystem::exists(PathOf("keep.psd~")));
+    EXPECT_FALSE(LeftBeside(folder, "keep.psd"));
 
     // A folder that does not exist: nothing can be opened, nothing is made.
     EXPECT_EQ(Write(&d, "missing/none.psd"), kPsdOpenFailed);
@@ -585,12 +579,12 @@ TEST_F(PsdWriterTest, AFileIsWrittenWholeOrNotAtAll)
     uint8_t cancel = 0;
     EXPECT_EQ(WritePsdFile(workState, &path, &cancel, &plan, FailSecondLayer), kMemFullErr);
     EXPECT_EQ(ReadFileBytes(PathOf("keep.psd")), old);
-    EXPECT_FALSE(std::filesystem::exists(PathOf("keep.psd~")));
+    EXPECT_FALSE(LeftBeside(folder, "keep.psd"));
 
     // The written file replaces the old one.
     ASSERT_EQ(Write(&d, "keep.psd"), kPsdWritten);
     EXPECT_NE(ReadFileBytes(PathOf("keep.psd")), old);
-    EXPECT_FALSE(std::filesystem::exists(PathOf("keep.psd~")));
+    EXPECT_FALSE(LeftBeside(folder, "keep.psd"));
 }
 
 TEST_F(PsdWriterTest, SettingsKeywordsFollowTheSettings)

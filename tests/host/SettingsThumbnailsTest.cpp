@@ -344,6 +344,10 @@ TEST_F(ThumbnailTest, SettingsFilesCarryTheirThumbnailAndOlderFilesStillRead)
     TiledImageGetRgba8(80, 44, &dot, 0, &r, &g, &b, &a);
     EXPECT_NEAR(b, 220, 24);
     TiledImageRelease(&dot);
+    // A memory dot's name that is a link, planted in the shared temporary folder, shows nothing.
+    const std::string link = std::string(path.path) + " link";
+    std::filesystem::create_symlink(path.path, link);
+    EXPECT_FALSE(LoadSettingsThumbnail(link.c_str(), &dot, State(), 88));
 
     // A file written without a picture reads all the same and leaves the swatch as it was.
     TiledImageRelease(Swatch());

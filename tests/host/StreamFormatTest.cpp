@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "StreamTestSupport.h"
+#include "TempFolderTest.h"
 #include "host/SettingsStream.h"
 
 namespace {
@@ -284,17 +285,22 @@ TEST_F(StreamTest, ShorterRewriteLeavesNoOldBytes)
     WriteWholeFile(temp_.File("out.r2u"), std::vector<uint8_t>(1000, 0x55));
     ASSERT_EQ(WriteSettingsFile(State(), Path("out.r2u")), kNoErr);
     EXPECT_EQ(std::filesystem::file_size(temp_.File("out.r2u")), 384u);
-    EXPECT_FALSE(std::filesystem::exists(temp_.File("out.r2u~")));
+    EXPECT_FALSE(LeftBeside(temp_.Path(), "out.r2u"));
 }
 
 TEST_F(StreamTest, FailedWriteKeepsTheOldFile)
 {
     const std::vector<uint8_t> old(500, 0x42);
     WriteWholeFile(temp_.File("keep.r2u"), old);
-    // The file written beside the old one lands on a device that is always full.
-    std::filesystem::create_symlink("/dev/full", temp_.File("keep.r2u~"));
-    EXPECT_EQ(WriteSettingsFile(State(), Path("keep.r2u")), kWriteErr);
+    // A full disk: no file may grow past 100 bytes; the write fails in a child process.
+    EXPECT_EXIT(
+        {
+            LimitFileSize(100);
+            std::_Exit(WriteSettingsFile(State(), Path("keep.r2u")) == kWriteErr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadWholeFile(temp_.File("keep.r2u")), old);
+    EXPECT_FALSE(LeftBeside(temp_.Path(), "keep.r2u"));
 }
 
 TEST_F(StreamTest, UpgradesOfOlderVersions)

@@ -2,6 +2,7 @@
 // snapshots and their files, and the preset files behind the preset commands.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,70 @@ TEST_F(TempStoresTest, MemoryDotsRoundTrip)
     Settings().glueMode = 1;
     ASSERT_EQ(LoadMemoryDot(State(), 7), kNoErr);
     EXPECT_EQ(Settings().glueMode, 9);
+}
+
+// Another user may plant links in the shared temporary folder under the names the stores use,
+// and under the name the old writer wrote beside them: a save never writes through one (the
+// link's target keeps its bytes, a dangling link's target is not made, the name becomes our own
+// file), and a load reads no link.
+TEST_F(TempStoresTest, PlantedLinksAreNeitherFollowedNorRead)
+{
+    namespace fs = std::filesystem;
+    const fs::path elsewhere = fs::path(temp_.Path()) / "elsewhere";
+    fs::create_directory(elsewhere);
+    const std::vector<uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+    struct Store {
+        const char* name;
+        std::function<void()> save;
+        std::function<bool()> load;  // true when the saved value came back
+    };
+    const Store stores[] = {
+        {"Tarvola 2 cached settings D", [&] { SaveCachedSettings(State()); },
+         [&] { return LoadCachedSettings(State()) == kNoErr && Settings().outputProjection == 45; }},
+        {"Tarvola 2 A memory dot 7.r2u", [&] { SaveMemoryDot(State(), 7); },
+         [&] { return LoadMemoryDot(State(), 7) == kNoErr && Settings().outputProjection == 45; }},
+        {"Tarvola 2 memdot map 2",
+         [&] {
+             std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+             gMemoryDotMap[3] = 1;
+             SaveMemoryDotMap();
+         },
+         [&] {
+             std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+             LoadMemoryDotMap();
+             return gMemoryDotMap[3] == 1;
+         }},
+        {"Tarvola 2 undo 1", [&] { SaveUndoSnapshot(State(), true); }, nullptr},
+    };
+    for (const Store& store : stores) {
+        SCOPED_TRACE(store.name);
+        const fs::path name = fs::path(temp_.Path()) / store.name;
+        const fs::path target = elsewhere / (std::string(store.name) + " target");
+        const fs::path never = elsewhere / (std::string(store.name) + " never made");
+        WriteWholeFile(target.string(), precious);
+        fs::create_symlink(target, name);
+        fs::create_symlink(never, name.string() + "~");
+
+        SetDefaultSettings(State());
+        Settings().outputProjection = 45;
+        store.save();
+        EXPECT_EQ(ReadWholeFile(target.string()), precious);
+        EXPECT_FALSE(fs::exists(never));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name.string() + "~")));
+        if (!store.load)
+            continue;
+        SetDefaultSettings(State());
+        EXPECT_TRUE(store.load());
+
+        // The same file behind a link is not read.
+        const fs::path moved = elsewhere / (std::string(store.name) + " moved");
+        fs::rename(name, moved);
+        fs::create_symlink(moved, name);
+        SetDefaultSettings(State());
+        EXPECT_FALSE(store.load());
+        EXPECT_EQ(Settings().outputProjection, 1);
+    }
 }
 
 TEST_F(TempStoresTest, UndoBringsBackTheEarlierSettings)
