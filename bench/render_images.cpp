@@ -3,13 +3,13 @@
 
 #include <random>
 
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/ImageCopy.h"
 #include "render/JobScheduler.h"
-#include "render/KernelTable.h"
 #include "render/Samplers.h"
-#include "render/TexelAccess.h"
 #include "render/ThreadPlatform.h"
-#include "render/TiledImage.h"
 
 namespace {
 

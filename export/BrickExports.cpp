@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "export/BrickGrid.h"
+#include "base/TexelAccess.h"
 #include "export/DateText.h"
 #include "export/ExportDescriptor.h"
+#include "host/BrickGrid.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
-#include "render/TexelAccess.h"
 
 namespace {
 

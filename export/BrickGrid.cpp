@@ -1,9 +1,10 @@
 // The brick sphere's model: the palettes, the grid record and its cells, and the build of the
 // shell with its colours by majority vote or by error diffusion.
-#include "export/BrickGrid.h"
+#include "host/BrickGrid.h"
 
 #include <cstring>
 
+#include "base/TexelAccess.h"
 #include "host/MemoryBlocks.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -11,7 +12,7 @@
 #include "projection/OutputFormulas.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
-#include "render/TexelAccess.h"
+#include "render/ContextBuild.h"
 
 namespace {
 

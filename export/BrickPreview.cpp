@@ -1,9 +1,10 @@
 // The brick preview's ray march and the shading of the faces it hits.
-#include "export/BrickPreview.h"
+#include "render/BrickPreview.h"
 
-#include "export/BrickGrid.h"
+#include "host/BrickGrid.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "projection/MeshOutputTail.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 
@@ -157,4 +158,10 @@ void BrickFaceColour(int32_t status, float colour[4])
     for (int32_t i = 0; i < 3; ++i)
         colour[i] = float(int32_t(float(rgb[i]) * shade)) / 255.0f;
     colour[3] = 1.0f;
+}
+
+void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell)
+{
+    uint8_t miss = 0;
+    MapBrickSpherePixel(&miss, ctx->brickGrid, cell->mappedX, cell->mappedY, ctx, cell);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "export/BrickGrid.h"
+#include "host/BrickGrid.h"
 #include "protocol/FilterProtocol.h"
 
 struct WorkState;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "export/JpegLibrary.h"
 #include "export/MetadataBlock.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

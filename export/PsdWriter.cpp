@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportKeywords.h"
 #include "export/MetadataBlock.h"
@@ -13,8 +15,6 @@
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

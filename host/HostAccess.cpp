@@ -8,7 +8,6 @@ FilterRecord* gFilterRecord = nullptr;
 intptr_t* gDataHandle = nullptr;
 int16_t* gResult = nullptr;
 SPBasicSuite* gSPBasic = nullptr;
-void* gModuleHandle = nullptr;
 
 int16_t HostGetResult()
 {
@@ -98,21 +97,6 @@ bool HostIsEditableTransparency()
     const int16_t filterCase = gFilterRecord->filterCase;
     return filterCase == kFilterCaseEditableTransparencyNoSelection ||
            filterCase == kFilterCaseEditableTransparencyWithSelection;
-}
-
-bool IsFloatOutput()
-{
-    switch (gSettings->runMode) {
-    case 0:
-        return HostIs32BitImage();
-    case 2: {
-        const WorkBuffer* buffer = gWorkState ? gWorkState->workBuffer : nullptr;
-        const TiledImage* image = buffer ? buffer->outputImage : nullptr;
-        return image && (image->pixelFormat == kPixelGrayFloat || image->pixelFormat == kPixelRgbaFloat);
-    }
-    default:
-        return false;
-    }
 }
 
 int32_t ImageModeTo8Bit(int16_t imageMode)

@@ -12,7 +12,6 @@ extern FilterRecord* gFilterRecord;  // the AboutRecord during the about selecto
 extern intptr_t* gDataHandle;
 extern int16_t* gResult;
 extern SPBasicSuite* gSPBasic;
-extern void* gModuleHandle;
 
 // The result word of the current call; writing it is how every operation reports failure.
 int16_t HostGetResult();
@@ -52,7 +51,6 @@ bool HostIs8BitImage();
 bool HostIs16BitImage();
 bool HostIs32BitImage();
 bool HostIsEditableTransparency();
-bool IsFloatOutput();
 int32_t ImageModeTo8Bit(int16_t imageMode);
 
 void HostReportProgress(int32_t done, int32_t total);

@@ -1,4 +1,4 @@
-// Heap blocks, host buffers and the moveable-memory fallback for hosts without buffers.
+// Host buffers and the moveable-memory fallback for hosts without buffers.
 #include "host/MemoryBlocks.h"
 
 #include <cstdlib>
@@ -6,38 +6,6 @@
 
 #include "host/HostAccess.h"
 #include "host/Platform.h"
-
-void* BlockAlloc(int32_t size, intptr_t* tokenSlot, BufferProcs*)
-{
-    if (tokenSlot)
-        *tokenSlot = kHeapBlockToken;
-    if (size <= 0)
-        return nullptr;
-    return std::malloc(size_t(size));
-}
-
-void BlockFree(void** pointerSlot, intptr_t* tokenSlot, BufferProcs*)
-{
-    if (tokenSlot)
-        *tokenSlot = kHeapBlockToken;
-    if (pointerSlot && *pointerSlot) {
-        std::free(*pointerSlot);
-        *pointerSlot = nullptr;
-    }
-}
-
-void* MemAlloc(int32_t size)
-{
-    return size > 0 ? std::malloc(size_t(size)) : nullptr;
-}
-
-void MemFreeAndNull(void** pointerSlot)
-{
-    if (pointerSlot && *pointerSlot) {
-        std::free(*pointerSlot);
-        *pointerSlot = nullptr;
-    }
-}
 
 void* HostBufferAlloc(int32_t size, intptr_t* tokenSlot)
 {

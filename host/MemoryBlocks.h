@@ -1,28 +1,15 @@
-// Large blocks from the process heap and per-piece buffers from the host's buffer procedures,
-// each paired with a release that clears the caller's pointer slot.
+// Per-piece buffers from the host's buffer procedures, with moveable memory when the host has
+// none, each paired with a release that clears the caller's pointer slot; the heap blocks beside
+// them come from base/.
 #pragma once
 
 #include <cstdint>
 
+#include "base/HeapBlocks.h"
 #include "protocol/FilterProtocol.h"
 
-// The token value of a block that did not come from the host.
-constexpr intptr_t kHeapBlockToken = -1;
-
-void* BlockAlloc(int32_t size, intptr_t* tokenSlot, BufferProcs* bufferProcs);
-void BlockFree(void** pointerSlot, intptr_t* tokenSlot, BufferProcs* bufferProcs);
-void* MemAlloc(int32_t size);
-void MemFreeAndNull(void** pointerSlot);
 void* HostBufferAlloc(int32_t size, intptr_t* tokenSlot);
 void HostBufferFree(void** pointerSlot, intptr_t* tokenSlot);
 void* GlobalBlockAlloc(int32_t size);
 void GlobalBlockFree(void* pointer);
 
-// Typed conveniences over the untyped slots.
-template <typename T>
-inline void BlockFreeTyped(T** pointerSlot, intptr_t* tokenSlot)
-{
-    void* p = *pointerSlot;
-    BlockFree(&p, tokenSlot, nullptr);
-    *pointerSlot = static_cast<T*>(p);
-}

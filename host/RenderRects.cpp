@@ -8,8 +8,6 @@
 #include "host/RectColor.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
-#include "render/JobScheduler.h"
-#include "render/SourceLoader.h"
 
 VRect gRenderRect = {0, 0, 0, 0};
 
@@ -256,41 +254,6 @@ void ResetRenderPass(WorkState* workState)
     SetImageSize(workState, gRenderRect, 1);
     gSettings->scrollX = 0;
     gSettings->scrollY = 0;
-}
-
-void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params)
-{
-    const bool levelJob = jobCode == JobReduceLevel || jobCode == JobReduceLevelFloat;
-    *out = levelJob && params ? params->rect : gRenderRect;
-}
-
-void PrepareSourceImage(WorkState* workState)
-{
-    if (gSettings->sourceLoaded)
-        return;
-    const VRect filter = workState->filterRect;
-    if (!CreateSourceImageSlot(VRectWidth(filter), VRectHeight(filter), workState)) {
-        HostSetResult(kImageNotCreated);
-        return;
-    }
-    workState->loadRowCount = workState->renderHeight;
-    workState->loadFirstRow = 0;
-    workState->loadStep = 1;
-    workState->requestBase = 0;
-    workState->wantMask = 1;
-    workState->loadFlag1 = 1;
-    workState->loadFlag2 = 0;
-    LoadSourceImage(workState);
-}
-
-int32_t GetSourceWidth(WorkState* workState)
-{
-    if (gSettings->runMode == 2) {
-        const WorkBuffer* buffer = workState->workBuffer;
-        const TiledImage* image = buffer ? buffer->outputImage : nullptr;
-        return image && image->tiles ? image->levelWidth[0] : 0;
-    }
-    return VRectWidth(HostGetOutRect());
 }
 
 VPoint HostGetFloatCoord()

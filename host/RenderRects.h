@@ -7,7 +7,6 @@
 #include "protocol/FilterProtocol.h"
 
 struct WorkState;
-struct JobParams;
 
 extern VRect gRenderRect;
 
@@ -49,12 +48,6 @@ void SaveHostRequestState(HostRequestState* state, WorkState* workState);
 void ApplyHostRequestState(HostRequestState* state, WorkState* workState);
 void RestoreHostRequestState(HostRequestState* state, WorkState* workState);
 void ResetRenderPass(WorkState* workState);
-// The rectangle a job plans over: a level job's own rectangle, else the render rectangle.
-void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params);
-// Before every render: creates and loads the source image once per run; 999 in the result word
-// when the image cannot be made, the host's error when loading fails.
-void PrepareSourceImage(WorkState* workState);
-int32_t GetSourceWidth(WorkState* workState);
 // The host's origin of the filtered area: the 32-bit field when the host offers big documents,
 // else the filter rectangle's corner, which is where the host's 16-bit field points.
 VPoint HostGetFloatCoord();

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "base/TiledImage.h"
 #include "host/FilePrimitives.h"
-#include "render/TiledImage.h"
 
 struct MetadataBlock;
 struct WorkState;

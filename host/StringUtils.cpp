@@ -349,6 +349,3 @@ void DeriveSiblingPathWithExtension(const char* extension, PathRecord* out, cons
     DeriveSiblingPath(in, out, 0, 0, extension, sanitize, "", 0);
 }
 
-double Rsqrt(double x) { return x <= 0.0 ? 0.0 : 1.0 / std::sqrt(x); }
-
-float RsqrtF(float x) { return x <= 0.0f ? 0.0f : 1.0f / std::sqrt(x); }

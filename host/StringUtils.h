@@ -57,5 +57,3 @@ void DeriveSiblingPath(const PathRecord* in, PathRecord* out, int32_t number, in
 void DeriveSiblingPathWithExtension(const char* extension, PathRecord* out, const PathRecord* in,
                                     int32_t sanitize);
 
-double Rsqrt(double x);
-float RsqrtF(float x);

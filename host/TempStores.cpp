@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "host/FilePrimitives.h"
+#include "host/RenderSnapshot.h"
 #include "host/SettingsStream.h"
-#include "render/RenderSnapshot.h"
 
 int32_t gMemoryDotMap[kMemoryDotCount];
 

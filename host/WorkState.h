@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "export/BrickGrid.h"
+#include "base/KernelTable.h"
+#include "base/TiledImage.h"
+#include "host/BrickGrid.h"
 #include "host/SettingsRecord.h"
 #include "protocol/FilterProtocol.h"
-#include "render/KernelTable.h"
-#include "render/TiledImage.h"
 
 struct SolidRecord;
 
@@ -123,6 +123,8 @@ extern WorkState* gWorkState;
 
 // The run's solid, kept in the work buffer's storage.
 SolidRecord* WorkBufferSolid(WorkBuffer* buffer);
+// Releases the six cube-face images of the run.
+void FreeFaceImages();
 
 bool AllocWorkBuffers(WorkState* workState);
 void FailStartNoMemory(WorkState* workState);

@@ -24,6 +24,14 @@ SolidRecord* WorkBufferSolid(WorkBuffer* buffer)
     return reinterpret_cast<SolidRecord*>(buffer->solidStorage);
 }
 
+void FreeFaceImages()
+{
+    if (!gWorkState)
+        return;
+    for (int32_t slot = 3; slot < kImageSlotCount; ++slot)
+        TiledImageRelease(&gWorkState->imageSlots[slot]);
+}
+
 void ResetWorkImages(WorkState* workState)
 {
     workState->rowBuffer = nullptr;
@@ -68,7 +76,8 @@ bool AllocWorkBuffers(WorkState* workState)
     // The block comes from the heap uninitialised; every table in it is built before use, but
     // pointers and flags must start empty.
     std::memset(static_cast<WorkBufferFields*>(workState->workBuffer), 0, sizeof(WorkBufferFields));
-    workState->workBuffer->dotPreviewImage = TiledImageNew(100, 100, kPixelRgba8, kAddressClamp);
+    WorkBuffer* buffer = workState->workBuffer;
+    buffer->dotPreviewImage = TiledImageNew(&buffer->kernelTable, 100, 100, kPixelRgba8, kAddressClamp);
     workState->workBuffer->marker = kWorkBufferMarker;
     return true;
 }

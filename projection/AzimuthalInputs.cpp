@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "host/StringUtils.h"
 #include "projection/SphereCoords.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "projection/RingList.h"
 #include "projection/Vec3.h"
-#include "solids/RingList.h"
 
 constexpr int32_t kNoPreparedBand = -9999999;
 

@@ -5,10 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "projection/CubeWarpTable.h"
 #include "projection/ProjectionCodes.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

@@ -1,23 +1,9 @@
-// Conversions between pixel indices and the unit coordinates of the mappers, and the output
-// and source sizes that a projection context records.
+// Conversions between pixel indices and the unit coordinates of the mappers.
 #pragma once
 
 #include <cstdint>
 
 struct TiledImage;
-struct WorkState;
-
-// The size fields of a projection context, in the context's order. Aspect is height / width.
-struct ContextOutputSize {
-    float outputWidth;
-    float outputHeight;
-    float aspect;
-    float filterWidth;
-    float filterHeight;
-    float filterAspect;
-    float inverseWidth;
-    float inverseHeight;
-};
 
 // The context's two position offsets, subtracted from the unit coordinates of a pixel.
 struct PositionOffset {
@@ -27,11 +13,6 @@ struct PositionOffset {
 
 // The centre of pixel (i, j) of an n-by-m image as fractions of the image.
 void PixelToUnitCentre(int32_t i, int32_t j, float* x, float* y, float n, float m);
-void FilterRectAspect(const WorkState& state, float* width, float* height, float* aspect);
-// The filter rectangle, or the export image in run mode 2.
-void GetOutputSize(const WorkState& state, int32_t runMode, float* width, float* height,
-                   float* aspect);
-void SetContextOutputSize(const WorkState& state, int32_t runMode, ContextOutputSize* size);
 // The zoom divisor of a pass and the view's scroll position, in pixels.
 struct PixelStep {
     float step;

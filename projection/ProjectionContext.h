@@ -15,7 +15,6 @@ struct PieceRecord;
 struct PixelCell;
 struct SolidRecord;
 struct TiledImage;
-struct WorkState;
 
 constexpr int32_t kIndicatrixCapacity = 200;
 constexpr int32_t kIndicatrixPointCount = 128;
@@ -112,19 +111,3 @@ struct ProjectionContext {
 #if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(ProjectionContext) == 3192);
 #endif
-
-// Fills the context from gSettings and the work state. The renderer sets the source image,
-// the piece and its piece fields first (the build keeps them and clears everything else), and
-// initialises the piece's two lookup states; outputSearch, the piece's first, then takes the
-// output code, tiling scale and anamorphosis mode (null when there is none).
-void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
-                            FaceLookupState* outputSearch);
-// Zoom divisor and scroll offsets of the settings, the shared kernel table and a row buffer.
-void SetContextViewAndTables(WorkState* workState, ProjectionContext* context);
-// For index 1 the target becomes a copy of the source that reads image slot 2 and is spun a
-// quarter turn further; the target's piece fields stay as they were for every index.
-void CopyContextForSecondView(const ProjectionContext* source, ProjectionContext* target,
-                              int32_t index);
-// The mid colour, the output size fields and the solid, input solid and brick grid pointers.
-void AttachContextRecords(WorkState* workState, ProjectionContext* context);
-void BuildIndicatrixPoints(ProjectionContext* context);

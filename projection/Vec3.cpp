@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "host/StringUtils.h"
 
 int32_t IsNanFloat(float x)
 {
@@ -200,4 +199,14 @@ void Vec3fNormalizeSafeInline(Vec3f* v)
     v->x *= k;
     v->y *= k;
     v->z *= k;
+}
+
+double Rsqrt(double x)
+{
+    return x <= 0.0 ? 0.0 : 1.0 / std::sqrt(x);
+}
+
+float RsqrtF(float x)
+{
+    return x <= 0.0f ? 0.0f : 1.0f / std::sqrt(x);
 }

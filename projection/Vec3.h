@@ -44,6 +44,9 @@ double Vec3LengthSquared(Vec3 v);
 double Vec3Length(Vec3 v);
 double Vec3Distance(Vec3 a, Vec3 b);
 Vec3 Vec3Normalized(Vec3 v);
+// 1 / sqrt(x), and 0 for x <= 0.
+double Rsqrt(double x);
+float RsqrtF(float x);
 Vec3 Vec3DirectionTo(Vec3 a, Vec3 b);
 Vec3 Vec3WithLength(Vec3 v, double length);
 

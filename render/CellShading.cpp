@@ -5,13 +5,14 @@
 
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
-#include "projection/MapperPrep.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
+#include "render/ContextBuild.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"
+#include "render/MapperPrep.h"
 #include "render/Overlays.h"
 #include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
@@ -158,18 +159,18 @@ void RenderPieceCells(PieceRecord* piece)
     if (!part || !part->contexts)
         return;
     for (int32_t i = 0; i < part->contextCount; ++i)
-        MapPieceCells(piece->workState, &part->contexts[i], piece);
+        MapPieceCells(&part->contexts[i], piece);
     ShadePiecePixels(piece);
 }
 
-void MapPieceCells(WorkState* workState, ProjectionContext* context, PieceRecord* piece)
+void MapPieceCells(ProjectionContext* context, PieceRecord* piece)
 {
     PieceRenderParts* part = PieceGetRenderParts(piece);
     if (!part || !context->cellGrid)
         return;
     const VRect rect = piece->plan.pieceRect;
     for (int32_t y = rect.top - 1; y <= rect.bottom; ++y) {
-        PrepareRowBandFaces(workState, context, &part->lookups, y, rect, part->workingImage);
+        PrepareRowBandFaces(piece->workState, context, &part->lookups, y, rect, part->workingImage);
         for (int32_t x = rect.left - 1; x <= rect.right; ++x)
             PieceMapPoint(float(x), float(y), part->workingImage, context,
                           PieceCellAddress(x, y, context), piece);

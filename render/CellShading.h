@@ -20,7 +20,7 @@ void InitPieceContexts(WorkState* workState, ProjectionContext* contexts, int32_
 // Worker: maps the cells of each context of the piece, then shades its pixels.
 void RenderPieceCells(PieceRecord* piece);
 // Every cell of the context's grid, border included.
-void MapPieceCells(WorkState* workState, ProjectionContext* context, PieceRecord* piece);
+void MapPieceCells(ProjectionContext* context, PieceRecord* piece);
 // Zeroes the three inks of every cell of the piece rectangle.
 void ClearPieceOverlay(PieceRecord* piece);
 // Hands the graticule coordinates of the four corners of pixel (x, y) to the graticule overlay.

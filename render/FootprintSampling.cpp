@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "base/TexelAccess.h"
 #include "projection/ProjectionContext.h"
-#include "render/TexelAccess.h"
 
 namespace {
 

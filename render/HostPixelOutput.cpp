@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/TexelAccess.h"
 #include "host/HostAccess.h"
 #include "host/RectColor.h"
 #include "host/RenderRects.h"
@@ -10,7 +11,6 @@
 #include "host/WorkState.h"
 #include "render/BlendModes.h"
 #include "render/HostPixelInput.h"
-#include "render/TexelAccess.h"
 
 // Renderers leave alpha a little short of 1 where a pixel is fully covered; this boost makes
 // alpha from about 0.993 upward opaque.
@@ -27,6 +27,21 @@ static TiledImage* ExportImage()
 static bool InsidePiece(int32_t x, int32_t y, const VRect& rect)
 {
     return int64_t(x) >= rect.left && int64_t(x) < rect.right && int64_t(y) >= rect.top && int64_t(y) < rect.bottom;
+}
+
+bool IsFloatOutput()
+{
+    switch (gSettings->runMode) {
+    case 0:
+        return HostIs32BitImage();
+    case 2: {
+        const WorkBuffer* buffer = gWorkState ? gWorkState->workBuffer : nullptr;
+        const TiledImage* image = buffer ? buffer->outputImage : nullptr;
+        return image && (image->pixelFormat == kPixelGrayFloat || image->pixelFormat == kPixelRgbaFloat);
+    }
+    default:
+        return false;
+    }
 }
 
 void RequestHostRects(const VRect& rect)

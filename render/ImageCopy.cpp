@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/LevelReduction.h"
 #include "render/Samplers.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 static constexpr float kPushAlphaFloor = 0.0158730159f;  // 1/63: fainter taps do not count
 static constexpr float kHoleAlpha = 0.02f;

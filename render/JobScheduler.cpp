@@ -121,7 +121,7 @@ void FinishPiece(JobRun* run, JobSlot* slot)
     run->done += 1;
 
     if (run->error == 0 && run->started < run->total && !StartPiece(run, run->started, params, slot))
-        StopJob(run, kJobOutOfMemory);
+        StopJob(run, kMemFullErr);
 
     if (body->progress) {
         int32_t now = CurrentTimeSeconds();
@@ -211,18 +211,18 @@ JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& 
 
     OpenSlots(run, wanted);
     if (run->slotCount == 0)
-        StopJob(run, kJobOutOfMemory);
+        StopJob(run, kMemFullErr);
     for (int32_t i = 0; i < run->slotCount && run->error == 0; ++i) {
         if (!StartPiece(run, run->started, params, &run->slots[i]))
-            StopJob(run, kJobOutOfMemory);
+            StopJob(run, kMemFullErr);
     }
     while (run->running > 0) {
         int32_t r = ThreadEventWaitAny(run->doneEvents, run->slotCount);
         FinishPiece(run, &run->slots[r]);
     }
     CloseSlots(run);
-    if (run->error == kJobOutOfMemory && body->failed)
-        body->failed(kJobOutOfMemory);
+    if (run->error == kMemFullErr && body->failed)
+        body->failed(kMemFullErr);
     return JobOutcome{run->error, run->total, run->started, run->done, run->slotCount};
 }
 

@@ -56,7 +56,7 @@ struct JobBody {
     void (*failed)(int16_t result);
 };
 
-// What a run of a job came to: 0, the first non-zero finish result, or kJobOutOfMemory when a
+// What a run of a job came to: 0, the first non-zero finish result, or kMemFullErr when a
 // piece, event or thread could not be made; and how far it got.
 struct JobOutcome {
     int16_t result;
@@ -66,7 +66,6 @@ struct JobOutcome {
     int32_t workerCount;
 };
 
-constexpr int16_t kJobOutOfMemory = -108;
 // A job code the scheduler holds no body for (the output render runs through the render entry,
 // whose pieces need its set-up): the run is refused and nothing is planned.
 constexpr int16_t kJobRefused = kFilterBadParameters;

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "render/JobScheduler.h"
 #include "render/Samplers.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 // Row j, column i; the four corners are 0, so the kernel is not separable.
 static const int32_t kReduceKernel[6][6] = {

@@ -1,5 +1,7 @@
-// Cutting a job's rectangle into pieces, and the tile arithmetic behind it.
+// Cutting a job's rectangle into pieces with the tile arithmetic of the tiled images.
 #include "render/PiecePlan.h"
+
+#include "base/TiledImage.h"
 
 void PlanPieces(PiecePlan* plan, const VRect& rect)
 {
@@ -24,22 +26,4 @@ void PlanPieceRect(PiecePlan* plan)
     plan->pieceRect.left = left;
     plan->pieceRect.bottom = top + LastTileSize(row, plan->height, kPieceSide);
     plan->pieceRect.right = left + LastTileSize(column, plan->width, kPieceSide);
-}
-
-int32_t DivCeil(int32_t a, int32_t n)
-{
-    return int32_t((int64_t(a) + n - 1) / n);
-}
-
-int32_t CountTiles2D(int32_t w, int32_t h, int32_t n)
-{
-    return DivCeil(w, n) * DivCeil(h, n);
-}
-
-int32_t LastTileSize(int32_t i, int32_t a, int32_t n)
-{
-    int32_t count = DivCeil(a, n);
-    if (i >= count - 1)
-        return a - (count - 1) * n;
-    return n;
 }

@@ -1,5 +1,4 @@
-// The piece plan of a threaded job: a rectangle cut into 256 x 256 tiles numbered row by row,
-// and the whole-number tile arithmetic that the tiled images share.
+// The piece plan of a threaded job: a rectangle cut into 256 x 256 tiles numbered row by row.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +22,3 @@ struct PiecePlan {
 void PlanPieces(PiecePlan* plan, const VRect& rect);
 void PlanPieceRect(PiecePlan* plan);
 
-// The number of tiles of size n that cover a length a.
-int32_t DivCeil(int32_t a, int32_t n);
-int32_t CountTiles2D(int32_t w, int32_t h, int32_t n);
-// The size of tile i of a length a cut into tiles of n.
-int32_t LastTileSize(int32_t i, int32_t a, int32_t n);

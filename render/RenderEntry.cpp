@@ -4,13 +4,14 @@
 
 #include "host/HostAccess.h"
 #include "host/RenderRects.h"
+#include "host/RenderSnapshot.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"
 #include "render/PieceRecord.h"
 #include "render/RenderPreparation.h"
-#include "render/RenderSnapshot.h"
+#include "render/SourceLoader.h"
 
 
 static void RenderPieceWork(PieceRecord* piece)
@@ -50,6 +51,12 @@ static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork, R
                                          RenderPieceRelease, RenderProgress, HostSetResult};
 static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
                                          RenderPieceRelease, nullptr, HostSetResult};
+
+void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params)
+{
+    const bool levelJob = jobCode == JobReduceLevel || jobCode == JobReduceLevelFloat;
+    *out = levelJob && params ? params->rect : gRenderRect;
+}
 
 int16_t RunRenderJob()
 {

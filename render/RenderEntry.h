@@ -7,6 +7,7 @@
 #include "protocol/FilterProtocol.h"
 
 struct HostRequestState;
+struct JobParams;
 struct SettingsRecord;
 
 enum RunMode : int32_t {
@@ -23,5 +24,7 @@ void RenderFinalOutput();
 // Renders with the current settings, rectangle and run mode, then puts the three saved things
 // back.
 void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, SettingsRecord* snapshot);
+// The rectangle a job plans over: a level job's own rectangle, else the render rectangle.
+void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params);
 // The threaded render over the render rectangle; 0 or the job's error.
 int16_t RunRenderJob();

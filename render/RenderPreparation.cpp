@@ -2,15 +2,15 @@
 // edge behaviour each input projection needs, and the per-render marks.
 #include "render/RenderPreparation.h"
 
+#include "base/KernelTable.h"
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/ProjectionCodes.h"
 #include "render/ImageCopy.h"
-#include "render/KernelTable.h"
 #include "render/SourceLoader.h"
-#include "render/TiledImage.h"
 
 // The first entry of a lazily built mapping table holds this until the table is built.
 constexpr float kMapTableUnbuilt = 999.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TiledImage.h"
 #include "host/WorkState.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
@@ -14,7 +15,6 @@
 #include "render/SeamSupersampling.h"
 #include "render/SkyShading.h"
 #include "render/StatusColours.h"
-#include "render/TiledImage.h"
 
 PiecePointMapper gPiecePointMapper = MapOutputPoint;
 

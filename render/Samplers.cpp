@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/KernelTable.h"
-#include "render/TexelAccess.h"
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
 
 static constexpr float kScale2048Squared = 2.3841858e-7f;  // 2^-22
 static constexpr float kScale32768 = 3.0517578e-5f;        // 2^-15

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 
 // The source-coordinate derivatives of one output pixel.
 struct FootprintRecord {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "host/RectColor.h"
 #include "host/RenderRects.h"
@@ -13,7 +14,6 @@
 #include "render/HostPixelOutput.h"
 #include "render/ImageCopy.h"
 #include "render/RenderPreparation.h"
-#include "render/TiledImage.h"
 
 int32_t WorkingPixelFormat()
 {
@@ -22,6 +22,25 @@ int32_t WorkingPixelFormat()
     if (HostIs16BitImage())
         return kPixelRgba16;
     return kPixelRgba8;
+}
+
+void PrepareSourceImage(WorkState* workState)
+{
+    if (gSettings->sourceLoaded)
+        return;
+    const VRect filter = workState->filterRect;
+    if (!CreateSourceImageSlot(VRectWidth(filter), VRectHeight(filter), workState)) {
+        HostSetResult(kImageNotCreated);
+        return;
+    }
+    workState->loadRowCount = workState->renderHeight;
+    workState->loadFirstRow = 0;
+    workState->loadStep = 1;
+    workState->requestBase = 0;
+    workState->wantMask = 1;
+    workState->loadFlag1 = 1;
+    workState->loadFlag2 = 0;
+    LoadSourceImage(workState);
 }
 
 bool CreateSourceImageSlot(int32_t width, int32_t height, WorkState* workState)

@@ -10,6 +10,9 @@ struct WorkState;
 // The result word when an image of the pipeline cannot be allocated.
 constexpr int16_t kImageNotCreated = 999;
 
+// Before every render: creates and loads the source image once per run; 999 in the result word
+// when the image cannot be made, the host's error when loading fails.
+void PrepareSourceImage(WorkState* workState);
 // 9 (RGBA float) for a 32-bit document, 4 (RGBA 16-bit) for a 16-bit one, 3 (RGBA 8-bit) else.
 int32_t WorkingPixelFormat();
 bool CreateSourceImageSlot(int32_t width, int32_t height, WorkState* workState);

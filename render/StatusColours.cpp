@@ -1,8 +1,8 @@
 // Colours of the statuses the output mapper gives instead of a source point.
 #include "render/StatusColours.h"
 
-#include "export/BrickPreview.h"
 #include "projection/ProjectionContext.h"
+#include "render/BrickPreview.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "host/MemoryBlocks.h"
+#include "base/HeapBlocks.h"
 #include "projection/Plane.h"
 #include "solids/EdgeFlags.h"
 #include "solids/FaceGeometry.h"

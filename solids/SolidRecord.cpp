@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/MemoryBlocks.h"
+#include "base/HeapBlocks.h"
 
 namespace {
 

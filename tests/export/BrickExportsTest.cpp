@@ -12,12 +12,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "ExportTestSupport.h"
+#include "base/KernelTable.h"
 #include "export/BrickExports.h"
 #include "export/DateText.h"
 #include "export/ExportDescriptor.h"
 #include "export/PsdWriter.h"
-#include "render/KernelTable.h"
+#include "ExportTestSupport.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
 

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "export/BrickPreview.h"
 #include "host/EnumCodes.h"
-#include "host/PluginEntry.h"
 #include "hostsim/HostDescriptor.h"
 #include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
+#include "render/BrickPreview.h"
 #include "render/StatusColours.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 
-#include "export/BrickGrid.h"
+#include "base/TexelAccess.h"
+#include "host/BrickGrid.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/MapFormulas.h"
 #include "projection/ProjectionCodes.h"
-#include "render/TexelAccess.h"
 
 struct Rgba8 {
     int32_t r;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "render/KernelTable.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 
 // Output and exit status of a shell command (stderr folded into the output when asked).
 struct CommandResult {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "export/JpegCodec.h"
 #include "ExportTestSupport.h"
 #include "TempFolderTest.h"
-#include "export/JpegCodec.h"
 
 namespace {
 

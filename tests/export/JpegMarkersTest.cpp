@@ -3,10 +3,10 @@
 #include <cstring>
 #include <regex>
 
-#include "ExportTestSupport.h"
-#include "TempFolderTest.h"
 #include "export/JpegCodec.h"
 #include "export/MetadataBlock.h"
+#include "ExportTestSupport.h"
+#include "TempFolderTest.h"
 
 namespace {
 

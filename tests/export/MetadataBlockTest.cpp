@@ -6,12 +6,12 @@
 #include <map>
 #include <sstream>
 
-#include "ExportTestSupport.h"
-#include "TempFolderTest.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportKeywords.h"
 #include "export/JpegCodec.h"
 #include "export/MetadataBlock.h"
+#include "ExportTestSupport.h"
+#include "TempFolderTest.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <map>
 #include <sstream>
 
-#include "ExportTestSupport.h"
-#include "TempFolderTest.h"
+#include "base/KernelTable.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportKeywords.h"
 #include "export/MetadataBlock.h"
 #include "export/PsdWriter.h"
+#include "ExportTestSupport.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
-#include "render/KernelTable.h"
+#include "TempFolderTest.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/KernelTable.h"
+#include "base/TiledImage.h"
 #include "export/JpegCodec.h"
-#include "render/KernelTable.h"
-#include "render/TiledImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

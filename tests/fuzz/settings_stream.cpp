@@ -9,11 +9,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/KernelTable.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
 #include "host/Swatch.h"
 #include "host/WorkState.h"
-#include "render/KernelTable.h"
 
 namespace {
 

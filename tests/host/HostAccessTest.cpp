@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "render/HostPixelOutput.h"
+
 using HostAccessTest = BareHostTest;
 
 static OSErr AdvanceOk() { return 0; }

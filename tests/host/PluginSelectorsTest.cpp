@@ -14,10 +14,10 @@
 
 #include "host/EnumCodes.h"
 #include "host/HostAccess.h"
-#include "host/PluginEntry.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
 #include "TempFolderTest.h"
 
 namespace {

@@ -2,10 +2,12 @@
 // divisor's guards, the rectangle a job plans over, and the source width by run mode.
 #include <gtest/gtest.h>
 
-#include "HostFixture.h"
 #include "host/RectColor.h"
 #include "host/RenderRects.h"
+#include "HostFixture.h"
 #include "render/JobScheduler.h"
+#include "render/RenderEntry.h"
+#include "render/SourceLoader.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(RenderRectsTest, FitScaleOfEmptyRectangles)
     }
 }
 
-TEST_F(RenderRectsTest, JobRectangleAndSourceWidth)
+TEST_F(RenderRectsTest, JobRectangle)
 {
     gRenderRect = VRect{5, 6, 70, 80};
     JobParams params;
@@ -109,13 +111,6 @@ TEST_F(RenderRectsTest, JobRectangleAndSourceWidth)
         GetRenderRectFor(&rect, code, &params);
         EXPECT_TRUE(VRectEqual(rect, params.rect));
     }
-
-    big.outRect32 = VRect{0, 40000, 10, 45000};
-    settings->runMode = 0;
-    EXPECT_EQ(GetSourceWidth(workState.get()), 5000);
-    // In an export pass the export image gives the width; without one there is none.
-    settings->runMode = 2;
-    EXPECT_EQ(GetSourceWidth(workState.get()), 0);
 }
 
 // A source image that cannot be made leaves 999 and nothing loaded; a loaded source is kept.

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "StreamTestSupport.h"
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
 #include "export/JpegCodec.h"
 #include "host/SettingsStream.h"
 #include "host/SettingsThumbnails.h"
 #include "host/Swatch.h"
 #include "render/ImageCopy.h"
-#include "render/KernelTable.h"
-#include "render/TexelAccess.h"
+#include "StreamTestSupport.h"
 
 namespace {
 

@@ -141,8 +141,6 @@ TEST(Strings, SearchesAndFilters)
     EXPECT_STREQ(number, "-1.5+3");
     StrKeepInteger(number);
     EXPECT_STREQ(number, "-15+3");
-    EXPECT_EQ(Rsqrt(4.0), 0.5);
-    EXPECT_EQ(RsqrtF(-1.0f), 0.0f);
 }
 
 }  // namespace

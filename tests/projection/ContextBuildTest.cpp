@@ -16,6 +16,7 @@
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
+#include "render/ContextBuild.h"
 #include "solids/SolidRecord.h"
 
 namespace {

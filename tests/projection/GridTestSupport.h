@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TiledImage.h"
 #include "projection/OutputMapper.h"
 #include "projection/OutputWindow.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
-#include "render/TiledImage.h"
 
 struct GridImage {
     TiledImage image;

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/TiledImage.h"
 #include "projection/MapFormulas.h"
-#include "projection/MapperPrep.h"
 #include "projection/OutputMapper.h"
 #include "projection/OutputWindow.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "projection/ViewRotation.h"
-#include "render/TiledImage.h"
+#include "render/MapperPrep.h"
 
 struct MapperFixtureContext {
     ProjectionContext ctx;

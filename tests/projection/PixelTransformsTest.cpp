@@ -5,6 +5,7 @@
 
 #include "host/WorkState.h"
 #include "projection/PixelTransforms.h"
+#include "render/ContextBuild.h"
 
 namespace {
 

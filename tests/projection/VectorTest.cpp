@@ -8,6 +8,14 @@
 
 namespace {
 
+TEST(VectorTest, ReciprocalSquareRootIsZeroWhereItHasNoValue)
+{
+    EXPECT_EQ(Rsqrt(4.0), 0.5);
+    EXPECT_EQ(RsqrtF(0.25f), 2.0f);
+    EXPECT_EQ(Rsqrt(0.0), 0.0);
+    EXPECT_EQ(RsqrtF(-1.0f), 0.0f);
+}
+
 TEST(VectorTest, ZeroVectorRuleOfEachNormaliser)
 {
     Vec3 safe{0.0, 0.0, 0.0};

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "RenderFrameFixture.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/BlendModes.h"
 #include "render/HostPixelInput.h"
 #include "render/HostPixelOutput.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "RenderFrameFixture.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <random>
 
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "projection/ProjectionContext.h"
 #include "render/FootprintSampling.h"
-#include "render/KernelTable.h"
 #include "render/LevelReduction.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

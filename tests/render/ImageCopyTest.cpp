@@ -1,10 +1,10 @@
 // Copies, resampling, the test pattern and hole filling of tiled images.
 #include <gtest/gtest.h>
 
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/ImageCopy.h"
-#include "render/KernelTable.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "render/JobScheduler.h"
-#include "render/TexelAccess.h"
 #include "render/ThreadPlatform.h"
-#include "render/TiledImage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/KernelTable.h"
+#include "base/KernelTable.h"
 
 namespace {
 

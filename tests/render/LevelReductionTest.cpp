@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/ImageCopy.h"
 #include "render/LevelReduction.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "host/EnumCodes.h"
-#include "host/PluginEntry.h"
 #include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
 #include "projection/ProjectionCodes.h"
 #include "TempFolderTest.h"
 

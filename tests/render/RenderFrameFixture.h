@@ -15,11 +15,11 @@
 
 #include "host/HostAccess.h"
 #include "host/RectColor.h"
-#include "host/PluginEntry.h"
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
 #include "TempFolderTest.h"
 
 class RenderFrameFixture : public TempFolderTest {

@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "RenderFrameFixture.h"
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
 #include "host/MemoryBlocks.h"
+#include "host/RenderSnapshot.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"
-#include "render/KernelTable.h"
 #include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"
-#include "render/RenderSnapshot.h"
-#include "render/TexelAccess.h"
+#include "RenderFrameFixture.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST_F(RenderFrameTest, EveryPassPutsBackWhatItChanged)
     HostSession host(PluginDispatch, PatternDocument(300, 200, 3, false, 8));
     StartRun(host);
     EnterRun(host);
-    TiledImage* exportImage = TiledImageNew(64, 32, kPixelRgbaFloat, kAddressClamp);
+    TiledImage* exportImage = TiledImageNew(&gWorkState->workBuffer->kernelTable, 64, 32, kPixelRgbaFloat, kAddressClamp);
     ASSERT_NE(exportImage, nullptr);
 
     for (const int32_t mode : {kRunHostDocument, kRunOwnBuffer, kRunExportImage, kRunHostDocument}) {
@@ -123,7 +123,7 @@ TEST_F(RenderFrameTest, ExportPassPutsBackAndLoadsWhenNeeded)
     // As if no render had run yet.
     TiledImageRelease(&gWorkState->imageSlots[0]);
     gSettings->sourceLoaded = 0;
-    TiledImage* exportImage = TiledImageNew(40, 20, kPixelRgba16, kAddressClamp);
+    TiledImage* exportImage = TiledImageNew(&gWorkState->workBuffer->kernelTable, 40, 20, kPixelRgba16, kAddressClamp);
     ASSERT_NE(exportImage, nullptr);
 
     gSettings->runMode = 1;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "render/KernelTable.h"
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/Samplers.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <functional>
 #include <memory>
 
+#include "base/KernelTable.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "render/JobScheduler.h"
-#include "render/KernelTable.h"
 #include "render/LevelReduction.h"
 #include "render/PiecePlan.h"
 #include "render/PieceRecord.h"
 #include "render/SamplePoints.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
 
 // What a stand-in mapper decides for one output point in piece coordinates.
 struct StandInPoint {

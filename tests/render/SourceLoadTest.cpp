@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "RenderFrameFixture.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "render/HostPixelOutput.h"
 #include "render/RenderEntry.h"
 #include "render/SourceLoader.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "RenderFrameFixture.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ protected:
     PixelCornerRecord ShadeOne(ProjectionContext* context, int32_t x, int32_t y, int32_t quality,
                                float colour[4])
     {
-        MapPieceCells(workState.get(), context, &piece);
+        MapPieceCells(context, &piece);
         PixelCornerRecord record;
         std::memset(&record, 0, sizeof record);
         record.cornerClass = -1;
@@ -221,7 +221,7 @@ TEST_F(SupersamplingFixture, RegionInsideAPixelIsFoundThroughItsCentre)
     // Quality 2 sees only the corners: pure red, no extra mapping, no class.
     float better[4];
     const int64_t callsBefore = gStandInCalls;
-    MapPieceCells(workState.get(), context, &piece);
+    MapPieceCells(context, &piece);
     const int64_t gridCalls = gStandInCalls - callsBefore;
     record.cornerClass = -1;
     ShadePixel(better, 0.0f, Part()->workingImage, 4, 4, context, kQualityBetter, 1, &record, &piece);
@@ -265,7 +265,7 @@ TEST_F(SupersamplingFixture, SubSampleGridsAndAlphaWeighting)
             return StandInPoint{0, 0, 0.25f, 0.5f, -1};
         return StandInPoint{-5, 0, -1.0f, -1.0f, -1};
     };
-    MapPieceCells(workState.get(), context, &piece);
+    MapPieceCells(context, &piece);
     PixelCornerRecord record{};
     record.seamFlags = kSeamLeftRight;
     float colour[4];

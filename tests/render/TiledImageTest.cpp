@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 
 namespace {
 
@@ -138,12 +138,12 @@ TEST(TiledImageCreation, RefusalsAndRecreation)
 
 TEST(TiledImageCreation, NewAndDelete)
 {
-    TiledImage* image = TiledImageNew(100, 100, kPixelRgba8, kAddressClamp);
+    TiledImage* image = TiledImageNew(nullptr, 100, 100, kPixelRgba8, kAddressClamp);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->selfOwned, 1);
     TiledImageDelete(&image);
     EXPECT_EQ(image, nullptr);
-    EXPECT_EQ(TiledImageNew(0, 100, kPixelRgba8, kAddressClamp), nullptr);
+    EXPECT_EQ(TiledImageNew(nullptr, 0, 100, kPixelRgba8, kAddressClamp), nullptr);
     TiledImageDelete(nullptr);
     TiledImageRelease(nullptr);
     TiledImageSetKernelTable(nullptr, nullptr);

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "solids/RingList.h"
+#include "projection/RingList.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The module's one exported entry point.
-#include "host/PluginEntry.h"
+#include "plugin/PluginEntry.h"
 #include "protocol/FilterProtocol.h"
 
 TV_EXPORT void PluginMain(int16_t selector, void* record, intptr_t* data, int16_t* result)

@@ -1,5 +1,5 @@
 // One-pixel reads and writes of a tiled image, per pixel format and generic.
-#include "render/TexelAccess.h"
+#include "base/TexelAccess.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Building a piece's projection context from the settings: everything a pixel needs is worked
 // out here once, so that the per-pixel mappers do no trigonometry for the view.
-#include "projection/ProjectionContext.h"
+#include "render/ContextBuild.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "projection/OutputWindow.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
+#include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
 #include "solids/NetBuild.h"
 #include "solids/NetFit.h"
@@ -121,6 +122,35 @@ void BuildContextSolid(ProjectionContext* context, int32_t solidCode, float tabF
 }
 
 }  // namespace
+
+void FilterRectAspect(const WorkState& state, float* width, float* height, float* aspect)
+{
+    float w = float(state.filterRect.right - state.filterRect.left);
+    float h = float(state.filterRect.bottom - state.filterRect.top);
+    *width = w;
+    *height = h;
+    *aspect = h / w;
+}
+
+void GetOutputSize(const WorkState& state, int32_t runMode, float* width, float* height,
+                   float* aspect)
+{
+    FilterRectAspect(state, width, height, aspect);
+    const TiledImage* exportImage = state.workBuffer ? state.workBuffer->outputImage : nullptr;
+    if (runMode == 2 && exportImage) {
+        *width = float(exportImage->levelWidth[0]);
+        *height = float(exportImage->levelHeight[0]);
+        *aspect = *height / *width;
+    }
+}
+
+void SetContextOutputSize(const WorkState& state, int32_t runMode, ContextOutputSize* size)
+{
+    GetOutputSize(state, runMode, &size->outputWidth, &size->outputHeight, &size->aspect);
+    size->inverseHeight = 1.0f / size->outputHeight;
+    size->inverseWidth = 1.0f / size->outputWidth;
+    FilterRectAspect(state, &size->filterWidth, &size->filterHeight, &size->filterAspect);
+}
 
 void SetContextViewAndTables(WorkState* workState, ProjectionContext* context)
 {

@@ -1,20 +1,20 @@
 // Priming of the shared tables and the per-band face lists. The formulas that own a table
 // build all of it on their first call while it carries the not-built mark, so priming calls
 // them directly here rather than mapping a sample point, which may miss before it reads.
-#include "projection/MapperPrep.h"
+#include "render/MapperPrep.h"
 
-#include "export/BrickPreview.h"
 #include "host/WorkState.h"
 #include "projection/FaceLookup.h"
 #include "projection/LookupGrids.h"
 #include "projection/MapFormulas.h"
 #include "projection/MeshOutputTail.h"
 #include "projection/NetPointMapper.h"
+#include "projection/OutputFormulas.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
-#include "projection/OutputFormulas.h"
+#include "render/BrickPreview.h"
 #include "solids/SolidRecord.h"
 
 namespace {

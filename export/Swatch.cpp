@@ -1,9 +1,9 @@
 // The swatch's grey ramp and its copies to and from other images.
 #include "host/Swatch.h"
 
+#include "base/TexelAccess.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
-#include "render/TexelAccess.h"
 
 bool SwatchExists(const WorkState* workState)
 {

@@ -1,5 +1,5 @@
 // The fields of the render snapshot and their copy in either direction.
-#include "render/RenderSnapshot.h"
+#include "host/RenderSnapshot.h"
 
 #include <cstddef>
 #include <cstring>

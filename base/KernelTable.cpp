@@ -1,6 +1,6 @@
 // Builders of the shared 5-tap, 128-phase interpolation weights: Lanczos-2 averaged over
 // sub-positions, or a Gaussian without negative lobes for de-haloing.
-#include "render/KernelTable.h"
+#include "base/KernelTable.h"
 
 #include <cmath>
 

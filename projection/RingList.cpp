@@ -1,5 +1,5 @@
 // Ring lists: nodes from the heap, heads in place, a count kept in the head.
-#include "solids/RingList.h"
+#include "projection/RingList.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 
 int32_t PixelFormatBytes(int32_t pixelFormat);
 int32_t PixelFormatChannels(int32_t pixelFormat);

@@ -85,13 +85,17 @@ bool TiledImageCreateNoBorder(TiledImage* image, int32_t width, int32_t height, 
                               int32_t addressingMode);
 bool TiledImageCreateByDepth(TiledImage* image, int32_t width, int32_t height, int32_t depthCode,
                              int32_t addressingMode);
-// Allocates a record bound to the work buffer's kernel table and creates it; null on failure.
-TiledImage* TiledImageNew(int32_t width, int32_t height, int32_t pixelFormat, int32_t addressingMode);
+// Allocates a record bound to the kernel table and creates it; null on failure.
+TiledImage* TiledImageNew(KernelTable* kernelTable, int32_t width, int32_t height, int32_t pixelFormat,
+                          int32_t addressingMode);
 void TiledImageRelease(TiledImage* image);
 void TiledImageDelete(TiledImage** slot);
-// Releases the six cube-face images of the work state.
-void TiledImageFreeFaceImages();
-inline void FreeFaceImages() { TiledImageFreeFaceImages(); }
+
+// The number of tiles of size n that cover a length a.
+int32_t DivCeil(int32_t a, int32_t n);
+int32_t CountTiles2D(int32_t w, int32_t h, int32_t n);
+// The size of tile i of a length a cut into tiles of n.
+int32_t LastTileSize(int32_t i, int32_t a, int32_t n);
 
 // Level sizes and tile layout. Counting works in 64 bits: level 0 may exceed 2^31 pixels.
 void TiledImageLevelSize(int32_t width, int32_t height, int32_t level, int32_t* levelWidth,

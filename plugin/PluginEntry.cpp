@@ -1,12 +1,11 @@
 // The work of each selector, in the order the host's protocol needs it.
-#include "host/PluginEntry.h"
+#include "plugin/PluginEntry.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
-#include "host/Platform.h"
 #include "host/RenderRects.h"
 #include "host/SettingsDescriptor.h"
 #include "host/SettingsRecord.h"
@@ -25,7 +24,6 @@ void PluginDispatch(int16_t selector, void* record, intptr_t* data, int16_t* res
     gFilterRecord = static_cast<FilterRecord*>(record);
     gDataHandle = data;
     gResult = result;
-    gModuleHandle = PlatformModuleInstance();
     gSPBasic = selector == kSelectorAbout ? static_cast<AboutRecord*>(record)->sSPBasic
                                           : gFilterRecord->sSPBasic;
 

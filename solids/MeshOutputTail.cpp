@@ -2,7 +2,6 @@
 // indicatrix and marker marks come with their own part: until then they make no marks.
 #include "projection/MeshOutputTail.h"
 
-#include "export/BrickPreview.h"
 #include "projection/FaceLookup.h"
 #include "projection/OutputMapper.h"
 #include "projection/PixelCell.h"
@@ -77,12 +76,6 @@ bool SolidFaceViewAxis(const SolidRecord* solid, int32_t face, Vec3f* axis)
 
 void MarkNearestMarker(const ProjectionContext*, Vec3, PixelCell*)
 {
-}
-
-void MapBrickSpherePoint(const ProjectionContext* ctx, PixelCell* cell)
-{
-    uint8_t miss = 0;
-    MapBrickSpherePixel(&miss, ctx->brickGrid, cell->mappedX, cell->mappedY, ctx, cell);
 }
 
 int32_t SolidSelectedFace(const SolidRecord* solid)

@@ -1,12 +1,10 @@
 // Creation, level layout, tile allocation and release of tiled multi-resolution images.
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 
 #include <cstring>
 
-#include "host/MemoryBlocks.h"
-#include "host/WorkState.h"
-#include "render/PiecePlan.h"
-#include "render/TexelAccess.h"
+#include "base/HeapBlocks.h"
+#include "base/TexelAccess.h"
 
 static int32_t NextLevelSide(int32_t side)
 {
@@ -267,15 +265,13 @@ bool TiledImageCreateByDepth(TiledImage* image, int32_t width, int32_t height, i
     return TiledImageCreate(image, width, height, format, addressingMode);
 }
 
-TiledImage* TiledImageNew(int32_t width, int32_t height, int32_t pixelFormat, int32_t addressingMode)
+TiledImage* TiledImageNew(KernelTable* kernelTable, int32_t width, int32_t height, int32_t pixelFormat,
+                          int32_t addressingMode)
 {
     TiledImage* image = static_cast<TiledImage*>(MemAlloc(int32_t(sizeof(TiledImage))));
     if (!image)
         return nullptr;
-    KernelTable* table = nullptr;
-    if (gWorkState && gWorkState->workBuffer)
-        table = &gWorkState->workBuffer->kernelTable;
-    TiledImageBind(image, table);
+    TiledImageBind(image, kernelTable);
     if (!TiledImageCreate(image, width, height, pixelFormat, addressingMode)) {
         void* record = image;
         MemFreeAndNull(&record);
@@ -306,14 +302,6 @@ void TiledImageDelete(TiledImage** slot)
     }
 }
 
-void TiledImageFreeFaceImages()
-{
-    if (!gWorkState)
-        return;
-    for (int32_t slot = 3; slot < kImageSlotCount; ++slot)
-        TiledImageRelease(&gWorkState->imageSlots[slot]);
-}
-
 VRect TiledImageTileRect(const TiledImage* image, int32_t tileIndex)
 {
     const TileEntry& entry = image->tiles[tileIndex];
@@ -336,4 +324,22 @@ bool TiledImageSameLayout(const TiledImage* a, const TiledImage* b)
 {
     return TiledImageSameSize(a, b) && a->bytesPerPixel == b->bytesPerPixel &&
            a->topLevel == b->topLevel;
+}
+
+int32_t DivCeil(int32_t a, int32_t n)
+{
+    return int32_t((int64_t(a) + n - 1) / n);
+}
+
+int32_t CountTiles2D(int32_t w, int32_t h, int32_t n)
+{
+    return DivCeil(w, n) * DivCeil(h, n);
+}
+
+int32_t LastTileSize(int32_t i, int32_t a, int32_t n)
+{
+    int32_t count = DivCeil(a, n);
+    if (i >= count - 1)
+        return a - (count - 1) * n;
+    return n;
 }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/TexelAccess.h"
 #include "export/JpegCodec.h"
 #include "export/MetadataBlock.h"
 #include "host/SettingsStream.h"
 #include "host/Swatch.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
-#include "render/TexelAccess.h"
 
 namespace {
 

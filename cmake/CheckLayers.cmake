@@ -1,0 +1,37 @@
+# Fails when a source file includes a header from a folder above its own. LAYERS lists the
+# folders from the bottom up, separated by commas; SOURCE_DIR is the tree to check. A file may
+# include from its own folder and from the folders before it; a folder missing from the list
+# fails too, so that a new folder takes its place in the order on purpose.
+# cmake -DSOURCE_DIR=<tree> -DLAYERS=protocol,base,... -P CheckLayers.cmake
+string(REPLACE "," ";" layers "${LAYERS}")
+set(failures "")
+foreach(folder IN LISTS layers)
+  list(FIND layers ${folder} rank)
+  file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^#include \"[A-Za-z0-9_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([A-Za-z0-9_]+)/.*" "\\1" target "${line}")
+      list(FIND layers ${target} targetRank)
+      if(targetRank EQUAL -1 OR targetRank GREATER rank)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+        string(APPEND failures "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+# Every folder that holds sources is in the order.
+file(GLOB entries LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+foreach(entry IN LISTS entries)
+  get_filename_component(name ${entry} NAME)
+  file(GLOB sources ${entry}/*.h ${entry}/*.cpp)
+  if(IS_DIRECTORY ${entry} AND sources AND NOT name MATCHES "^(tests|bench|build.*)$")
+    list(FIND layers ${name} rank)
+    if(rank EQUAL -1)
+      string(APPEND failures "  ${name}/: a folder the order does not name\n")
+    endif()
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Includes against the folder order ${LAYERS}:\n${failures}")
+endif()
