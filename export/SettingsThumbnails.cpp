@@ -8,7 +8,7 @@
 #include "export/JpegCodec.h"
 #include "export/MetadataBlock.h"
 #include "host/SettingsStream.h"
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
 

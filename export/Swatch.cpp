@@ -1,5 +1,5 @@
 // The swatch's grey ramp and its copies to and from other images.
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 
 #include "base/TexelAccess.h"
 #include "host/WorkState.h"

@@ -12,7 +12,7 @@
 #include "base/KernelTable.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "host/WorkState.h"
 
 namespace {

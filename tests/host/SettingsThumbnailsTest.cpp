@@ -13,7 +13,7 @@
 #include "export/JpegCodec.h"
 #include "host/SettingsStream.h"
 #include "host/SettingsThumbnails.h"
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "render/ImageCopy.h"
 #include "StreamTestSupport.h"
 
