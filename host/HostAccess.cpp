@@ -8,6 +8,7 @@ FilterRecord* gFilterRecord = nullptr;
 intptr_t* gDataHandle = nullptr;
 int16_t* gResult = nullptr;
 SPBasicSuite* gSPBasic = nullptr;
+void* gModuleHandle = nullptr;
 
 int16_t HostGetResult()
 {

@@ -12,6 +12,7 @@ extern FilterRecord* gFilterRecord;  // the AboutRecord during the about selecto
 extern intptr_t* gDataHandle;
 extern int16_t* gResult;
 extern SPBasicSuite* gSPBasic;
+extern void* gModuleHandle;
 
 // The result word of the current call; writing it is how every operation reports failure.
 int16_t HostGetResult();

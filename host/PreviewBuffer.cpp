@@ -9,8 +9,6 @@
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
-#include "render/HostPixelOutput.h"
-#include "render/RenderEntry.h"
 
 uint8_t PreviewByteFromFloat(float value)
 {
@@ -92,17 +90,4 @@ void ReadSourcePlanes(WorkState* workState)
             }
         }
     }
-}
-
-void RebuildPreviewSource(WorkState* workState)
-{
-    SetWaitCursor();
-    ComputePassRect(workState, gSettings->zoomDivisor);
-    FreeSourceCopy(workState);
-    // Without a buffer the render would have nowhere to write; the pane then shows nothing new.
-    if (AllocSourceCopy(workState)) {
-        gSettings->runMode = kRunOwnBuffer;
-        RenderToTarget(kRunOwnBuffer);
-    }
-    SetArrowCursor();
 }

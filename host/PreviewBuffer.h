@@ -18,5 +18,3 @@ void FreeSourceCopy(WorkState* workState);
 // Asks the host for the pass rectangle at the preview's zoom and copies it plane by plane.
 void FetchSourceCopy(WorkState* workState);
 void ReadSourcePlanes(WorkState* workState);
-// A fresh buffer at the current zoom and a preview render into it.
-void RebuildPreviewSource(WorkState* workState);

@@ -276,3 +276,18 @@ void HostRequestOffset(int32_t* dx, int32_t* dy)
     *dx = f.h / d + gSettings->scrollX / d;
     *dy = f.v / d + gSettings->scrollY / d;
 }
+
+void RequestHostRects(const VRect& rect)
+{
+    int32_t dx = 0;
+    int32_t dy = 0;
+    HostRequestOffset(&dx, &dy);
+    VRect request = {};
+    VRectOffset(&request, rect, dx, dy);
+    HostSetInRect(request);
+    HostSetOutRect(request);
+    if (HostGetHaveMask())
+        HostSetMaskRect(request);
+    HostSetPlaneRequest(gWorkState, HostRequestDivisor(), kPaddingEdgeReplication);
+    gFilterRecord->autoMask = 0;
+}

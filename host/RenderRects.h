@@ -57,3 +57,5 @@ int32_t HostRequestDivisor();
 // From piece coordinates to the coordinates of the host's request: the origin of the filtered
 // area and the preview scroll, each divided by the pass divisor.
 void HostRequestOffset(int32_t* dx, int32_t* dy);
+// Asks the host for the piece rectangle (relative to the planned rectangle) in the document.
+void RequestHostRects(const VRect& rect);

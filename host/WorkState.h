@@ -123,6 +123,8 @@ extern WorkState* gWorkState;
 
 // The run's solid, kept in the work buffer's storage.
 SolidRecord* WorkBufferSolid(WorkBuffer* buffer);
+// The kernel table that a new image of the run binds: the work buffer's, none without a buffer.
+KernelTable* WorkKernelTable(WorkState* workState);
 // Releases the six cube-face images of the run.
 void FreeFaceImages();
 

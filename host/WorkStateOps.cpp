@@ -24,6 +24,11 @@ SolidRecord* WorkBufferSolid(WorkBuffer* buffer)
     return reinterpret_cast<SolidRecord*>(buffer->solidStorage);
 }
 
+KernelTable* WorkKernelTable(WorkState* workState)
+{
+    return workState && workState->workBuffer ? &workState->workBuffer->kernelTable : nullptr;
+}
+
 void FreeFaceImages()
 {
     if (!gWorkState)

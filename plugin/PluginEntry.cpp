@@ -6,6 +6,7 @@
 
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
+#include "host/Platform.h"
 #include "host/RenderRects.h"
 #include "host/SettingsDescriptor.h"
 #include "host/SettingsRecord.h"
@@ -24,6 +25,7 @@ void PluginDispatch(int16_t selector, void* record, intptr_t* data, int16_t* res
     gFilterRecord = static_cast<FilterRecord*>(record);
     gDataHandle = data;
     gResult = result;
+    gModuleHandle = PlatformModuleInstance();
     gSPBasic = selector == kSelectorAbout ? static_cast<AboutRecord*>(record)->sSPBasic
                                           : gFilterRecord->sSPBasic;
 

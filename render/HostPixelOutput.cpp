@@ -44,21 +44,6 @@ bool IsFloatOutput()
     }
 }
 
-void RequestHostRects(const VRect& rect)
-{
-    int32_t dx = 0;
-    int32_t dy = 0;
-    HostRequestOffset(&dx, &dy);
-    VRect request = {};
-    VRectOffset(&request, rect, dx, dy);
-    HostSetInRect(request);
-    HostSetOutRect(request);
-    if (HostGetHaveMask())
-        HostSetMaskRect(request);
-    HostSetPlaneRequest(gWorkState, HostRequestDivisor(), kPaddingEdgeReplication);
-    gFilterRecord->autoMask = 0;
-}
-
 float CheckerboardValue(int32_t x, int32_t y)
 {
     return ((x ^ y) & 8) ? 0.8f : 1.0f;

@@ -7,11 +7,9 @@
 
 #include "protocol/FilterProtocol.h"
 
-// Asks the host for the piece rectangle (relative to the planned rectangle) in the document.
 // Whether the render's target holds float samples: a 32-bit document in run mode 0, a float
 // export image in run mode 2.
 bool IsFloatOutput();
-void RequestHostRects(const VRect& rect);
 // Finishes, blends, masks and stores one rendered pixel (R, G, B, A; the caller's copy is kept).
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);

@@ -2,7 +2,9 @@
 // request and store of each finished piece, and the release of its records.
 #include "render/RenderEntry.h"
 
+#include "host/DialogServices.h"
 #include "host/HostAccess.h"
+#include "host/PreviewBuffer.h"
 #include "host/RenderRects.h"
 #include "host/RenderSnapshot.h"
 #include "host/SettingsRecord.h"
@@ -144,4 +146,17 @@ void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, Setting
     if (gSettings->sourceLoaded)
         RenderWithPreparedTarget(workState);
     PutBackAfterPass(workState, savedRect, savedState, snapshot);
+}
+
+void RebuildPreviewSource(WorkState* workState)
+{
+    SetWaitCursor();
+    ComputePassRect(workState, gSettings->zoomDivisor);
+    FreeSourceCopy(workState);
+    // Without a buffer the render would have nowhere to write; the pane then shows nothing new.
+    if (AllocSourceCopy(workState)) {
+        gSettings->runMode = kRunOwnBuffer;
+        RenderToTarget(kRunOwnBuffer);
+    }
+    SetArrowCursor();
 }

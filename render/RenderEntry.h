@@ -9,6 +9,7 @@
 struct HostRequestState;
 struct JobParams;
 struct SettingsRecord;
+struct WorkState;
 
 enum RunMode : int32_t {
     kRunHostDocument = 0,
@@ -19,6 +20,8 @@ enum RunMode : int32_t {
 // Loads the source when the run has not, renders into the target of `mode` and puts the render
 // rectangle, the host's requests and the render settings back. Failures stay in the result word.
 void RenderToTarget(int32_t mode);
+// A fresh preview buffer at the current zoom and a preview render into it.
+void RebuildPreviewSource(WorkState* workState);
 // Renders into the host's document (run mode 0).
 void RenderFinalOutput();
 // Renders with the current settings, rectangle and run mode, then puts the three saved things

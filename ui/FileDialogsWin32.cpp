@@ -13,8 +13,8 @@
 #include "host/StringUtils.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "ui/DialogServices.h"
 #include "ui/MainDialogWindows.h"
 #include "ui/Swatch.h"
@@ -189,7 +189,7 @@ void PaintSwatchToWindow(WorkState* workState, void* window, int32_t left, int32
 {
     if (!workState || !workState->previewImage.tiles || width < 1 || height < 1)
         return;
-    TiledImage* picture = TiledImageNew(width, height, kPixelRgba8, kAddressClamp);
+    TiledImage* picture = TiledImageNew(WorkKernelTable(workState), width, height, kPixelRgba8, kAddressClamp);
     if (!picture)
         return;
     SwatchCopyTo(workState, picture);

@@ -7,7 +7,7 @@
 #include "host/StringUtils.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 #include "ui/ControlValues.h"
 #include "ui/DialogPlatform.h"
 #include "ui/Swatch.h"

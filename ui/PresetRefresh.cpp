@@ -13,6 +13,7 @@
 #include "host/StringUtils.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "render/RenderEntry.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlValues.h"
 #include "ui/DialogPlatform.h"

@@ -10,11 +10,11 @@
 #include "host/RectColor.h"
 #include "host/SettingsStream.h"
 #include "host/StringUtils.h"
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
-#include "render/TexelAccess.h"
-#include "render/TiledImage.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "ui/PreviewPane.h"
 
 namespace {
@@ -66,7 +66,7 @@ void SwatchMakeSourceThumbnail(WorkState* workState)
     const int32_t side = VRectWidth(square);
     if (side < 1 || !workState->planarBuffer)
         return;
-    TiledImage* picture = TiledImageNew(side, side, kPixelRgba8, kAddressClamp);
+    TiledImage* picture = TiledImageNew(WorkKernelTable(workState), side, side, kPixelRgba8, kAddressClamp);
     if (!picture)
         return;
     for (int32_t j = 0; j < side; ++j)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "protocol/FilterProtocol.h"
 
 struct TiledImage;

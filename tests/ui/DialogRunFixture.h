@@ -11,7 +11,7 @@
 #include "TempFolderTest.h"
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
-#include "host/PluginEntry.h"
+#include "plugin/PluginEntry.h"
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"

@@ -1,7 +1,7 @@
 // The preview's zoom, its scroll and the thumbnail's square.
 #include "DialogRunFixture.h"
 #include "host/RenderRects.h"
-#include "render/TexelAccess.h"
+#include "base/TexelAccess.h"
 #include "ui/ControlTable.h"
 #include "ui/PreviewZoom.h"
 #include "ui/Swatch.h"
