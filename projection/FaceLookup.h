@@ -9,7 +9,7 @@
 #include "projection/Vec3.h"
 
 struct SolidRecord;
-struct WorkState;
+struct TiledImage;
 
 // c . (b x a), in double and narrowed.
 float TripleProductF(Vec3 a, Vec3 b, Vec3 c);
@@ -39,10 +39,10 @@ bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state
                      uint8_t* missed, Vec3 d);
 
 // The plane search: the direction on the solid of the net point (x, y).
-void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkState* meshRef,
+void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledImage* warpGrid,
                               float x, float y, uint8_t* missed, FaceLookupState* state);
 bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, uint8_t* missed,
-                       FaceLookupState* state, Vec3f* direction, WorkState* meshRef);
+                       FaceLookupState* state, Vec3f* direction, TiledImage* warpGrid);
 // Output 64: the plane sheared into the tiling's lattice and wrapped into one period.
 void TetraTileWrap(float periods, const SolidRecord* solid, float x, float y, float* outX,
                    float* outY, const FaceLookupState* state);

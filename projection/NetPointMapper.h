@@ -8,9 +8,9 @@
 #include "projection/Vec3.h"
 
 struct SolidRecord;
-struct WorkState;
+struct TiledImage;
 
 // missed is 0 on entry; a face warp may set it.
 void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
-                            float x, float y, WorkState* meshRef, Vec3f* direction,
+                            float x, float y, TiledImage* warpGrid, Vec3f* direction,
                             uint8_t* missed, FaceLookupState* state);

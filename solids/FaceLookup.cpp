@@ -238,7 +238,7 @@ bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state
     return true;
 }
 
-void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkState* meshRef,
+void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledImage* warpGrid,
                               float x, float y, uint8_t* missed, FaceLookupState* state)
 {
     if (state->outputCode == kOutputTetraTile)
@@ -264,14 +264,14 @@ void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkSt
                 const int32_t previous = state->previousHit;
                 bool found =
                     (FaceBoundsContain(x, y, last, solid) &&
-                     TestFaceHitCached(last, solid, x, y, missed, state, direction, meshRef)) ||
+                     TestFaceHitCached(last, solid, x, y, missed, state, direction, warpGrid)) ||
                     (FaceBoundsContain(x, y, previous, solid) &&
-                     TestFaceHitCached(previous, solid, x, y, missed, state, direction, meshRef));
+                     TestFaceHitCached(previous, solid, x, y, missed, state, direction, warpGrid));
                 for (RingNode* node = state->cursor; !found && !node->isHead; node = node->prev) {
                     const int32_t t = EventTriangle(node);
                     if (node->spanStep == 1 && node->spanHigh >= x && t != last && t != previous)
                         found = TestFaceHitCached(t, solid, x, y, missed, state, direction,
-                                                  meshRef);
+                                                  warpGrid);
                     open -= node->spanStep;
                     if (open < 0)
                         break;
@@ -299,7 +299,7 @@ void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, WorkSt
 }
 
 bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, uint8_t* missed,
-                       FaceLookupState* state, Vec3f* direction, WorkState* meshRef)
+                       FaceLookupState* state, Vec3f* direction, TiledImage* warpGrid)
 {
     if (!ValidTriangle(t, solid))
         return false;
@@ -320,7 +320,7 @@ bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, ui
     if (!state->hit)
         return false;
     *missed = 0;
-    MapNetPointToDirection(solid, w0, w1, w2, t, x, y, meshRef, direction, missed, state);
+    MapNetPointToDirection(solid, w0, w1, w2, t, x, y, warpGrid, direction, missed, state);
     if (*missed != 1)
         FaceLookupSetLastHit(state, t);
     else

@@ -20,7 +20,7 @@ void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f*
     // The solids laid in the unit frame are drawn through the petal maps.
     if (!solid || solid->unitFrame)
         return;
-    MapPlanePointThroughMesh(d, solid, solid->owner, x, y * ctx->aspect, miss, search);
+    MapPlanePointThroughMesh(d, solid, ctx->lookupGridImage, x, y * ctx->aspect, miss, search);
 }
 
 void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,

@@ -2,8 +2,7 @@
 // four-cornered cell mapped as a whole.
 #include "projection/NetPointMapper.h"
 
-#include "host/WorkState.h"
-#include "projection/FaceWarps.h"
+#include "solids/FaceWarps.h"
 #include "projection/SphereCoords.h"
 #include "solids/FaceInterpolation.h"
 #include "solids/NetTriangles.h"
@@ -17,14 +16,13 @@ constexpr int32_t kAnamorphicAboutPivot = 3;
 }  // namespace
 
 void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
-                            float x, float y, WorkState* meshRef, Vec3f* direction,
+                            float x, float y, TiledImage* warpGrid, Vec3f* direction,
                             uint8_t* missed, FaceLookupState* state)
 {
     state->lastDirection = Vec3{1.0, 0.0, 0.0};
     if (solid->flatShape == 1) {
         // The flat shapes map through the face warp of their kind.
-        TiledImage* grid = meshRef ? &meshRef->imageSlots[1] : nullptr;
-        MapFlatShapePoint(solid, w0, w1, w2, t, x, y, grid, direction, missed, state);
+        MapFlatShapePoint(solid, w0, w1, w2, t, x, y, warpGrid, direction, missed, state);
     } else {
         if (solid->netTriangles[t].quadCell)
             NetCellPointToDirection(t, x, y, direction, solid);

@@ -16,7 +16,7 @@
 #include "projection/FaceLookupState.h"
 #include "projection/NetPointMapper.h"
 #include "projection/ProjectionCodes.h"
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 #include "solids/NetBuild.h"
 
 namespace {
@@ -105,8 +105,8 @@ struct Sampler {
         }
         Vec3f out{0.0f, 0.0f, 1.0f};
         uint8_t missed = 0;
-        MapNetPointToDirection(solid, float(w[0]), float(w[1]), float(w[2]), t, x, y, work, &out,
-                               &missed, &state);
+        MapNetPointToDirection(solid, float(w[0]), float(w[1]), float(w[2]), t, x, y,
+                               work ? &work->imageSlots[1] : nullptr, &out, &missed, &state);
         *d = Vec3{out.x, out.y, out.z};
         return missed == 0;
     }

@@ -1,7 +1,7 @@
 // Face warps of the flat-shape solids: the sector warps of the star and polygon shapes, the weight
 // warps of the conformal polyhedra, the cube-face warps of the cube tilings and the tetrahedral
 // cells of the Reuleaux shapes, with the per-face angle tables they turn their faces by.
-#include "projection/FaceWarps.h"
+#include "solids/FaceWarps.h"
 
 #include <cmath>
 
