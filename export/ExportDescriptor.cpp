@@ -7,6 +7,9 @@
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "solids/FaceGroups.h"
+#include "solids/NetBuild.h"
+#include "solids/SolidRecord.h"
 
 namespace {
 
@@ -86,6 +89,14 @@ void FillExportDescriptor(WorkState* workState, ExportDescriptor* descriptor, Bu
         descriptor->height = descriptor->width;
         descriptor->flat = 1;
         break;
+    case kExportPolyFaces: {
+        const SolidRecord* solid = BuildExportSolid(workState, bufferProcs);
+        descriptor->layerCount = solid ? CountFaceGroups(solid) : 0;
+        // Until the face groups are laid out for export on their own, each layer shows its group
+        // where the net has it, in a square document.
+        PolyFacesDocumentSize(faceSize, 1.0f, &descriptor->width, &descriptor->height);
+        break;
+    }
     case kExportCurrentView:
     case kExportSizedResult:
         FillExportDescriptorForDocument(workState, descriptor, bufferProcs);
@@ -131,6 +142,20 @@ const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor)
         break;
     }
     return gLayerName;
+}
+
+SolidRecord* BuildExportSolid(WorkState* workState, BufferProcs* bufferProcs)
+{
+    if (!workState || !workState->workBuffer)
+        return nullptr;
+    SolidRecord* solid = WorkBufferSolid(workState->workBuffer);
+    // A render frees the arrays it built once it is done; a kept key would then describe a
+    // solid that is gone.
+    if (!solid->vertices)
+        InvalidateNetBuildKey(solid);
+    BuildNetCached(gSettings->outputProjection, solid, 1.0f, 0.0f, 0, 0.0f, kLayoutComplete, 0, bufferProcs,
+                   gSettings->runMode != 1 ? 1 : 0);
+    return solid;
 }
 
 int32_t SpherePlanSide(int32_t layers, uint8_t plates) { return 9 * BrickLayerWidth(layers, plates) + 1; }

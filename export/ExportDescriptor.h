@@ -8,6 +8,7 @@
 #include "host/BrickGrid.h"
 #include "protocol/FilterProtocol.h"
 
+struct SolidRecord;
 struct WorkState;
 
 // The kinds of export, as the settings record keeps them.
@@ -51,6 +52,10 @@ void FillExportDescriptorForDocument(WorkState* workState, ExportDescriptor* des
 int32_t ExportBytesPerChannel();
 // The name of layer n, also the suffix of a cube map's files; valid until the next call.
 const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor);
+
+// Builds (or keeps) the current output's solid and its complete net in a unit frame, as the
+// geometry exports write it; null without a work buffer.
+SolidRecord* BuildExportSolid(WorkState* workState, BufferProcs* bufferProcs);
 
 // The side of a brick-sphere plan picture: 9 cells of 9 pixels plus the closing line.
 int32_t SpherePlanSide(int32_t layers, uint8_t plates);
