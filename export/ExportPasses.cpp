@@ -137,7 +137,7 @@ OSErr RenderExportLayer(WorkState* workState, TiledImage* image, int32_t layer, 
     ExportReportProgress(workState, cancel);
     switch (descriptor->kind) {
     case kExportSpherePlan:
-        return RenderSpherePlanLayer(workState, image, layer, cancel, &descriptor->brickGrid);
+        return RenderSpherePlanLayer(workState, image, layer, cancel, descriptor);
     case kExportCubeMap:
         return RenderCubeFaceLayer(workState, image, layer);
     case kExportPolyFaces:

@@ -154,7 +154,10 @@ void SanitizeFileNameChars(char* s)
             if (c == '.')
                 c = '_';
         }
-        if (c == '\\' || c == '/' || c == ':')
+        // Characters no Windows file name may hold: a picture named with one would silently be
+        // missing while the page or OBJ file names it.
+        if (c == '\\' || c == '/' || c == ':' || c == '"' || c == '*' || c == '<' || c == '>' || c == '?' ||
+            c == '|')
             c = '_';
         s[i] = char(c);
     }

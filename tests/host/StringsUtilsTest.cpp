@@ -136,6 +136,10 @@ TEST(Strings, SearchesAndFilters)
     char odd[] = {'x', char(0x8E), char(0xE9), '\t', ' ', 0};
     SanitizeFileName(odd);
     EXPECT_STREQ(odd, "x_\x89 _");
+    // High bytes that would fold onto a character Windows refuses in file names: " * < > ? |.
+    char refused[] = {char(0x82), char(0x8A), char(0x9C), char(0x9E), char(0x9F), char(0xDC), '?', 'a', 0};
+    SanitizeFileNameChars(refused);
+    EXPECT_STREQ(refused, "_______a");
     char number[] = "a-1.5e+3";
     StrKeepNumeric(number, true);
     EXPECT_STREQ(number, "-1.5+3");
