@@ -9,6 +9,7 @@
 #include "host/WorkState.h"
 #include "solids/FaceGroups.h"
 #include "solids/NetBuild.h"
+#include "solids/SolidKinds.h"
 #include "solids/SolidRecord.h"
 
 namespace {
@@ -146,7 +147,7 @@ const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor)
 
 SolidRecord* BuildExportSolid(WorkState* workState, BufferProcs* bufferProcs)
 {
-    if (!workState || !workState->workBuffer)
+    if (!workState || !workState->workBuffer || !OutputUsesSolid(gSettings->outputProjection))
         return nullptr;
     SolidRecord* solid = WorkBufferSolid(workState->workBuffer);
     // A render frees the arrays it built once it is done; a kept key would then describe a

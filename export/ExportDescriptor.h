@@ -54,7 +54,7 @@ int32_t ExportBytesPerChannel();
 const char* ExportLayerName(int32_t n, const ExportDescriptor* descriptor);
 
 // Builds (or keeps) the current output's solid and its complete net in a unit frame, as the
-// geometry exports write it; null without a work buffer.
+// geometry exports write it; null without a work buffer or when the output draws no solid.
 SolidRecord* BuildExportSolid(WorkState* workState, BufferProcs* bufferProcs);
 
 // The side of a brick-sphere plan picture: 9 cells of 9 pixels plus the closing line.

@@ -31,7 +31,10 @@ struct ExportSolid {
     SolidRecord* solid;
     int32_t lastVertex;    // the highest vertex id any face uses
     int32_t lastNetPoint;  // the highest net point id any face uses
+    bool reversed;         // corners written 0, 1, 2 rather than 2, 1, 0 (see OrientOutwards)
 };
+
+void OrientOutwards(ExportSolid* e);
 
 // Builds (or keeps) the current output's solid and net as the texture was laid out, and marks
 // the triangles to write. False when there is no solid.
@@ -47,6 +50,7 @@ bool PrepareExportSolid(WorkState* workState, ExportSolid* out)
         out->lastNetPoint < 0 || out->lastNetPoint >= kMaxPoints)
         return false;
     MarkExportTriangles(solid);
+    OrientOutwards(out);
     return true;
 }
 
@@ -92,13 +96,36 @@ Vec3 TriangleNormal(Vec3 p, Vec3 q, Vec3 r)
     return Vec3Scale(1.0 / length, n);
 }
 
-// The three corners of an exported triangle in the written order 2, 1, 0.
+// The three corners of an exported triangle in the written order: 2, 1, 0, or 0, 1, 2 for a
+// solid that the first order would turn inside out.
 bool ExportedCorners(const ExportSolid& e, int32_t t, int32_t vertex[3], int32_t netPoint[3])
 {
     for (int32_t i = 0; i < 3; ++i)
-        if (!TriangleCorner(e, t, 2 - i, &vertex[i], &netPoint[i]))
+        if (!TriangleCorner(e, t, e.reversed ? i : 2 - i, &vertex[i], &netPoint[i]))
             return false;
     return true;
+}
+
+// Readers of OBJ and STL files take a triangle's corners counter-clockwise seen from outside, and
+// STL's normals outwards. The solid's faces run clockwise seen from outside, so the order 2, 1, 0
+// would suit them, but the written positions negate one axis, which mirrors the solid and turns
+// that order inwards. The orientation is therefore taken from the signed volume of the written
+// triangles: negative, the corners are written the other way round.
+void OrientOutwards(ExportSolid* e)
+{
+    e->reversed = false;
+    double volume = 0.0;
+    int32_t vertex[3];
+    int32_t netPoint[3];
+    for (int32_t t = 0; t < e->solid->netTriangleCount; ++t) {
+        if (!e->solid->netTriangles[t].exportFlag || !ExportedCorners(*e, t, vertex, netPoint))
+            continue;
+        const Vec3 p = WrittenPosition(e->solid, vertex[0]);
+        const Vec3 q = WrittenPosition(e->solid, vertex[1]);
+        const Vec3 r = WrittenPosition(e->solid, vertex[2]);
+        volume += Vec3Dot(p, Vec3Cross(q, r));
+    }
+    e->reversed = volume < 0.0;
 }
 
 void WriteLine(TextWriter* writer, const char* text)
@@ -327,6 +354,13 @@ int16_t ExportObjBundle(WorkState* workState, const char* path, uint8_t* cancel)
     gSettings->tabs = 0.0f;
     gSettings->outputProjection = GetTwinOutputCode(output);
     gSettings->exportKind = kExportTextureMap;
+    // An output without a solid has no geometry to write: nothing is, not even its picture.
+    ExportSolid probe{};
+    if (!PrepareExportSolid(workState, &probe)) {
+        gSettings->tabs = tabs;
+        gSettings->outputProjection = output;
+        return kExportNoSolid;
+    }
 
     const int16_t texture = ExportJpegJob(workState, &jpg, cancel);
     const OSErr obj = WriteObjFile(workState, chosen.path);

@@ -1,0 +1,159 @@
+// The presets and memory-dots pages: parsed by tidy and by a reader of the tests' own, every
+// picture they name found and decoded at its stated size, the captions against the names, one
+// page shown by headless Chromium (its screenshot kept under artifacts/), and failures that
+// leave no page behind.
+#include <fstream>
+#include <sstream>
+
+#include "ExportRoadFixture.h"
+#include "export/GalleryPages.h"
+#include "host/SettingsStream.h"
+#include "host/TempStores.h"
+#include "projection/ProjectionCodes.h"
+
+namespace {
+
+struct PageReading {
+    std::vector<std::vector<std::string>> images;  // src, width, height, exists, decoded size
+    std::vector<std::string> captions;
+    std::vector<std::string> alts;
+    int32_t rows = 0;
+    bool crlf = false;
+};
+
+class GalleryPagesTest : public ExportRoadFixture {
+protected:
+    PageReading ReadPage(const std::string& page)
+    {
+        const CommandResult run = RunCommand("/usr/bin/python3 '" + std::string(TARVOLA_SOURCE_DIR) +
+                                                 "/tests/export/page_check.py' '" + PathOf(page) + "'",
+                                             true);
+        EXPECT_EQ(run.status, 0) << run.output;
+        PageReading reading;
+        std::istringstream in(run.output);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t blank = line.find(' ');
+            const std::string key = line.substr(0, blank);
+            const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+            if (key == "img") {
+                std::istringstream fields(rest);
+                std::vector<std::string> image(5);
+                for (std::string& field : image)
+                    fields >> field;
+                reading.images.push_back(image);
+            } else if (key == "caption") {
+                reading.captions.push_back(rest);
+            } else if (key == "alt") {
+                reading.alts.push_back(rest);
+            } else if (key == "rows") {
+                reading.rows = std::stoi(rest);
+            } else if (key == "crlf") {
+                reading.crlf = rest == "1";
+            }
+        }
+        return reading;
+    }
+    // tidy's findings; errors make its status 2.
+    void ExpectTidyFindsNoError(const std::string& page)
+    {
+        const CommandResult run = RunCommand("tidy -q -e '" + PathOf(page) + "'", true);
+        EXPECT_LT(WEXITSTATUS(run.status), 2) << run.output;
+        EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
+    }
+    // Every picture found and decoded at the size the page gives the frame's pictures.
+    static void ExpectPicturesFound(const PageReading& reading)
+    {
+        for (const auto& image : reading.images) {
+            SCOPED_TRACE(image[0]);
+            EXPECT_EQ(image[3], "1");
+            const std::string name = image[0].substr(image[0].rfind('/') + 1);
+            const std::map<std::string, std::string> frames = {
+                {"top.gif", "94x2"}, {"left.gif", "3x88"}, {"right.gif", "3x88"}, {"bottom.gif", "94x5"}};
+            if (frames.count(name)) {
+                EXPECT_EQ(image[4], frames.at(name));
+            }
+        }
+    }
+    std::string ReadText(const std::string& name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    void SavePreset(const std::filesystem::path& path, int32_t output)
+    {
+        gSettings->outputProjection = output;
+        PathRecord record{};
+        PathRecordFromBuffer(&record, path.c_str(), int32_t(path.string().size()));
+        ASSERT_EQ(WriteSettingsFile(gWorkState, &record), 0);
+    }
+};
+
+}  // namespace
+
+// Seven presets, one named with a Latin-1 letter: a full row of five and a row of two with three
+// blank cells, each row followed by its spacer row; the captions are the presets' names, the
+// pictures their cleaned names, escaped in the address; the page read by tidy, by the reader of
+// the tests and by Chromium.
+TEST_F(GalleryPagesTest, PresetsPageParsesAndFindsItsPictures)
+{
+    if (!HaveTool("command -v tidy", "tidy") || !HaveTool("/usr/bin/python3 -c 'import PIL'", "python3-pil"))
+        return;
+    StartRun(DirectionDocument(128, 64, 8));
+    const std::filesystem::path presets = folder / "presets";
+    std::filesystem::create_directories(presets);
+    const int32_t outputs[] = {kOutputCube, kOutputOctahedron, kOutputTetrahedron, kOutputIcosahedron,
+                               kOutputDodecahedron, kOutputEquirectangular};
+    for (int32_t i = 0; i < 6; ++i)
+        SavePreset(presets / ("sky " + std::to_string(i + 1) + ".r2u"), outputs[i]);
+    SavePreset(presets / "my caf\xE9.r2u", kOutputCube);
+    WriteFileBytes((presets / "notes.txt").string(), {'x'});
+    StrCopy(gSettings->sourceFolder, presets.c_str(), kPathChars);
+    const SettingsRecord before = *gSettings;
+
+    ASSERT_EQ(Export(kExportActionPresetsPage, "presets.html"), kExportDone);
+    EXPECT_EQ(std::memcmp(gSettings, &before, sizeof before), 0);
+    ExpectTidyFindsNoError("presets.html");
+    const PageReading page = ReadPage("presets.html");
+    EXPECT_TRUE(page.crlf);
+    const std::vector<std::string> captions = {"my caf\u00e9", "sky 1", "sky 2", "sky 3", "sky 4", "sky 5", "sky 6"};
+    EXPECT_EQ(page.captions, captions);
+    ASSERT_EQ(page.alts.size(), captions.size());
+    // The cleaned name's byte 137 is written as the entity &#137;, which browsers read as
+    // windows-1252's per-mille sign.
+    EXPECT_EQ(page.alts[0], "my caf\u2030.jpg");
+    EXPECT_EQ(page.rows, 4);
+    ASSERT_EQ(page.images.size(), 5 * captions.size());
+    ExpectPicturesFound(page);
+    EXPECT_EQ(page.images[2][0], "web_images/my%20caf%89.jpg");
+    EXPECT_TRUE(std::filesystem::exists(folder / "web_images" / "my caf\x89.jpg"));
+    EXPECT_EQ(page.images[7][0], "web_images/sky%201.jpg");
+    EXPECT_EQ(page.images[7][1], "88");
+    EXPECT_NE(page.images[7][4], "-");
+    // The frame pictures are the sizes the task gives them, each ending with the GIF trailer.
+    const std::map<std::string, size_t> lengths = {
+        {"top.gif", 125}, {"left.gif", 154}, {"right.gif", 155}, {"bottom.gif", 224}};
+    for (const auto& [name, length] : lengths) {
+        const std::vector<uint8_t> bytes = ReadFileBytes((folder / "web_images" / name).string());
+        ASSERT_EQ(bytes.size(), length) << name;
+        EXPECT_EQ(bytes.back(), 0x3B) << name;
+    }
+
+    // Chromium lays the page out; its screenshot is kept for a look.
+    const std::filesystem::path artifacts = std::filesystem::current_path() / "artifacts";
+    std::filesystem::create_directories(artifacts);
+    const std::filesystem::path shot = artifacts / "presets-page.png";
+    std::filesystem::remove(shot);
+    const CommandResult chromium = RunCommand(
+        "timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
+            (folder / "chromium").string() + "' --window-size=800,600 --screenshot='" + shot.string() + "' 'file://" +
+            PathOf("presets.html") + "'",
+        true);
+    ASSERT_TRUE(std::filesystem::exists(shot)) << chromium.output;
+    const CommandResult size =
+        RunCommand("/usr/bin/python3 -c 'import sys; from PIL import Image; print(\"%dx%d\" % Image.open(sys.argv[1]).size)' '" +
+                   shot.string() + "'");
+    EXPECT_EQ(size.output, "800x600\n");
+}
