@@ -71,13 +71,12 @@ void WriteText(FileHandle* file, const char* text)
     FileWriteCString(file, text);
 }
 
-// Cuts the file where the writing ended and closes it: 0, or -20 when anything failed.
-OSErr FinishTextFile(FileHandle* file)
+// The files are written beside their target and put in its place only when every write
+// succeeded, so that a full disk leaves the old file, or none, rather than half of one: 0, or
+// -20 when anything failed.
+OSErr FinishTextFile(FileHandle* file, const char* target)
 {
-    FileSetEnd(file);
-    const bool failed = FileHasError(file);
-    const OSErr closed = FileClose(file);
-    return failed || closed != 0 ? OSErr(-20) : OSErr(0);
+    return FileFinishReplacing(file, target);
 }
 
 }  // namespace
@@ -183,7 +182,7 @@ OSErr WriteSphereStatsPage(WorkState* state, const char* path)
             return counted;
     }
     FileHandle file;
-    const OSErr opened = FileOpen(path, &file, kFileWrite);
+    const OSErr opened = FileOpenReplacing(path, &file);
     if (opened != 0)
         return opened;
     char line[128];
@@ -205,7 +204,7 @@ OSErr WriteSphereStatsPage(WorkState* state, const char* path)
     }
     WriteText(&file, "</pre></body></html>");
     WriteText(&file, kPageBreak);
-    return FinishTextFile(&file);
+    return FinishTextFile(&file, path);
 }
 
 OSErr ExportBrickSphereLDraw(WorkState* state, const char* path)
@@ -223,7 +222,7 @@ OSErr ExportBrickSphereLDraw(WorkState* state, const char* path)
 OSErr WriteLDrawFile(BrickGrid* grid, const char* path)
 {
     FileHandle file;
-    const OSErr opened = FileOpen(path, &file, kFileWrite);
+    const OSErr opened = FileOpenReplacing(path, &file);
     if (opened != 0)
         return opened;
     grid->file = &file;
@@ -241,7 +240,7 @@ OSErr WriteLDrawFile(BrickGrid* grid, const char* path)
     WriteText(&file, "0");
     WriteText(&file, kCrLf);
     grid->file = nullptr;
-    return FinishTextFile(&file);
+    return FinishTextFile(&file, path);
 }
 
 void WriteLDrawLayer(BrickGrid* grid)

@@ -1,7 +1,12 @@
 // The export road through a run of the stand-in host: a cube map reassembled by ffmpeg's v360
 // against its source, the settings as they were after every export, the files each export
 // leaves, and failures that reach the caller without leaving a file behind.
+#include <algorithm>
+#include <map>
 #include <sstream>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "ExportRoadFixture.h"
 #include "export/ExportDescriptor.h"
@@ -109,4 +114,207 @@ TEST_F(ExportRoadTest, SettingsAreUnchangedAfterEveryExport)
         EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
         *gSettings = before;
     }
+}
+
+namespace {
+
+// The save dialogs of the brick-sphere set, played: each request is noted and answered with the
+// action's default name in the test's folder, or cancelled.
+struct PlayedChooser {
+    std::filesystem::path folder;
+    std::vector<int32_t> cancel;
+    std::vector<int32_t> asked;
+};
+
+bool ChoosePath(void* context, int32_t action, char* path)
+{
+    auto* chooser = static_cast<PlayedChooser*>(context);
+    chooser->asked.push_back(action);
+    if (std::find(chooser->cancel.begin(), chooser->cancel.end(), action) != chooser->cancel.end())
+        return false;
+    StrCopy(path, (chooser->folder / ExportFileChoiceOf(action)->defaultName).c_str(), kPathChars);
+    return true;
+}
+
+// The LDraw reader's tab-separated counts: kind, name, count.
+std::map<std::string, std::map<std::string, int64_t>> LDrawCounts(const std::string& output)
+{
+    std::map<std::string, std::map<std::string, int64_t>> read;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a != std::string::npos && b != std::string::npos)
+            read[line.substr(0, a)][line.substr(a + 1, b - a - 1)] = std::stoll(line.substr(b + 1));
+    }
+    return read;
+}
+
+}  // namespace
+
+// The brick-sphere set with its three outputs: the plan as a layered document of one layer per
+// brick layer, then the statistics page from the plan's own counts, then the LDraw model, whose
+// parts, read by the tests' LDraw reader, are the page's totals colour by colour.
+TEST_F(ExportRoadTest, BrickSphereSetWritesPlanPageAndModelThatAgree)
+{
+    if (!HavePsdTools())
+        return;
+    StartRun(DirectionDocument(256, 128, 8));
+    gSettings->brickLayers = 12;
+    gSettings->brickPlates = 0;
+    gSettings->brickColorset = 0xFFF;
+    gSettings->spherePlan = 1;
+    gSettings->sphereStats = 1;
+    gSettings->ldrawFile = 1;
+    PlayedChooser chooser{folder, {}, {}};
+    ASSERT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportDone);
+    EXPECT_EQ(chooser.asked,
+              (std::vector<int32_t>{kExportActionSpherePlan, kExportActionSphereStats, kExportActionLDraw}));
+    EXPECT_EQ(gSettings->exportKind, kExportSpherePlan);
+
+    const CommandResult layers = RunCommand(
+        "/usr/bin/python3 -c 'import sys; from psd_tools import PSDImage; p = PSDImage.open(sys.argv[1]); "
+        "print(len(p), p.width, p.height, p[0].name, p[len(p) - 1].name)' '" +
+            PathOf("Sphere plan.psd") + "'",
+        true);
+    // 12 layers of bricks: w = trunc(12 x 1.2) = 14 cells, 9 x 14 + 1 = 127 pixels.
+    EXPECT_EQ(layers.output, "12 127 127 1 bottom 12 top\n");
+
+    const CommandResult read = RunCommand("/usr/bin/python3 '" + std::string(TARVOLA_SOURCE_DIR) +
+                                              "/tests/export/ldraw_check.py' '" + PathOf("LDraw file.ldr") + "' '" +
+                                              PathOf("Sphere statistics.html") + "' 12 0",
+                                          false);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto counts = LDrawCounts(read.output);
+    int64_t pageTotal = 0;
+    for (const auto& [name, total] : counts["total"])
+        pageTotal += total;
+    EXPECT_GT(pageTotal, 100);
+    EXPECT_EQ(counts["parts"][""], pageTotal);
+    EXPECT_EQ(counts["layer"].size(), 12u);
+}
+
+// A plan whose save dialog is cancelled skips the statistics page; the LDraw model is still
+// offered and written, and the set reports the cancel.
+TEST_F(ExportRoadTest, BrickSphereSetWithThePlanCancelledOffersOnlyTheModel)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->brickLayers = 6;
+    gSettings->spherePlan = 1;
+    gSettings->sphereStats = 1;
+    gSettings->ldrawFile = 1;
+    PlayedChooser chooser{folder, {kExportActionSpherePlan}, {}};
+    EXPECT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportCancelled);
+    EXPECT_EQ(chooser.asked, (std::vector<int32_t>{kExportActionSpherePlan, kExportActionLDraw}));
+    EXPECT_FALSE(Exists("Sphere plan.psd"));
+    EXPECT_FALSE(Exists("Sphere statistics.html"));
+    EXPECT_TRUE(Exists("LDraw file.ldr"));
+}
+
+// The statistics page without a plan counts a grid of its own; the page alone through the road
+// matches the model written after it.
+TEST_F(ExportRoadTest, StatisticsPageWithoutAPlanCountsItsOwnGrid)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->brickLayers = 8;
+    gSettings->brickPlates = 1;
+    gSettings->spherePlan = 0;
+    gSettings->sphereStats = 1;
+    gSettings->ldrawFile = 1;
+    PlayedChooser chooser{folder, {}, {}};
+    ASSERT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportDone);
+    EXPECT_EQ(chooser.asked, (std::vector<int32_t>{kExportActionSphereStats, kExportActionLDraw}));
+    const CommandResult read = RunCommand("/usr/bin/python3 '" + std::string(TARVOLA_SOURCE_DIR) +
+                                              "/tests/export/ldraw_check.py' '" + PathOf("LDraw file.ldr") + "' '" +
+                                              PathOf("Sphere statistics.html") + "' 8 1",
+                                          false);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto counts = LDrawCounts(read.output);
+    int64_t pageTotal = 0;
+    for (const auto& [name, total] : counts["total"])
+        pageTotal += total;
+    EXPECT_GT(pageTotal, 0);
+    EXPECT_EQ(counts["parts"][""], pageTotal);
+}
+
+// Every export that cannot be written ends with a failure the caller sees and leaves no file
+// half written: a folder that does not exist, a path whose derived names would pass 260
+// characters, and a full disk (a file-size limit the writes run into).
+TEST_F(ExportRoadTest, FailuresReachTheCallerAndLeaveNoPartialFile)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->outputProjection = kOutputCube;
+    gSettings->cubeSide = 32;
+    gSettings->faceSize = 64;
+    gSettings->psdWidth = 64;
+    gSettings->psdHeight = 32;
+    gSettings->brickLayers = 6;
+    StrCopy(gSettings->sourceFolder, folder.c_str(), kPathChars);
+    struct Case {
+        int32_t action;
+        const char* name;
+    };
+    const Case cases[] = {
+        {kExportActionResultPsd, "result.psd"}, {kExportActionCubeMap, "cube.psd"},
+        {kExportActionPolyFaces, "faces.psd"},  {kExportActionSpherePlan, "plan.psd"},
+        {kExportActionFacesMap, "map.psd"},     {kExportActionObjBundle, "poly.obj"},
+        {kExportActionSphereStats, "stats.html"}, {kExportActionLDraw, "sphere.ldr"},
+        {kExportActionPresetsPage, "presets.html"},
+    };
+    const auto before = FolderFiles(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Export(c.action, std::string("missing/") + c.name), kExportOpenFailed);
+        EXPECT_FALSE(Exists("missing"));
+    }
+    // A chosen path of 259 characters: the cube map's "_d" would pass the limit.
+    const std::string longName = std::string(259 - PathOf("").size() - 4, 'c') + ".psd";
+    EXPECT_EQ(Export(kExportActionCubeMap, longName), kExportOpenFailed);
+    EXPECT_EQ(FolderFiles(folder), before);
+
+    // A full disk: no file may grow past 300 bytes.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 300;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::vector<int16_t> results;
+    for (const Case& c : cases)
+        results.push_back(Export(c.action, c.name));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NE(results[i], kExportDone);
+    }
+    // Whatever is left was written whole: only the small files that fit (the MTL file, the
+    // frame pictures) and no file beside a target.
+    for (const std::string& name : FolderFiles(folder)) {
+        if (std::find(before.begin(), before.end(), name) != before.end())
+            continue;
+        EXPECT_EQ(name.find('~'), std::string::npos) << name;
+        EXPECT_LT(std::filesystem::file_size(folder / name), 300u) << name;
+    }
+    for (const char* name : {"result.psd", "cube_d.psd", "faces.psd", "plan.psd", "map.psd", "poly.obj",
+                             "poly.jpg", "stats.html", "sphere.ldr", "presets.html"})
+        EXPECT_FALSE(Exists(name)) << name;
+}
+
+// A cancel asked while the first face of a cube map is rendered finishes that file and starts no
+// other; the export reports it.
+TEST_F(ExportRoadTest, ACancelFinishesTheFileBeingWritten)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->cubeSide = 32;
+    int32_t reports = 0;
+    const ExportProgress progress{[](void* context, int32_t, int32_t) {
+                                      ++*static_cast<int32_t*>(context);
+                                      return true;
+                                  },
+                                  &reports};
+    EXPECT_EQ(Export(kExportActionCubeMap, "sky.psd", &progress), kExportCancelled);
+    EXPECT_TRUE(Exists("sky_d.psd"));
+    EXPECT_FALSE(Exists("sky_u.psd"));
+    EXPECT_EQ(reports, 1);
 }

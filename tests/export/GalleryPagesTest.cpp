@@ -157,3 +157,73 @@ TEST_F(GalleryPagesTest, PresetsPageParsesAndFindsItsPictures)
                    shot.string() + "'");
     EXPECT_EQ(size.output, "800x600\n");
 }
+
+// Memory dots 1 and 3, each rendered at most 300 pixels on its longer side: captions "dot 1" and
+// "dot 3" in one row with two blank cells, a 300 x 150 picture framed by a table 306 wide and
+// 157 high, and the user's settings as they were.
+TEST_F(GalleryPagesTest, MemoryDotsPageRendersEachDotAndKeepsTheSettings)
+{
+    if (!HaveTool("command -v tidy", "tidy") || !HaveTool("/usr/bin/python3 -c 'import PIL'", "python3-pil"))
+        return;
+    StartRun(DirectionDocument(128, 64, 8));
+    const SettingsRecord user = *gSettings;
+    gSettings->outputProjection = kOutputCube;
+    ASSERT_EQ(SaveMemoryDot(gWorkState, 0), 0);
+    gSettings->outputProjection = kOutputOctahedron;
+    ASSERT_EQ(SaveMemoryDot(gWorkState, 2), 0);
+    *gSettings = user;
+    uint8_t filled[kGalleryDots] = {};
+    filled[0] = filled[2] = 1;
+    ASSERT_EQ(ExportMemoryDotsPage(gWorkState, PathOf("dots.html").c_str(), filled, nullptr), kExportDone);
+    EXPECT_EQ(std::memcmp(gSettings, &user, sizeof user), 0);
+
+    ExpectTidyFindsNoError("dots.html");
+    const PageReading page = ReadPage("dots.html");
+    EXPECT_EQ(page.captions, (std::vector<std::string>{"dot 1", "dot 3"}));
+    EXPECT_EQ(page.alts, (std::vector<std::string>{"dot 1.jpg", "dot 3.jpg"}));
+    EXPECT_EQ(page.rows, 2);  // the row of pictures and its spacer row
+    ASSERT_EQ(page.images.size(), 10u);
+    ExpectPicturesFound(page);
+    for (int32_t cell = 0; cell < 2; ++cell) {
+        const auto& picture = page.images[5 * cell + 2];
+        EXPECT_EQ(picture[0], "web_images/dot%20" + std::to_string(2 * cell + 1) + ".jpg");
+        EXPECT_EQ(picture[1], "300");
+        EXPECT_EQ(picture[2], "150");
+        EXPECT_EQ(picture[4], "300x150");
+        EXPECT_EQ(page.images[5 * cell][1], "306");  // the top of the frame
+    }
+    const std::string text = ReadText("dots.html");
+    EXPECT_NE(text.find("width=\"306\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" height=\"157\">"),
+              std::string::npos);
+    // The two dots show different solids: their pictures differ.
+    EXPECT_NE(ReadFileBytes((folder / "web_images" / "dot 1.jpg").string()),
+              ReadFileBytes((folder / "web_images" / "dot 3.jpg").string()));
+}
+
+// A page that cannot be written, or whose picture cannot be made, ends with the error and
+// leaves no page; the user's settings stay as they were even when a dot cannot be loaded.
+TEST_F(GalleryPagesTest, FailuresLeaveNoPage)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    const SettingsRecord user = *gSettings;
+    uint8_t filled[kGalleryDots] = {};
+    filled[4] = 1;  // no file was saved for this dot
+    EXPECT_NE(ExportMemoryDotsPage(gWorkState, PathOf("dots.html").c_str(), filled, nullptr), kExportDone);
+    EXPECT_FALSE(Exists("dots.html"));
+    EXPECT_EQ(std::memcmp(gSettings, &user, sizeof user), 0);
+
+    EXPECT_EQ(ExportPresetsPage(gWorkState, PathOf("missing/presets.html").c_str(), folder.c_str()),
+              kExportOpenFailed);
+    EXPECT_FALSE(Exists("missing"));
+}
+
+// Only a page just written as an .html (or .htm) file is handed to the system's viewer.
+TEST(GalleryPages, OnlyHtmlPagesAreShown)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"/x/page.html", true}, {"/x/PAGE.HTM", true},  {"/x/page.html.exe", false},
+        {"/x/page.bat", false}, {"/x/html", false},     {".html", false},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(GalleryPageIsShown(path), shown) << path;
+}
