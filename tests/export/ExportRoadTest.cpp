@@ -318,3 +318,60 @@ TEST_F(ExportRoadTest, ACancelFinishesTheFileBeingWritten)
     EXPECT_FALSE(Exists("sky_u.psd"));
     EXPECT_EQ(reports, 1);
 }
+
+// The geometry's pictures through the road, read by psd-tools and djpeg: the faces map of a cube,
+// 2F x F, covered by its faces; one layer per face group of the polyhedron-faces document, each
+// showing its own group; and the OBJ bundle's texture, whose texels outside every face took
+// their neighbours' colours (the source has no colour near black).
+TEST_F(ExportRoadTest, FacesMapFaceGroupsAndTextureCoverTheirPictures)
+{
+    if (!HavePsdTools() || !HaveDjpeg())
+        return;
+    StartRun(DirectionDocument(256, 128, 8));
+    gSettings->outputProjection = kOutputCube;
+    gSettings->faceSize = 64;
+    const std::string script = "/usr/bin/python3 -c 'import sys, numpy; from psd_tools import PSDImage\n"
+                               "p = PSDImage.open(sys.argv[1])\n"
+                               "print(p.width, p.height, len(p))\n"
+                               "for layer in p:\n"
+                               "    a = layer.numpy()\n"
+                               "    print(layer.name, round(float((a[:, :, 3] > 0.5).mean()), 2))' ";
+
+    ASSERT_EQ(Export(kExportActionFacesMap, "map.psd"), kExportDone);
+    const CommandResult map = RunCommand(script + "'" + PathOf("map.psd") + "'", true);
+    std::istringstream mapLines(map.output);
+    int32_t width = 0, height = 0, layers = 0;
+    std::string word;
+    mapLines >> width >> height >> layers;
+    EXPECT_EQ(width, 128) << map.output;
+    EXPECT_EQ(height, 64);
+    EXPECT_EQ(layers, 1);
+    std::string name;
+    double covered = 0.0;
+    mapLines >> word >> name >> covered;
+    EXPECT_GT(covered, 0.95) << map.output;
+
+    ASSERT_EQ(Export(kExportActionPolyFaces, "faces.psd"), kExportDone);
+    const CommandResult faces = RunCommand(script + "'" + PathOf("faces.psd") + "'", true);
+    std::istringstream faceLines(faces.output);
+    faceLines >> width >> height >> layers;
+    EXPECT_EQ(layers, 6) << faces.output;
+    for (int32_t n = 1; n <= layers; ++n) {
+        faceLines >> word >> name >> covered;
+        EXPECT_EQ(word + " " + name, "face " + std::to_string(n));
+        // One square of the cube's six: a part of the picture, not all of it and not nothing.
+        EXPECT_GT(covered, 0.05) << faces.output;
+        EXPECT_LT(covered, 0.5) << faces.output;
+    }
+
+    ASSERT_EQ(Export(kExportActionObjBundle, "poly.obj"), kExportDone);
+    const CommandResult texture = RunCommand("djpeg -pnm '" + PathOf("poly.jpg") + "'");
+    ASSERT_EQ(texture.status, 0);
+    const size_t header = texture.output.find("255\n");
+    ASSERT_NE(header, std::string::npos);
+    int32_t darkest = 255 * 3;
+    for (size_t i = header + 4; i + 2 < texture.output.size(); i += 3)
+        darkest = std::min(darkest, int32_t(uint8_t(texture.output[i])) + uint8_t(texture.output[i + 1]) +
+                                        uint8_t(texture.output[i + 2]));
+    EXPECT_GT(darkest, 40);
+}
