@@ -153,6 +153,20 @@ void ChosenStem(const char* path, char* stem)
     SanitizeFileName(stem);
 }
 
+// Opens the file of a geometry writer and prepares the solid it writes: 0, the open error, or
+// kExportNoSolid (the file is then not made).
+OSErr OpenSolidFile(WorkState* workState, const char* path, TextWriter* writer, ExportSolid* e)
+{
+    const OSErr opened = TextWriterOpen(writer, path);
+    if (opened != kNoErr)
+        return opened;
+    if (!PrepareExportSolid(workState, e)) {
+        TextWriterAbandon(writer);
+        return kExportNoSolid;
+    }
+    return kNoErr;
+}
+
 void PutFloat32LE(uint8_t* out, double value)
 {
     const float f = float(value);
@@ -192,14 +206,10 @@ void MarkExportTriangles(SolidRecord* solid)
 OSErr WriteObjFile(WorkState* workState, const char* path)
 {
     TextWriter writer;
-    const OSErr opened = TextWriterOpen(&writer, path);
+    ExportSolid e{};
+    const OSErr opened = OpenSolidFile(workState, path, &writer, &e);
     if (opened != kNoErr)
         return opened;
-    ExportSolid e{};
-    if (!PrepareExportSolid(workState, &e)) {
-        TextWriterAbandon(&writer);
-        return kExportNoSolid;
-    }
     const SolidRecord* solid = e.solid;
     char stem[kPathChars];
     ChosenStem(path, stem);
@@ -292,14 +302,10 @@ OSErr WriteMtlFile(const char* path)
 OSErr WriteStlFile(WorkState* workState, const char* path)
 {
     TextWriter writer;
-    const OSErr opened = TextWriterOpen(&writer, path);
+    ExportSolid e{};
+    const OSErr opened = OpenSolidFile(workState, path, &writer, &e);
     if (opened != kNoErr)
         return opened;
-    ExportSolid e{};
-    if (!PrepareExportSolid(workState, &e)) {
-        TextWriterAbandon(&writer);
-        return kExportNoSolid;
-    }
     const SolidRecord* solid = e.solid;
     Vec3 low = WrittenPosition(solid, 0);
     for (int32_t i = 1; i <= e.lastVertex; ++i) {
