@@ -11,9 +11,9 @@
 #include "projection/ProjectionCodes.h"
 #include "render/ImageCopy.h"
 #include "render/RenderEntry.h"
-#include "render/RenderSnapshot.h"
+#include "host/RenderSnapshot.h"
 #include "render/SourceLoader.h"
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 #include "solids/SolidRecord.h"
 
 const CubeFaceView kCubeFaceViews[6] = {

@@ -12,7 +12,7 @@
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
-#include "render/TiledImage.h"
+#include "base/TiledImage.h"
 
 namespace {
 

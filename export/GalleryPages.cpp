@@ -20,7 +20,7 @@
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
-#include "host/Swatch.h"
+#include "export/Swatch.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
 #include "projection/MathUtilities.h"

@@ -15,7 +15,7 @@
 #include "TempFolderTest.h"
 #include "export/ExportRoad.h"
 #include "host/HostAccess.h"
-#include "host/PluginEntry.h"
+#include "plugin/PluginEntry.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "hostsim/HostSession.h"
