@@ -538,7 +538,7 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
     if (!buffer || !descriptor)
         return kPsdNoImage;
     if (!path)
-        return kPsdOpenFailed;
+        return kFileOpenErr;
     TiledImage* image = &buffer->exportImage;
     TiledImageBind(image, &buffer->kernelTable);
 
@@ -578,7 +578,7 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
         buffer->outputImage = image;
         FileHandle file;
         if (FileOpenReplacing(path->path, &file) != kNoErr) {
-            result = kPsdOpenFailed;
+            result = kFileOpenErr;
         } else {
             if (profile) {
                 doc.icc = reinterpret_cast<const uint8_t*>(HostLockHandle(profile, false));
@@ -598,7 +598,7 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
                 FileAbandonReplacing(&file);
                 result = out.renderError;
             } else if (FileFinishReplacing(&file, path->path) != kNoErr) {
-                result = kPsdWriteFailed;
+                result = kWriteErr;
             }
         }
         TiledImageRelease(image);

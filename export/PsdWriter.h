@@ -15,9 +15,9 @@ struct WorkState;
 
 enum PsdResult : int16_t {
     kPsdWritten = 1,
-    kPsdOpenFailed = 99,    // the file cannot be created
-    kPsdNoImage = -99,      // the export image cannot be allocated
-    kPsdWriteFailed = -20,  // a write, the flush or the close failed; nothing is left behind
+    // kFileOpenErr: the file cannot be created.
+    kPsdNoImage = -99,  // the export image cannot be allocated
+    // kWriteErr: a write, the flush or the close failed; nothing is left behind.
     // The document's sides or its layer data do not fit a version-1 document (30,000 pixels a
     // side, 4 GB of layer data): nothing is written.
     kPsdTooLarge = -98,

@@ -3,10 +3,8 @@
 
 void* gMainDialogWindow = nullptr;
 uint8_t gPresetRefreshBusy = 0;
-uint8_t gGalleryBusy = 0;
 uint8_t gFileDialogOpen = 0;
 uint8_t gAboutBoxOpen = 0;
-uint8_t gExportDialogOpen = 0;
 
 const char kMissingHostFeaturesText[] =
     "The filter cannot run because your paint program does not support enough of the Photoshop 3.0 "
@@ -16,8 +14,6 @@ const char kUnsupportedModeText[] = "The filter cannot handle multichannel image
 void ClearDialogFlags()
 {
     gPresetRefreshBusy = 0;
-    gGalleryBusy = 0;
     gFileDialogOpen = 0;
     gAboutBoxOpen = 0;
-    gExportDialogOpen = 0;
 }

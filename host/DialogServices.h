@@ -8,10 +8,8 @@ struct WorkState;
 
 extern void* gMainDialogWindow;
 extern uint8_t gPresetRefreshBusy;
-extern uint8_t gGalleryBusy;
 extern uint8_t gFileDialogOpen;
 extern uint8_t gAboutBoxOpen;
-extern uint8_t gExportDialogOpen;
 
 // Clears the busy and open flags of every dialog.
 void ClearDialogFlags();

@@ -244,15 +244,6 @@ OSErr FileReadInt32BE(FileHandle* handle, int32_t* value)
     return result;
 }
 
-OSErr FileReadFloatBE(FileHandle* handle, float* value)
-{
-    int32_t bits;
-    std::memcpy(&bits, value, 4);
-    const OSErr result = FileReadInt32BE(handle, &bits);
-    std::memcpy(value, &bits, 4);
-    return result;
-}
-
 OSErr FileSkipBytes(FileHandle* handle, int32_t n)
 {
     uint8_t scratch[kSkipBlock];

@@ -59,7 +59,6 @@ OSErr FileWriteCString(FileHandle* handle, const char* s);
 OSErr FileReadBytes(FileHandle* handle, void* buffer, int32_t* n);
 OSErr FileReadByte(FileHandle* handle, uint8_t* value);
 OSErr FileReadInt32BE(FileHandle* handle, int32_t* value);
-OSErr FileReadFloatBE(FileHandle* handle, float* value);
 OSErr FileSkipBytes(FileHandle* handle, int32_t n);
 
 uint32_t ByteSwap32(uint32_t value);

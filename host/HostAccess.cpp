@@ -22,7 +22,6 @@ void HostSetResult(int16_t code)
 }
 
 BufferProcs* HostGetBufferProcs() { return gFilterRecord->bufferProcs; }
-HandleProcs* HostGetHandleProcs() { return gFilterRecord->handleProcs; }
 ColorServicesProc HostGetColorServices() { return gFilterRecord->colorServices; }
 DisplayPixelsProc HostGetDisplayPixels() { return gFilterRecord->displayPixels; }
 PIDescriptorParameters* HostGetDescriptorParameters() { return gFilterRecord->descriptorParameters; }
@@ -52,11 +51,8 @@ int16_t HostGetPlanes() { return gFilterRecord->planes; }
 int16_t HostGetInLoPlane() { return gFilterRecord->inLoPlane; }
 int16_t HostGetInHiPlane() { return gFilterRecord->inHiPlane; }
 int16_t HostGetInLayerPlanes() { return gFilterRecord->inLayerPlanes; }
-int16_t HostGetFilterCase() { return gFilterRecord->filterCase; }
-uint8_t HostGetSamplingSupport() { return gFilterRecord->samplingSupport; }
 Handle HostGetICCprofileData() { return gFilterRecord->iCCprofileData; }
 int32_t HostGetICCprofileSize() { return gFilterRecord->iCCprofileSize; }
-int32_t HostGetCanUseICCProfiles() { return gFilterRecord->canUseICCProfiles; }
 void HostSetBufferSpace(int32_t bytes) { gFilterRecord->bufferSpace = bytes; }
 
 bool HostHasAdvanceState()

@@ -19,7 +19,6 @@ int16_t HostGetResult();
 void HostSetResult(int16_t code);
 
 BufferProcs* HostGetBufferProcs();
-HandleProcs* HostGetHandleProcs();
 ColorServicesProc HostGetColorServices();
 DisplayPixelsProc HostGetDisplayPixels();
 PIDescriptorParameters* HostGetDescriptorParameters();
@@ -38,11 +37,8 @@ int16_t HostGetPlanes();
 int16_t HostGetInLoPlane();
 int16_t HostGetInHiPlane();
 int16_t HostGetInLayerPlanes();
-int16_t HostGetFilterCase();
-uint8_t HostGetSamplingSupport();
 Handle HostGetICCprofileData();
 int32_t HostGetICCprofileSize();
-int32_t HostGetCanUseICCProfiles();
 void HostSetBufferSpace(int32_t bytes);
 
 bool HostHasAdvanceState();

@@ -20,12 +20,6 @@ void VRectSet(VRect* out, int32_t left, int32_t top, int32_t right, int32_t bott
         VRectMake(out, left, top, right, bottom);
 }
 
-void RectSet(Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    if (out)
-        *out = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-}
-
 void RectToVRect(VRect* out, const Rect& r)
 {
     *out = VRect{r.top, r.left, r.bottom, r.right};

@@ -20,7 +20,6 @@ typedef uint32_t ColorRef;
 bool VRectIsEmpty(const VRect& r);
 void VRectMake(VRect* out, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void VRectSet(VRect* out, int32_t left, int32_t top, int32_t right, int32_t bottom);
-void RectSet(Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void RectToVRect(VRect* out, const Rect& r);
 Rect VRectToRect(const VRect& r);
 void VRectIntersect(VRect* out, VRect* a, const VRect& b);

@@ -15,11 +15,6 @@ VRect gRenderRect = {0, 0, 0, 0};
 // and the bookkeeping around them.
 constexpr int32_t kBufferSpaceExtra = 1032;
 
-void SetRenderRect(const VRect* rect)
-{
-    gRenderRect = *rect;
-}
-
 void SetRenderRectByValue(VRect rect)
 {
     gRenderRect = rect;

@@ -24,7 +24,6 @@ struct HostRequestState {
 };
 static_assert(sizeof(HostRequestState) == 18 * 4);
 
-void SetRenderRect(const VRect* rect);
 void SetRenderRectByValue(VRect rect);
 VRect GetRenderRect();
 void SwapRenderRect(VRect* old, const VRect& replacement);

@@ -201,14 +201,6 @@ PIReadDescriptor OpenReadDescriptor(FourCC* keyList)
     return procs->openReadDescriptorProc(params->descriptor, keyList);
 }
 
-PIWriteDescriptor OpenWriteDescriptor()
-{
-    WriteDescriptorProcs* procs = HostGetWriteDescriptorProcs();
-    if (!procs || !procs->openWriteDescriptorProc)
-        return nullptr;
-    return procs->openWriteDescriptorProc();
-}
-
 bool DescriptorGetKey(PIReadDescriptor token, FourCC* key, FourCC* type, int32_t* flags)
 {
     ReadDescriptorProcs* procs = HostGetReadDescriptorProcs();

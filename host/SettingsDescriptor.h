@@ -19,7 +19,6 @@ int16_t WriteSettingsDescriptor(WorkState* workState, PIWriteDescriptor token);
 // Thin wrappers over the host's descriptor procedures; a procedure the host lacks answers with
 // -1715 (the value is then left alone) or, for the key walk and the opens, with nothing.
 PIReadDescriptor OpenReadDescriptor(FourCC* keyList);
-PIWriteDescriptor OpenWriteDescriptor();
 bool DescriptorGetKey(PIReadDescriptor token, FourCC* key, FourCC* type, int32_t* flags);
 OSErr DescriptorGetInteger(PIReadDescriptor token, int32_t* value);
 OSErr DescriptorGetFloat(PIReadDescriptor token, double* value);

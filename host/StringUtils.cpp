@@ -297,8 +297,6 @@ void PathRecordJoin(PathRecord* record, const char* folder, const char* name, in
     StrAppend(record->path, name, kPathChars);
 }
 
-void PathRecordGetFileName(const PathRecord* record, char* out) { PathFileName(out, record->path); }
-
 void DeriveSiblingPath(const PathRecord* in, PathRecord* out, int32_t number, int32_t count,
                        const char* newExtension, int32_t sanitize, const char* suffix, int32_t blank)
 {

@@ -51,7 +51,6 @@ void PathCopyExtension(char* out, const char* name);
 void PathAppendJpg(char* path, int32_t capacity);
 void PathRecordFromBuffer(PathRecord* record, const char* buffer, int32_t n);
 void PathRecordJoin(PathRecord* record, const char* folder, const char* name, int32_t limit);
-void PathRecordGetFileName(const PathRecord* record, char* out);
 void DeriveSiblingPath(const PathRecord* in, PathRecord* out, int32_t number, int32_t count,
                        const char* newExtension, int32_t sanitize, const char* suffix, int32_t blank);
 void DeriveSiblingPathWithExtension(const char* extension, PathRecord* out, const PathRecord* in,

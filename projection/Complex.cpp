@@ -9,19 +9,9 @@ Complex ComplexMake(double re, double im)
     return Complex{re, im};
 }
 
-Complex ComplexCopy(Complex z)
-{
-    return z;
-}
-
 Complex ComplexAdd(Complex a, Complex b)
 {
     return Complex{a.re + b.re, a.im + b.im};
-}
-
-Complex ComplexAdd3(Complex a, Complex b, Complex c)
-{
-    return Complex{a.re + b.re + c.re, a.im + b.im + c.im};
 }
 
 Complex ComplexSub(Complex a, Complex b)

@@ -10,9 +10,7 @@ struct Complex {
 };
 
 Complex ComplexMake(double re, double im);
-Complex ComplexCopy(Complex z);
 Complex ComplexAdd(Complex a, Complex b);
-Complex ComplexAdd3(Complex a, Complex b, Complex c);
 Complex ComplexSub(Complex a, Complex b);
 Complex ComplexScale(double s, Complex z);
 Complex ComplexLerp(double t, Complex a, Complex b);

@@ -11,11 +11,6 @@ void Matrix4Identity(Matrix4* m)
             m->m[r][c] = r == c ? 1.0 : 0.0;
 }
 
-void Matrix4Copy(Matrix4* destination, const Matrix4& source)
-{
-    *destination = source;
-}
-
 void Matrix4Translation(Vec3 v, Matrix4* m)
 {
     Matrix4Identity(m);

@@ -24,7 +24,6 @@ struct Placement {
 static_assert(sizeof(Placement) == 23 * sizeof(double));
 
 void Matrix4Identity(Matrix4* m);
-void Matrix4Copy(Matrix4* destination, const Matrix4& source);
 void Matrix4Translation(Vec3 v, Matrix4* m);
 void Matrix4FromBasis(Vec3 origin, Vec3 xAxis, Vec3 yAxis, Vec3 zAxis, Matrix4* m);
 void Matrix4FromAxisAngle(Vec3 axis, double angle, Matrix4* m);

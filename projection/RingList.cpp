@@ -209,16 +209,6 @@ RingNode* RingPrev(const RingNode* node)
     return prev->isHead ? prev->prev : prev;
 }
 
-void RingNodeSetMark(RingNode* node)
-{
-    node->marked = 1;
-}
-
-bool RingNodeIsMarked(const RingNode* node)
-{
-    return node->marked != 0;
-}
-
 void RingSortByKey(RingNode* any)
 {
     RingNode* head = any->head;

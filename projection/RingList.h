@@ -58,8 +58,6 @@ RingNode* RingFirst(const RingNode* any);
 // Successor and predecessor among the nodes, stepping over the head.
 RingNode* RingNext(const RingNode* node);
 RingNode* RingPrev(const RingNode* node);
-void RingNodeSetMark(RingNode* node);
-bool RingNodeIsMarked(const RingNode* node);
 // Ascending by key; the order is kept when memory for the sort runs out.
 void RingSortByKey(RingNode* any);
 void RingFreeAll(RingNode* head);

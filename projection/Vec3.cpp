@@ -20,21 +20,6 @@ Vec3 Vec3Make(double x, double y, double z)
     return Vec3{x, y, z};
 }
 
-Vec3 Vec3Copy(Vec3 v)
-{
-    return v;
-}
-
-void Vec3CopyTo(Vec3 source, Vec3* destination)
-{
-    *destination = source;
-}
-
-void Vec3FromComplex(Complex z, Vec3* destination)
-{
-    *destination = Vec3{z.re, z.im, 0.0};
-}
-
 Vec3 Vec3FromVec3f(Vec3f v)
 {
     return Vec3{v.x, v.y, v.z};
@@ -70,11 +55,6 @@ Vec3 Vec3Lerp(double t, Vec3 a, Vec3 b)
     return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
 }
 
-Vec3 Vec3Midpoint(Vec3 a, Vec3 b)
-{
-    return Vec3{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
-}
-
 Vec3 Vec3Cross(Vec3 a, Vec3 b)
 {
     return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -106,11 +86,6 @@ Vec3 Vec3Normalized(Vec3 v)
     if (length == 0.0)
         return Vec3{0.0, 0.0, 0.0};
     return Vec3{v.x / length, v.y / length, v.z / length};
-}
-
-Vec3 Vec3DirectionTo(Vec3 a, Vec3 b)
-{
-    return Vec3Normalized(Vec3Sub(b, a));
 }
 
 Vec3 Vec3WithLength(Vec3 v, double length)

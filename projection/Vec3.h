@@ -27,9 +27,6 @@ int32_t IsNanFloat(float x);
 int32_t IsNanDouble(double x);
 
 Vec3 Vec3Make(double x, double y, double z);
-Vec3 Vec3Copy(Vec3 v);
-void Vec3CopyTo(Vec3 source, Vec3* destination);
-void Vec3FromComplex(Complex z, Vec3* destination);
 Vec3 Vec3FromVec3f(Vec3f v);
 Vec3 Vec3Add(Vec3 a, Vec3 b);
 Vec3 Vec3Add3(Vec3 a, Vec3 b, Vec3 c);
@@ -37,7 +34,6 @@ Vec3 Vec3Sub(Vec3 a, Vec3 b);
 Vec3 Vec3Delta(Vec3 a, Vec3 b);
 Vec3 Vec3Scale(double s, Vec3 v);
 Vec3 Vec3Lerp(double t, Vec3 a, Vec3 b);
-Vec3 Vec3Midpoint(Vec3 a, Vec3 b);
 Vec3 Vec3Cross(Vec3 a, Vec3 b);
 double Vec3Dot(Vec3 a, Vec3 b);
 double Vec3LengthSquared(Vec3 v);
@@ -47,7 +43,6 @@ Vec3 Vec3Normalized(Vec3 v);
 // 1 / sqrt(x), and 0 for x <= 0.
 double Rsqrt(double x);
 float RsqrtF(float x);
-Vec3 Vec3DirectionTo(Vec3 a, Vec3 b);
 Vec3 Vec3WithLength(Vec3 v, double length);
 
 Vec3f Vec3fMake(float x, float y, float z);

@@ -245,11 +245,6 @@ void ReduceLevelFloat(TiledImage* image, int32_t level, VRect* rect)
     }
 }
 
-bool IsLevelJob(const PieceRecord* piece)
-{
-    return piece->jobCode == JobReduceLevel || piece->jobCode == JobReduceLevelFloat;
-}
-
 bool RunLevelJob(PieceRecord* piece, int32_t jobCode)
 {
     if (jobCode != JobReduceLevel && jobCode != JobReduceLevelFloat)

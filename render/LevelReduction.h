@@ -16,7 +16,6 @@ extern const JobBody kLevelJobBody;
 
 // Builds levels firstLevel + 1 to the top level in order; 0, or the first job's error.
 int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel);
-bool IsLevelJob(const PieceRecord* piece);
 // Reduces the piece's rectangle for a level job code and returns true; false for other codes.
 bool RunLevelJob(PieceRecord* piece, int32_t jobCode);
 // Reduce a rectangle of level L + 1 (clipped in place) from level L.

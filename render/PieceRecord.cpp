@@ -199,12 +199,6 @@ float PieceCellGetLineInk(int32_t x, int32_t y, const ProjectionContext* context
     return cell ? cell->lineInk : 0.0f;
 }
 
-void PieceCellSetLineInk(int32_t x, int32_t y, const ProjectionContext* context, float ink)
-{
-    if (PixelCell* cell = PieceCellAddress(x, y, context))
-        cell->lineInk = ink;
-}
-
 void PieceCellClearInks(int32_t x, int32_t y, const ProjectionContext* context)
 {
     if (PixelCell* cell = PieceCellAddress(x, y, context)) {

@@ -60,7 +60,6 @@ void PieceCellSetEdgeInk(int32_t x, int32_t y, const ProjectionContext* context,
 float PieceCellGetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context);
 void PieceCellSetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context, float ink);
 float PieceCellGetLineInk(int32_t x, int32_t y, const ProjectionContext* context);
-void PieceCellSetLineInk(int32_t x, int32_t y, const ProjectionContext* context, float ink);
 void PieceCellClearInks(int32_t x, int32_t y, const ProjectionContext* context);
 float PieceCellGetGridCoordA(int32_t x, int32_t y, const ProjectionContext* context);
 float PieceCellGetGridCoordB(int32_t x, int32_t y, const ProjectionContext* context);

@@ -13,6 +13,7 @@
 #include "export/MetadataBlock.h"
 #include "export/PsdWriter.h"
 #include "ExportTestSupport.h"
+#include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -553,14 +554,14 @@ TEST_F(PsdWriterTest, AFileIsWrittenWholeOrNotAtAll)
     EXPECT_EXIT(
         {
             LimitFileSize(65536);
-            std::_Exit(Write(&d, "keep.psd") == kPsdWriteFailed ? 0 : 1);
+            std::_Exit(Write(&d, "keep.psd") == kWriteErr ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(PathOf("keep.psd")), old);
     EXPECT_FALSE(LeftBeside(folder, "keep.psd"));
 
     // A folder that does not exist: nothing can be opened, nothing is made.
-    EXPECT_EQ(Write(&d, "missing/none.psd"), kPsdOpenFailed);
+    EXPECT_EQ(Write(&d, "missing/none.psd"), kFileOpenErr);
     EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
 
     // Sides or layer data a version-1 document cannot hold are refused before anything is made.
