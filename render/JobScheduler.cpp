@@ -49,8 +49,10 @@ void StopJob(JobRun* run, int16_t error)
 }
 
 // A worker lives for one piece: it computes the piece its slot holds when the go event comes and
-// says so by the done event. (Keeping the workers for the whole run saves about 0.15 s of
-// scheduling per 512 pieces, too little against the render to be seen.)
+// says so by the done event. Workers kept for the whole run were measured against this: they
+// save about 9 ms of scheduling per 512 pieces (8192 x 4096, 8 slots), while scripts/bench renders
+// such an image in 12 to 34 seconds and varies by far more from run to run, so the simpler form
+// stays.
 void WorkerThreadProc(void* argument)
 {
     JobSlot* slot = static_cast<JobSlot*>(argument);
