@@ -199,6 +199,14 @@ void MapOrteliusInput(const InputSample& s, InputPoint* p)
 
 void MapGoresInput(float goreCount, bool radial, const InputSample& s, InputPoint* p)
 {
+    // A cell of the output without a direction (off its map) lies in no gore: its point stays
+    // not a number, as every other input gives it, and no NaN reaches a gore's number.
+    if (std::isnan(s.eu) || std::isnan(s.ev)) {
+        p->u = s.eu;
+        p->v = s.ev;
+        p->region = -1;
+        return;
+    }
     const float n = goreCount;
     const float c0 = n * 0.5f - 0.5f;
     float a = float(1.0 - double(s.eu));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
@@ -166,11 +167,22 @@ static int32_t GraticuleBandCount(int32_t gridSetting)
     }
 }
 
+// The number of the grid line at or below value / spacing. A corner off the map has no
+// coordinate (NaN), and a quotient beyond the integers has no line: both count as below every
+// line, so that their cell draws none (and no NaN reaches an integer conversion).
+static int32_t GridLineBelow(float value, float spacing)
+{
+    const float line = std::floor(value / spacing);
+    if (!(line >= -2147483648.0f && line < 2147483648.0f))
+        return INT32_MIN;
+    return int32_t(line);
+}
+
 static int32_t GraticuleIndex(float value, float spacing)
 {
     if (value == kNoGridCoordinate)
         return 0;
-    return int32_t(std::floor(value / spacing));
+    return GridLineBelow(value, spacing);
 }
 
 // The number of the middle line between the lowest and highest index of a cell.
@@ -192,7 +204,7 @@ void DrawGraticuleCell(const GraticuleCorners& corners, int32_t y, int32_t x, in
     // meridians every 90 degrees.
     const float latitudeSpacing = 1.0f / float(n);
     const float reference = x == 0 ? vb : va;
-    const int32_t band = int32_t(std::floor(reference / latitudeSpacing));
+    const int32_t band = GridLineBelow(reference, latitudeSpacing);
     const int32_t m = (reference == kNoGridCoordinate || band < 1 || band >= n - 1) ? 2 : n;
 
     const float longitudeSpacing = 0.5f / float(m);

@@ -1,9 +1,11 @@
-// The graticule through the whole filter: where its lines fall on an equirectangular and on a
-// Mollweide map of a white document, against positions computed here from the maps' formulas.
+// The graticule through the whole filter: where its lines fall on an equirectangular, a Mollweide
+// and an equal-area cylindrical map of a white document, against positions computed here from
+// the maps' formulas.
 #include "RenderFrameFixture.h"
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "host/EnumCodes.h"
 
@@ -13,7 +15,7 @@ constexpr int32_t kWidth = 720;
 constexpr int32_t kHeight = 360;
 constexpr double kPi = 3.14159265358979323846;
 
-HostDocument RenderGrid(const char* output)
+HostDocument RenderGrid(const char* output, const char* input = "equirectangular")
 {
     HostDocument doc;
     HostDocumentCreate(&doc, kWidth, kHeight, 3, false, 8);
@@ -21,8 +23,11 @@ HostDocument RenderGrid(const char* output)
     FourCC outputCode = 0, gridCode = 0;
     EXPECT_TRUE(EnumNameToCode(kEnumOutputType, output, &outputCode));
     EXPECT_TRUE(EnumNameToCode(kEnumGridType, "10 degrees", &gridCode));
+    FourCC inputCode = 0;
+    EXPECT_TRUE(EnumNameToCode(kEnumInputType, input, &inputCode));
     HostSession host(PluginDispatch, doc);
     host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+                        DescriptorItemEnumerated(MakeFourCC('T', 'i', 'k', 'y'), kEnumInputType, inputCode),
                         DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, outputCode),
                         DescriptorItemEnumerated(MakeFourCC('T', 'g', 'k', 'y'), kEnumGridType, gridCode)});
     EXPECT_EQ(host.Play(), 0);
@@ -109,5 +114,32 @@ TEST_F(GraticuleHost, MollweideLinesOnTheMeridiansAndParallels)
         const double gap = kHeight / 2.0 * (std::sin(MollweideTheta((k * 10.0 + 5.0) * kPi / 180.0)) - std::sin(t));
         // Along a column between meridians, where only the parallels cross.
         ExpectLineAt(y, 2.0 * std::fabs(gap), [&](int32_t r) { return Ink(doc, kWidth / 2 + 9, r); });
+    }
+}
+
+// The cells past the last row of the equal-area cylinder lie off its map and have no direction
+// (not a number). The grid cells touching them, and the gores input read there, must take them
+// for no line and no gore, and never convert them to integers (the float-cast check of
+// scripts/test's sanitizer run catches that); the lines elsewhere stay in place.
+TEST_F(GraticuleHost, EqualAreaCylinderLinesUpToTheEdgeOfItsMap)
+{
+    for (const char* input : {"equirectangular", "gores: 12"}) {
+        SCOPED_TRACE(input);
+        const HostDocument doc = RenderGrid("equal-area cylindrical", input);
+        if (std::string(input) != "equirectangular")
+            continue;  // the gores of a white document show only the grid, and not where it was
+        // x = W/2 (1 + lambda / pi), y = H/2 (1 - sin(latitude)).
+        const double step = kWidth / 36.0;
+        for (int32_t k = 1; k < 36; ++k) {
+            SCOPED_TRACE(testing::Message() << "meridian " << k);
+            ExpectLineAt(k * step, step, [&](int32_t x) { return Ink(doc, x, kHeight / 2 + 7); });
+        }
+        for (int32_t k = -4; k <= 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "parallel " << k * 10);
+            const double y = kHeight / 2.0 * (1.0 - std::sin(k * 10.0 * kPi / 180.0));
+            const double gap = kHeight / 2.0 * std::fabs(std::sin((k * 10.0 + 5.0) * kPi / 180.0) -
+                                                         std::sin(k * 10.0 * kPi / 180.0));
+            ExpectLineAt(y, 2.0 * gap, [&](int32_t r) { return Ink(doc, kWidth / 2 + 9, r); });
+        }
     }
 }
