@@ -1,14 +1,13 @@
 // The settings-stream reader, thumbnail blocks included, on damaged files: a read that fails
 // must leave the settings and the swatch exactly as they were; nothing may crash or read
 // outside its buffers.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "ScratchFile.h"
 #include "base/KernelTable.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
@@ -17,7 +16,12 @@
 
 namespace {
 
-char gStreamPath[64];
+const ScratchFile& StreamFile()
+{
+    static ScratchFile file("stream");
+    return file;
+}
+
 // A small swatch keeps each read quick; the resampling into it is the same at any size.
 constexpr int32_t kFuzzSwatchSide = 16;
 constexpr size_t kSwatchBytes = size_t(kFuzzSwatchSide) * kFuzzSwatchSide * 4;
@@ -47,13 +51,7 @@ Session* Open()
     TiledImageCreate(&session->workState.previewImage, kFuzzSwatchSide, kFuzzSwatchSide, kPixelRgba8,
                      kAddressClamp);
     SwatchFillRamp(&session->workState);
-    std::snprintf(gStreamPath, sizeof gStreamPath, "/tmp/tarvola-fuzz-stream-XXXXXX");
-    const int fd = mkstemp(gStreamPath);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    std::atexit([] { std::remove(gStreamPath); });
-    std::snprintf(session->path.path, sizeof session->path.path, "%s", gStreamPath);
+    std::snprintf(session->path.path, sizeof session->path.path, "%s", StreamFile().Path());
     std::memcpy(session->ramp, SwatchBytes(&session->workState), kSwatchBytes);
     return session;
 }
@@ -63,9 +61,7 @@ Session* Open()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Session* session = Open();
-    std::FILE* file = std::fopen(session->path.path, "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-        std::abort();
+    StreamFile().Write(data, size);
 
     for (int16_t mode : {int16_t(kReadLoad), int16_t(kReadThumbnailOnly)}) {
         SetDefaultSettings(&session->workState);
