@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "projection/Complex.h"
 #include "projection/FaceLookupState.h"
 #include "projection/Vec3.h"
 
@@ -38,6 +39,8 @@ void SolidFindHitFaceWeighted(Vec3 d, const SolidRecord* solid, uint8_t* missed,
 bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state,
                      uint8_t* missed, Vec3 d);
 
+// Where the first net point of the solid lies in the plane; the origin for a solid without one.
+Complex FirstNetPoint(const SolidRecord* solid);
 // The plane search: the direction on the solid of the net point (x, y).
 void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledImage* warpGrid,
                               float x, float y, uint8_t* missed, FaceLookupState* state);

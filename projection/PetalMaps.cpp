@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/ConformalSquare.h"
+#include "projection/FaceLookup.h"
 #include "projection/FaceLookupState.h"
 #include "projection/OutputFormulas.h"
 #include "projection/SphereMaps.h"
@@ -22,10 +23,86 @@ constexpr double kThornTurnX = -0.6154797086703873;
 constexpr double kEllipseHalfHeight = 0.4343354807430048;
 // The thorn's pattern of four by four cells, right-handed and not shifted.
 constexpr ThornOptions kPetalThorn{4, 4, 0, 0};
+// The sunburst opens its petal a little less before laying it on the net; the phenyl cross and
+// the quatretat turn it onto their nets' lobes (the literal as the table was made, near 7 pi/6).
+constexpr double kSunburstPower = 0.8333333333333334;
+constexpr double kLobeTurn = 3.6651914285982987;
 
 // The base maps; each leaves the miss flag set (1 on entry) when w lies off its figure. The
-// kinds from kPetalBaseFirstMesh up read the solid's net, which arrives with the face warps:
-// until then they show nothing.
+// kinds from kPetalBaseFirstMesh up find w on the net of the base solid.
+// The petal's point w looked up on the base solid's net: the direction of the net point under it,
+// in the solid's own axes.
+bool MeshPoint(const SolidRecord* solid, TiledImage* image, Complex w, uint8_t* miss, Vec3f* f,
+               FaceLookupState* lookup)
+{
+    if (!solid)
+        return false;
+    MapPlanePointThroughMesh(f, solid, image, float(w.re), float(w.im), miss, lookup);
+    return true;
+}
+
+// The mesh bases: each turns the petal point onto its solid's net, finds it there and turns the
+// solid's axes into those of the petal's lune. False when the base is not a mesh base.
+bool MapPetalMeshBase(const PetalParams& params, Complex w, uint8_t* miss, Vec3* d,
+                      const SolidRecord* solid, TiledImage* image, FaceLookupState* lookup,
+                      int32_t petal)
+{
+    switch (params.baseKind) {
+    case kPetalBaseRind2:
+    case kPetalBaseRind3:
+    case kPetalBaseShurikenStar:
+    case kPetalBaseAstercurve:
+    case kPetalBaseTrident:
+    case kPetalBaseTrizag:
+    case kPetalBaseShark:
+    case kPetalBaseSunburst:
+    case kPetalBaseShard:
+    case kPetalBasePhenylCross:
+    case kPetalBaseQuatretat:
+        break;
+    default:
+        return false;
+    }
+    if (params.baseKind == kPetalBaseTrident)
+        w = ComplexMul(w, ComplexFromAngle(-kPi / 4.0));
+    else if (params.baseKind == kPetalBaseSunburst)
+        w = ComplexAdd(ComplexPowReal(w, kSunburstPower), FirstNetPoint(solid));
+    else if (params.baseKind == kPetalBasePhenylCross || params.baseKind == kPetalBaseQuatretat)
+        w = ComplexMul(w, ComplexFromAngle(kLobeTurn));
+    Vec3f f{0.0f, 0.0f, 1.0f};
+    if (!MeshPoint(solid, image, w, miss, &f, lookup))
+        return true;
+    lookup->petalIndex = petal;
+    const Vec3 v = Vec3FromVec3f(f);
+    switch (params.baseKind) {
+    case kPetalBaseTrident:
+        *d = Vec3{-v.z, v.y, v.x};
+        break;
+    case kPetalBaseTrizag:
+        *d = Vec3{-v.y, v.z, -v.x};
+        break;
+    case kPetalBaseShark:
+        *d = v;
+        Vec3RotateY(d, kPi / 10.0);
+        *d = Vec3{d->x, d->z, -d->y};
+        break;
+    case kPetalBaseSunburst:
+        *d = v;
+        break;
+    case kPetalBaseShard:
+        *d = v;
+        Vec3RotateZ(d, kPi / 4.0);
+        break;
+    case kPetalBaseQuatretat:
+        *d = Vec3{v.y, v.z, v.x};
+        break;
+    default:  // the rinds, shuriken star, astercurve, phenyl cross
+        *d = Vec3{v.x, v.z, -v.y};
+        break;
+    }
+    return true;
+}
+
 void MapPetalBase(const PetalParams& params, Complex w, uint8_t* miss, Vec3* d,
                   TiledImage* image)
 {
@@ -84,7 +161,7 @@ int32_t PetalSectorIndex(Complex point, const PetalParams& params)
 }
 
 void MapPetalPoint(Complex point, uint8_t* miss, Vec3* direction, TiledImage* image,
-                   const PetalParams& params, const SolidRecord*, FaceLookupState* lookup)
+                   const PetalParams& params, const SolidRecord* solid, FaceLookupState* lookup)
 {
     lookup->petalIndex = -1;
     *miss = 1;
@@ -99,7 +176,8 @@ void MapPetalPoint(Complex point, uint8_t* miss, Vec3* direction, TiledImage* im
     const double opening = double(n) / 2.0 / params.luneFactor;
     w = ComplexScale(params.petalScale, ComplexPowReal(w, opening));
     Vec3 d = *direction;
-    MapPetalBase(params, w, miss, &d, image);
+    if (!MapPetalMeshBase(params, w, miss, &d, solid, image, lookup, k))
+        MapPetalBase(params, w, miss, &d, image);
     *direction = d;
     if (*miss)
         return;

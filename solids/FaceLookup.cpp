@@ -238,6 +238,13 @@ bool SolidTryHitFace(int32_t t, const SolidRecord* solid, FaceLookupState* state
     return true;
 }
 
+Complex FirstNetPoint(const SolidRecord* solid)
+{
+    if (!solid || solid->netPointCount <= 0)
+        return ComplexMake(0.0, 0.0);
+    return ComplexMake(solid->netPoints[0].x, solid->netPoints[0].y);
+}
+
 void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledImage* warpGrid,
                               float x, float y, uint8_t* missed, FaceLookupState* state)
 {

@@ -4,6 +4,7 @@
 
 #include "projection/FaceLookup.h"
 #include "projection/OutputMapper.h"
+#include "projection/PetalMaps.h"
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
@@ -17,10 +18,17 @@ void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f*
     const SolidRecord* solid = ctx->solid;
     search->hit = 0;
     *miss = 1;
-    // The solids laid in the unit frame are drawn through the petal maps.
-    if (!solid || solid->unitFrame)
+    if (!solid)
         return;
-    MapPlanePointThroughMesh(d, solid, ctx->lookupGridImage, x, y * ctx->aspect, miss, search);
+    if (!solid->unitFrame) {
+        MapPlanePointThroughMesh(d, solid, ctx->lookupGridImage, x, y * ctx->aspect, miss, search);
+        return;
+    }
+    // The solids laid in the unit frame are the bases of petals: the petal maps open the plane
+    // point into a petal and find it on the net.
+    Complex p;
+    ViewportToPlane(x, y, &p, ctx->viewport);
+    MapPetalPointF(p, miss, d, ctx->lookupGridImage, ctx->petal, solid, search);
 }
 
 void MapMeshTexturePoint(const ProjectionContext* ctx, float x, float y, Vec3f* d,

@@ -185,6 +185,11 @@ SECTOR_SHAPES = {
     42: [(6, complex(-SQRT3 / 2, 0), 1.0, 120.0, True, range(12), ()),
          (6, complex(SQRT3 / 2, 0), 1.0, 240.0, True, range(12, 24), ()),
          (6, complex(0, -1.5), 1.0, 0.0, True, range(24, 36), ())],
+    # The phenyl cross: three hexagons about the corner they share, the middle of its fixed
+    # bounds, where each petal's wedge takes one hexagon's corner.
+    68: [(6, 0j, 1.0, 180.0, True, range(12), ()),
+         (6, complex(-SQRT3 / 2, -1.5), 1.0, 60.0, True, range(24, 36), ()),
+         (6, complex(SQRT3 / 2, -1.5), 1.0, 300.0, True, range(12, 24), ())],
     58: [(4, 0j, math.sqrt(2), 270.0, True, range(8), ()),
          (4, complex(2 * math.sqrt(2), 0), math.sqrt(2), 90.0, False, range(8, 16), ())],
 }
@@ -841,6 +846,7 @@ TABLE = {
     40: (20, 19, (-2.618, 1, -0.9511, 0.9511)),
     41: (24, 23, (-2.5981, 0.866, -1, 1)),
     42: (36, 31, (-1.7321, 1.7321, -2.5, 1)),
+    68: (36, 31, (-1.7321, 1.7321, -2.5, 1)),
     58: (16, 18, (-1.4142, 4.2426, -1.4142, 1.4142)),
     59: (8, 15, (-0.866, 0.866, -1, 1.5)),
     24: (8, 9, (0, 1, 0, 1)),
@@ -872,6 +878,7 @@ BUILDERS = {
     40: lambda: sector_shape(40),
     41: lambda: sector_shape(41),
     42: lambda: sector_shape(42),
+    68: lambda: sector_shape(68),
     58: adams_diamonds,
     59: pointy,
     69: anthracene,
@@ -892,7 +899,7 @@ BUILDERS = {
 }
 
 
-SECTOR_KINDS = (30, 31, 32, 33, 34, 35, 36, 37, 40, 41, 42, 58, 59, 69)
+SECTOR_KINDS = (30, 31, 32, 33, 34, 35, 36, 37, 40, 41, 42, 58, 59, 68, 69)
 
 
 def finish(shape):
@@ -985,14 +992,14 @@ def cell_touch(net):
 
 
 # Kinds that read another kind's table, and the names the tables go by.
-SAME_TABLE = {51: 47, 61: 43, 62: 60, 63: 36, 64: 46, 68: 42}
+SAME_TABLE = {51: 47, 61: 43, 62: 60, 63: 36, 64: 46}
 SHARED_POINTS = {31: 30, 39: 38, 57: 43, 47: 46}
 NAMES = {24: "TetraTile", 30: "FiveStar", 31: "Pentagon", 32: "ThreeStar", 33: "Triangle",
          34: "Rhombus1", 35: "Rhombus2", 36: "SixStar", 37: "Hexagon", 38: "LeeTetrahedric",
          39: "RectangularTet", 40: "Pentalene", 41: "Naphthalene", 42: "Phenathene",
          43: "Shuriken", 46: "Zigzag", 47: "Monozag", 52: "Reuleaux1", 53: "Reuleaux2",
          54: "Reuleaux4", 55: "Reuleaux8", 56: "Octreleaux", 57: "Cross", 58: "AdamsDiamonds",
-         59: "Pointy", 60: "Waffle", 69: "Anthracene", 70: "ConformalDodecahedron"}
+         59: "Pointy", 60: "Waffle", 68: "PhenylCross", 69: "Anthracene", 70: "ConformalDodecahedron"}
 
 
 def number(x):
