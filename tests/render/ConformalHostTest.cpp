@@ -15,28 +15,6 @@ namespace {
 
 class ConformalHost : public RenderFrameFixture {
 protected:
-    // A smooth equirectangular picture in floats, nowhere white.
-    static HostDocument Smooth(int32_t width, int32_t height)
-    {
-        HostDocument doc;
-        HostDocumentCreate(&doc, width, height, 3, false, 32);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const double u = (x + 0.5) / width, v = (y + 0.5) / height;
-                HostDocumentSetSample(&doc, x, y, 0, 0.5 + 0.4 * std::sin(6.283185307 * u));
-                HostDocumentSetSample(&doc, x, y, 1, 0.5 + 0.4 * std::cos(3.14159265 * v));
-                HostDocumentSetSample(&doc, x, y, 2, 0.25);
-            }
-        return doc;
-    }
-
-    static DescriptorItem Enumerated(const char* key, FourCC type, int32_t index)
-    {
-        FourCC code = 0;
-        EnumIndexToCode(index, type, &code);
-        return DescriptorItemEnumerated(MakeFourCC(key[0], key[1], key[2], key[3]), type, code);
-    }
-
     static void FrameWindow(int32_t code, Viewport* window)
     {
         OutputWindowFields fields{};
@@ -78,10 +56,10 @@ TEST_F(ConformalHost, EachOutputDrawsItsFigureWhole)
         SCOPED_TRACE(output);
         int32_t width = 0, height = 0;
         FrameSize(output, &width, &height);
-        HostSession host(PluginDispatch, Smooth(width, height));
+        HostSession host(PluginDispatch, SmoothDocument(width, height));
         host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
-                            Enumerated("Tiky", kEnumInputType, kInputEquirectangular),
-                            Enumerated("Toky", kEnumOutputType, output)});
+                            EnumeratedItem("Tiky", kEnumInputType, kInputEquirectangular),
+                            EnumeratedItem("Toky", kEnumOutputType, output)});
         ASSERT_EQ(host.Play(), 0);
         const HostDocument& out = host.Document();
         std::vector<uint8_t> backdrop(size_t(width) * height, 0);

@@ -7,36 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/EnumCodes.h"
 #include "projection/ProjectionCodes.h"
 
 namespace {
 
-class FlatShapeHost : public RenderFrameFixture {
-protected:
-    // A smooth equirectangular picture in floats, nowhere white: red follows the longitude,
-    // green the latitude.
-    static HostDocument Smooth(int32_t width, int32_t height)
-    {
-        HostDocument doc;
-        HostDocumentCreate(&doc, width, height, 3, false, 32);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const double u = (x + 0.5) / width, v = (y + 0.5) / height;
-                HostDocumentSetSample(&doc, x, y, 0, 0.5 + 0.4 * std::sin(6.283185307 * u));
-                HostDocumentSetSample(&doc, x, y, 1, 0.5 + 0.4 * std::cos(3.14159265 * v));
-                HostDocumentSetSample(&doc, x, y, 2, 0.25);
-            }
-        return doc;
-    }
-
-    static DescriptorItem Enumerated(const char* key, FourCC type, int32_t index)
-    {
-        FourCC code = 0;
-        EnumIndexToCode(index, type, &code);
-        return DescriptorItemEnumerated(MakeFourCC(key[0], key[1], key[2], key[3]), type, code);
-    }
-};
+class FlatShapeHost : public RenderFrameFixture {};
 
 struct DrawnCase {
     int32_t output;
@@ -67,10 +42,10 @@ TEST_F(FlatShapeHost, EachOutputDrawsItsFigure)
 {
     for (const DrawnCase& c : kOutputs) {
         SCOPED_TRACE(c.output);
-        HostSession host(PluginDispatch, Smooth(240, 120));
+        HostSession host(PluginDispatch, SmoothDocument(240, 120));
         host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
-                            Enumerated("Tiky", kEnumInputType, kInputEquirectangular),
-                            Enumerated("Toky", kEnumOutputType, c.output)});
+                            EnumeratedItem("Tiky", kEnumInputType, kInputEquirectangular),
+                            EnumeratedItem("Toky", kEnumOutputType, c.output)});
         ASSERT_EQ(host.Play(), 0);
         const HostDocument& out = host.Document();
         ASSERT_EQ(out.width, 240);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/EnumCodes.h"
 #include "host/HostAccess.h"
 #include "host/RectColor.h"
 #include "host/RenderRects.h"
@@ -42,6 +44,30 @@ protected:
         default:
             return double(n % 256);
         }
+    }
+
+    // A smooth equirectangular picture in floats, nowhere white: red follows the longitude,
+    // green the latitude.
+    static HostDocument SmoothDocument(int32_t width, int32_t height)
+    {
+        HostDocument doc;
+        HostDocumentCreate(&doc, width, height, 3, false, 32);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double u = (x + 0.5) / width, v = (y + 0.5) / height;
+                HostDocumentSetSample(&doc, x, y, 0, 0.5 + 0.4 * std::sin(6.283185307 * u));
+                HostDocumentSetSample(&doc, x, y, 1, 0.5 + 0.4 * std::cos(3.14159265 * v));
+                HostDocumentSetSample(&doc, x, y, 2, 0.25);
+            }
+        return doc;
+    }
+
+    // An enumerated descriptor item by the enumeration's index, as scripting records it.
+    static DescriptorItem EnumeratedItem(const char* key, FourCC type, int32_t index)
+    {
+        FourCC code = 0;
+        EnumIndexToCode(index, type, &code);
+        return DescriptorItemEnumerated(MakeFourCC(key[0], key[1], key[2], key[3]), type, code);
     }
 
     static HostDocument PatternDocument(int32_t width, int32_t height, int16_t colorPlanes, bool alpha,

@@ -15,6 +15,10 @@
 #include "host/WorkState.h"
 #include "projection/FaceLookupState.h"
 #include "projection/NetPointMapper.h"
+#include "projection/PetalMaps.h"
+#include "projection/PetalParams.h"
+#include "projection/FaceLookup.h"
+#include "projection/Complex.h"
 #include "projection/ProjectionCodes.h"
 #include "base/TiledImage.h"
 #include "solids/NetBuild.h"
@@ -294,5 +298,65 @@ std::string CaseName(const testing::TestParamInfo<FlatCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FlatShape, testing::ValuesIn(kFlat), CaseName);
+
+// The petals drawn through a net: where two petals meet, their lunes join on the sphere, so the
+// directions just either side of the boundary between them agree wherever both find the net.
+class NetPetals : public testing::TestWithParam<int32_t> {};
+
+TEST_P(NetPetals, NeighbouringPetalsJoin)
+{
+    const int32_t code = GetParam();
+    SolidPtr record = MakeSolid(false);
+    std::unique_ptr<WorkState> work(new WorkState);
+    std::memset(work.get(), 0, sizeof(WorkState));
+    record->owner = work.get();
+    TiledImage* grid = &work->imageSlots[1];
+    TiledImageBind(grid, nullptr);
+    ASSERT_TRUE(TiledImageCreate(grid, 50, 50, kPixelRgbaFloat, kAddressClamp));
+    SolidKindInfo info;
+    GetSolidKindInfo(code, &info);
+    BuildNetCached(code, record.get(), 1.0f, 0.0f, 0, 0.0f, info.layout, 0, nullptr, 1);
+    ASSERT_EQ(record->errorCode, kSolidErrorNone);
+    FaceLookupState state;
+    std::memset(&state, 0, sizeof state);
+    BuildBandFaceList(record.get(), 0.0f, 0.0f, -1, 0.0f, &state, 0.0f, 1.0f, 0);
+    PetalParams params;
+    GetPetalParams(code, &params);
+
+    auto petal = [&](Complex p, Vec3* d) {
+        uint8_t miss = 0;
+        *d = Vec3{0.0, 0.0, 1.0};
+        MapPetalPoint(p, &miss, d, grid, params, record.get(), &state);
+        return miss == 0;
+    };
+    const int32_t n = params.petalCount;
+    const double eps = 1e-5;
+    double worst = 0.0;
+    int32_t compared = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        // The boundary rays lie where the petal's sector index turns over.
+        const double phi = kPi / 2.0 + 2.0 * kPi * (j - 0.5) / n;
+        const Complex ray =
+            ComplexMul(ComplexMake(std::sin(phi), std::cos(phi)), ComplexMake(params.rotation.re, -params.rotation.im));
+        for (int32_t r = 1; r <= 60; ++r) {
+            const double radius = 0.8 * r / 60.0;
+            Vec3 a{}, b{};
+            if (!petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(eps)), &a) ||
+                !petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(-eps)), &b))
+                continue;
+            ASSERT_TRUE(Finite(a) && Finite(b));
+            ++compared;
+            worst = std::fmax(worst, Angle(a, b));
+        }
+    }
+    EXPECT_GT(compared, 10 * n);
+    EXPECT_LT(worst, 1e-3);
+    TiledImageRelease(grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
+                         testing::Values(kOutputShurikenStar, kOutputAstercurve5,
+                                         kOutputAstercurve7, kOutputAstercurve8,
+                                         kOutputPhenylCross));
 
 }  // namespace
