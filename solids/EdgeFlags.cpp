@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "solids/FaceGeometry.h"
+#include "solids/RhombicHexecontahedron.h"
 
 namespace {
 
@@ -207,7 +208,15 @@ void BuildEdgeAdjacency(SolidRecord* record)
 
 void MarkCutEdges(SolidRecord* record)
 {
-    // Modes 8 and 9 group the faces of the rhombic hexecontahedron and come with its builder.
+    // Modes 8 and 9 group the faces of the rhombic hexecontahedron as a whole.
+    if (record->cutFoldMode == 8) {
+        PairThreeFoldGroups(record);
+        return;
+    }
+    if (record->cutFoldMode == 9) {
+        GroupFacesByFiveFoldVertex(record);
+        return;
+    }
     for (int32_t f = 0; f < record->faceCount; ++f) {
         switch (record->cutFoldMode) {
         case 1:

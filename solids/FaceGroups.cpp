@@ -47,3 +47,20 @@ int32_t CountFaceGroups(const SolidRecord* record)
     }
     return highest + 1;
 }
+
+void SolidPairItemsByGroup(SolidRecord* record)
+{
+    for (auto& pair : record->valueMarkers)
+        pair[0] = pair[1] = -1;
+    for (int32_t m = 0; m < kMaxGroups; ++m) {
+        const int32_t marker = record->groupMarker[m];
+        const int32_t value = record->groupValues[m];
+        if (marker == -1 || value < 0 || value >= kMaxGroups)
+            continue;
+        int32_t* pair = record->valueMarkers[value];
+        if (pair[0] == -1)
+            pair[0] = marker;
+        else if (pair[1] == -1)
+            pair[1] = marker;
+    }
+}

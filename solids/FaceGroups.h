@@ -11,3 +11,6 @@ int32_t GetFaceGroupColour(int32_t face, const SolidRecord* record);
 // The group index of net face f; -1 for f < 0 or a record without net faces.
 int32_t GetFaceGroupIndex(int32_t face, const SolidRecord* record);
 int32_t CountFaceGroups(const SolidRecord* record);
+// Pairs the markers whose groups share a group value: valueMarkers of each value get the first
+// two such markers.
+void SolidPairItemsByGroup(SolidRecord* record);

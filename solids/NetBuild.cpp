@@ -101,19 +101,15 @@ void AddTabsOrSecondSolid(SolidRecord* record, int32_t layout, double angle, uin
         return;
     }
     intptr_t token = kHeapBlockToken;
-    void* block = BlockAlloc(int32_t(sizeof(SolidRecord)), &token, hostProcs);
-    if (!block)
+    SolidRecord* second = NewTemporarySolid(record, hostProcs, &token);
+    if (!second)
         return;
-    SolidRecord* second = new (block) SolidRecord;
     SolidKindInfo info;
     GetSolidKindInfo(record->secondKindCode, &info);
-    SolidRecordInit(second, record->owner);
-    ResetNetLayout(second, record->frame[3], record->layoutParam);
     BuildNetForKind(second, info.kind, layout, kFitUnchanged, angle, buildFlag, hostProcs,
                     fullRender);
     CopyFlatTriangles(second, record);
-    SolidFreeArrays(second, hostProcs);
-    BlockFree(&block, &token, hostProcs);
+    DeleteTemporarySolid(&second, &token, hostProcs);
 }
 
 void SetPivot(SolidRecord* record, int32_t layout)
@@ -160,6 +156,28 @@ bool KeyMatches(const NetBuildKey& key, int32_t outputCode, float frameWidth, fl
 }
 
 }  // namespace
+
+SolidRecord* NewTemporarySolid(const SolidRecord* like, BufferProcs* hostProcs, intptr_t* token)
+{
+    *token = kHeapBlockToken;
+    void* block = BlockAlloc(int32_t(sizeof(SolidRecord)), token, hostProcs);
+    if (!block)
+        return nullptr;
+    SolidRecord* record = new (block) SolidRecord;
+    SolidRecordInit(record, like->owner);
+    ResetNetLayout(record, like->frame[3], like->layoutParam);
+    return record;
+}
+
+void DeleteTemporarySolid(SolidRecord** record, intptr_t* token, BufferProcs* hostProcs)
+{
+    if (!*record)
+        return;
+    SolidFreeArrays(*record, hostProcs);
+    void* block = *record;
+    BlockFree(&block, token, hostProcs);
+    *record = nullptr;
+}
 
 bool TraceBoundaryTabs(SolidRecord* record, int32_t loop, bool generated)
 {

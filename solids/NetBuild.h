@@ -25,3 +25,7 @@ bool TraceBoundaryTabs(SolidRecord* record, int32_t loop, bool generated);
 void BalanceEdgeTab(SolidRecord* record, int32_t netFace, int32_t edge);
 void AddCornerMarks(SolidRecord* record);
 void CopyFlatTriangles(const SolidRecord* from, SolidRecord* to);
+// A record from the heap for one build, initialised with the frame and tab size of like;
+// null when memory is short. Deleting frees its arrays too.
+SolidRecord* NewTemporarySolid(const SolidRecord* like, BufferProcs* hostProcs, intptr_t* token);
+void DeleteTemporarySolid(SolidRecord** record, intptr_t* token, BufferProcs* hostProcs);

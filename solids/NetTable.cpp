@@ -554,6 +554,10 @@ int32_t OrderNetEdgesForUnfold(const SolidRecord* record, int32_t j, int32_t* or
                     order[count++] = k;
             }
         }
+        // An edge with no face across has nothing to offer; its slot stays empty so that
+        // every corner of the face still has an entry to read.
+        while (count < n)
+            order[count++] = -1;
         return count;
     }
     // Edges with the second fold mark first, plain ones next, those with the first mark last.

@@ -64,7 +64,8 @@ int32_t FindUnplacedFace(const SolidRecord* record, int32_t island);
 int32_t FindUnplacedPreferredFace(const SolidRecord* record, int32_t island);
 void MarkFaceGroupUsed(SolidRecord* record, int32_t face, uint8_t value);
 bool FaceGroupAlreadyUsed(const SolidRecord* record, int32_t fromFace, int32_t toFace);
-// The edges of a laid net face in the order the walk looks across them; returns how many.
+// The edges of a laid net face in the order the walk looks across them, one entry per corner
+// (-1 for an edge left out of the order); returns the corner count.
 int32_t OrderNetEdgesForUnfold(const SolidRecord* record, int32_t netFace, int32_t* order);
 
 void ResetNetLayout(SolidRecord* record, float frameHeight, float tabSize);

@@ -2,8 +2,18 @@
 #include "solids/SolidBuilder.h"
 
 #include "projection/ProjectionCodes.h"
+#include "solids/ArcTetrahedra.h"
+#include "solids/FaceGeometry.h"
+#include "solids/FaceGroups.h"
 #include "solids/FlatShapeTables.h"
+#include "solids/GeodesicSolids.h"
+#include "solids/NetFit.h"
+#include "solids/NetTable.h"
+#include "solids/NetUnfold.h"
+#include "solids/RhombicHexecontahedron.h"
+#include "solids/RindSolids.h"
 #include "solids/SolidKinds.h"
+#include "solids/SphericonSolids.h"
 #include "solids/StaticSolidTables.h"
 
 namespace {
@@ -213,6 +223,80 @@ void SetGeneratedDefaults(SolidRecord* record)
     record->generated = 1;
 }
 
+// The frequency and base kind of each geodesic solid, from kind 82 on.
+struct GeodesicRow {
+    int32_t firstKind;
+    int32_t lastKind;
+    int32_t firstFrequency;
+    int32_t baseKind;
+};
+
+constexpr GeodesicRow kGeodesicRows[] = {
+    {kSolidGeodesic4I2, kSolidGeodesic4I5, 2, kSolidTetrahedron},
+    {kSolidGeodesic6I1, kSolidGeodesic6I5, 1, kSolidCube},
+    {kSolidGeodesic8I2, kSolidGeodesic8I5, 2, kSolidOctahedron},
+    {kSolidGeodesic12I1, kSolidGeodesic12I5, 1, kSolidDodecahedron},
+    {kSolidGeodesic20I2, kSolidGeodesic20I5, 2, kSolidIcomap},
+};
+
+void RunGenerator(SolidRecord* record, int32_t kind, BufferProcs* hostProcs, uint8_t fine)
+{
+    for (const GeodesicRow& row : kGeodesicRows) {
+        if (kind >= row.firstKind && kind <= row.lastKind) {
+            BuildGeodesicSolid(record, hostProcs, row.firstFrequency + kind - row.firstKind,
+                               row.baseKind);
+            return;
+        }
+    }
+    SphericonParams sphericon;
+    if (GetSphericonParams(kind, &sphericon)) {
+        BuildSphericonSolid(record, hostProcs, sphericon.n, sphericon.k, sphericon.plus,
+                            sphericon.half);
+        return;
+    }
+    switch (kind) {
+    case kSolidRind1:
+    case kSolidIsleOfMan:
+        BuildRindSolid(record, hostProcs, 2, fine);
+        break;
+    case kSolidRind2:
+    case kSolidRindPetalBase3:
+        BuildRindSolid(record, hostProcs, 3, fine);
+        break;
+    case kSolidRind3:
+    case kSolidRindPetalBase4:
+        BuildRindSolid(record, hostProcs, 4, fine);
+        break;
+    case kSolidTattoo1:
+        BuildStripCapSolid(record, hostProcs, 3);
+        break;
+    case kSolidTattoo2:
+    case kSolidQuatretat:
+        BuildStripCapSolid(record, hostProcs, 5);
+        break;
+    case kSolidThirtysphere:
+        BuildThirtysphereSolid(record, hostProcs);
+        break;
+    case kSolidRhombicHexecontahedronA:
+        BuildRhombicHexecontahedron(record, hostProcs, 8);
+        break;
+    case kSolidRhombicHexecontahedronB:
+        BuildRhombicHexecontahedron(record, hostProcs, 9);
+        break;
+    case kSolidSpiralCap:
+        BuildKind77Solid(record, hostProcs);
+        break;
+    case kSolidDevtet:
+        BuildDevtetSolid(record, hostProcs);
+        break;
+    case kSolidConictet:
+        BuildConictetSolid(record, hostProcs);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 bool IsStaticSolidKind(int32_t kind)
@@ -244,7 +328,8 @@ int32_t ReadCornerList(int32_t f, const int16_t* loops, int32_t* ids)
     return ReadLoop(loop, ids, nullptr);
 }
 
-void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostProcs, uint8_t)
+void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostProcs,
+                uint8_t fineDetail)
 {
     record->kind = kind;
     const StaticRow* row = FindStaticRow(kind);
@@ -285,7 +370,24 @@ void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostPro
         CopyStaticLoops(record);
         return;
     }
-    // A generated kind whose generator has not run leaves an empty solid.
+    // A kind without a generator leaves an empty solid; no generator inherits the vertex
+    // pairs an earlier one recorded.
     record->netFaceCount = 0;
     record->netPointCount = 0;
+    record->vertexPairs[0] = -1;
+    RunGenerator(record, kind, hostProcs, fineDetail);
+    SolidPairItemsByGroup(record);
+    UnfoldSolidToNet(record);
+    if (NetHasIslandJoins(record)) {
+        ComputeFaceNormals(record);
+        for (int32_t island = 0; island < kMaxIslands; ++island) {
+            const int32_t faces = record->islandFaceCount[island];
+            if (faces >= 1 && faces <= record->joinMaxFaces)
+                ChooseIslandJoinEdge(record, island);
+        }
+        UnfoldSolidToNet(record);
+    }
+    record->netPointCount = FindLastUsedNetPoint(record) + 1;
+    if (record->netPointCount > kMaxPoints)
+        record->netPointCount = kMaxPoints;
 }

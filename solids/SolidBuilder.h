@@ -1,6 +1,6 @@
 // Fills a solid record with the solid of one solid kind: the static kinds point the record at
 // their constant tables and copy the corner loops into the face records; the generated kinds
-// take the generator's flags.
+// run their generator and unfold the solid into a net, joining small islands where asked.
 #pragma once
 
 #include <cstdint>

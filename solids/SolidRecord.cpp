@@ -111,6 +111,9 @@ void SolidFreeArrays(SolidRecord* record, BufferProcs* hostProcs)
     FreeSlot(reinterpret_cast<const void**>(&record->vertexLoops),
              &record->arrayTokens[kSlotVertexLoops], hostProcs);
     record->ownsArrays = 0;
+    // The net built on these arrays is gone with them: the next request builds it again
+    // rather than read a solid without vertices.
+    InvalidateNetBuildKey(record);
 }
 
 void ResetSolidRecord(SolidRecord* record, BufferProcs* hostProcs)

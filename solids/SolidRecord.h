@@ -235,7 +235,8 @@ void SolidRecordInit(SolidRecord* record, WorkState* owner);
 // links and neighbours. False (and no arrays) when memory is short.
 bool SolidAllocArrays(SolidRecord* record, BufferProcs* hostProcs, int32_t reserved,
                       int32_t faceLimit);
-// Frees the arrays when the record owns them; constant tables are left alone.
+// Frees the arrays when the record owns them, and with them the cached net built on them;
+// constant tables are left alone.
 void SolidFreeArrays(SolidRecord* record, BufferProcs* hostProcs);
 // Frees owned arrays and puts every option back to its default.
 void ResetSolidRecord(SolidRecord* record, BufferProcs* hostProcs);

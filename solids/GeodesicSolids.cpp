@@ -1,0 +1,105 @@
+// The geodesic generator. The base solid and the triangulated base live in temporary records
+// made on the heap and freed before the generator returns.
+#include "solids/GeodesicSolids.h"
+
+#include "host/MemoryBlocks.h"
+#include "solids/EdgeFlags.h"
+#include "solids/FaceGeometry.h"
+#include "solids/FaceInsertion.h"
+#include "solids/FaceInterpolation.h"
+#include "solids/NetBuild.h"
+#include "solids/NetTable.h"
+#include "solids/SolidKinds.h"
+
+namespace {
+
+Vec3 CornerPoint(const SolidRecord* record, int32_t face, int32_t k)
+{
+    Vec3 v{};
+    GetVertex(record->faces[face].corners[k], record, &v);
+    return v;
+}
+
+int32_t AddUnitPoint(SolidRecord* record, Vec3 p)
+{
+    Vec3NormalizeSafe(&p);
+    return FindOrAddVertexDefault(record, p);
+}
+
+void AddTriangle(SolidRecord* record, int32_t a, int32_t b, int32_t c)
+{
+    const int32_t ids[3] = {a, b, c};
+    AddFaceFromList(record, ids, 3, -1, 1, 0, -1, -1, -1);
+}
+
+}  // namespace
+
+void SubdivideTriangleOntoSphere(const SolidRecord* source, SolidRecord* target,
+                                 int32_t frequency, int32_t face)
+{
+    if (frequency < 1 || face < 0 || face >= source->faceCount)
+        return;
+    const Vec3 p = CornerPoint(source, face, 0);
+    const Vec3 q = CornerPoint(source, face, 1);
+    const Vec3 r = CornerPoint(source, face, 2);
+    const double f = frequency;
+    // W(s, t) = s P + (1 - t) Q + (t - s) R; row 0 starts at Q.
+    const auto point = [&](double s, double t) {
+        Vec3 w;
+        Vec3BlendByTwoWeights(s, float(t), p, q, r, &w);
+        return AddUnitPoint(target, w);
+    };
+    for (int32_t i = 0; i < frequency; ++i) {
+        for (int32_t j = 0; j <= i; ++j) {
+            const int32_t a = point(j / f, i / f);
+            const int32_t b = point(j / f, (i + 1) / f);
+            AddTriangle(target, a, b, point((j + 1) / f, (i + 1) / f));
+            if (j < i) {
+                const int32_t c = point((j + 1) / f, (i + 1) / f);
+                const int32_t d = point((j + 1) / f, i / f);
+                AddTriangle(target, c, d, point(j / f, i / f));
+            }
+        }
+    }
+}
+
+void FanFaceToCentre(const SolidRecord* source, SolidRecord* target, int32_t face)
+{
+    if (face < 0 || face >= source->faceCount)
+        return;
+    Vec3 centre;
+    FaceCentroid(source, face, &centre);
+    const int32_t n = source->faces[face].cornerCount;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t a = AddUnitPoint(target, CornerPoint(source, face, k));
+        const int32_t b = AddUnitPoint(target, CornerPoint(source, face, (k + 1) % n));
+        AddTriangle(target, a, b, AddUnitPoint(target, centre));
+    }
+}
+
+void BuildGeodesicSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t frequency,
+                        int32_t baseKind)
+{
+    SolidAllocArrays(record, hostProcs, kMaxPoints, kMaxFaces);
+    intptr_t baseToken = kHeapBlockToken;
+    SolidRecord* base = NewTemporarySolid(record, hostProcs, &baseToken);
+    if (base) {
+        BuildNetForKind(base, baseKind, kLayoutComplete, 1, 0.0, 0, hostProcs, 1);
+        intptr_t splitToken = kHeapBlockToken;
+        SolidRecord* split = NewTemporarySolid(record, hostProcs, &splitToken);
+        if (split && SolidAllocArrays(split, hostProcs, kMaxPoints, kMaxFaces)) {
+            for (int32_t f = 0; f < base->faceCount; ++f) {
+                if (base->faces[f].cornerCount == 3)
+                    SubdivideTriangleOntoSphere(base, split, 1, f);
+                else
+                    FanFaceToCentre(base, split, f);
+            }
+            for (int32_t f = 0; f < split->faceCount; ++f)
+                SubdivideTriangleOntoSphere(split, record, frequency > 1 ? frequency : 1, f);
+        }
+        DeleteTemporarySolid(&split, &splitToken, hostProcs);
+        DeleteTemporarySolid(&base, &baseToken, hostProcs);
+    }
+    ComputeFaceNormals(record);
+    BuildEdgeAdjacency(record);
+}
