@@ -1,7 +1,9 @@
 // A heap solid record for the tests, initialised and released like the run's own.
 #pragma once
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "solids/SolidRecord.h"
 
@@ -43,4 +45,20 @@ inline void AddCubeFaces(SolidRecord* record, uint8_t deferAdjacency = 1)
 inline Vec3 FaceNormal(const SolidRecord* record, int32_t f)
 {
     return Vec3{record->faces[f].normal[0], record->faces[f].normal[1], record->faces[f].normal[2]};
+}
+
+// Runs a shell command and returns what it printed on both outputs; status gets its exit status.
+inline std::string RunCommand(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return output;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    *status = pclose(pipe);
+    return output;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SolidTestSupport.h"
 #include "TempFolderTest.h"
 #include "solids/StaticSolidTables.h"
 
@@ -21,21 +22,6 @@ struct KindFaces {
     int32_t kind;
     size_t faces;
 };
-
-std::string RunCommand(const std::string& command, int* status)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return output;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    *status = pclose(pipe);
-    return output;
-}
 
 std::string FileText(const std::string& path)
 {
