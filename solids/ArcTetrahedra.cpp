@@ -1,7 +1,7 @@
 // The devtet and conictet generators.
 #include "solids/ArcTetrahedra.h"
 
-#include "host/MemoryBlocks.h"
+#include "base/HeapBlocks.h"
 #include "projection/GeometryTests.h"
 #include "projection/Matrix4.h"
 #include "projection/ProjectionCodes.h"

@@ -2,7 +2,7 @@
 // made on the heap and freed before the generator returns.
 #include "solids/GeodesicSolids.h"
 
-#include "host/MemoryBlocks.h"
+#include "base/HeapBlocks.h"
 #include "solids/EdgeFlags.h"
 #include "solids/FaceGeometry.h"
 #include "solids/FaceInsertion.h"

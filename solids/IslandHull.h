@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "projection/Complex.h"
-#include "solids/RingList.h"
+#include "projection/RingList.h"
 #include "solids/SolidRecord.h"
 
 struct HullWidthResult {
