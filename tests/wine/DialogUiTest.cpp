@@ -641,7 +641,10 @@ void ScenarioDialogGdi()
         for (int i = 0; i < box.times; ++i)
             cycle();
         const int after = GdiHeadroom();
-        UI_CHECK(after >= before, "%d openings of %s left %d GDI objects behind", box.times, box.title, before - after);
+        // The headroom counts the handle table Wine's other processes share, so an object or two
+        // may come and go beside us; a leak of one object per opening shows as box.times.
+        UI_CHECK(before - after < box.times / 2, "%d openings of %s left %d GDI objects behind", box.times, box.title,
+                 before - after);
         Note("%d openings of %s in %lu ms, GDI headroom %d and %d", box.times, box.title, GetTickCount() - start,
              before, after);
     }
