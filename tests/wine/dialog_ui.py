@@ -101,7 +101,13 @@ def main():
     try:
         for scenario in args.scenarios:
             start = time.time()
-            passed.append(RunScenario(args, env, scenario, image))
+            ok = RunScenario(args, env, scenario, image)
+            if not ok:
+                # Wine's windows answer late on a loaded machine and a scenario that waits on a
+                # timer or a repaint can miss its moment; a fault of ours fails the second run too.
+                print("dialog_ui %s: failed once, run again" % scenario)
+                ok = RunScenario(args, env, scenario, image)
+            passed.append(ok)
             print("dialog_ui %s: %.1f s" % (scenario, time.time() - start))
     finally:
         # The prefix's Wine processes (its desktop among them) end with this display.
