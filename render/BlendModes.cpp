@@ -251,13 +251,9 @@ void GlueWest(const int32_t a[3], const int32_t b[3], int32_t out[3])
     out[2] = GlueCross(b[1], a[2], b[2]);
 }
 
-void BlendPixel(const float top[4], const float under[4], float out[4], int32_t mode)
+void BlendFixedChannels(const int32_t a[3], const int32_t b[3], int32_t r[3], int32_t mode)
 {
-    const int32_t a[3] = {GlueFixedFromFloat(top[0]), GlueFixedFromFloat(top[1]),
-                          GlueFixedFromFloat(top[2])};
-    const int32_t b[3] = {GlueFixedFromFloat(under[0]), GlueFixedFromFloat(under[1]),
-                          GlueFixedFromFloat(under[2])};
-    int32_t r[3] = {a[0], a[1], a[2]};
+    CopyChannels(a, r);
     switch (mode) {
     case kGlueColor:
         GlueColor(a, b, r);
@@ -331,6 +327,16 @@ void BlendPixel(const float top[4], const float under[4], float out[4], int32_t 
         }
         break;
     }
+}
+
+void BlendPixel(const float top[4], const float under[4], float out[4], int32_t mode)
+{
+    const int32_t a[3] = {GlueFixedFromFloat(top[0]), GlueFixedFromFloat(top[1]),
+                          GlueFixedFromFloat(top[2])};
+    const int32_t b[3] = {GlueFixedFromFloat(under[0]), GlueFixedFromFloat(under[1]),
+                          GlueFixedFromFloat(under[2])};
+    int32_t r[3];
+    BlendFixedChannels(a, b, r, mode);
     const float scale = 1.0f / 32768.0f;
     out[0] = static_cast<float>(r[0]) * scale;
     out[1] = static_cast<float>(r[1]) * scale;

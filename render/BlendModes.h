@@ -15,17 +15,21 @@ constexpr int32_t kGlueModeLast = kGlueScreendim;
 // exceed 1.0 (the bitwise modes reach 65535/32768); the caller limits it. out.A = top.A.
 // Codes outside 2..62 keep the top.
 void BlendPixel(const float top[4], const float under[4], float out[4], int32_t mode);
+// The same on channels already in 1.15 fixed point (0..32768); r may not alias a or b.
+void BlendFixedChannels(const int32_t a[3], const int32_t b[3], int32_t r[3], int32_t mode);
 
-// Whole-pixel modes on fixed-point R, G, B (0..32768); out may not alias the inputs.
-void GlueColor(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueLuminance(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueSaturation(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueHue(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueWax(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueWane(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueSinister(const int32_t a[3], const int32_t b[3], int32_t out[3]);
-void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3], bool anterior);
+// Whole-pixel modes on integer R, G, B whose full value is `full` (32768 for 1.15 fixed point,
+// 255 for 8-bit channels); out may not alias the inputs.
+void GlueColor(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueLuminance(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueSaturation(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueHue(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueWax(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueWane(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueSinister(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full = kGlueFull);
+void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3], bool anterior,
+                           int32_t full = kGlueFull);
 void GlueNorth(const int32_t a[3], const int32_t b[3], int32_t out[3]);
 void GlueSouth(const int32_t a[3], const int32_t b[3], int32_t out[3]);
 void GlueEast(const int32_t a[3], const int32_t b[3], int32_t out[3]);

@@ -8,34 +8,34 @@
 
 namespace {
 
-constexpr float kFixedToUnit = 1.0f / 32768.0f;
-
-float Unit(int32_t c)
+// Channels are integers whose full value is `full`; colour functions take them as 0..1 floats.
+float Unit(int32_t c, int32_t full)
 {
-    return static_cast<float>(c) * kFixedToUnit;
+    return static_cast<float>(c) * (1.0f / static_cast<float>(full));
 }
 
-// Lightness of a fixed-point pixel from the luma weights (77, 150, 28) / 256, as 0..1.
-float LumaUnit(const int32_t c[3])
+// Lightness of a pixel from the luma weights (77, 150, 28) / 256, as 0..1.
+float LumaUnit(const int32_t c[3], int32_t full)
 {
-    return Unit((77 * c[0] + 150 * c[1] + 28 * c[2]) >> 8);
+    return Unit((77 * c[0] + 150 * c[1] + 28 * c[2]) >> 8, full);
 }
 
-HslColour PixelHsl(const int32_t c[3])
+HslColour PixelHsl(const int32_t c[3], int32_t full)
 {
-    return RgbToHsl(Unit(c[0]), Unit(c[1]), Unit(c[2]));
+    return RgbToHsl(Unit(c[0], full), Unit(c[1], full), Unit(c[2], full));
 }
 
-HslColour PixelHslPerceptual(const int32_t c[3])
+HslColour PixelHslPerceptual(const int32_t c[3], int32_t full)
 {
-    return RgbToHslPerceptual(Unit(c[0]), Unit(c[1]), Unit(c[2]));
+    return RgbToHslPerceptual(Unit(c[0], full), Unit(c[1], full), Unit(c[2], full));
 }
 
-void StoreColour(RgbColour c, int32_t out[3])
+void StoreColour(RgbColour c, int32_t out[3], int32_t full)
 {
-    out[0] = static_cast<int32_t>(32768.0f * c.r);
-    out[1] = static_cast<int32_t>(32768.0f * c.g);
-    out[2] = static_cast<int32_t>(32768.0f * c.b);
+    const float scale = static_cast<float>(full);
+    out[0] = static_cast<int32_t>(scale * c.r);
+    out[1] = static_cast<int32_t>(scale * c.g);
+    out[2] = static_cast<int32_t>(scale * c.b);
 }
 
 // A tent over lightness peaking at 0.5, eased: 1 - (1 - x)^4, the power as three products.
@@ -49,9 +49,9 @@ float LightnessEase(float l)
     return 1.0f - y * y * y * y;
 }
 
-void GlueWaxWane(const int32_t a[3], const int32_t b[3], int32_t out[3], bool wax)
+void GlueWaxWane(const int32_t a[3], const int32_t b[3], int32_t out[3], bool wax, int32_t full)
 {
-    const HslColour t = PixelHsl(a);
+    const HslColour t = PixelHsl(a, full);
     const float w = (wax ? t.s : 1.0f - t.s) * LightnessEase(t.l);
     for (int c = 0; c < 3; ++c) {
         out[c] = static_cast<int32_t>(static_cast<float>(b[c]) * (1.0f - w) + static_cast<float>(a[c]) * w);
@@ -107,46 +107,46 @@ void GlueThroughTables(const int32_t a[3], const int32_t b[3], int32_t out[3], b
 
 }  // namespace
 
-void GlueColor(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueColor(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour t = PixelHslPerceptual(a);
-    StoreColour(HslToRgbPerceptual(t.h, t.s, LumaUnit(b)), out);
+    const HslColour t = PixelHslPerceptual(a, full);
+    StoreColour(HslToRgbPerceptual(t.h, t.s, LumaUnit(b, full)), out, full);
 }
 
-void GlueLuminance(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueLuminance(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour u = PixelHslPerceptual(b);
-    StoreColour(HslToRgbPerceptual(u.h, u.s, LumaUnit(a)), out);
+    const HslColour u = PixelHslPerceptual(b, full);
+    StoreColour(HslToRgbPerceptual(u.h, u.s, LumaUnit(a, full)), out, full);
 }
 
-void GlueSaturation(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueSaturation(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour t = PixelHslPerceptual(a);
-    const HslColour u = PixelHslPerceptual(b);
-    StoreColour(HslToRgbPerceptual(u.h, t.s, u.l), out);
+    const HslColour t = PixelHslPerceptual(a, full);
+    const HslColour u = PixelHslPerceptual(b, full);
+    StoreColour(HslToRgbPerceptual(u.h, t.s, u.l), out, full);
 }
 
-void GlueHue(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueHue(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour t = PixelHslPerceptual(a);
-    const HslColour u = PixelHslPerceptual(b);
-    StoreColour(HslToRgbPerceptual(t.h, u.s, u.l), out);
+    const HslColour t = PixelHslPerceptual(a, full);
+    const HslColour u = PixelHslPerceptual(b, full);
+    StoreColour(HslToRgbPerceptual(t.h, u.s, u.l), out, full);
 }
 
-void GlueWax(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueWax(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    GlueWaxWane(a, b, out, true);
+    GlueWaxWane(a, b, out, true, full);
 }
 
-void GlueWane(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueWane(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    GlueWaxWane(a, b, out, false);
+    GlueWaxWane(a, b, out, false, full);
 }
 
-void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour t = PixelHsl(a);
-    const HslColour u = PixelHsl(b);
+    const HslColour t = PixelHsl(a, full);
+    const HslColour u = PixelHsl(b, full);
     // Hue and saturation as points of the colour wheel plane.
     float ax, ay, bx, by;
     PolarToCartesianF(&ax, &ay, t.h * kTwoPiF, t.s);
@@ -156,20 +156,21 @@ void GlueFrontal(const int32_t a[3], const int32_t b[3], int32_t out[3])
     float angle, saturation;
     CartesianToPolarF(ax + (bx - ax) * w, ay + (by - ay) * w, &angle, &saturation);
     const float hue = static_cast<float>(static_cast<double>(angle) / 6.283185307);
-    StoreColour(HslToRgb(hue, saturation, t.l < u.l ? t.l : u.l), out);
+    StoreColour(HslToRgb(hue, saturation, t.l < u.l ? t.l : u.l), out, full);
 }
 
-void GlueSinister(const int32_t a[3], const int32_t b[3], int32_t out[3])
+void GlueSinister(const int32_t a[3], const int32_t b[3], int32_t out[3], int32_t full)
 {
-    const HslColour t = PixelHslPerceptual(a);
-    const float v = GlueDextrousChannel(LumaUnit(b), t.l);
-    StoreColour(HslToRgbPerceptual(t.h, t.s, v), out);
+    const HslColour t = PixelHslPerceptual(a, full);
+    const float v = GlueDextrousChannel(LumaUnit(b, full), t.l);
+    StoreColour(HslToRgbPerceptual(t.h, t.s, v), out, full);
 }
 
-void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3], bool anterior)
+void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3], bool anterior,
+                           int32_t full)
 {
-    const HslColour t = PixelHslPerceptual(a);
-    const HslColour u = PixelHslPerceptual(b);
+    const HslColour t = PixelHslPerceptual(a, full);
+    const HslColour u = PixelHslPerceptual(b, full);
     const float m = u.l * t.l;
     float v = static_cast<float>((2.0 - static_cast<double>(m)) * m);
     const float anchor = anterior ? t.l : u.l;
@@ -182,7 +183,7 @@ void GlueAnteriorPosterior(const int32_t a[3], const int32_t b[3], int32_t out[3
     }
     v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
     const HslColour& hs = anterior ? t : u;
-    StoreColour(HslToRgbPerceptual(hs.h, hs.s, v), out);
+    StoreColour(HslToRgbPerceptual(hs.h, hs.s, v), out, full);
 }
 
 void GlueParietal(const int32_t a[3], const int32_t b[3], int32_t out[3], bool eightBit)
