@@ -136,9 +136,21 @@ bool HostTestAbort()
 
 // ---- Rectangles -------------------------------------------------------------------------------
 
+static bool gOnly16BitRects = false;
+
+void HostUseOnly16BitRects(bool only)
+{
+    gOnly16BitRects = only;
+}
+
+bool HostUsesBigDocument()
+{
+    return !gOnly16BitRects && gFilterRecord->bigDocumentData != nullptr;
+}
+
 static bool UsesBigDocument()
 {
-    return gFilterRecord->bigDocumentData != nullptr;
+    return HostUsesBigDocument();
 }
 
 static VRect FromRect16(const Rect& r)

@@ -55,7 +55,9 @@ void HostAdvanceState();
 bool HostTestAbort();
 
 // Rectangles of the host's record: the 32-bit big-document fields when the host offers them,
-// else the 16-bit ones.
+// else the 16-bit ones. The 32-bit module works with the 16-bit fields only.
+void HostUseOnly16BitRects(bool only);
+bool HostUsesBigDocument();
 VRect HostGetFilterRect();
 VRect HostGetInRect();
 VRect HostGetOutRect();

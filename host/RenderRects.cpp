@@ -253,7 +253,7 @@ void ResetRenderPass(WorkState* workState)
 
 VPoint HostGetFloatCoord()
 {
-    if (gFilterRecord->bigDocumentData)
+    if (HostUsesBigDocument())
         return gFilterRecord->bigDocumentData->floatCoord32;
     return VPoint{gFilterRecord->floatCoord.v, gFilterRecord->floatCoord.h};
 }

@@ -11,6 +11,8 @@
 #include "host/SettingsStream.h"
 
 int32_t gMemoryDotMap[kMemoryDotCount];
+const TempStoreNames kTempStoreNames64 = {"Tarvola 2 cached settings D", "%s A memory dot %d%s"};
+const TempStoreNames* gTempStoreNames = &kTempStoreNames64;
 
 namespace {
 
@@ -53,7 +55,7 @@ int16_t MakeTempPath(PathRecord* record, const char* name)
 void MakeMemoryDotPath(PathRecord* record, int32_t dot)
 {
     char name[kPathChars];
-    std::snprintf(name, sizeof name, kMemoryDotNameFormat, kProductName, int(dot), kPresetExtension);
+    std::snprintf(name, sizeof name, gTempStoreNames->memoryDotFormat, kProductName, int(dot), kPresetExtension);
     MakeTempPath(record, name);
 }
 
@@ -67,14 +69,14 @@ void MakeUndoPath(PathRecord* record, int32_t slot)
 OSErr SaveCachedSettings(WorkState* workState)
 {
     PathRecord path;
-    MakeTempPath(&path, kCachedSettingsName);
+    MakeTempPath(&path, gTempStoreNames->cachedSettings);
     return WriteSettingsFile(workState, &path);
 }
 
 OSErr LoadCachedSettings(WorkState* workState)
 {
     PathRecord path;
-    MakeTempPath(&path, kCachedSettingsName);
+    MakeTempPath(&path, gTempStoreNames->cachedSettings);
     return ReadTempSettings(workState, &path);
 }
 

@@ -18,14 +18,19 @@ void LoadMemoryDotMap();
 void SaveUndoSnapshot(WorkState* workState, bool toFile);
 void RestoreUndoSnapshot(WorkState* workState);
 
-// The temporary folder's file names. A memory dot's name is made from kMemoryDotNameFormat with
+// The temporary folder's file names. A memory dot's name is made from the module's format with
 // the product name, the dot number and the preset extension; dot 25 is the batch refresh's
 // scratch copy of the current settings.
 constexpr const char* kProductName = "Tarvola 2";
 constexpr const char* kPresetExtension = ".r2u";
-constexpr const char* kCachedSettingsName = "Tarvola 2 cached settings D";
 constexpr const char* kMemoryDotMapName = "Tarvola 2 memdot map 2";
-constexpr const char* kMemoryDotNameFormat = "%s A memory dot %d%s";
+// The two modules keep their cached settings and memory dots under names of their own.
+struct TempStoreNames {
+    const char* cachedSettings;
+    const char* memoryDotFormat;
+};
+extern const TempStoreNames kTempStoreNames64;
+extern const TempStoreNames* gTempStoreNames;
 constexpr int32_t kScratchMemoryDot = 25;
 
 // path = the temporary folder + name (the folder alone without a name); 1 without a record.

@@ -155,14 +155,47 @@ constexpr FourCC kEnumerationOrder[] = {kEnumGridType, kEnumInputType, kEnumOutp
 
 int32_t Finish(const ResourceWriter& w) { return w.size <= w.capacity ? w.size : 0; }
 
+// The enumerators of what the 32-bit module does not have: the input "flat map to sphere" and
+// outputs 296 to 300.
+constexpr FourCC kAbsentFrom32[] = {Code("Ti34"), Code("Tr98"), Code("Tr99"), Code("Ts00"), Code("Ts01"), Code("Ts02")};
+
+bool ModuleHasEnumerator(FourCC code, int32_t module)
+{
+    if (module != kResourceModule32)
+        return true;
+    for (FourCC absent : kAbsentFrom32)
+        if (code == absent)
+            return false;
+    return true;
+}
+
+// The 64-bit resource spells the degree sign with three bytes; the 32-bit one with the single
+// byte of the Windows code page.
+constexpr char kDegreeSign64[] = "\xE2\xAE\x9E";
+constexpr char kDegreeSign32 = '\xB0';
+
+const char* ModuleEnumeratorText(const char* text, int32_t module, char (&buffer)[256])
+{
+    const size_t n = std::strlen(text);
+    const size_t sign = sizeof kDegreeSign64 - 1;
+    if (module != kResourceModule32 || n < sign || n >= sizeof buffer ||
+        std::strcmp(text + n - sign, kDegreeSign64) != 0)
+        return text;
+    std::memcpy(buffer, text, n - sign);
+    buffer[n - sign] = kDegreeSign32;
+    buffer[n - sign + 1] = 0;
+    return buffer;
+}
+
 }  // namespace
 
-int32_t BuildPiplResource(uint8_t* buffer, int32_t capacity)
+int32_t BuildPiplResource(uint8_t* buffer, int32_t capacity, int32_t module)
 {
+    const bool module32 = module == kResourceModule32;
     ResourceWriter w{buffer, capacity, 0};
     PutInt16(&w, 1);
     PutInt32(&w, 0);
-    PutInt32(&w, 10);
+    PutInt32(&w, module32 ? 11 : 10);
 
     const uint8_t filterKind[4] = {'M', 'F', 'B', '8'};  // the code 8BFM, reversed
     PutPropertyBytes(&w, Code("kind"), filterKind, 4);
@@ -170,7 +203,14 @@ int32_t BuildPiplResource(uint8_t* buffer, int32_t capacity)
     PutPropertyPString(&w, Code("catg"), "Bramble Hook");
     const uint8_t version[4] = {0, 0, 4, 0};
     PutPropertyBytes(&w, Code("vers"), version, 4);
-    PutPropertyCString(&w, Code("8664"), "PluginMain");
+    const uint8_t modes[4] = {0x50, 0, 0, 0};  // greyscale and RGB
+    if (module32) {
+        PutPropertyCString(&w, Code("wx86"), "ENTRYPOINT");
+        PutPropertyBytes(&w, Code("mode"), modes, 4);
+        PutPropertyCString(&w, Code("enbl"), kEnableExpression);
+    } else {
+        PutPropertyCString(&w, Code("8664"), "PluginMain");
+    }
 
     const char* scriptingName = "Bramble Hook Tarvola 2";
     const int32_t scriptingLength = 14 + int32_t(std::strlen(scriptingName)) + 1;
@@ -182,10 +222,10 @@ int32_t BuildPiplResource(uint8_t* buffer, int32_t capacity)
     PutBytes(&w, scriptingName, int32_t(std::strlen(scriptingName)) + 1);
     PutZeros(&w, PaddedLength(scriptingLength) - scriptingLength);
 
-    const uint8_t modes[4] = {0x50, 0, 0, 0};  // greyscale and RGB
     PutPropertyBytes(&w, Code("mode"), modes, 4);
     PutPropertyCString(&w, Code("enbl"), kEnableExpression);
-    PutPropertyCString(&w, Code("enbl"), kEnableExpression);
+    if (!module32)
+        PutPropertyCString(&w, Code("enbl"), kEnableExpression);
 
     // Seven filter cases, each: straight input, straight output, do not copy source to target.
     uint8_t filterCases[28];
@@ -199,7 +239,7 @@ int32_t BuildPiplResource(uint8_t* buffer, int32_t capacity)
     return Finish(w);
 }
 
-int32_t BuildTerminologyResource(uint8_t* buffer, int32_t capacity)
+int32_t BuildTerminologyResource(uint8_t* buffer, int32_t capacity, int32_t module)
 {
     ResourceWriter w{buffer, capacity, 0};
     PutInt16(&w, 1);
@@ -242,12 +282,20 @@ int32_t BuildTerminologyResource(uint8_t* buffer, int32_t capacity)
     for (FourCC type : kEnumerationOrder) {
         int32_t count = 0;
         const EnumItem* items = EnumTerminologyItems(type, &count);
+        int32_t listed = 0;
+        for (int32_t i = 0; i < count; ++i)
+            listed += ModuleHasEnumerator(items[i].code, module) ? 1 : 0;
         PutCode(&w, type);
-        PutInt16(&w, count);
+        PutInt16(&w, listed);
         for (int32_t i = 0; i < count; ++i) {
-            PutPString(&w, items[i].name);
+            if (!ModuleHasEnumerator(items[i].code, module))
+                continue;
+            char name[256];
+            char description[256];
+            PutPString(&w, ModuleEnumeratorText(items[i].name, module, name));
             PutCode(&w, items[i].code);
-            PutPString(&w, items[i].description ? items[i].description : items[i].name);
+            PutPString(&w, ModuleEnumeratorText(items[i].description ? items[i].description : items[i].name,
+                                                module, description));
         }
     }
     return Finish(w);

@@ -24,6 +24,27 @@ constexpr int32_t kDialogControlCount = 200;
 constexpr int32_t kAuxBufferSize = 16;
 constexpr int32_t kPixelCellSize = 160;
 
+// What only the 32-bit module keeps between calls: the current call's host record and result
+// word, the host's filter rectangle as prepare saw it, and where its row-by-row render stands.
+struct RowDriverState {
+    int16_t* callResult;
+    FilterRecord* callRecord;
+    Rect savedFilterRect;
+    int32_t filterWidth;
+    int32_t filterHeight;
+    int32_t currentRow;  // the next row to render, from the top of the render rectangle
+    int32_t rowToRender;
+    int32_t rowsDone;
+    int32_t rowsTotal;
+    uint8_t moreRows;
+    uint8_t requestMask;
+    int32_t requestExtents[4];  // mask rows first and last, input rows first and last
+    int32_t abortCounter;
+    int32_t progressCounter;
+    int32_t previousProgress;
+    void* rowPiece;  // the row's piece record with its window of cell rows
+};
+
 struct WorkStateFields {
     uint8_t showDialog;
     VRect passRect;
@@ -77,6 +98,7 @@ struct WorkStateFields {
     // The export job's progress: layers done out of all.
     int32_t progressTotal;
     int32_t progressCount;
+    RowDriverState rowDriver;
 };
 
 struct WorkState : WorkStateFields {

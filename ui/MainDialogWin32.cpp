@@ -66,7 +66,10 @@ void InitMainDialog(HWND dialog, WorkState* workState)
     workState->mainDialogHandle = dialog;
     SetMessageParams("", "", "", "");
     LayoutMainDialog(dialog);
+#if !defined(TARVOLA_MODULE_BITS) || TARVOLA_MODULE_BITS != 32
+    // The 32-bit module's dialog has no tooltips.
     InstallTooltips(dialog);
+#endif
     CenterDialogOnParent(dialog);
     StoreControlTableColumns();
     PlaceIconButtons(dialog);
@@ -137,6 +140,11 @@ INT_PTR CALLBACK DissolveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+intptr_t MainDialogProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return MainDialogProc(static_cast<HWND>(window), message, wParam, lParam);
+}
 
 void PlaceDialogControl(void* window, int32_t id)
 {

@@ -6,6 +6,8 @@
 
 struct WorkState;
 
+// The main dialog's window procedure, for a module that exports it under its own name.
+intptr_t MainDialogProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PlaceDialogControl(void* window, int32_t id);
 void CenterDialogOnParent(void* window);
 // Centres a window over its parent (or the screen), never at negative coordinates, on top.

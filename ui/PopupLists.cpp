@@ -15,9 +15,16 @@ struct PopupList {
     int32_t count;
 };
 
+// The 32-bit module has outputs 1 to 295 only.
+#if defined(TARVOLA_MODULE_BITS) && TARVOLA_MODULE_BITS == 32
+constexpr int32_t kOutputListCount = 295;
+#else
+constexpr int32_t kOutputListCount = 300;
+#endif
+
 // The lists in filling order, which fixes every item's command id.
 constexpr PopupList kLists[] = {
-    {kIdBlendList, 62}, {kIdInputList, 32}, {kIdOutputList, 300}, {kIdGridList, 7}, {kIdQualityList, 3},
+    {kIdBlendList, 62}, {kIdInputList, 32}, {kIdOutputList, kOutputListCount}, {kIdGridList, 7}, {kIdQualityList, 3},
 };
 
 constexpr const char* kGridTexts[] = {"none", "5'", "6'", "10'", "15'", "30'", "45'"};

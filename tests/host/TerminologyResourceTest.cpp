@@ -1,6 +1,8 @@
 // The property list and the terminology resources: their exact bytes, and the committed
 // resource files that the Windows modules embed.
+#include <array>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,10 +14,10 @@
 
 namespace {
 
-std::vector<uint8_t> Built(int32_t (*build)(uint8_t*, int32_t))
+std::vector<uint8_t> Built(int32_t (*build)(uint8_t*, int32_t, int32_t), int32_t module = kResourceModule64)
 {
     std::vector<uint8_t> bytes(20000);
-    bytes.resize(size_t(build(bytes.data(), int32_t(bytes.size()))));
+    bytes.resize(size_t(build(bytes.data(), int32_t(bytes.size()), module)));
     return bytes;
 }
 
@@ -71,6 +73,112 @@ TEST(TerminologyResources, PropertyListIsByteExact)
     const std::vector<uint8_t> pipl = Built(BuildPiplResource);
     EXPECT_EQ(pipl.size(), size_t(kPiplResourceSize));
     EXPECT_EQ(pipl, e.v);
+}
+
+// The 32-bit module's list: eleven properties, entered through ENTRYPOINT, mode and enable before
+// and after the terminology property.
+TEST(TerminologyResources, PropertyListOf32BitModuleIsByteExact)
+{
+    const std::string enable =
+        "( in (PSHOP_ImageMode, RGBMode, GrayScaleMode, RGB48Mode, Gray16Mode, Gray32Mode, RGB96Mode) ) "
+        "&& (PSHOP_ImageMode !=  MultichannelMode) ";
+    Bytes e;
+    e.U16(1);
+    e.U32(0);
+    e.U32(11);
+    e.Property("kind", "MFB8");
+    e.Property("name", std::string("\x0CTarvola 2..."));
+    e.Property("catg", std::string("\x0C" "Bramble Hook"));
+    e.Property("vers", std::string("\0\0\x04\0", 4));
+    e.Property("wx86", std::string("ENTRYPOINT\0\0", 12));
+    e.Property("mode", std::string("\x50\0\0\0", 4));
+    e.Property("enbl", enable + std::string(1, '\0'));
+    e.Property("hstm", std::string("\0\0\0\0" "2tHB" "2tHB" "\x80\x3E" "Bramble Hook Tarvola 2\0", 37));
+    e.Property("mode", std::string("\x50\0\0\0", 4));
+    e.Property("enbl", enable + std::string(1, '\0'));
+    std::string cases;
+    for (int i = 0; i < 7; ++i)
+        cases += std::string("\x01\x01\x01\0", 4);
+    e.Property("fici", cases);
+    EXPECT_EQ(Built(BuildPiplResource, kResourceModule32), e.v);
+}
+
+// A terminology resource cut at its enumerations: the bytes before them, and each enumeration's
+// type with its (name, code, description) entries.
+struct TerminologyParts {
+    std::vector<uint8_t> head;
+    std::vector<std::pair<std::string, std::vector<std::array<std::string, 3>>>> enumerations;
+};
+
+TerminologyParts SplitTerminology(const std::vector<uint8_t>& t)
+{
+    TerminologyParts parts;
+    size_t at = 0;
+    auto u16 = [&] { at += 2; return uint32_t(t[at - 2]) | uint32_t(t[at - 1]) << 8; };
+    auto code = [&] { at += 4; return std::string{char(t[at - 1]), char(t[at - 2]), char(t[at - 3]), char(t[at - 4])}; };
+    auto pstr = [&] { const size_t n = t[at]; at += 1 + n; return std::string(t.begin() + long(at - n), t.begin() + long(at)); };
+    at = 2 + 2 + 2 + 2 + 2;
+    pstr();
+    pstr();
+    code();
+    at += 6;
+    pstr();
+    pstr();
+    at += 12;
+    pstr();
+    at += 2 + 4;
+    pstr();
+    at += 2;
+    const uint32_t parameters = u16();
+    for (uint32_t i = 0; i < parameters; ++i) {
+        pstr();
+        at += 8;
+        pstr();
+        at += 2;
+    }
+    at += 4;
+    parts.head.assign(t.begin(), t.begin() + long(at));
+    const uint32_t count = u16();
+    for (uint32_t e = 0; e < count; ++e) {
+        const std::string type = code();
+        std::vector<std::array<std::string, 3>> items(u16());
+        for (auto& item : items) {
+            item[0] = pstr();
+            item[1] = code();
+            item[2] = pstr();
+        }
+        parts.enumerations.emplace_back(type, items);
+    }
+    EXPECT_EQ(at, t.size());
+    return parts;
+}
+
+TEST(TerminologyResources, The32BitTerminologyDiffersOnlyInItsEnumerators)
+{
+    const TerminologyParts t64 = SplitTerminology(Built(BuildTerminologyResource));
+    const TerminologyParts t32 = SplitTerminology(Built(BuildTerminologyResource, kResourceModule32));
+    EXPECT_EQ(t32.head, t64.head);
+    const std::set<std::string> absent = {"Ti34", "Tr98", "Tr99", "Ts00", "Ts01", "Ts02"};
+    ASSERT_EQ(t32.enumerations.size(), t64.enumerations.size());
+    for (size_t e = 0; e < t64.enumerations.size(); ++e) {
+        EXPECT_EQ(t32.enumerations[e].first, t64.enumerations[e].first);
+        std::vector<std::array<std::string, 3>> expected;
+        for (auto item : t64.enumerations[e].second) {
+            if (absent.count(item[1]))
+                continue;
+            if (item[1] == "Ti08" || item[1] == "Ti09") {
+                // Three bytes of the degree sign become the one byte 0xB0.
+                for (std::string* text : {&item[0], &item[2]}) {
+                    ASSERT_EQ(text->substr(text->size() - 3), "\xE2\xAE\x9E");
+                    *text = text->substr(0, text->size() - 3) + "\xB0";
+                }
+            }
+            expected.push_back(item);
+        }
+        EXPECT_EQ(t32.enumerations[e].second, expected) << t64.enumerations[e].first;
+    }
+    EXPECT_EQ(t32.enumerations[2].second.size(), t64.enumerations[2].second.size() - 5);
+    EXPECT_EQ(t32.enumerations[1].second.size(), t64.enumerations[1].second.size() - 1);
 }
 
 // Walks the terminology as a host would and checks its counts and a few entries.
@@ -151,6 +259,8 @@ TEST(TerminologyResources, CommittedResourceFilesMatchTheCode)
 {
     EXPECT_EQ(Committed("tarvola.pipl"), Built(BuildPiplResource));
     EXPECT_EQ(Committed("tarvola.terminology"), Built(BuildTerminologyResource));
+    EXPECT_EQ(Committed("tarvola32.pipl"), Built(BuildPiplResource, kResourceModule32));
+    EXPECT_EQ(Committed("tarvola32.terminology"), Built(BuildTerminologyResource, kResourceModule32));
 }
 
 TEST(TerminologyResources, ShortBufferGivesNothing)
@@ -158,6 +268,7 @@ TEST(TerminologyResources, ShortBufferGivesNothing)
     uint8_t small[100];
     EXPECT_EQ(BuildPiplResource(small, sizeof small), 0);
     EXPECT_EQ(BuildTerminologyResource(small, sizeof small), 0);
+    EXPECT_EQ(BuildTerminologyResource(small, sizeof small, kResourceModule32), 0);
 }
 
 }  // namespace

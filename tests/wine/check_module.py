@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Checks a built Windows module without running it: its machine, that it is a DLL exporting the
-named entry points, that it needs no compiler runtime DLL, and that embedded resources hold the
-expected bytes."""
+named entry points (at the given ordinals), that it needs no compiler runtime DLL, that embedded
+resources hold the expected bytes, and the keys of its plug-in property list as a host reads them."""
 import argparse
+import struct
 import sys
 
 import pefile
@@ -53,7 +54,34 @@ def ResourceFind(pe, kind, name):
     return found
 
 
-def ModuleCheck(path, machine, exports, resources):
+def ExportSpec(text):
+    """NAME or NAME@ORDINAL."""
+    name, at, ordinal = text.partition("@")
+    if not name or (at and not ordinal.isdigit()):
+        raise argparse.ArgumentTypeError(f"expected NAME or NAME@ORDINAL, got '{text}'")
+    return (name, int(ordinal) if at else None)
+
+
+def PiplKeys(data):
+    """The (vendor, key) codes of a property list in order, each code read back from the
+    byte-reversed form Windows resources store; None when the list does not parse."""
+    if len(data) < 10:
+        return None
+    version, kind, count = struct.unpack_from("<hii", data, 0)
+    at = 10
+    keys = []
+    for _ in range(count):
+        if at + 16 > len(data):
+            return None
+        vendor = data[at:at + 4][::-1].decode("latin-1")
+        key = data[at + 4:at + 8][::-1].decode("latin-1")
+        length = struct.unpack_from("<i", data, at + 12)[0]
+        keys.append((vendor, key))
+        at += 16 + length
+    return keys if at == len(data) and version == 1 and kind == 0 else None
+
+
+def ModuleCheck(path, machine, exports, resources, pipl_keys=None):
     """Returns the list of faults found in the module at path."""
     try:
         pe = pefile.PE(path)
@@ -66,12 +94,15 @@ def ModuleCheck(path, machine, exports, resources):
     if not pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_DLL"]:
         faults.append("not a DLL (IMAGE_FILE_DLL is not set)")
 
-    exported = set()
+    exported = {}
     if hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
-        exported = {symbol.name.decode() for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols if symbol.name}
-    for name in exports:
+        exported = {symbol.name.decode(): symbol.ordinal
+                    for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols if symbol.name}
+    for name, ordinal in exports:
         if name not in exported:
             faults.append(f"does not export '{name}' (exports: {', '.join(sorted(exported)) or 'none'})")
+        elif ordinal is not None and exported[name] != ordinal:
+            faults.append(f"exports '{name}' as ordinal {exported[name]}, expected {ordinal}")
 
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
         dll = entry.dll.decode()
@@ -88,6 +119,13 @@ def ModuleCheck(path, machine, exports, resources):
             sizes = ", ".join(str(len(data)) for data in versions)
             faults.append(f"resource {kind}/{name} ({sizes} bytes) differs from {expected_path} "
                           f"({len(want)} bytes)")
+
+    if pipl_keys is not None:
+        versions = ResourceFind(pe, "PIPL", "16000")
+        keys = PiplKeys(versions[0]) if versions else None
+        want = [("8BIM", key) for key in pipl_keys]
+        if keys != want:
+            faults.append(f"property list keys are {keys}, expected {want}")
     return faults
 
 
@@ -95,17 +133,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("module")
     parser.add_argument("--machine", required=True, choices=sorted(MACHINES))
-    parser.add_argument("--export", action="append", default=[], metavar="NAME")
+    parser.add_argument("--export", action="append", default=[], type=ExportSpec, metavar="NAME[@ORDINAL]")
     parser.add_argument("--resource", action="append", default=[], type=ResourceSpec,
                         metavar="TYPE/NAME=FILE",
                         help="the resource must hold exactly FILE's bytes; a number names an id")
+    parser.add_argument("--pipl-keys", metavar="KEY,KEY,...",
+                        help="the property list (PIPL 16000) holds exactly these keys, in order, all of vendor 8BIM")
     args = parser.parse_args()
-    faults = ModuleCheck(args.module, args.machine, args.export, args.resource)
+    pipl_keys = args.pipl_keys.split(",") if args.pipl_keys else None
+    faults = ModuleCheck(args.module, args.machine, args.export, args.resource, pipl_keys)
     for fault in faults:
         print(f"check_module: {args.module}: {fault}", file=sys.stderr)
     if faults:
         return 1
-    print(f"check_module: {args.module}: {args.machine} DLL exporting {', '.join(args.export) or 'nothing checked'}")
+    print(f"check_module: {args.module}: {args.machine} DLL exporting {', '.join(name for name, _ in args.export) or 'nothing checked'}")
     return 0
 
 

@@ -1,0 +1,264 @@
+// The 32-bit module's selectors and row-by-row render against the stand-in host: the requests of
+// each row, the throttled progress and abort, the ends of a run, and the same pictures as the
+// 64-bit render.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "build32/ModuleEntry.h"
+#include "build32/ModuleLists.h"
+#include "build32/RowDriver.h"
+#include "host/EnumCodes.h"
+#include "host/HostAccess.h"
+#include "host/MemoryBlocks.h"
+#include "plugin/PluginEntry.h"
+#include "host/TempStores.h"
+#include "hostsim/HostSession.h"
+#include "projection/ProjectionCodes.h"
+#include "TempFolderTest.h"
+
+namespace {
+
+class RowDriverTest : public TempFolderTest {
+protected:
+    void TearDown() override
+    {
+        // The next test may be a 64-bit one: the process-wide choices go back to its defaults.
+        gTempStoreNames = &kTempStoreNames64;
+        HostUseOnly16BitRects(false);
+        TempFolderTest::TearDown();
+    }
+
+    static HostDocument Document(int32_t width, int32_t height, int16_t planes = 3, int32_t depth = 8)
+    {
+        HostDocument doc;
+        HostDocumentCreate(&doc, width, height, planes, false, depth);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t p = 0; p < planes; ++p) {
+                    const double v = 0.5 + 0.45 * std::sin(0.21 * x + 0.37 * y + 1.3 * p);
+                    const double full = depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
+                    HostDocumentSetSample(&doc, x, y, p, depth == 32 ? v : std::floor(v * full));
+                }
+        return doc;
+    }
+
+    // The requests of the rows: those whose output is one row high.
+    static std::vector<AdvanceRequest> RowRequests(const HostSession& host)
+    {
+        std::vector<AdvanceRequest> rows;
+        for (const AdvanceRequest& r : host.AdvanceLog())
+            if (r.outRect.bottom - r.outRect.top == 1 && r.outRect.right - r.outRect.left > 1)
+                rows.push_back(r);
+        return rows;
+    }
+};
+
+bool SameRect(const VRect& a, const VRect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+struct RowRequestCase {
+    int32_t row;
+    VRect rowRect;
+    VRect maskRect;
+};
+
+TEST_F(RowDriverTest, EachRowAsksForItselfAndAMaskBand)
+{
+    HostDocument doc = Document(40, 30);
+    HostDocumentSelectRect(&doc, VRect{0, 0, 30, 40});
+    HostConfig config;
+    config.bigDocument = true;  // offered, and left unused
+    HostSession host(ModuleEntryDispatch, doc, config);
+    ASSERT_EQ(host.Play(), 0);
+
+    const std::vector<AdvanceRequest> rows = RowRequests(host);
+    ASSERT_GE(rows.size(), 30u);
+    // The last 30 row requests are rows 0 to 29 in order, one per step.
+    const std::vector<AdvanceRequest> steps(rows.end() - 30, rows.end());
+    const RowRequestCase cases[] = {
+        {0, {0, 0, 1, 40}, {0, 0, 2, 40}},
+        {1, {1, 0, 2, 40}, {0, 0, 3, 40}},
+        {15, {15, 0, 16, 40}, {13, 0, 17, 40}},
+        {28, {28, 0, 29, 40}, {26, 0, 30, 40}},
+        {29, {29, 0, 30, 40}, {27, 0, 30, 40}},
+    };
+    for (const RowRequestCase& c : cases) {
+        const AdvanceRequest& r = steps[size_t(c.row)];
+        EXPECT_TRUE(SameRect(r.inRect, c.rowRect)) << "row " << c.row;
+        EXPECT_TRUE(SameRect(r.outRect, c.rowRect)) << "row " << c.row;
+        EXPECT_TRUE(SameRect(r.maskRect, c.maskRect)) << "row " << c.row;
+        EXPECT_FALSE(r.used32Bit) << "row " << c.row;
+        EXPECT_EQ(r.inputRate, 0x10000);
+        EXPECT_EQ(r.maskRate, 0x10000);
+        EXPECT_EQ(r.inputPadding, -1);
+        EXPECT_EQ(r.inLoPlane, 0);
+        EXPECT_EQ(r.inHiPlane, 2);
+        EXPECT_EQ(r.outHiPlane, 2);
+    }
+    for (const AdvanceRequest& r : host.AdvanceLog())
+        EXPECT_FALSE(r.used32Bit);
+    // The run ended in the continue call of the last row: nothing is asked for afterwards.
+    EXPECT_FALSE(host.RequestPending());
+    EXPECT_EQ(host.LiveBufferCount(), 0);
+    EXPECT_EQ(host.LockedHandleCount(), 0);
+}
+
+TEST_F(RowDriverTest, WithoutASelectionTheMaskRequestIsEmpty)
+{
+    HostSession host(ModuleEntryDispatch, Document(12, 9));
+    ASSERT_EQ(host.Play(), 0);
+    const std::vector<AdvanceRequest> rows = RowRequests(host);
+    ASSERT_GE(rows.size(), 9u);
+    for (size_t i = rows.size() - 9; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].maskRect.bottom - rows[i].maskRect.top, 0) << i;
+}
+
+// Progress is heard after the source is loaded, on the first row and then every 32nd step (the
+// count runs on from the loading's report); abort is asked every 32nd step.
+TEST_F(RowDriverTest, ProgressAndAbortAreThrottled)
+{
+    HostSession host(ModuleEntryDispatch, Document(8, 100));
+    ASSERT_EQ(host.Play(), 0);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 100}, {0, 100}, {31, 100}, {63, 100}, {95, 100}};
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (const ProgressReport& p : host.ProgressLog())
+        got.emplace_back(p.done, p.total);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(host.Counters().abortCalls, 3);  // after steps 32, 64 and 96
+}
+
+struct AbortCase {
+    int32_t abortFrom;  // the abort procedure's first true answer, by call
+    int32_t rowsRendered;
+};
+
+TEST_F(RowDriverTest, AbortEndsTheRunWithinThirtyTwoRows)
+{
+    const AbortCase cases[] = {{0, 32}, {1, 64}};
+    for (const AbortCase& c : cases) {
+        HostConfig config;
+        config.abortFromCall = c.abortFrom;
+        HostSession host(ModuleEntryDispatch, Document(8, 100), config);
+        EXPECT_EQ(host.Play(), kUserCanceledErr);
+        EXPECT_EQ(host.Counters().abortCalls, c.abortFrom + 1);
+        // Rows 0 to n - 1 were asked for and rendered; no further row was asked.
+        EXPECT_EQ(RowRequests(host).back().outRect.top, c.rowsRendered - 1) << c.abortFrom;
+        EXPECT_FALSE(host.RequestPending());
+        EXPECT_EQ(host.LiveBufferCount(), 0);
+        EXPECT_EQ(host.LockedHandleCount(), 0);
+    }
+}
+
+// An advanceState error in the middle of the rows ends the run in that call: its buffers are
+// freed and the memory dots' map is saved, and the host's error is the call's result.
+TEST_F(RowDriverTest, AdvanceStateErrorEndsTheRunCleanly)
+{
+    HostConfig config;
+    config.failAdvanceFrom = 10;
+    HostSession host(ModuleEntryDispatch, Document(16, 40), config);
+    EXPECT_EQ(host.Play(), config.advanceFailure);
+    EXPECT_EQ(host.LiveBufferCount(), 0);
+    EXPECT_EQ(host.LockedHandleCount(), 0);
+    EXPECT_FALSE(host.RequestPending());
+    EXPECT_TRUE(std::filesystem::exists(folder / kMemoryDotMapName));
+}
+
+TEST_F(RowDriverTest, HostWithoutAdvanceStateIsRefused)
+{
+    HostConfig config;
+    config.advanceState = false;
+    HostSession host(ModuleEntryDispatch, Document(16, 12), config);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
+    EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0);
+    EXPECT_EQ(host.CallSelector(kSelectorStart), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("does not support"), std::string::npos);
+    EXPECT_FALSE(host.RequestPending());
+    EXPECT_EQ(host.LiveBufferCount(), 0);
+}
+
+// Handle procedures of another version or too few: the module keeps its records in a block of
+// its own that the data slot holds, and puts nothing into the host's parameters slot.
+TEST_F(RowDriverTest, UnqualifiedHandleProceduresLeaveTheHostsSlotsAlone)
+{
+    const int16_t versions[][2] = {{2, 8}, {1, 6}};
+    for (const auto& v : versions) {
+        HostSession host(ModuleEntryDispatch, Document(16, 12));
+        host.Record().handleProcs->handleProcsVersion = v[0];
+        host.Record().handleProcs->numHandleProcs = v[1];
+        EXPECT_EQ(host.Play(), 0);
+        EXPECT_EQ(host.Record().parameters, nullptr);
+        EXPECT_EQ(host.Counters().handlesMade, 0);
+        EXPECT_NE(host.DataSlot(), 0);
+        void* block = reinterpret_cast<void*>(host.DataSlot());
+        MemFreeAndNull(&block);
+    }
+}
+
+TEST_F(RowDriverTest, SelectorsOutsideTheProtocolAreRefused)
+{
+    HostSession host(ModuleEntryDispatch, Document(8, 8));
+    EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
+    EXPECT_EQ(host.CallSelector(6), kFilterBadParameters);
+    EXPECT_EQ(host.CallSelector(-1), kFilterBadParameters);
+    EXPECT_EQ(host.LockedHandleCount(), 0);
+}
+
+TEST_F(RowDriverTest, AboutTouchesNoHandle)
+{
+    HostSession host(ModuleEntryDispatch, Document(8, 8));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.CallSelector(kSelectorAbout), 0);
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.DataSlot(), 0);
+    EXPECT_EQ(host.Counters().handlesMade, 0);
+}
+
+// A 64-bit preset or action can name outputs 296 to 300: the module renders its last output.
+TEST_F(RowDriverTest, OutputsBeyondTheListAreHeldToTheLast)
+{
+    HostSession host(ModuleEntryDispatch, Document(16, 12));
+    FourCC discSphere = 0;
+    EnumIndexToCode(300, kEnumOutputType, &discSphere);
+    host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+                        DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, discSphere)});
+    ASSERT_EQ(host.Play(), 0);
+    std::vector<DescriptorItem> recorded;
+    ASSERT_TRUE(host.GetDescriptor(&recorded));
+    FourCC last = 0;
+    EnumIndexToCode(kModuleOutputCount, kEnumOutputType, &last);
+    bool found = false;
+    for (const DescriptorItem& item : recorded)
+        if (item.key == MakeFourCC('T', 'o', 'k', 'y')) {
+            found = true;
+            EXPECT_EQ(item.enumValue, last);
+        }
+    EXPECT_TRUE(found);
+}
+
+// The two modules keep their memory dots and cached settings apart.
+TEST_F(RowDriverTest, FileNamesAreThoseOfThe32BitModule)
+{
+    HostConfig config;
+    config.playInfo = kPlayDisplay;  // the dialog runs, and its settings are cached
+    HostSession host(ModuleEntryDispatch, Document(8, 8), config);
+    ASSERT_EQ(host.Play(), 0);
+    PathRecord dot;
+    MakeMemoryDotPath(&dot, 7);
+    EXPECT_EQ(std::filesystem::path(dot.path).filename(), "Tarvola 2 memory dot 7.r2u");
+    gTempStoreNames = &kTempStoreNames64;
+    MakeMemoryDotPath(&dot, 7);
+    EXPECT_EQ(std::filesystem::path(dot.path).filename(), "Tarvola 2 A memory dot 7.r2u");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tarvola 2 cached settings C"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Tarvola 2 cached settings D"));
+}
+
+}  // namespace
