@@ -36,21 +36,6 @@ bool HandleProcsQualify()
            procs->unlockProc;
 }
 
-Handle NewZeroedHandle(int32_t size)
-{
-    Handle handle = HostNewHandle(size);
-    if (!handle)
-        return nullptr;
-    Ptr p = HostLockHandle(handle, false);
-    if (!p) {
-        HostDisposeHandle(handle);
-        return nullptr;
-    }
-    std::memset(p, 0, size_t(size));
-    HostUnlockHandle(handle);
-    return handle;
-}
-
 // Locks the work state, making its handle (or block) first when the data slot is empty; false
 // with -108 in the result word when it can be neither made nor locked.
 bool LockWorkState(bool handles)

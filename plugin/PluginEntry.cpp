@@ -79,7 +79,7 @@ bool LockPluginHandles()
 }
 
 // A new handle starts zero-filled, so that no field is read as garbage before its first set.
-static Handle NewZeroedHandle(int32_t size)
+Handle NewZeroedHandle(int32_t size)
 {
     Handle handle = HostNewHandle(size);
     if (!handle)

@@ -5,6 +5,7 @@
 #include <set>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,60 +48,49 @@ struct Bytes {
     }
 };
 
-TEST(TerminologyResources, PropertyListIsByteExact)
+// The expected list from its properties in order; each module's list holds the same values.
+std::vector<uint8_t> ExpectedPipl(const std::vector<const char*>& keys)
 {
     const std::string enable =
         "( in (PSHOP_ImageMode, RGBMode, GrayScaleMode, RGB48Mode, Gray16Mode, Gray32Mode, RGB96Mode) ) "
         "&& (PSHOP_ImageMode !=  MultichannelMode) ";
-    Bytes e;
-    e.U16(1);
-    e.U32(0);
-    e.U32(10);
-    e.Property("kind", "MFB8");
-    e.Property("name", std::string("\x0CTarvola 2..."));
-    e.Property("catg", std::string("\x0C" "Bramble Hook"));
-    e.Property("vers", std::string("\0\0\x04\0", 4));
-    e.Property("8664", std::string("PluginMain\0", 11));
-    e.Property("hstm", std::string("\0\0\0\0" "2tHB" "2tHB" "\x80\x3E" "Bramble Hook Tarvola 2\0", 37));
-    e.Property("mode", std::string("\x50\0\0\0", 4));
-    e.Property("enbl", enable + std::string(1, '\0'));
-    e.Property("enbl", enable + std::string(1, '\0'));
     std::string cases;
     for (int i = 0; i < 7; ++i)
         cases += std::string("\x01\x01\x01\0", 4);
-    e.Property("fici", cases);
+    const std::map<std::string, std::string> values = {
+        {"kind", "MFB8"},
+        {"name", std::string("\x0CTarvola 2...")},
+        {"catg", std::string("\x0C" "Bramble Hook")},
+        {"vers", std::string("\0\0\x04\0", 4)},
+        {"8664", std::string("PluginMain\0", 11)},
+        {"wx86", std::string("ENTRYPOINT\0\0", 12)},
+        {"hstm", std::string("\0\0\0\0" "2tHB" "2tHB" "\x80\x3E" "Bramble Hook Tarvola 2\0", 37)},
+        {"mode", std::string("\x50\0\0\0", 4)},
+        {"enbl", enable + std::string(1, '\0')},
+        {"fici", cases},
+    };
+    Bytes e;
+    e.U16(1);
+    e.U32(0);
+    e.U32(uint32_t(keys.size()));
+    for (const char* key : keys)
+        e.Property(key, values.at(key));
+    return e.v;
+}
 
+TEST(TerminologyResources, PropertyListIsByteExact)
+{
     const std::vector<uint8_t> pipl = Built(BuildPiplResource);
     EXPECT_EQ(pipl.size(), size_t(kPiplResourceSize));
-    EXPECT_EQ(pipl, e.v);
+    EXPECT_EQ(pipl, ExpectedPipl({"kind", "name", "catg", "vers", "8664", "hstm", "mode", "enbl", "enbl", "fici"}));
 }
 
 // The 32-bit module's list: eleven properties, entered through ENTRYPOINT, mode and enable before
 // and after the terminology property.
 TEST(TerminologyResources, PropertyListOf32BitModuleIsByteExact)
 {
-    const std::string enable =
-        "( in (PSHOP_ImageMode, RGBMode, GrayScaleMode, RGB48Mode, Gray16Mode, Gray32Mode, RGB96Mode) ) "
-        "&& (PSHOP_ImageMode !=  MultichannelMode) ";
-    Bytes e;
-    e.U16(1);
-    e.U32(0);
-    e.U32(11);
-    e.Property("kind", "MFB8");
-    e.Property("name", std::string("\x0CTarvola 2..."));
-    e.Property("catg", std::string("\x0C" "Bramble Hook"));
-    e.Property("vers", std::string("\0\0\x04\0", 4));
-    e.Property("wx86", std::string("ENTRYPOINT\0\0", 12));
-    e.Property("mode", std::string("\x50\0\0\0", 4));
-    e.Property("enbl", enable + std::string(1, '\0'));
-    e.Property("hstm", std::string("\0\0\0\0" "2tHB" "2tHB" "\x80\x3E" "Bramble Hook Tarvola 2\0", 37));
-    e.Property("mode", std::string("\x50\0\0\0", 4));
-    e.Property("enbl", enable + std::string(1, '\0'));
-    std::string cases;
-    for (int i = 0; i < 7; ++i)
-        cases += std::string("\x01\x01\x01\0", 4);
-    e.Property("fici", cases);
-    EXPECT_EQ(Built(BuildPiplResource, kResourceModule32), e.v);
+    EXPECT_EQ(Built(BuildPiplResource, kResourceModule32),
+              ExpectedPipl({"kind", "name", "catg", "vers", "wx86", "mode", "enbl", "hstm", "mode", "enbl", "fici"}));
 }
 
 // A terminology resource cut at its enumerations: the bytes before them, and each enumeration's
