@@ -255,6 +255,8 @@ TEST(DocumentScaleBlend, TopBeforeTheBlend)
         // Negative light counts as none; grey goes into the first channel.
         {{-0.5f, 1.0f, 0.0f, 1.0f}, 255, true, {(150 * 255) >> 8, 255, 0, 255}},
         {{2.0f, 2.0f, 2.0f, 0.0f}, 255, false, {255, 255, 255, 0}},
+        // Below zero stays zero: a top of -1 would make burn divide by zero.
+        {{-1.0f, -0.001f, 0.5f, -0.5f}, 255, false, {0, 0, 127, 0}},
     };
     for (const TopCase& c : cases) {
         int32_t top[4];

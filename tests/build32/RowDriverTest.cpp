@@ -109,6 +109,30 @@ TEST_F(RowDriverTest, EachRowAsksForItselfAndAMaskBand)
     EXPECT_EQ(host.LockedHandleCount(), 0);
 }
 
+// A selection away from the corner: the rows count from the filter rectangle's top, and the mask
+// band is cut at its edges.
+TEST_F(RowDriverTest, RowsCountFromTheFilterRectangle)
+{
+    HostDocument doc = Document(40, 30);
+    HostDocumentSelectRect(&doc, VRect{5, 4, 25, 30});
+    HostSession host(ModuleEntryDispatch, doc);
+    ASSERT_EQ(host.Play(), 0);
+    const std::vector<AdvanceRequest> rows = RowRequests(host);
+    ASSERT_GE(rows.size(), 20u);
+    const std::vector<AdvanceRequest> steps(rows.end() - 20, rows.end());
+    const RowRequestCase cases[] = {
+        {0, {5, 4, 6, 30}, {5, 4, 7, 30}},
+        {10, {15, 4, 16, 30}, {13, 4, 17, 30}},
+        {19, {24, 4, 25, 30}, {22, 4, 25, 30}},
+    };
+    for (const RowRequestCase& c : cases) {
+        const AdvanceRequest& r = steps[size_t(c.row)];
+        EXPECT_TRUE(SameRect(r.inRect, c.rowRect)) << "row " << c.row;
+        EXPECT_TRUE(SameRect(r.outRect, c.rowRect)) << "row " << c.row;
+        EXPECT_TRUE(SameRect(r.maskRect, c.maskRect)) << "row " << c.row;
+    }
+}
+
 TEST_F(RowDriverTest, WithoutASelectionTheMaskRequestIsEmpty)
 {
     HostSession host(ModuleEntryDispatch, Document(12, 9));
