@@ -225,6 +225,24 @@ TEST_F(RowDriverTest, UnqualifiedHandleProceduresLeaveTheHostsSlotsAlone)
     }
 }
 
+// A host that starts with prepare gets both records made with their defaults; a second run in
+// the same session renders again from the records the first left.
+TEST_F(RowDriverTest, RunsWithoutAParametersSelectorAndAgain)
+{
+    HostSession host(ModuleEntryDispatch, Document(16, 12));
+    for (int32_t run = 0; run < 2; ++run) {
+        EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0) << run;
+        EXPECT_EQ(host.CallSelector(kSelectorStart), 0) << run;
+        EXPECT_TRUE(host.RequestPending()) << run;
+        EXPECT_EQ(host.CallSelector(kSelectorContinue), 0) << run;
+        EXPECT_FALSE(host.RequestPending()) << run;
+        EXPECT_EQ(host.CallSelector(kSelectorFinish), 0) << run;
+        EXPECT_NE(host.Record().parameters, nullptr);
+        EXPECT_EQ(host.LockedHandleCount(), 0);
+        EXPECT_EQ(host.LiveBufferCount(), 0);
+    }
+}
+
 TEST_F(RowDriverTest, SelectorsOutsideTheProtocolAreRefused)
 {
     HostSession host(ModuleEntryDispatch, Document(8, 8));
