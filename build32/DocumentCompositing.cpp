@@ -485,17 +485,3 @@ void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], co
     else
         StoreSamples<uint16_t>(data, row, col, o);
 }
-
-float FastSqrtF(float x)
-{
-    if (x == 0.0f || x != x)
-        return 0.0f;
-    int32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = 0x5F375A86 - (bits >> 1);
-    float y = 0.0f;
-    std::memcpy(&y, &bits, sizeof y);
-    y = y * (1.5f - 0.5f * x * y * y);
-    y = y * (1.5f - 0.5f * x * y * y);
-    return x * y;
-}

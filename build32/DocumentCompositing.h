@@ -1,7 +1,6 @@
 // Compositing of the 32-bit module: each rendered pixel is finished, blended and stored on the
 // integer scale of the host's document (255 for 8-bit, 32768 for 16-bit), with the 8-bit forms
-// of the glue modes; float documents composite as the 64-bit module does. Also the bit-trick
-// square root this module uses where a few percent of speed matter more than the last bits.
+// of the glue modes; float documents composite as the 64-bit module does.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +34,3 @@ void FinishTopOnScale(const float rendered[4], int32_t scale, bool grey, int32_t
 // Composites one rendered pixel of the current row (x, y relative to rect) and stores it into
 // the host's output row (run modes 0 and 1) or the export image (run mode 2).
 void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], const VRect& rect);
-
-// Approximate square root: 0 for 0 (and for a NaN), else within about 1e-6 relative.
-float FastSqrtF(float x);

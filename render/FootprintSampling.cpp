@@ -6,6 +6,7 @@
 
 #include "base/TexelAccess.h"
 #include "projection/ProjectionContext.h"
+#include "render/FastSqrt.h"
 
 namespace {
 
@@ -147,10 +148,10 @@ void FootprintMeasureEllipse(float duDx, float dvDx, float duDy, float dvDy,
     eb /= ef;
     ec /= ef;
 
-    const double root = std::sqrt((ea - ec) * (ea - ec) + eb * eb);
+    const double root = RenderSqrt((ea - ec) * (ea - ec) + eb * eb);
     const double shrink = 1.0 - double(sharpening) / 2.0;
-    double major = std::sqrt(2.0 / std::fmax(ea + ec - root, kMinimumDeterminant)) * shrink;
-    double minor = std::sqrt(2.0 / std::fmax(ea + ec + root, kMinimumDeterminant)) * shrink;
+    double major = RenderSqrt(2.0 / std::fmax(ea + ec - root, kMinimumDeterminant)) * shrink;
+    double minor = RenderSqrt(2.0 / std::fmax(ea + ec + root, kMinimumDeterminant)) * shrink;
     minor = std::fmax(minor, 0.5);
 
     ellipse->ea = ea;

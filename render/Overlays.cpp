@@ -7,6 +7,7 @@
 
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
+#include "render/FastSqrt.h"
 #include "render/PieceRecord.h"
 #include "render/SeamSupersampling.h"
 
@@ -57,7 +58,7 @@ void DrawOverlaySegment(float x0, float y0, float x1, float y1, int32_t y, int32
 {
     const float dx = x1 - x0;
     const float dy = y1 - y0;
-    const float length = std::sqrt(dx * dx + dy * dy);
+    const float length = RenderSqrtF(dx * dx + dy * dy);
     SplatOverlayValue((x0 + x1) / 2.0f, (y0 + y1) / 2.0f, length * widthFactor, y, x, context, channel);
 }
 

@@ -11,6 +11,7 @@
 #include "build32/DocumentCompositing.h"
 #include "projection/ProjectionCodes.h"
 #include "render/BlendModes.h"
+#include "render/FastSqrt.h"
 
 namespace {
 
