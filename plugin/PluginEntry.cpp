@@ -28,6 +28,9 @@ void PluginDispatch(int16_t selector, void* record, intptr_t* data, int16_t* res
     gModuleHandle = PlatformModuleInstance();
     gSPBasic = selector == kSelectorAbout ? static_cast<AboutRecord*>(record)->sSPBasic
                                           : gFilterRecord->sSPBasic;
+    // This module's file names, and the host's big-document rectangles when it offers them.
+    gTempStoreNames = &kTempStoreNames64;
+    HostUseOnly16BitRects(false);
 
     switch (selector) {
     case kSelectorAbout:
