@@ -85,13 +85,14 @@ TEST_F(DifferentialRenderTest, RowDriverDrawsWhatThePiecesDraw)
     // first to 1/32768 and then to bytes: one step apart at most; a blend mode on bytes (products
     // shifted by 8 bits, not divided by 255) adds a step. 16-bit: the same 1.15 values, one step
     // for the spreading done on integers. Grey documents mix their luma with weights of 1/256 in
-    // the 32-bit module: a few steps. Float documents composite alike: equal.
+    // the 32-bit module: a few steps (about 130 of 32768 at 16 bits). Float documents composite
+    // alike: equal.
     const DocumentKind kinds[] = {
         {"rgb8", 3, 8, false, 1.0},
         {"rgb8 selected", 3, 8, true, 1.0},
         {"grey8", 1, 8, false, 3.0},
         {"rgb16", 3, 16, false, 1.0},
-        {"grey16", 1, 16, false, 400.0},
+        {"grey16", 1, 16, false, 160.0},
         {"rgbfloat", 3, 32, false, 0.0},
     };
     const SettingsCase settings[] = {
