@@ -231,7 +231,8 @@ void RenderOutputRow(WorkState* workState)
     }
     const int32_t width = gRenderRect.right - gRenderRect.left;
     PieceRecord* piece = RowPiece(workState);
-    if (row == 0 || !piece) {
+    // The window slides down one row a step; a render that starts over builds it afresh.
+    if (row == 0 || !piece || piece->plan.pieceRect.top != row - 1) {
         piece = MakeRowPiece(workState, width);
         if (!piece) {
             HostSetResult(kMemFullErr);
