@@ -2,6 +2,7 @@
 #include "build32/DocumentCompositing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -316,12 +317,14 @@ void BlendOnScale(const int32_t a[3], const int32_t b[3], int32_t r[3], int32_t 
 
 void FinishTopOnScale(const float rendered[4], int32_t scale, bool grey, int32_t top[4])
 {
+    // The nearest level, as the 64-bit module stores: a filter that changes nothing keeps every
+    // level of the document.
     for (int32_t k = 0; k < 3; ++k) {
         const float v = rendered[k] > 0.0f ? std::min(rendered[k], kTopLimit) : 0.0f;
-        top[k] = static_cast<int32_t>(v * static_cast<float>(scale));
+        top[k] = static_cast<int32_t>(v * static_cast<float>(scale) + 0.5f);
     }
     const double alpha = rendered[3] > 0.0f ? double(std::min(rendered[3], kTopLimit)) : 0.0;
-    top[3] = Clamp(static_cast<int32_t>(alpha * scale * kAlphaBoost), 0, scale);
+    top[3] = Clamp(static_cast<int32_t>(alpha * scale * kAlphaBoost + 0.5), 0, scale);
 
     // The light beyond full of the channels that pass it, 60/256 of it, goes to the others.
     int32_t over = 0;
@@ -472,7 +475,7 @@ void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], co
     const float m = ReadMaskValue(x, y, rect);
     if (m < 1.0f) {
         for (int32_t k = 0; k < 4; ++k)
-            o[k] = static_cast<int32_t>(float(o[k] - backdrop[k]) * m) + backdrop[k];
+            o[k] = static_cast<int32_t>(std::lround(float(o[k] - backdrop[k]) * m)) + backdrop[k];
     }
 
     uint8_t* data = static_cast<uint8_t*>(HostGetOutData());

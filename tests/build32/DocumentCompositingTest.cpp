@@ -246,18 +246,19 @@ struct TopCase {
 TEST(DocumentScaleBlend, TopBeforeTheBlend)
 {
     const TopCase cases[] = {
-        // Alpha is boosted by 1.007: 0.995 becomes full, 0.5 becomes trunc(0.5 * 255 * 1.007).
-        {{0.5f, 0.25f, 0.0f, 0.995f}, 255, false, {127, 63, 0, 255}},
-        {{0.5f, 0.25f, 0.0f, 0.5f}, 255, false, {127, 63, 0, 128}},
+        // The nearest levels; alpha is boosted by 1.007: 0.995 becomes full, 0.5 becomes
+        // 0.5 * 255 * 1.007 = 128.39, so 128.
+        {{0.5f, 0.25f, 0.0f, 0.995f}, 255, false, {128, 64, 0, 255}},
+        {{0.5f, 0.25f, 0.0f, 0.5f}, 255, false, {128, 64, 0, 128}},
         // Only red over: 102 excess -> (102 * 60) >> 8 = 23, half each to green and blue.
         {{1.4f, 0.2f, 0.2f, 1.0f}, 255, false, {255, 51 + 11, 51 + 11, 255}},
         // Red and green over: blue receives all of (excess * 60) >> 8.
-        {{1.2f, 1.1f, 0.5f, 1.0f}, 32768, false, {32768, 32768, 16384 + ((6553 + 3276) * 60 >> 8), 32768}},
+        {{1.2f, 1.1f, 0.5f, 1.0f}, 32768, false, {32768, 32768, 16384 + ((6554 + 3277) * 60 >> 8), 32768}},
         // Negative light counts as none; grey goes into the first channel.
         {{-0.5f, 1.0f, 0.0f, 1.0f}, 255, true, {(150 * 255) >> 8, 255, 0, 255}},
         {{2.0f, 2.0f, 2.0f, 0.0f}, 255, false, {255, 255, 255, 0}},
         // Below zero stays zero: a top of -1 would make burn divide by zero.
-        {{-1.0f, -0.001f, 0.5f, -0.5f}, 255, false, {0, 0, 127, 0}},
+        {{-1.0f, -0.001f, 0.5f, -0.5f}, 255, false, {0, 0, 128, 0}},
     };
     for (const TopCase& c : cases) {
         int32_t top[4];
