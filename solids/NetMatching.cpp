@@ -192,9 +192,11 @@ bool MatchNetFacesToSolid(SolidRecord* record)
             record->faces[f].sourceFace = -1;
             record->faces[f].placed = 0;
         }
-        if (faceCount < 6)
-            return true;
-        for (int32_t i = 5; i < faceCount; i += 11) {
+        // The pentagons come in eleven-face groups whose sixth face seeds the group; a net of
+        // fewer than six faces has no such group, and each of its faces seeds itself.
+        const int32_t first = faceCount < 6 ? 0 : 5;
+        const int32_t step = faceCount < 6 ? 1 : 11;
+        for (int32_t i = first; i < faceCount; i += step) {
             for (int32_t s = 0; s < faceCount; ++s) {
                 SolidFace& solid = record->faces[s];
                 if (solid.placed || solid.cornerCount != 5 || !FaceIsRegular(record, s))
