@@ -1,0 +1,379 @@
+// The polyhedral outputs through tarvola-host: the source is an equirectangular picture whose
+// colour is its own direction, so every output pixel tells which direction it shows. Inside
+// each net face the pixels show directions of that face's part of the sphere (the cone from the
+// centre through the face), every face shows, and neighbouring pixels show neighbouring
+// directions everywhere but across the net's cut edges.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SolidTestSupport.h"
+#include "hostsim/HostDocument.h"
+#include "hostsim/HostImageFile.h"
+#include "projection/GeometryTests.h"
+#include "projection/ProjectionCodes.h"
+#include "projection/SphereCoords.h"
+#include "solids/NetBuild.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kWidth = 480;
+constexpr int32_t kHeight = 240;
+constexpr float kDefaultTabFactor = 33.0f * 0.005f;  // the tabs setting's default
+
+struct Output {
+    const char* name;
+    const char* key;  // the Toky value
+    int32_t code;
+};
+
+const Output kOutputs[] = {
+    {"Tetrahedron", "tetrahedron", kOutputTetrahedron},
+    {"Cube", "cube", kOutputCube},
+    {"Octahedron", "octahedron", kOutputOctahedron},
+    {"Dodecahedron", "dodecahedron", kOutputDodecahedron},
+    {"Icosahedron", "icosahedron", kOutputIcosahedron},
+    {"Icomap", "icomap", kOutputIcomap},
+    {"Square", "square", kOutputSquare},
+    {"HorizontalCross", "horizontal cross", kOutputHorizontalCross},
+    {"VerticalCross", "vertical cross", kOutputVerticalCross},
+    {"Faces14", "14 faces", kOutput14Faces},
+    {"Faces24a", "24 faces a", kOutput24FacesA},
+    {"Faces24b", "24 faces b", kOutput24FacesB},
+    {"Faces26", "26 faces", kOutput26Faces},
+    {"Faces30", "30 faces", kOutput30Faces},
+    {"SoccerBall", "soccer ball", kOutputSoccerBall},
+    {"Faces32", "32 faces", kOutput32Faces},
+    {"Faces38", "38 faces", kOutput38Faces},
+    {"Faces60", "60 faces", kOutput60Faces},
+    {"Faces62", "62 faces", kOutput62Faces},
+    {"Balloon", "balloon", kOutputBalloon},
+    {"Paperlock", "paperlock", kOutputPaperlock},
+    {"Spikeball", "spikeball", kOutputSpikeball},
+    {"Dodo", "dodo", kOutputDodo},
+    {"GID", "GID", kOutputGID},
+    {"Box", "box", kOutputBox},
+};
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class SolidRender : public testing::TestWithParam<Output> {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = fs::temp_directory_path() / ("tarvola-solids-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        HostDocument source;
+        HostDocumentCreate(&source, kWidth, kHeight, 3, false, 32);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const Vec3 d = SourceDirection((x + 0.5) / kWidth, (y + 0.5) / kHeight);
+                HostDocumentSetSample(&source, x, y, 0, (d.x + 1.0) / 2.0);
+                HostDocumentSetSample(&source, x, y, 1, (d.y + 1.0) / 2.0);
+                HostDocumentSetSample(&source, x, y, 2, (d.z + 1.0) / 2.0);
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(source, (folder / "source.pfm").string(), "source.pfm", &error))
+            << error;
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+
+    // The equirectangular source shows the direction E(1 - u, v) at (u, v), as the
+    // equirectangular output draws it.
+    static Vec3 SourceDirection(double u, double v)
+    {
+        Vec3 d;
+        EquirectToDirection(1.0 - u, v, &d);
+        return d;
+    }
+
+    static bool Render(const std::string& key, HostDocument* result)
+    {
+        const fs::path out = folder / (key + ".pfm");
+        const std::string command = "TMPDIR=" + Quote(folder.string()) + " " +
+                                    Quote(TARVOLA_HOST_PATH) + " --set " + Quote("Toky=" + key) +
+                                    " " + Quote((folder / "source.pfm").string()) + " " +
+                                    Quote(out.string()) + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return false;
+        std::string error;
+        return HostImageRead(out.string(), result, &error);
+    }
+
+    // The direction a pixel shows, or false for a pixel that shows none (backdrop or tab).
+    static bool PixelDirection(const HostDocument& doc, int32_t x, int32_t y, Vec3* d)
+    {
+        const double r = HostDocumentGetSample(doc, x, y, 0) * 2.0 - 1.0;
+        const double g = HostDocumentGetSample(doc, x, y, 1) * 2.0 - 1.0;
+        const double b = HostDocumentGetSample(doc, x, y, 2) * 2.0 - 1.0;
+        const double length = std::sqrt(r * r + g * g + b * b);
+        if (std::fabs(length - 1.0) > 0.02)
+            return false;
+        *d = Vec3{r / length, g / length, b / length};
+        return true;
+    }
+
+    static fs::path folder;
+};
+
+fs::path SolidRender::folder;
+
+// Where pixel (x, y) lies in the net: its net face, and how far (in pixels) it is from the
+// net's open boundary and from its own face's edges.
+struct NetPlace {
+    int32_t face = -1;
+    double toBoundary = 1e9;
+    double toFaceEdge = 1e9;
+};
+
+// Each net face's bounds in pixels, widened by the distances Locate cares about.
+std::vector<std::array<double, 4>> NetFaceBoxes(const SolidRecord* record)
+{
+    std::vector<std::array<double, 4>> boxes;
+    for (int32_t f = 0; f < record->netFaceCount; ++f) {
+        std::array<double, 4> box{1e9, -1e9, 1e9, -1e9};
+        const SolidFace& face = record->faces[f];
+        for (int32_t k = 0; k < face.netCornerCount; ++k) {
+            const NetPoint& a = record->netPoints[face.netCorners[k]];
+            box = {std::fmin(box[0], a.x * kWidth - 3.0), std::fmax(box[1], a.x * kWidth + 3.0),
+                   std::fmin(box[2], a.y * kWidth - 3.0), std::fmax(box[3], a.y * kWidth + 3.0)};
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+NetPlace Locate(const SolidRecord* record, const std::vector<std::array<double, 4>>& boxes,
+                int32_t x, int32_t y)
+{
+    const double pixel = 1.0 / kWidth;
+    const Complex p{(x + 0.5) * pixel, (y + 0.5) * pixel};
+    NetPlace place;
+    for (int32_t f = 0; f < record->netFaceCount; ++f) {
+        const std::array<double, 4>& box = boxes[size_t(f)];
+        if (x + 0.5 < box[0] || x + 0.5 > box[1] || y + 0.5 < box[2] || y + 0.5 > box[3])
+            continue;
+        const SolidFace& face = record->faces[f];
+        const int32_t n = face.netCornerCount;
+        bool inside = false;
+        double nearest = 1e9;
+        for (int32_t k = 0; k < n; ++k) {
+            const NetPoint& a = record->netPoints[face.netCorners[k]];
+            const NetPoint& b = record->netPoints[face.netCorners[(k + 1) % n]];
+            if ((a.y > p.im) != (b.y > p.im) &&
+                p.re < a.x + (b.x - a.x) * (p.im - a.y) / (b.y - a.y))
+                inside = !inside;
+            double length = 0.0;
+            const double d = std::sqrt(SegmentDistanceSquared2D(Complex{a.x, a.y}, Complex{b.x, b.y},
+                                                                p, &length, kClampToSegment)) / pixel;
+            nearest = std::fmin(nearest, d);
+            if (face.netLinks[k] < 0)
+                place.toBoundary = std::fmin(place.toBoundary, d);
+        }
+        if (inside) {
+            place.face = f;
+            place.toFaceEdge = nearest;
+        }
+    }
+    return place;
+}
+
+// Whether the ray from the centre along d passes through the polygon q (a face of the solid,
+// planar, convex or not).
+bool RayMeetsFace(const std::vector<Vec3>& q, Vec3 d)
+{
+    Vec3 n{0, 0, 0};
+    Vec3 centre{0, 0, 0};
+    for (size_t k = 0; k < q.size(); ++k) {
+        n = Vec3Add(n, Vec3Cross(q[k], q[(k + 1) % q.size()]));
+        centre = Vec3Add(centre, q[k]);
+    }
+    n = Vec3Normalized(n);
+    if (Vec3Dot(n, centre) < 0.0)
+        n = Vec3Scale(-1.0, n);
+    const double along = Vec3Dot(n, d);
+    if (along <= 0.0)
+        return false;
+    const Vec3 p = Vec3Scale(Vec3Dot(n, q[0]) / along, d);
+    const Vec3 u = Vec3Normalized(Vec3Sub(q[1], q[0]));
+    const Vec3 v = Vec3Cross(n, u);
+    const auto flat = [&](Vec3 a) { return Complex{Vec3Dot(a, u), Vec3Dot(a, v)}; };
+    const Complex at = flat(p);
+    bool inside = false;
+    for (size_t k = 0; k < q.size(); ++k) {
+        const Complex a = flat(q[k]);
+        const Complex b = flat(q[(k + 1) % q.size()]);
+        if ((a.im > at.im) != (b.im > at.im) &&
+            at.re < a.re + (b.re - a.re) * (at.im - a.im) / (b.im - a.im))
+            inside = !inside;
+    }
+    return inside;
+}
+
+TEST_P(SolidRender, PixelsShowTheirFacesDirectionsContinuously)
+{
+    const Output& output = GetParam();
+    HostDocument result;
+    ASSERT_TRUE(Render(output.key, &result));
+    ASSERT_EQ(result.width, kWidth);
+
+    // The same net as the module builds it, in the same frame.
+    SolidPtr record = MakeSolid(false);
+    BuildNetCached(output.code, record.get(), float(kHeight) / kWidth, kDefaultTabFactor, 0, 0.0f,
+                   kLayoutTabbed, 0, nullptr, 1);
+    ASSERT_GT(record->netFaceCount, 0);
+    // The paperlock's corners carry equirectangular coordinates: its pieces show the sphere as
+    // an equirectangular map, longitude across and latitude down.
+    const bool equirect = record->lookupMode != 1;
+    const std::vector<std::array<double, 4>> boxes = NetFaceBoxes(record.get());
+    std::vector<NetPlace> places(size_t(kWidth) * kHeight);
+    std::vector<Vec3> directions(places.size());
+    std::vector<uint8_t> shown(places.size(), 0);
+    std::vector<int32_t> pixelsOfFace(size_t(record->netFaceCount), 0);
+    int32_t inFace = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const size_t i = size_t(y) * kWidth + x;
+            places[i] = Locate(record.get(), boxes, x, y);
+            shown[i] = PixelDirection(result, x, y, &directions[i]) ? 1 : 0;
+            if (places[i].face < 0 || places[i].toFaceEdge < 2.0)
+                continue;
+            ++inFace;
+            ++pixelsOfFace[size_t(places[i].face)];
+            ASSERT_TRUE(shown[i]) << "pixel " << x << "," << y;
+            if (equirect)
+                continue;
+            const SolidFace& net = record->faces[places[i].face];
+            std::vector<Vec3> corners;
+            for (int32_t k = 0; k < net.netCornerCount; ++k) {
+                const NetPoint& p = record->netPoints[net.netCorners[k]];
+                corners.push_back(Vec3{p.X, p.Y, p.Z});
+            }
+            EXPECT_TRUE(RayMeetsFace(corners, directions[i]))
+                << "pixel " << x << "," << y << " of net face " << places[i].face;
+        }
+    }
+    EXPECT_GT(inFace, kWidth * kHeight / 20);
+    for (int32_t f = 0; f < record->netFaceCount; ++f)
+        EXPECT_GT(pixelsOfFace[size_t(f)], 0) << "net face " << f << " shows nowhere";
+
+    // Neighbours inside the net, away from its open boundary, show neighbouring directions.
+    int32_t pairs = 0;
+    for (int32_t y = 0; y + 1 < kHeight; ++y) {
+        for (int32_t x = 0; x + 1 < kWidth; ++x) {
+            const size_t i = size_t(y) * kWidth + x;
+            for (const size_t j : {i + 1, i + kWidth}) {
+                if (places[i].face < 0 || places[j].face < 0 || places[i].toBoundary < 2.0 ||
+                    places[j].toBoundary < 2.0)
+                    continue;
+                ASSERT_TRUE(shown[i] && shown[j]) << "pixel " << x << "," << y;
+                const double angle = std::acos(std::fmin(1.0, Vec3Dot(directions[i], directions[j])));
+                EXPECT_LT(angle, 0.1) << "pixel " << x << "," << y;
+                ++pairs;
+                if (!equirect || std::fabs(directions[i].y) > 0.9)
+                    continue;
+                // Along a row the latitude stays, down a column the longitude.
+                const double along = j == i + 1
+                    ? std::fabs(directions[i].y - directions[j].y)
+                    : std::fabs(std::remainder(std::atan2(directions[i].x, directions[i].z) -
+                                                   std::atan2(directions[j].x, directions[j].z),
+                                               2 * 3.141592653589793));
+                EXPECT_LT(along, 1e-3) << "pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(pairs, kWidth * kHeight / 10);
+}
+
+// The view grids look from the centre towards each face: the middle of cell n shows face n's
+// centre direction, so the cells' directions stand to each other as the faces' centres do.
+TEST_F(SolidRender, ViewGridsLookAtTheFaceCentres)
+{
+    struct Grid {
+        const char* key;
+        int32_t solidCode;
+    };
+    const Grid grids[] = {
+        {"4 views", kOutputTetrahedron}, {"12 views", kOutputDodecahedron},
+        {"24 views", kOutput24FacesB},   {"60 views", kOutput60Faces},
+        {"72 views", kOutputDodo},
+    };
+    for (const Grid& grid : grids) {
+        SCOPED_TRACE(grid.key);
+        SolidPtr record = MakeSolid(false);
+        BuildNetCached(grid.solidCode, record.get(), 0.5f, 0.0f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+        const int32_t faces = record->faceCount;
+        ASSERT_GT(faces, 0);
+        std::vector<Vec3> expected;
+        for (int32_t f = 0; f < faces; ++f) {
+            Vec3 centre{0, 0, 0};
+            for (int32_t k = 0; k < record->faces[f].cornerCount; ++k) {
+                Vec3 v;
+                GetVertex(record->faces[f].corners[k], record.get(), &v);
+                centre = Vec3Add(centre, v);
+            }
+            expected.push_back(Vec3Normalized(centre));
+        }
+        HostDocument result;
+        ASSERT_TRUE(Render(grid.key, &result));
+        // The sixty views take ten columns of six.
+        const bool sixty = grid.solidCode == kOutput60Faces;
+        const int32_t rows = sixty ? 6 : int32_t(std::floor(std::sqrt(float(faces))));
+        const int32_t columns = sixty ? 10 : (faces + rows - 1) / rows;
+        const double cell = std::fmin(double(kWidth) / columns, double(kHeight) / rows);
+        const double left = (kWidth - cell * columns) / 2.0;
+        const double top = (kHeight - cell * rows) / 2.0;
+        std::vector<Vec3> centres;
+        // The axis of each view is the direction at its cell's middle, read between the four
+        // pixels about it; a pixel of the smallest cells spans some four degrees of the view,
+        // whence the tolerance.
+        for (int32_t n = 0; n < faces; ++n) {
+            const double cx = left + cell * (n / rows + 0.5) - 0.5;
+            const double cy = top + cell * (n % rows + 0.5) - 0.5;
+            const int32_t x = int32_t(std::floor(cx));
+            const int32_t y = int32_t(std::floor(cy));
+            const double fx = cx - x;
+            const double fy = cy - y;
+            Vec3 sum{0.0, 0.0, 0.0};
+            for (int32_t j = 0; j < 2; ++j) {
+                for (int32_t i = 0; i < 2; ++i) {
+                    Vec3 d{};
+                    ASSERT_TRUE(PixelDirection(result, x + i, y + j, &d)) << "cell " << n;
+                    sum = Vec3Add(sum, Vec3Scale((i ? fx : 1.0 - fx) * (j ? fy : 1.0 - fy), d));
+                }
+            }
+            centres.push_back(Vec3Normalized(sum));
+        }
+        for (int32_t a = 0; a < faces; ++a) {
+            for (int32_t b = a + 1; b < faces; ++b) {
+                EXPECT_NEAR(Vec3Dot(centres[size_t(a)], centres[size_t(b)]),
+                            Vec3Dot(expected[size_t(a)], expected[size_t(b)]), 0.02)
+                    << "cells " << a << " and " << b;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SolidRender, testing::ValuesIn(kOutputs),
+                         [](const testing::TestParamInfo<Output>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
