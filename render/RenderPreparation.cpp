@@ -2,15 +2,22 @@
 // edge behaviour each input projection needs, and the per-render marks.
 #include "render/RenderPreparation.h"
 
+#include <new>
+
 #include "base/KernelTable.h"
 #include "base/TiledImage.h"
 #include "host/HostAccess.h"
+#include "host/MemoryBlocks.h"
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
 #include "render/ImageCopy.h"
 #include "render/SourceLoader.h"
+#include "solids/NetBuild.h"
+#include "solids/NetFit.h"
+#include "solids/NetTable.h"
 
 // The first entry of a lazily built mapping table holds this until the table is built.
 constexpr float kMapTableUnbuilt = 999.0f;
@@ -111,6 +118,30 @@ bool SplitVerticalCross(WorkState* workState)
     return SplitCross(workState, kVerticalCrossCells, 3, 4, kFacesFromVerticalCross);
 }
 
+void BuildSoccerInputSolid(WorkState* workState)
+{
+    // One solid per render: a copy left by an earlier render that was not released goes first.
+    if (workState->meshCopy) {
+        SolidFreeArrays(static_cast<SolidRecord*>(workState->meshCopy), nullptr);
+        BlockFree(&workState->meshCopy, &workState->meshCopyToken, nullptr);
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    float aspect = 1.0f;
+    FilterRectAspect(*workState, &width, &height, &aspect);
+    BufferProcs* procs = HostGetBufferProcs();
+    void* block = BlockAlloc(int32_t(sizeof(SolidRecord)), &workState->meshCopyToken, procs);
+    if (!block)
+        return;
+    SolidRecord* solid = new (block) SolidRecord;
+    workState->meshCopy = solid;
+    SolidRecordInit(solid, workState);
+    ResetNetLayout(solid, aspect, 0.0f);
+    SolidKindInfo info;
+    GetSolidKindInfo(kOutputSoccerBall, &info);
+    BuildNetForKind(solid, info.kind, kLayoutComplete, kFitIntoFrame, 0.0, 0, procs, 1);
+}
+
 bool PrepareRenderSource(WorkState* workState)
 {
     EnsureRowBuffer(workState);
@@ -161,6 +192,9 @@ bool PrepareRenderSource(WorkState* workState)
             }
         }
     }
+
+    if (input == kInputSoccer)
+        BuildSoccerInputSolid(workState);
 
     buffer->robinsonInverseTable[0] = kMapTableUnbuilt;
     buffer->mollweideAngleTable[0] = kMapTableUnbuilt;

@@ -23,5 +23,8 @@ int32_t InputEdgeFoldMode(int32_t inputProjection);
 bool CreateFaceImages(WorkState* workState, int32_t width, int32_t height, int32_t tag);
 bool SplitHorizontalCross(WorkState* workState);
 bool SplitVerticalCross(WorkState* workState);
+// The soccer ball's net, laid into the source's frame, into the work state's mesh copy; the
+// copy stays null when it cannot be allocated.
+void BuildSoccerInputSolid(WorkState* workState);
 // The projection contexts each piece of a job gets: one.
 int32_t ContextsPerPiece(int32_t jobCode);

@@ -17,6 +17,7 @@
 #include "SolidTestSupport.h"
 #include "hostsim/HostDocument.h"
 #include "hostsim/HostImageFile.h"
+#include "projection/FaceLookup.h"
 #include "projection/GeometryTests.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
@@ -78,19 +79,24 @@ protected:
     {
         folder = fs::temp_directory_path() / ("tarvola-solids-" + std::to_string(::getpid()));
         fs::create_directories(folder);
+        WriteDirectionSource(kWidth, kHeight, folder / "source.pfm");
+    }
+
+    // An equirectangular picture whose colour at each pixel is the direction it shows.
+    static void WriteDirectionSource(int32_t width, int32_t height, const fs::path& path)
+    {
         HostDocument source;
-        HostDocumentCreate(&source, kWidth, kHeight, 3, false, 32);
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const Vec3 d = SourceDirection((x + 0.5) / kWidth, (y + 0.5) / kHeight);
+        HostDocumentCreate(&source, width, height, 3, false, 32);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const Vec3 d = SourceDirection((x + 0.5) / width, (y + 0.5) / height);
                 HostDocumentSetSample(&source, x, y, 0, (d.x + 1.0) / 2.0);
                 HostDocumentSetSample(&source, x, y, 1, (d.y + 1.0) / 2.0);
                 HostDocumentSetSample(&source, x, y, 2, (d.z + 1.0) / 2.0);
             }
         }
         std::string error;
-        ASSERT_TRUE(HostImageWrite(source, (folder / "source.pfm").string(), "source.pfm", &error))
-            << error;
+        ASSERT_TRUE(HostImageWrite(source, path.string(), path.filename().string(), &error)) << error;
     }
 
     static void TearDownTestSuite() { fs::remove_all(folder); }
@@ -106,11 +112,18 @@ protected:
 
     static bool Render(const std::string& key, HostDocument* result)
     {
-        const fs::path out = folder / (key + ".pfm");
-        const std::string command = "TMPDIR=" + Quote(folder.string()) + " " +
-                                    Quote(TARVOLA_HOST_PATH) + " --set " + Quote("Toky=" + key) +
-                                    " " + Quote((folder / "source.pfm").string()) + " " +
-                                    Quote(out.string()) + " 2>/dev/null";
+        return RenderFile({"Toky=" + key}, folder / "source.pfm", key + ".pfm", result);
+    }
+
+    // Plays the module with these settings over a file of the folder into another.
+    static bool RenderFile(const std::vector<std::string>& settings, const fs::path& in,
+                           const std::string& outName, HostDocument* result)
+    {
+        const fs::path out = folder / outName;
+        std::string command = "TMPDIR=" + Quote(folder.string()) + " " + Quote(TARVOLA_HOST_PATH);
+        for (const std::string& setting : settings)
+            command += " --set " + Quote(setting);
+        command += " " + Quote(in.string()) + " " + Quote(out.string()) + " 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             return false;
         std::string error;
@@ -368,6 +381,105 @@ TEST_F(SolidRender, ViewGridsLookAtTheFaceCentres)
                     << "cells " << a << " and " << b;
             }
         }
+    }
+}
+
+// Where the net of the record shows direction d, in pixels of an image 1/kWidth net units to a
+// pixel; false when no face shows it.
+bool NetPixelOfDirection(const SolidRecord* record, Vec3 d, double* x, double* y)
+{
+    for (int32_t t = 0; t < record->netTriangleCount; ++t) {
+        const NetTriangle& triangle = record->netTriangles[t];
+        if (triangle.marker)
+            continue;
+        Vec3 p[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            const NetPoint& n = record->netPoints[triangle.corners[k]];
+            p[k] = Vec3{n.X, n.Y, n.Z};
+        }
+        double along = 0.0;
+        double w1 = 0.0;
+        double w2 = 0.0;
+        if (!DirectionInTriangleCone(p[0], p[1], p[2], d) ||
+            !RayTriangleIntersect(Vec3{0, 0, 0}, d, p[0], p[1], p[2], &along, &w1, &w2))
+            continue;
+        const double w[3] = {1.0 - w1 - w2, w1, w2};
+        *x = 0.0;
+        *y = 0.0;
+        for (int32_t k = 0; k < 3; ++k) {
+            const NetPoint& n = record->netPoints[triangle.corners[k]];
+            *x += w[k] * n.x * kWidth;
+            *y += w[k] * n.y * kWidth;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A net drawn by a solid output and read back by the input of the same net gives back the
+// sphere it was drawn from, but where the net is cut (drawn without tabs, since the input
+// reads a net without them): the soccer ball through the soccer input, and the cube's crosses
+// through the cross inputs, which take the image as a grid of four by three or three by four
+// cells, so their nets are drawn at that shape. Every net shows its faces as seen from outside
+// the solid, as a globe shows them; the cross inputs read cube maps, which show the faces as
+// seen from inside: the crosses come back mirrored, east for west, with no face turned.
+TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
+{
+    struct RoundTrip {
+        const char* output;
+        int32_t outputCode;
+        const char* input;
+        int32_t height;
+        bool mirrored;
+    };
+    const RoundTrip trips[] = {
+        {"soccer ball", kOutputSoccerBall, "soccer", kHeight, false},
+        {"horizontal cross", kOutputHorizontalCross, "horizontal cross", kWidth * 3 / 4, true},
+        {"vertical cross", kOutputVerticalCross, "vertical cross", kWidth * 4 / 3, true},
+    };
+    for (const RoundTrip& trip : trips) {
+        SCOPED_TRACE(trip.output);
+        const fs::path source = folder / ("source-" + std::to_string(trip.height) + ".pfm");
+        WriteDirectionSource(kWidth, trip.height, source);
+        const std::string netName = std::string(trip.output) + ".pfm";
+        HostDocument net;
+        ASSERT_TRUE(RenderFile({"Toky=" + std::string(trip.output), "0038=0"}, source, netName, &net));
+        HostDocument back;
+        ASSERT_TRUE(RenderFile({"Tiky=" + std::string(trip.input), "Toky=equirectangular"},
+                               folder / netName, std::string(trip.input) + "-back.pfm", &back));
+        ASSERT_EQ(back.height, trip.height);
+
+        // The net as the output drew it, to tell the pixels by the cuts from the others.
+        SolidPtr record = MakeSolid(false);
+        BuildNetCached(trip.outputCode, record.get(), float(trip.height) / kWidth, 0.0f, 0, 0.0f,
+                       kLayoutTabbed, 0, nullptr, 1);
+        const std::vector<std::array<double, 4>> boxes = NetFaceBoxes(record.get());
+        // The equirectangular map keeps its shape: a band of half the width, centred.
+        const int32_t band = kWidth / 2;
+        const int32_t top = (trip.height - band) / 2;
+        int32_t compared = 0;
+        // The rows at the poles sample a footprint that spans every longitude: they are left out.
+        for (int32_t y = top + 1; y < top + band - 1; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                Vec3 expected = SourceDirection((x + 0.5) / kWidth, (y - top + 0.5) / band);
+                if (trip.mirrored)
+                    expected.x = -expected.x;
+                double nx = 0.0;
+                double ny = 0.0;
+                ASSERT_TRUE(NetPixelOfDirection(record.get(), expected, &nx, &ny));
+                const NetPlace place = Locate(record.get(), boxes, int32_t(std::floor(nx)),
+                                              int32_t(std::floor(ny)));
+                // The resampling kernel reaches three pixels of the net.
+                if (place.face < 0 || place.toBoundary < 5.0)
+                    continue;
+                Vec3 d{};
+                ASSERT_TRUE(PixelDirection(back, x, y, &d)) << "pixel " << x << "," << y;
+                const double angle = std::acos(std::fmin(1.0, Vec3Dot(d, expected)));
+                EXPECT_LT(angle, 0.02) << "pixel " << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, kWidth * band * 2 / 3);
     }
 }
 
