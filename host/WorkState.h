@@ -10,6 +10,7 @@
 #include "host/BrickGrid.h"
 #include "host/SettingsRecord.h"
 #include "protocol/FilterProtocol.h"
+#include "solids/NetMeasures.h"
 
 struct SolidRecord;
 
@@ -128,6 +129,8 @@ struct WorkBufferFields {
     int32_t rampTable[256];
     float oddsTable[256];
     KernelTable kernelTable;
+    // Where the polyhedron export lays each face out alone, read back by the context build.
+    FaceLayoutTables faceLayout;
 };
 
 struct WorkBuffer : WorkBufferFields {

@@ -109,8 +109,21 @@ void BuildContextSolid(ProjectionContext* context, int32_t solidCode, float tabF
     BufferProcs* procs = HostGetBufferProcs();
     const uint8_t full = fullRender ? 1 : 0;
     if (context->meshOutput) {
-        BuildNetCached(solidCode, solid, context->aspect, tabFactor, kFitIntoFrame, 0.0f,
-                       kLayoutTabbed, 0, procs, full);
+        WorkBuffer* buffer = solid->owner ? solid->owner->workBuffer : nullptr;
+        if (solid->selectedFace == -1 || !buffer) {
+            BuildNetCached(solidCode, solid, context->aspect, tabFactor, kFitIntoFrame, 0.0f,
+                           kLayoutTabbed, 0, procs, full);
+        } else {
+            // One face laid out alone, where and at the turn the export's layout chose.
+            int32_t face = solid->selectedFace;
+            face = face < 0 ? 0 : (face > kMaxFaces - 1 ? kMaxFaces - 1 : face);
+            const FaceLayoutTables& layout = buffer->faceLayout;
+            solid->singleFaceOffset[0] = layout.centreX[face];
+            solid->singleFaceOffset[1] = layout.centreY[face];
+            solid->singleFaceScale = layout.inverseLargestWidth;
+            BuildNetCached(solidCode, solid, context->aspect, tabFactor, kFitSingleFace,
+                           layout.turn[face], kLayoutSingleFace, 0, procs, full);
+        }
         CopyNetScaleToContext(solid, &context->viewport);
         return;
     }

@@ -299,8 +299,10 @@ void GetNetFaceBounds(const SolidRecord* record, float* minX, float* maxX, float
     bool started = false;
     for (int32_t t = 0; t < record->netTriangleCount; ++t) {
         const NetTriangle& triangle = record->netTriangles[t];
-        const bool selected = (mode == 0 && triangle.face == id) ||
-                              (mode == 1 && triangle.aux == id) || mode == 2;
+        const bool selected = (mode == kFaceBoundsFace && triangle.face == id) ||
+                              (mode == kFaceBoundsIsland && triangle.aux == id) ||
+                              (mode == kFaceBoundsGroup && triangle.groupIndex == id) ||
+                              mode == kFaceBoundsAll;
         if (!selected)
             continue;
         for (int32_t corner : triangle.corners) {

@@ -24,6 +24,14 @@ void AddMarkerTriangle(SolidRecord* record, Vec3* centre, double size, int32_t g
                        const Placement& placement, int32_t value, Vec3* p0, Vec3* p1, Vec3* p2);
 // Bounds of the used net points; all 0 when none is used.
 void GetNetBounds(const SolidRecord* record, float* minX, float* maxX, float* minY, float* maxY);
-// Bounds of the net triangles of one face (mode 0), one island (1) or all (2).
+enum NetFaceBoundsMode : int32_t {
+    kFaceBoundsFace = 0,
+    kFaceBoundsIsland = 1,
+    kFaceBoundsAll = 2,
+    kFaceBoundsGroup = 3,
+};
+
+// Bounds of the net triangles of one face, one island, all of them or one face group (by the
+// mode); the outputs keep their values when no triangle is selected.
 void GetNetFaceBounds(const SolidRecord* record, float* minX, float* maxX, float* minY,
                       float* maxY, int32_t id, int32_t mode);

@@ -17,6 +17,9 @@
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
 #include "render/ContextBuild.h"
+#include "solids/NetFit.h"
+#include "solids/NetMeasures.h"
+#include "solids/SolidKinds.h"
 #include "solids/SolidRecord.h"
 
 namespace {
@@ -232,6 +235,34 @@ TEST_F(ContextBuildTest, MeshOutputsBuildTheirSolidAndTakeTheNetsScale)
     EXPECT_EQ(solid->kind, kSolidDodecahedron);
     EXPECT_EQ(views.gridColumns, 4);
     EXPECT_EQ(views.gridRows, 3);
+}
+
+// The polyhedron export lays out each face alone: the context builds the net at the face's
+// narrowest turn and scales it so that the widest face fills the frame's width, the selected
+// face centred in the frame.
+TEST_F(ContextBuildTest, ASelectedFaceIsLaidOutAloneAtItsTurn)
+{
+    SolidRecord* solid = WorkBufferSolid(buffer_);
+    SolidRecordInit(solid, workState_.get());
+    settings_->outputProjection = kOutput24FacesB;
+    settings_->tabs = 0.0f;
+    const FaceLayoutRequest request{0.0f, 1, nullptr};
+    MeasureNetAspect(kOutput24FacesB, 24, request, solid, &buffer_->faceLayout);
+    for (int32_t face : {0, 5, 23}) {
+        SCOPED_TRACE(face);
+        solid->selectedFace = face;
+        const ProjectionContext& c = Build();
+        EXPECT_EQ(solid->cacheKey.layout, uint32_t(kLayoutSingleFace));
+        EXPECT_EQ(solid->cacheKey.parameter, uint32_t(kFitSingleFace));
+        EXPECT_EQ(solid->cacheKey.angle, buffer_->faceLayout.turn[face]);
+        EXPECT_EQ(c.viewport.scale, double(buffer_->faceLayout.inverseLargestWidth));
+        float b[4] = {};
+        GetNetFaceBounds(solid, &b[0], &b[1], &b[2], &b[3], face, kFaceBoundsGroup);
+        EXPECT_NEAR((b[0] + b[1]) / 2.0f, solid->frameCentre[0], 1e-5);
+        EXPECT_NEAR((b[2] + b[3]) / 2.0f, solid->frameCentre[1], 1e-5);
+        // The faces of "24 faces b" are congruent: each is as wide as the widest.
+        EXPECT_NEAR(b[1] - b[0], 1.0f, 1e-4);
+    }
 }
 
 TEST_F(ContextBuildTest, OldBytesDoNotSurviveButThePieceFieldsDo)
