@@ -213,8 +213,10 @@ TEST(NetMeasures, SharedTurnsChooseAsAPlainBuildOfEveryTurn)
 }
 
 // The conformal dodecahedron's 120 triangles fall into twelve groups, one for each pentagon of
-// the dodecahedron it is drawn on: the export lays out twelve pentagons, measured whole on
-// the solid itself and on its dodecahedron alike.
+// the dodecahedron it is drawn on: the export lays out twelve pentagons, measured whole on the
+// solid itself and on its dodecahedron alike. A regular pentagon is narrowest at five turns,
+// and the two measures may pick different ones; what counts is that the render, which builds
+// the conformal dodecahedron's net at the chosen turn, finds group g where the tables say.
 TEST(NetMeasures, FaceGroupsAreLaidOutAsGroups)
 {
     SolidPtr record = MakeSolid(false);
@@ -231,9 +233,18 @@ TEST(NetMeasures, FaceGroupsAreLaidOutAsGroups)
     auto second = EmptyTables();
     MeasureNetAspect(kOutputConformalDodecahedron, groups, request, record.get(), second.get());
     EXPECT_NEAR(1.0 / second->inverseLargestWidth, pentagonWidth, 1e-4);
-    for (int32_t g = 0; g < groups; ++g) {
-        EXPECT_NEAR(direct->centreX[g], second->centreX[g], 1e-4) << "group " << g;
-        EXPECT_NEAR(direct->centreY[g], second->centreY[g], 1e-4) << "group " << g;
+    for (const FaceLayoutTables* tables : {direct.get(), second.get()}) {
+        for (int32_t g = 0; g < groups; ++g) {
+            SCOPED_TRACE(testing::Message() << (tables == direct.get() ? "direct" : "second")
+                                            << " group " << g);
+            BuildNetCached(kOutputConformalDodecahedron, record.get(), 1.0f, 0.0f, kFitUnchanged,
+                           tables->turn[g], kLayoutSingleFace, 0, nullptr, 1);
+            float b[4] = {};
+            GetNetFaceBounds(record.get(), &b[0], &b[1], &b[2], &b[3], g, kFaceBoundsGroup);
+            EXPECT_NEAR(b[1] - b[0], pentagonWidth, 1e-4);
+            EXPECT_NEAR((b[0] + b[1]) / 2.0f, tables->centreX[g], 1e-4);
+            EXPECT_NEAR((b[2] + b[3]) / 2.0f, tables->centreY[g], 1e-4);
+        }
     }
 }
 
