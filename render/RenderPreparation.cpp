@@ -13,6 +13,7 @@
 #include "host/WorkState.h"
 #include "projection/PixelTransforms.h"
 #include "projection/ProjectionCodes.h"
+#include "render/ContextBuild.h"
 #include "render/ImageCopy.h"
 #include "render/SourceLoader.h"
 #include "solids/NetBuild.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "host/MemoryBlocks.h"
+#include "base/HeapBlocks.h"
 #include "solids/FaceGroups.h"
 #include "solids/NetBuild.h"
 #include "solids/NetFit.h"
