@@ -110,7 +110,10 @@ void BuildContextSolid(ProjectionContext* context, int32_t solidCode, float tabF
     const uint8_t full = fullRender ? 1 : 0;
     if (context->meshOutput) {
         WorkBuffer* buffer = solid->owner ? solid->owner->workBuffer : nullptr;
-        if (solid->selectedFace == -1 || !buffer) {
+        // Until the export has laid the faces out (its tables hold no width), a selected face
+        // is drawn where the whole net puts it.
+        const bool laidOut = buffer && buffer->faceLayout.inverseLargestWidth > 0.0f;
+        if (solid->selectedFace == -1 || !laidOut) {
             BuildNetCached(solidCode, solid, context->aspect, tabFactor, kFitIntoFrame, 0.0f,
                            kLayoutTabbed, 0, procs, full);
         } else {
