@@ -618,15 +618,19 @@ void ScenarioDialogGdi()
     HWND dialog = run.WaitForDialog();
     if (!dialog)
         return;
+    // The faces dialog opens only for an output with a net.
+    ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("cube") - 1);
     struct Box {
         int button;
         const char* title;
-        int times;
     };
-    // Under Wine a dialog takes about two seconds to open and close: ten times each keeps the
-    // test short, and a leak of one object per opening still shows.
-    const Box boxes[] = {{kIdLogo, "About", 10}, {kIdInfo, "Info", 10}, {kIdCubeMap, "Cube map", 10},
-                         {kIdPsdWithSize, "Export PSD image", 10}, {kIdBrickSphere, "Brick sphere", 10}};
+    const Box boxes[] = {{kIdLogo, "About"},
+                         {kIdInfo, "Info"},
+                         {kIdCubeMap, "Cube map"},
+                         {kIdPsdWithSize, "Export PSD image"},
+                         {kIdBrickSphere, "Brick sphere"},
+                         {kIdFacesExport, "Export Polyhedron"}};
+    constexpr int kOpenings = 100;
     for (const Box& box : boxes) {
         auto cycle = [&] {
             PostClick(dialog, box.button);
@@ -635,17 +639,19 @@ void ScenarioDialogGdi()
                 PostMessageA(window, WM_CLOSE, 0, 0);
             WaitFor([&] { return FindProcessWindow(box.title) == nullptr; }, 5000);
         };
-        cycle();
+        // What the system makes once, on the first openings, is not the dialog's.
+        for (int i = 0; i < 3; ++i)
+            cycle();
         const int before = GdiHeadroom();
         const DWORD start = GetTickCount();
-        for (int i = 0; i < box.times; ++i)
+        for (int i = 0; i < kOpenings; ++i)
             cycle();
         const int after = GdiHeadroom();
         // The headroom counts the handle table Wine's other processes share, so an object or two
-        // may come and go beside us; a leak of one object per opening shows as box.times.
-        UI_CHECK(before - after < box.times / 2, "%d openings of %s left %d GDI objects behind", box.times, box.title,
+        // may come and go beside us; a leak of one object per opening shows as kOpenings.
+        UI_CHECK(before - after < kOpenings / 2, "%d openings of %s left %d GDI objects behind", kOpenings, box.title,
                  before - after);
-        Note("%d openings of %s in %lu ms, GDI headroom %d and %d", box.times, box.title, GetTickCount() - start,
+        Note("%d openings of %s in %lu ms, GDI headroom %d and %d", kOpenings, box.title, GetTickCount() - start,
              before, after);
     }
     Click(dialog, kIdOk);

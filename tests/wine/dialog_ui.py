@@ -5,7 +5,8 @@ folder, where they stay as the test's artefacts.
 
 The Wine prefix is a private copy of the shared one, made once: the dialog's windows need a
 desktop on this display, and a desktop bound to a display that goes away must not be the one
-other Wine runs use."""
+other Wine runs use. In it Wine leaves its windows unmanaged: the virtual display runs no window
+manager, and a managed window waits a second for one each time it is hidden."""
 import argparse
 import fcntl
 import glob
@@ -22,7 +23,7 @@ def WindowsPath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def PrivatePrefix(source, target):
+def PrivatePrefix(source, target, wine):
     """A copy of the shared prefix at target, made once even when several runs start together."""
     with open(target + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -31,6 +32,17 @@ def PrivatePrefix(source, target):
             shutil.rmtree(partial, ignore_errors=True)
             shutil.copytree(source, partial, symlinks=True)
             os.rename(partial, target)
+        with open(os.path.join(target, "user.reg"), encoding="utf-8", errors="replace") as registry:
+            unmanaged = '"Managed"="N"' in registry.read()
+        if not unmanaged:
+            env = dict(os.environ, WINEPREFIX=target, WINEDEBUG="-all")
+            if os.path.basename(wine) == "wine64":
+                env["WINELOADER"] = wine
+            subprocess.run([wine, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
+                            "/f"], env=env, stdin=subprocess.DEVNULL, capture_output=True, check=True)
+            # The registry reaches the file when this prefix's server ends.
+            subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-w"], env=env,
+                           stdin=subprocess.DEVNULL, capture_output=True)
     return target
 
 
@@ -94,7 +106,7 @@ def main():
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix))
+    env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix), args.wine)
     if os.path.basename(args.wine) == "wine64":
         env["WINELOADER"] = args.wine
     passed = []
