@@ -16,6 +16,13 @@
 #include "render/SourceLoader.h"
 
 
+static void (*gExportPieceListener)() = nullptr;
+
+void SetExportPieceListener(void (*listener)())
+{
+    gExportPieceListener = listener;
+}
+
 static void RenderPieceWork(PieceRecord* piece)
 {
     RenderPiece(piece);
@@ -33,6 +40,8 @@ static int16_t RenderPieceFinish(PieceRecord* piece)
             return result;
     }
     EmitPieceCells(piece);
+    if (gSettings->runMode == kRunExportImage && gExportPieceListener)
+        gExportPieceListener();
     return 0;
 }
 

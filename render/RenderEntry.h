@@ -31,3 +31,6 @@ void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, Setting
 void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params);
 // The threaded render over the render rectangle; 0 or the job's error.
 int16_t RunRenderJob();
+// Heard on the calling thread after each finished piece of an export render: a progress window
+// answers its messages there while a long layer renders. Null hears nothing.
+void SetExportPieceListener(void (*listener)());

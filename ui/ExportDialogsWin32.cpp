@@ -10,6 +10,7 @@
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
 #include "ui/ControlValues.h"
+#include "ui/ExportEntries.h"
 #include "ui/ExportOptions.h"
 #include "ui/MainDialogWindows.h"
 #include "ui/SecondaryDialogs.h"
@@ -256,24 +257,37 @@ bool RunOptionDialog(DialogInstance* instance, const char* resource, DLGPROC pro
 
 }  // namespace
 
+// Each option dialog ended with OK starts its export.
 bool RunPsdWithSizeDialog(WorkState* workState)
 {
-    return RunOptionDialog(&gSizedOrBricks, "CHOOSEPSDWITHSIZE", PsdWithSizeDialogProc, workState);
+    if (!RunOptionDialog(&gSizedOrBricks, "CHOOSEPSDWITHSIZE", PsdWithSizeDialogProc, workState))
+        return false;
+    ExportResultPsd(workState);
+    return true;
 }
 
 bool RunCubeMapDialog(WorkState* workState)
 {
-    return RunOptionDialog(&gCube, "CHOOSECUBE", CubeMapDialogProc, workState);
+    if (!RunOptionDialog(&gCube, "CHOOSECUBE", CubeMapDialogProc, workState))
+        return false;
+    ExportCubeMapPsd(workState);
+    return true;
 }
 
 bool RunExportFacesDialog(WorkState* workState)
 {
-    return RunOptionDialog(&gFaces, "CHOOSEEXPORTFACES", ExportFacesDialogProc, workState);
+    if (!RunOptionDialog(&gFaces, "CHOOSEEXPORTFACES", ExportFacesDialogProc, workState))
+        return false;
+    ExportChosenFaces(workState);
+    return true;
 }
 
 bool RunBrickSphereDialog(WorkState* workState)
 {
-    return RunOptionDialog(&gSizedOrBricks, "CHOOSEPSDLEGO", BrickSphereDialogProc, workState);
+    if (!RunOptionDialog(&gSizedOrBricks, "CHOOSEPSDLEGO", BrickSphereDialogProc, workState))
+        return false;
+    ExportBrickSphereSet(workState);
+    return true;
 }
 
 void CloseExportDialogs()

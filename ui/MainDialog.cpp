@@ -19,6 +19,7 @@
 #include "ui/ControlValues.h"
 #include "ui/DialogPlatform.h"
 #include "ui/DialogServices.h"
+#include "ui/ExportEntries.h"
 #include "ui/MemoryDots.h"
 #include "ui/PopupLists.h"
 #include "ui/PresetRefresh.h"
@@ -163,8 +164,13 @@ void HandlePresetAndExportCommands(WorkState* workState, void* window, int32_t i
         StrCopy(gSettings->settingsName, "little planet.r2u", kPathChars);
         DlgRedrawControl(window, kIdSettingsName);
         return;
+    case kIdPresetsPage:
+        ExportPresetsPageFromDialog(workState);
+        return;
     case kIdDotPreview:
-        if (ControlKeyPressed(workState))
+        if (RightButtonPressed(workState))
+            ExportMemoryDotsPageFromDialog(workState);
+        else if (ControlKeyPressed(workState))
             RefreshPresetFolder(workState, window);
         else if (!RightButtonPressed(workState) && gMemoryDots.currentSlot >= 0)
             RecallMemoryDot(workState, window, gMemoryDots.currentSlot, request);

@@ -6,7 +6,7 @@
 struct WorkState;
 
 void ShowSettingsInfoBox();
-// Each edits its export's settings and returns true when it ended with OK.
+// Each edits its export's settings and, when it ended with OK, runs the export and returns true.
 bool RunPsdWithSizeDialog(WorkState* workState);
 bool RunCubeMapDialog(WorkState* workState);
 bool RunExportFacesDialog(WorkState* workState);

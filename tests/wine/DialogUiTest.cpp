@@ -693,11 +693,157 @@ void ScenarioRefusals()
     }
 }
 
+// The size a Photoshop file's header gives, or 0 x 0 when the file is not one.
+std::pair<int, int> PsdSize(const std::filesystem::path& file)
+{
+    FILE* f = _wfopen(file.c_str(), L"rb");
+    unsigned char header[26] = {};
+    const size_t got = f ? std::fread(header, 1, sizeof header, f) : 0;
+    if (f)
+        std::fclose(f);
+    if (got != sizeof header || std::memcmp(header, "8BPS", 4) != 0)
+        return {0, 0};
+    auto word = [&](int at) { return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 | header[at + 3]; };
+    return {word(18), word(14)};
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts a cube-map export of the given side to a file of the folder: through the option
+// dialog and the save dialog; returns the progress window, null when it did not appear.
+HWND StartCubeMapExport(DialogRun& run, HWND dialog, const char* side, const std::filesystem::path& file)
+{
+    HWND cube = OpenOptions(run, dialog, kIdCubeMap, "Cube map");
+    if (!cube)
+        return nullptr;
+    TypeIntoFocused(cube, 3, side);
+    PressOk(cube);
+    HWND save = run.WaitForWindow("Save a PSD file", 10000);
+    UI_CHECK(save != nullptr, "no save dialog after the cube map's options");
+    if (!save)
+        return nullptr;
+    UI_CHECK(ItemText(save, 0x47C) == "Cube map.psd" || ItemText(save, 0x480) == "Cube map.psd",
+             "the save dialog proposes \"%s\"", ItemText(save, 0x47C).c_str());
+    ChooseInFileDialog(save, file.string());
+    HWND progress = run.WaitForWindow("Progress", 10000);
+    UI_CHECK(progress != nullptr, "no progress window");
+    return progress;
+}
+
+// Exports through the option dialogs, the save dialog and the progress window: the files
+// written, the window answering during the job, and a cancel.
+void ScenarioExport()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(gWorkFolder) / "exports";
+    std::filesystem::create_directories(folder);
+
+    // A cube map: six files, while the progress window answers every message within a few seconds
+    // (a frozen window would keep silent for the whole job).
+    HWND progress = StartCubeMapExport(run, dialog, "1600", folder / "sky.psd");
+    if (!progress)
+        return;
+    Screenshot("progress");
+    int answered = 0, late = 0;
+    DWORD slowest = 0;
+    std::vector<std::string> shown;
+    while (FindProcessWindow("Progress")) {
+        const DWORD start = GetTickCount();
+        DWORD_PTR reply = 0;
+        if (SendMessageTimeoutA(progress, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &reply))
+            ++answered;
+        else if (IsWindow(progress))
+            ++late;
+        slowest = std::max(slowest, GetTickCount() - start);
+        const std::string text = ItemText(progress, 2);
+        if (!text.empty() && (shown.empty() || shown.back() != text))
+            shown.push_back(text);
+        Sleep(50);
+    }
+    std::string texts;
+    for (const std::string& t : shown)
+        texts += t + " ";
+    Note("the progress window answered %d times, the slowest in %lu ms; it showed %s", answered, slowest,
+         texts.c_str());
+    UI_CHECK(late == 0 && answered > 10, "the progress window answered %d times and missed %d", answered, late);
+    UI_CHECK(shown.size() >= 3, "the progress window showed only %s", texts.c_str());
+    const std::vector<std::string> cube = {"sky_b.psd", "sky_d.psd", "sky_f.psd", "sky_l.psd", "sky_r.psd", "sky_u.psd"};
+    UI_CHECK(FolderNames(folder) == cube, "the export folder holds %zu files, not the six faces", FolderNames(folder).size());
+    for (const std::string& name : cube) {
+        const auto [w, h] = PsdSize(folder / name);
+        UI_CHECK(w == 1600 && h == 1600, "%s is %d x %d", name.c_str(), w, h);
+    }
+
+    // Cancelled in the window's first second: nothing is written.
+    progress = StartCubeMapExport(run, dialog, "1600", folder / "gone.psd");
+    if (progress) {
+        PostMessageA(progress, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(progress, 2)));
+        UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 10000), "the cancelled window stays");
+        UI_CHECK(FolderNames(folder) == cube, "a cancelled export left files: %zu in the folder", FolderNames(folder).size());
+    }
+
+    // Cancelled during the job: the file being written is finished, no further one starts, and
+    // nothing half written is left.
+    progress = StartCubeMapExport(run, dialog, "2400", folder / "part.psd");
+    if (progress) {
+        WaitFor([&] { return ItemText(progress, 2) != "0%"; }, 60000);
+        SendMessageTimeoutA(progress, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(GetDlgItem(progress, 2)), SMTO_NORMAL, 5000, nullptr);
+        const std::string text = ItemText(progress, 2);
+        UI_CHECK(text == "Cancelling...", "the cancelled window's button reads \"%s\"", text.c_str());
+        UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 60000), "the cancelled job does not end");
+        int parts = 0;
+        for (const std::string& name : FolderNames(folder)) {
+            if (name.rfind("part", 0) != 0)
+                continue;
+            ++parts;
+            const auto [w, h] = PsdSize(folder / name);
+            UI_CHECK(name.size() == 10 && w == 2400 && h == 2400, "after the cancel %s is %d x %d", name.c_str(), w, h);
+        }
+        UI_CHECK(parts >= 1 && parts < 6, "the cancelled cube map wrote %d files", parts);
+        Note("the cancelled cube map wrote %d of 6 files", parts);
+    }
+
+    // The polyhedron's geometry beside its texture.
+    ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("cube") - 1);
+    HWND faces = OpenOptions(run, dialog, kIdFacesExport, "Export Polyhedron");
+    if (faces) {
+        Screenshot("faces-options");
+        SendMessageA(GetDlgItem(faces, 5), BM_CLICK, 0, 0);
+        TypeIntoFocused(faces, 3, "256");
+        PressOk(faces);
+        HWND save = run.WaitForWindow("Save a Wavefront .obj file", 10000);
+        UI_CHECK(save != nullptr, "no save dialog for the geometry");
+        if (save) {
+            ChooseInFileDialog(save, (folder / "solid").string());
+            WaitFor([&] { return std::filesystem::exists(folder / "solid.obj") && !FindProcessWindow("Progress"); }, 60000);
+            UI_CHECK(std::filesystem::exists(folder / "solid.obj") && std::filesystem::exists(folder / "solid.stl"),
+                     "the geometry was not written: %zu files", FolderNames(folder).size());
+        }
+    }
+    Click(dialog, kIdOk);
+    run.Finish();
+    SettingsRecord s;
+    run.Settings(&s);
+    UI_CHECK(s.cubeSide == 2400 && s.facesExportChoice == 1 && s.faceSize == 256, "cube side %d, faces choice %d size %d",
+             s.cubeSide, s.facesExportChoice, s.faceSize);
+}
+
 const std::map<std::string, void (*)()> kScenarios = {
     {"options", ScenarioOptions}, {"dialog-gdi", ScenarioDialogGdi}, {"refusals", ScenarioRefusals},
     {"layout", ScenarioLayout}, {"typing", ScenarioTyping}, {"keys", ScenarioKeys},
     {"timer", ScenarioTimer},   {"drag", ScenarioDrag},     {"undo-dots", ScenarioUndoAndDots},
-    {"presets", ScenarioPresets},
+    {"presets", ScenarioPresets}, {"export", ScenarioExport},
 };
 
 }  // namespace
