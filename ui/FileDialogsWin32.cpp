@@ -51,18 +51,25 @@ UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM)
     return TRUE;
 }
 
+// The swatch in the preview item itself: painted on the hook window, it would lie under the
+// item, which paints after its parent.
 void PaintPreviewItem(HWND hook, WorkState* workState)
 {
     HWND item = GetDlgItem(hook, kPreviewItem);
     if (!item || !workState)
         return;
     RECT r;
-    GetWindowRect(item, &r);
-    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&r), 2);
-    PaintSwatchToWindow(workState, hook, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    GetClientRect(item, &r);
+    PaintSwatchToWindow(workState, item, 0, 0, r.right, r.bottom);
 }
 
-UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
+WorkState* HookWorkState(HWND hook)
+{
+    const OPENFILENAMEA* record = reinterpret_cast<const OPENFILENAMEA*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
+    return record ? reinterpret_cast<WorkState*>(record->lCustData) : nullptr;
+}
+
+UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
@@ -70,14 +77,17 @@ UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM, LPARAM 
         SetWindowLongPtrA(hook, GWLP_USERDATA, lParam);
         return TRUE;
     case WM_PAINT: {
-        const OPENFILENAMEA* record = reinterpret_cast<const OPENFILENAMEA*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
         PAINTSTRUCT paint;
         BeginPaint(hook, &paint);
         EndPaint(hook, &paint);
-        if (record)
-            PaintPreviewItem(hook, reinterpret_cast<WorkState*>(record->lCustData));
+        PaintPreviewItem(hook, HookWorkState(hook));
         return TRUE;
     }
+    case WM_DRAWITEM:
+        if (wParam != kPreviewItem)
+            return FALSE;
+        PaintPreviewItem(hook, HookWorkState(hook));
+        return TRUE;
     case WM_NOTIFY: {
         const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
         if (notify && notify->hdr.code == CDN_SELCHANGE && notify->lpOFN) {

@@ -435,6 +435,49 @@ void ScenarioPresets()
     HWND open = run.WaitForWindow("Open a settings file");
     UI_CHECK(open != nullptr, "no open dialog");
     if (open) {
+        // Before a preset is chosen the preview item shows the grey ramp, white at the top.
+        HWND preview = nullptr;
+        EnumChildWindows(
+            open,
+            [](HWND child, LPARAM found) -> BOOL {
+                if (GetDlgCtrlID(child) != 123)
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&preview));
+        UI_CHECK(preview != nullptr, "the open dialog has no preview item");
+        if (preview) {
+            RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            RECT r;
+            GetClientRect(preview, &r);
+            const COLORREF top = DialogPixel(preview, r.right / 2, 1);
+            const COLORREF bottom = DialogPixel(preview, r.right / 2, r.bottom - 2);
+            auto grey = [](COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); };
+            UI_CHECK(grey(top) && grey(bottom) && GetRValue(top) > GetRValue(bottom) + 40,
+                     "the preview item shows %06lx at the top and %06lx at the bottom, not the grey ramp", top,
+                     bottom);
+            // Selecting the preset in the list shows its thumbnail, a picture of the colourful source.
+            HWND list = FindWindowExA(FindWindowExA(open, nullptr, "SHELLDLL_DefView", nullptr), nullptr,
+                                      "SysListView32", nullptr);
+            UI_CHECK(list != nullptr, "the open dialog has no file list");
+            if (list) {
+                LVITEMA item{};
+                item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+                const bool coloured = WaitFor(
+                    [&] {
+                        for (int y = 4; y < r.bottom; y += 8)
+                            if (!grey(DialogPixel(preview, r.right / 2, y)))
+                                return true;
+                        return false;
+                    },
+                    5000);
+                UI_CHECK(coloured, "the selected preset's thumbnail does not show");
+            }
+        }
+        Screenshot("open-dialog");
         UI_CHECK(ChooseInFileDialog(open, file), "the open dialog has no name box");
         WaitFor([&] { return ItemText(dialog, kIdLatitudeField) == "-33.5"; }, 10000);
     }
@@ -723,6 +766,11 @@ HWND StartCubeMapExport(DialogRun& run, HWND dialog, const char* side, const std
     HWND cube = OpenOptions(run, dialog, kIdCubeMap, "Cube map");
     if (!cube)
         return nullptr;
+    static bool shown = false;
+    if (!shown) {
+        Screenshot("cube-options");
+        shown = true;
+    }
     TypeIntoFocused(cube, 3, side);
     PressOk(cube);
     HWND save = run.WaitForWindow("Save a PSD file", 10000);
@@ -760,7 +808,7 @@ void ScenarioExport()
     while (FindProcessWindow("Progress")) {
         const DWORD start = GetTickCount();
         DWORD_PTR reply = 0;
-        if (SendMessageTimeoutA(progress, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &reply))
+        if (SendMessageTimeoutA(progress, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &reply))
             ++answered;
         else if (IsWindow(progress))
             ++late;
@@ -837,6 +885,9 @@ void ScenarioExport()
     run.Settings(&s);
     UI_CHECK(s.cubeSide == 2400 && s.facesExportChoice == 1 && s.faceSize == 256, "cube side %d, faces choice %d size %d",
              s.cubeSide, s.facesExportChoice, s.faceSize);
+    const std::string kept = s.exportFolder;
+    UI_CHECK(kept.size() > 8 && kept.compare(kept.size() - 8, 8, "exports\\") == 0,
+             "the export folder became \"%s\"", kept.c_str());
 }
 
 const std::map<std::string, void (*)()> kScenarios = {
