@@ -326,17 +326,33 @@ void ScenarioDrag()
     HWND dialog = run.WaitForDialog();
     if (!dialog)
         return;
-    const ControlRect slider = GetControlRect(kIdLatitudeSlider);
-    const int y = slider.top + 5;
-    const int xs[] = {slider.left + 1, slider.left + 60, 181, slider.right - 3, slider.right + 40};
-    MouseAt(dialog, WM_LBUTTONDOWN, xs[0], y, MK_LBUTTON);
-    for (int x : xs) {
-        MouseAt(dialog, WM_MOUSEMOVE, x, y, MK_LBUTTON);
-        const int want = std::max(-90, std::min(90, -90 + (x - 4 - 62) * 180 / 226));
-        UI_CHECK(ItemText(dialog, kIdLatitudeField) == std::to_string(want), "pointer at %d: latitude field %s, formula %d",
-                 x, ItemText(dialog, kIdLatitudeField).c_str(), want);
+    // Latitude and longitude sliders: value = minimum + (x - 4 - (L + 1)) x range / (R - (L + 1) - 13),
+    // truncated and clamped, for pointer positions left of, on and right of the track.
+    struct SliderCase {
+        int slider, field, minimum, maximum;
+    };
+    for (const SliderCase& c : {SliderCase{kIdLatitudeSlider, kIdLatitudeField, -90, 90},
+                                SliderCase{kIdLongitudeSlider, kIdLongitudeField, -180, 180}}) {
+        const ControlRect slider = GetControlRect(c.slider);
+        const int y = slider.top + 5;
+        const int xs[] = {slider.left + 1, slider.left + 60, 181, slider.right - 3, slider.right + 40, slider.left - 30};
+        MouseAt(dialog, WM_LBUTTONDOWN, xs[0], y, MK_LBUTTON);
+        for (int x : xs) {
+            MouseAt(dialog, WM_MOUSEMOVE, x, y, MK_LBUTTON);
+            const int span = slider.right - (slider.left + 1) - 13;
+            const int want = std::max(c.minimum, std::min(c.maximum, c.minimum + (x - 4 - (slider.left + 1)) *
+                                                                                       (c.maximum - c.minimum) / span));
+            UI_CHECK(ItemText(dialog, c.field) == std::to_string(want), "slider %d, pointer at %d: field %s, formula %d",
+                     c.slider, x, ItemText(dialog, c.field).c_str(), want);
+        }
+        MouseAt(dialog, WM_LBUTTONUP, xs[5], y);
     }
-    MouseAt(dialog, WM_LBUTTONUP, xs[4], y);
+    SettingsRecord dragged;
+    run.Settings(&dragged);
+    UI_CHECK(dragged.latitude == -90.0f && dragged.longitude == -180.0f && dragged.latitudeInt == -90 &&
+                 dragged.longitudeInt == -180,
+             "after the drags latitude %g (%d), longitude %g (%d)", dragged.latitude, dragged.latitudeInt,
+             dragged.longitude, dragged.longitudeInt);
 
     SettingsRecord s;
     run.Settings(&s);
