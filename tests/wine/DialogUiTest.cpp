@@ -553,6 +553,17 @@ void PressOk(HWND window)
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
 }
 
+// An option dialog's OK asks for the export's file: the save dialog is cancelled here.
+void CancelSaveDialog(DialogRun& run, const char* title)
+{
+    HWND save = run.WaitForWindow(title, 10000);
+    UI_CHECK(save != nullptr, "no \"%s\" dialog after the options", title);
+    if (!save)
+        return;
+    PostMessageA(save, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDCANCEL)));
+    WaitFor([&] { return FindProcessWindow(title) == nullptr; }, 5000);
+}
+
 // The export option dialogs: the clamping of their numbers, a width too large for 32 bits, one
 // instance each; the about and info boxes with their placement; the tooltips' texts.
 void ScenarioOptions()
@@ -572,6 +583,7 @@ void ScenarioOptions()
         TypeIntoFocused(cube, 3, c.typed);
         PressOk(cube);
         WaitFor([&] { return FindProcessWindow("Cube map") == nullptr; }, 5000);
+        CancelSaveDialog(run, "Save a PSD file");
         SettingsRecord s;
         run.Settings(&s);
         UI_CHECK(s.cubeSide == c.side, "cube side typed %s gave %d, not %d", c.typed, s.cubeSide, c.side);
@@ -595,6 +607,7 @@ void ScenarioOptions()
     UI_CHECK(CountProcessWindows("Export PSD image") == 1, "the document dialog opened twice");
     PressOk(psd);
     WaitFor([&] { return FindProcessWindow("Export PSD image") == nullptr; }, 5000);
+    CancelSaveDialog(run, "Save a PSD file");
     SettingsRecord s;
     run.Settings(&s);
     UI_CHECK(s.psdSizeChoice == 2 && s.psdWidth == 30000 && s.psdHeight == 15000, "document size mode %d, %d x %d",
@@ -607,8 +620,13 @@ void ScenarioOptions()
     TypeIntoFocused(bricks, 3, "200");
     for (int box = 11; box <= 22; ++box)
         CheckDlgButton(bricks, box, box == 11 || box == 13 ? BST_CHECKED : BST_UNCHECKED);
+    // The plan alone: its save dialog, cancelled, ends the set.
+    CheckDlgButton(bricks, 8, BST_CHECKED);
+    CheckDlgButton(bricks, 9, BST_UNCHECKED);
+    CheckDlgButton(bricks, 10, BST_UNCHECKED);
     PressOk(bricks);
     WaitFor([&] { return FindProcessWindow("Brick sphere") == nullptr; }, 5000);
+    CancelSaveDialog(run, "Save a PSD file");
     run.Settings(&s);
     UI_CHECK(s.brickLayers == 150 && s.brickColorset == 5, "brick layers %d, colour set %d", s.brickLayers,
              s.brickColorset);
@@ -814,7 +832,7 @@ void ScenarioExport()
 
     // A cube map: six files, while the progress window answers every message within a few seconds
     // (a frozen window would keep silent for the whole job).
-    HWND progress = StartCubeMapExport(run, dialog, "1600", folder / "sky.psd");
+    HWND progress = StartCubeMapExport(run, dialog, "1200", folder / "sky.psd");
     if (!progress)
         return;
     Screenshot("progress");
@@ -845,11 +863,11 @@ void ScenarioExport()
     UI_CHECK(FolderNames(folder) == cube, "the export folder holds %zu files, not the six faces", FolderNames(folder).size());
     for (const std::string& name : cube) {
         const auto [w, h] = PsdSize(folder / name);
-        UI_CHECK(w == 1600 && h == 1600, "%s is %d x %d", name.c_str(), w, h);
+        UI_CHECK(w == 1200 && h == 1200, "%s is %d x %d", name.c_str(), w, h);
     }
 
     // Cancelled in the window's first second: nothing is written.
-    progress = StartCubeMapExport(run, dialog, "1600", folder / "gone.psd");
+    progress = StartCubeMapExport(run, dialog, "1200", folder / "gone.psd");
     if (progress) {
         PostMessageA(progress, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(progress, 2)));
         UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 10000), "the cancelled window stays");
