@@ -237,8 +237,21 @@ inline void PostClick(HWND dialog, int id)
 }
 
 // Mouse messages at a client point of the dialog, as the system sends them.
+// The display's own pointer goes to the same point first, and the dialog is given the time to
+// take the move that reports: a move of the real pointer (the dialog holds the capture during
+// a drag) then never arrives late with another point than the message sent.
 inline void MouseAt(HWND dialog, UINT message, int x, int y, WPARAM keys = 0)
 {
+    POINT screen{x, y};
+    ClientToScreen(dialog, &screen);
+    SetCursorPos(screen.x, screen.y);
+    for (int i = 0; i < 50; ++i) {
+        POINT now;
+        if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y)
+            break;
+        Sleep(5);
+    }
+    Sleep(60);
     SendMessageA(dialog, message, keys, MAKELPARAM(x, y));
 }
 

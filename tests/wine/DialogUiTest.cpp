@@ -724,9 +724,9 @@ void ScenarioDialogGdi()
         for (int i = 0; i < kOpenings; ++i)
             cycle();
         const int after = GdiHeadroom();
-        // The headroom counts the handle table Wine's other processes share, so an object or two
-        // may come and go beside us; a leak of one object per opening shows as kOpenings.
-        UI_CHECK(before - after < kOpenings / 2, "%d openings of %s left %d GDI objects behind", kOpenings, box.title,
+        // A dialog that leaks loses an object or more per opening; Wine itself now and then makes
+        // one object of its own once, at any time.
+        UI_CHECK(before - after <= 2, "%d openings of %s left %d GDI objects behind", kOpenings, box.title,
                  before - after);
         Note("%d openings of %s in %lu ms, GDI headroom %d and %d", kOpenings, box.title, GetTickCount() - start,
              before, after);
