@@ -3,6 +3,7 @@
 
 void* gMainDialogWindow = nullptr;
 uint8_t gPresetRefreshBusy = 0;
+uint8_t gGalleryBusy = 0;
 uint8_t gFileDialogOpen = 0;
 uint8_t gAboutBoxOpen = 0;
 
@@ -14,6 +15,7 @@ const char kUnsupportedModeText[] = "The filter cannot handle multichannel image
 void ClearDialogFlags()
 {
     gPresetRefreshBusy = 0;
+    gGalleryBusy = 0;
     gFileDialogOpen = 0;
     gAboutBoxOpen = 0;
 }

@@ -8,6 +8,7 @@ struct WorkState;
 
 extern void* gMainDialogWindow;
 extern uint8_t gPresetRefreshBusy;
+extern uint8_t gGalleryBusy;
 extern uint8_t gFileDialogOpen;
 extern uint8_t gAboutBoxOpen;
 
