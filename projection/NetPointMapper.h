@@ -10,7 +10,17 @@
 struct SolidRecord;
 struct TiledImage;
 
+// A point of the net in the triangle under it: the triangle, the point's weights in it and the
+// point itself.
+struct NetTrianglePoint {
+    int32_t triangle;
+    float w0;
+    float w1;
+    float w2;
+    float x;
+    float y;
+};
+
 // missed is 0 on entry; a face warp may set it.
-void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
-                            float x, float y, TiledImage* warpGrid, Vec3f* direction,
-                            uint8_t* missed, FaceLookupState* state);
+void MapNetPointToDirection(const SolidRecord* solid, const NetTrianglePoint& point, TiledImage* warpGrid,
+                            Vec3f* direction, uint8_t* missed, FaceLookupState* state);

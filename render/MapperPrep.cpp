@@ -33,8 +33,8 @@ void PrimeProjectionCaches(WorkState* workState, const ProjectionContext* ctx)
         FaceLookupStateInit(&scratchState);
         Vec3f scratch{0.0f, 0.0f, 0.0f};
         uint8_t miss = 0;
-        MapNetPointToDirection(solid, 0.3f, 0.3f, 0.4f, 0, 0.0f, 0.0f, &workState->imageSlots[1], &scratch,
-                               &miss, &scratchState);
+        MapNetPointToDirection(solid, NetTrianglePoint{0, 0.3f, 0.3f, 0.4f, 0.0f, 0.0f}, &workState->imageSlots[1],
+                               &scratch, &miss, &scratchState);
     }
     const int32_t code = ctx->outputCode;
     if (code == kOutputBrickPreview)

@@ -327,7 +327,7 @@ bool TestFaceHitCached(int32_t t, const SolidRecord* solid, float x, float y, ui
     if (!state->hit)
         return false;
     *missed = 0;
-    MapNetPointToDirection(solid, w0, w1, w2, t, x, y, warpGrid, direction, missed, state);
+    MapNetPointToDirection(solid, NetTrianglePoint{t, w0, w1, w2, x, y}, warpGrid, direction, missed, state);
     if (*missed != 1)
         FaceLookupSetLastHit(state, t);
     else

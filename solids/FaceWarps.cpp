@@ -499,15 +499,15 @@ void WarpTetraReuleaux(const WarpInput& in)
 
 }  // namespace
 
-void MapFlatShapePoint(const SolidRecord* solid, float w0, float w1, float w2, int32_t t, float x,
-                       float y, TiledImage* grid, Vec3f* direction, uint8_t* missed,
-                       FaceLookupState* state)
+void MapFlatShapePoint(const SolidRecord* solid, const NetTrianglePoint& point, TiledImage* grid,
+                       Vec3f* direction, uint8_t* missed, FaceLookupState* state)
 {
+    const int32_t t = point.triangle;
     state->cellIndex = 0;
     if (t < 0 || t >= solid->netTriangleCount || solid->netTriangles[t].face < 0)
         return;
-    WarpInput in{solid, w0, w1, w2, t, solid->netTriangles[t].face, x, y, grid,
-                 direction, missed, state};
+    WarpInput in{solid, point.w0, point.w1, point.w2, t, solid->netTriangles[t].face,
+                 point.x, point.y, grid, direction, missed, state};
     switch (solid->kind) {
     case kSolid5Star:
         return WarpSectorPentagon(in, 0);

@@ -7,18 +7,18 @@
 #include <cstdint>
 
 #include "projection/FaceLookupState.h"
+#include "projection/NetPointMapper.h"
 #include "projection/Vec3.h"
 
 struct SolidRecord;
 struct TiledImage;
 
-// The direction of the point with weights (w0, w1, w2) in triangle t, at (x, y) of the net, for a
+// The direction of the point with weights (w0, w1, w2) in its triangle, at (x, y) of the net, for a
 // solid whose flatShape is 1. Sets state->cellIndex; a warp may set *missed (the tetrahedral
 // cells outside their region, the power maps outside their wedge). Kinds without a warp leave the
 // direction as it was. grid is the shared lookup-grid image.
-void MapFlatShapePoint(const SolidRecord* solid, float w0, float w1, float w2, int32_t t, float x,
-                       float y, TiledImage* grid, Vec3f* direction, uint8_t* missed,
-                       FaceLookupState* state);
+void MapFlatShapePoint(const SolidRecord* solid, const NetTrianglePoint& point, TiledImage* grid,
+                       Vec3f* direction, uint8_t* missed, FaceLookupState* state);
 
 // The lookup grid a flat-shape kind reads (0 for none).
 int32_t FlatShapeLookupGrid(int32_t kind);

@@ -15,19 +15,19 @@ constexpr int32_t kAnamorphicAboutPivot = 3;
 
 }  // namespace
 
-void MapNetPointToDirection(const SolidRecord* solid, float w0, float w1, float w2, int32_t t,
-                            float x, float y, TiledImage* warpGrid, Vec3f* direction,
-                            uint8_t* missed, FaceLookupState* state)
+void MapNetPointToDirection(const SolidRecord* solid, const NetTrianglePoint& point, TiledImage* warpGrid,
+                            Vec3f* direction, uint8_t* missed, FaceLookupState* state)
 {
+    const int32_t t = point.triangle;
     state->lastDirection = Vec3{1.0, 0.0, 0.0};
     if (solid->flatShape == 1) {
         // The flat shapes map through the face warp of their kind.
-        MapFlatShapePoint(solid, w0, w1, w2, t, x, y, warpGrid, direction, missed, state);
+        MapFlatShapePoint(solid, point, warpGrid, direction, missed, state);
     } else {
         if (solid->netTriangles[t].quadCell)
-            NetCellPointToDirection(t, x, y, direction, solid);
+            NetCellPointToDirection(t, point.x, point.y, direction, solid);
         else
-            InterpolateNetDirectionF(t, w0, w1, w2, direction, solid);
+            InterpolateNetDirectionF(t, point.w0, point.w1, point.w2, direction, solid);
         state->lastDirection = Vec3FromVec3f(*direction);
     }
     if (solid->lookupMode != 1) {

@@ -109,7 +109,7 @@ struct Sampler {
         }
         Vec3f out{0.0f, 0.0f, 1.0f};
         uint8_t missed = 0;
-        MapNetPointToDirection(solid, float(w[0]), float(w[1]), float(w[2]), t, x, y,
+        MapNetPointToDirection(solid, NetTrianglePoint{t, float(w[0]), float(w[1]), float(w[2]), x, y},
                                work ? &work->imageSlots[1] : nullptr, &out, &missed, &state);
         *d = Vec3{out.x, out.y, out.z};
         return missed == 0;
