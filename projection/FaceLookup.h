@@ -22,11 +22,22 @@ bool RayTriangleIntersect(Vec3 origin, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, double
 bool FaceBoundsContain(float x, float y, int32_t t, const SolidRecord* solid);
 
 void FaceLookupSetLastHit(FaceLookupState* state, int32_t t);
-// Rebuilds the band list with the triangles whose bounds meet the band (and the window when
-// useWindow is set), leaving out those of other groups than selectedFace.
-void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
-                       float margin, FaceLookupState* state, float windowX0, float windowX1,
-                       int32_t useWindow);
+// The part of the output plane a band list serves: the band's rows from bandY0 to bandY1 and
+// the piece's columns from windowX0 to windowX1, each grown by margin. With useWindow 0 the
+// list keeps every triangle whatever its place.
+struct BandWindow {
+    float bandY0;
+    float bandY1;
+    float windowX0;
+    float windowX1;
+    float margin;
+    int32_t useWindow;
+};
+
+// Rebuilds the band list with the triangles whose bounds meet the window, leaving out those of
+// other groups than selectedFace.
+void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32_t selectedFace,
+                       FaceLookupState* state);
 RingNode* FaceSweepSeek(RingNode* node, float x);
 
 // The direction search; the weight pointers may be null.

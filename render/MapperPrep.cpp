@@ -72,11 +72,11 @@ void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupSt
         const int32_t code = ctx->outputCode;
         const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTile;
         const int32_t useWindow = wholeNet ? 0 : SolidLookupOption(ctx->solid);
-        BuildBandFaceList(ctx->solid, y0 * ctx->aspect, y1 * ctx->aspect,
-                          SolidSelectedFace(ctx->solid), margin, output, x0, x1, useWindow);
+        const BandWindow window{y0 * ctx->aspect, y1 * ctx->aspect, x0, x1, margin, useWindow};
+        BuildBandFaceList(ctx->solid, window, SolidSelectedFace(ctx->solid), output);
         output->preparedBand = band;
     }
     if (IsSoccerInput(ctx->inputCode))
-        BuildBandFaceList(ctx->inputSolid, 0.0f, 0.0f, -1, margin, &lookups->inputSearch, 0.0f,
-                          1.0f, 0);
+        BuildBandFaceList(ctx->inputSolid, BandWindow{0.0f, 0.0f, 0.0f, 1.0f, margin, 0}, -1,
+                          &lookups->inputSearch);
 }

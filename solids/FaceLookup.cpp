@@ -117,10 +117,10 @@ void FaceLookupSetLastHit(FaceLookupState* state, int32_t t)
     state->lastHit = t;
 }
 
-void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int32_t selectedFace,
-                       float margin, FaceLookupState* state, float windowX0, float windowX1,
-                       int32_t useWindow)
+void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32_t selectedFace,
+                       FaceLookupState* state)
 {
+    const float margin = window.margin;
     // A state of zeroed memory has no list yet.
     if (!state->candidates.isHead)
         FaceLookupListInit(state);
@@ -130,8 +130,9 @@ void BuildBandFaceList(const SolidRecord* solid, float bandY0, float bandY1, int
     const int32_t count = solid ? solid->netTriangleCount : 0;
     for (int32_t t = 0; t < count; ++t) {
         const float* b = solid->netTriangles[t].bounds;
-        if (useWindow && (bandY0 >= b[3] + margin || b[2] - margin >= bandY1 ||
-                          windowX0 >= b[1] + margin || b[0] - margin >= windowX1))
+        const bool outside = window.bandY0 >= b[3] + margin || b[2] - margin >= window.bandY1 ||
+                             window.windowX0 >= b[1] + margin || b[0] - margin >= window.windowX1;
+        if (window.useWindow && outside)
             continue;
         if (NetTriangleGroupDiffers(solid, t, selectedFace))
             continue;

@@ -44,7 +44,7 @@ struct Search {
 // Every triangle in the list, whatever band.
 void ListAll(const SolidRecord* solid, Search* search)
 {
-    BuildBandFaceList(solid, 0.0f, 0.0f, -1, 0.0f, &search->state, 0.0f, 0.0f, 0);
+    BuildBandFaceList(solid, BandWindow{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}, -1, &search->state);
 }
 
 const int32_t kCodes[] = {kOutputTetrahedron, kOutputCube, kOutputOctahedron, kOutputDodecahedron,
@@ -192,7 +192,8 @@ TEST(FaceLookupTest, TabsBandsAndHiddenFaces)
     Solid cube = BuildOutput(kOutputCube);
     Search search;
     // A band no triangle meets holds only the two guards, and its points miss untried.
-    BuildBandFaceList(cube.get(), 5.0f, 6.0f, -1, 0.0f, &search.state, -10.0f, 10.0f, 1);
+    BuildBandFaceList(cube.get(), BandWindow{5.0f, 6.0f, -10.0f, 10.0f, 0.0f, 1}, -1,
+                      &search.state);
     EXPECT_EQ(RingCount(&search.state.candidates), 2);
     EXPECT_EQ(search.state.bandXMin, 100.0f);
     Vec3f d{};

@@ -319,7 +319,7 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
     ASSERT_EQ(record->errorCode, kSolidErrorNone);
     FaceLookupState state;
     std::memset(&state, 0, sizeof state);
-    BuildBandFaceList(record.get(), 0.0f, 0.0f, -1, 0.0f, &state, 0.0f, 1.0f, 0);
+    BuildBandFaceList(record.get(), BandWindow{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0}, -1, &state);
     PetalParams params;
     GetPetalParams(code, &params);
 
