@@ -13,17 +13,29 @@ constexpr double kPi = 3.141592653589793;
 // One row of the table: base kind, petal count, the turn of the plane point, the scale of the
 // opened petal, the Moebius shift inside the lune, the final turn about z and the window
 // corners in thousandths.
-void SetRow(PetalParams* p, PetalBaseKind baseKind, int32_t count, double angle, double scale,
-            double shift, double turnZ, double x0, double y0, double x1, double y1)
+struct PetalRow {
+    PetalBaseKind baseKind;
+    int32_t count;
+    double angle;
+    double scale;
+    double shift;
+    double turnZ;
+    double x0;
+    double y0;
+    double x1;
+    double y1;
+};
+
+void SetRow(PetalParams* p, const PetalRow& row)
 {
-    p->baseKind = baseKind;
-    p->petalCount = count;
-    p->rotation = ComplexFromAngle(angle);
-    p->petalScale = scale;
-    p->moebiusShift = shift;
-    p->turnZ = turnZ;
-    p->windowMin = Complex{x0, y0};
-    p->windowMax = Complex{x1, y1};
+    p->baseKind = row.baseKind;
+    p->petalCount = row.count;
+    p->rotation = ComplexFromAngle(row.angle);
+    p->petalScale = row.scale;
+    p->moebiusShift = row.shift;
+    p->turnZ = row.turnZ;
+    p->windowMin = Complex{row.x0, row.y0};
+    p->windowMax = Complex{row.x1, row.y1};
 }
 
 void SetBase(PetalParams* p, int32_t solidKind, int32_t layout)
@@ -114,118 +126,118 @@ void GetPetalParams(int32_t outputCode, PetalParams* p)
     PetalParamsSetDefaults(p);
     switch (outputCode) {
     case kOutputSprocket6:
-        SetRow(p, kPetalBaseThorn, 6, -2 * kPi / 3, 9, 0, kPi / 20, 39, 11, 961, 989);
+        SetRow(p, {kPetalBaseThorn, 6, -2 * kPi / 3, 9, 0, kPi / 20, 39, 11, 961, 989});
         break;
     case kOutput2Clover:
-        SetRow(p, kPetalBaseDisc, 2, 0, 1, 0, -kPi / 2, -500, 0, 1500, 1000);
+        SetRow(p, {kPetalBaseDisc, 2, 0, 1, 0, -kPi / 2, -500, 0, 1500, 1000});
         break;
     case kOutput3Clover:
-        SetRow(p, kPetalBaseDisc, 3, -kPi / 6, 3, -0.12, -kPi / 3, 57, 18, 942, 838);
+        SetRow(p, {kPetalBaseDisc, 3, -kPi / 6, 3, -0.12, -kPi / 3, 57, 18, 942, 838});
         break;
     case kOutput4Clover:
-        SetRow(p, kPetalBaseDisc, 4, -kPi / 2, 4, -0.15, 0, 0, 0, 1000, 1000);
+        SetRow(p, {kPetalBaseDisc, 4, -kPi / 2, 4, -0.15, 0, 0, 0, 1000, 1000});
         break;
     case kOutput5Clover:
-        SetRow(p, kPetalBaseDisc, 5, -7 * kPi / 10, 6, -0.165, kPi / 5, 28, 11, 973, 925);
+        SetRow(p, {kPetalBaseDisc, 5, -7 * kPi / 10, 6, -0.165, kPi / 5, 28, 11, 973, 925});
         break;
     case kOutput6Clover:
-        SetRow(p, kPetalBaseDisc, 6, 0, 6, -0.165, -kPi / 2, 0, 0, 1000, 1000);
+        SetRow(p, {kPetalBaseDisc, 6, 0, 6, -0.165, -kPi / 2, 0, 0, 1000, 1000});
         break;
     case kOutput3Malta:
-        SetRow(p, kPetalBaseDisc, 3, -kPi / 6, 2, -0.12, -kPi / 3, 68, 151, 931, 898);
+        SetRow(p, {kPetalBaseDisc, 3, -kPi / 6, 2, -0.12, -kPi / 3, 68, 151, 931, 898});
         break;
     case kOutput4Malta:
-        SetRow(p, kPetalBaseDisc, 4, -kPi / 2, 4, -0.15, 0, 202, 202, 798, 798);
+        SetRow(p, {kPetalBaseDisc, 4, -kPi / 2, 4, -0.15, 0, 202, 202, 798, 798});
         break;
     case kOutput5Malta:
-        SetRow(p, kPetalBaseDisc, 5, -7 * kPi / 10, 3, -0.165, kPi / 5, 58, 97, 941, 940);
+        SetRow(p, {kPetalBaseDisc, 5, -7 * kPi / 10, 3, -0.165, kPi / 5, 58, 97, 941, 940});
         break;
     case kOutput6Malta:
-        SetRow(p, kPetalBaseDisc, 6, 0, 6, -0.165, -kPi / 2, 144, 116, 856, 884);
+        SetRow(p, {kPetalBaseDisc, 6, 0, 6, -0.165, -kPi / 2, 144, 116, 856, 884});
         break;
     case kOutputShurikenStar:
-        SetRow(p, kPetalBaseShurikenStar, 5, kPi / 10, 2.5, 0, -kPi / 5, 41, 18, 959, 890);
+        SetRow(p, {kPetalBaseShurikenStar, 5, kPi / 10, 2.5, 0, -kPi / 5, 41, 18, 959, 890});
         break;
     case kOutputCalyx3:
-        SetRow(p, kPetalBaseLune, 3, kPi / 6, 4.5, 0.12, -kPi / 3, 59, 146, 941, 972);
+        SetRow(p, {kPetalBaseLune, 3, kPi / 6, 4.5, 0.12, -kPi / 3, 59, 146, 941, 972});
         break;
     case kOutputCalyx4:
-        SetRow(p, kPetalBaseLune, 4, -kPi / 2, 6, 0.06, kPi / 4, 5, 5, 995, 995);
+        SetRow(p, {kPetalBaseLune, 4, -kPi / 2, 6, 0.06, kPi / 4, 5, 5, 995, 995});
         break;
     case kOutputCalyx5:
-        SetRow(p, kPetalBaseLune, 5, -7 * kPi / 10, 8.5, 0, 2 * kPi / 5, 20, 5, 980, 934);
+        SetRow(p, {kPetalBaseLune, 5, -7 * kPi / 10, 8.5, 0, 2 * kPi / 5, 20, 5, 980, 934});
         break;
     case kOutputCalyx6:
-        SetRow(p, kPetalBaseLune, 6, 0, 12, -0.06, -kPi / 3, 3, 47, 997, 953);
+        SetRow(p, {kPetalBaseLune, 6, 0, 12, -0.06, -kPi / 3, 3, 47, 997, 953});
         break;
     case kOutputTrident:
-        SetRow(p, kPetalBaseTrident, 3, kPi / 2, 1.75, 0, 0, 28, 118, 972, 975);
+        SetRow(p, {kPetalBaseTrident, 3, kPi / 2, 1.75, 0, 0, 28, 118, 972, 975});
         p->turnY = kPi;
         break;
     case kOutputAstercurve5:
-        SetRow(p, kPetalBaseAstercurve, 5, kPi / 10, 1.9, 0, 0, 59, 36, 941, 876);
+        SetRow(p, {kPetalBaseAstercurve, 5, kPi / 10, 1.9, 0, 0, 59, 36, 941, 876});
         break;
     case kOutputAstercurve7:
-        SetRow(p, kPetalBaseAstercurve, 7, -kPi / 14, 2.3, 0, 0, 22, 9, 978, 942);
+        SetRow(p, {kPetalBaseAstercurve, 7, -kPi / 14, 2.3, 0, 0, 22, 9, 978, 942});
         break;
     case kOutputAstercurve8:
-        SetRow(p, kPetalBaseAstercurve, 8, 0, 2.6, 0, -kPi / 8, 11, 11, 989, 989);
+        SetRow(p, {kPetalBaseAstercurve, 8, 0, 2.6, 0, -kPi / 8, 11, 11, 989, 989});
         break;
     case kOutputTrizag:
-        SetRow(p, kPetalBaseTrizag, 3, -kPi / 6, 2.9, 0, -3 * kPi / 10, 96, 6, 950, 837);
+        SetRow(p, {kPetalBaseTrizag, 3, -kPi / 6, 2.9, 0, -3 * kPi / 10, 96, 6, 950, 837});
         break;
     case kOutputShark3:
-        SetRow(p, kPetalBaseShark, 3, -31 * kPi / 180, 2.9, 0, 0, 31, 6, 919, 869);
+        SetRow(p, {kPetalBaseShark, 3, -31 * kPi / 180, 2.9, 0, 0, 31, 6, 919, 869});
         break;
     case kOutputShark4:  // the turn is -46.5 degrees
-        SetRow(p, kPetalBaseShark, 4, -0.8115781021773633, 3.2, -0.15, 0, 22, 22, 978, 978);
+        SetRow(p, {kPetalBaseShark, 4, -0.8115781021773633, 3.2, -0.15, 0, 22, 22, 978, 978});
         break;
     case kOutputSunburst:
-        SetRow(p, kPetalBaseSunburst, 8, -kPi / 2, 3.3, -0.1, 0, 10, 10, 990, 990);
+        SetRow(p, {kPetalBaseSunburst, 8, -kPi / 2, 3.3, -0.1, 0, 10, 10, 990, 990});
         break;
     case kOutputIsleOfMan:  // the turn is -(pi/6 + 0.1), the final turn -93 degrees
-        SetRow(p, kPetalBaseRind2, 3, -0.6235987755982988, 3, -0.12, -1.6231562043547265, 63, 14,
-               943, 816);
+        SetRow(p, {kPetalBaseRind2, 3, -0.6235987755982988, 3, -0.12, -1.6231562043547265, 63,
+                   14, 943, 816});
         break;
     case kOutputShard:
-        SetRow(p, kPetalBaseShard, 3, -0.5235987755, 3, -0.1, -2 * kPi / 9, 40, 15, 882, 897);
+        SetRow(p, {kPetalBaseShard, 3, -0.5235987755, 3, -0.1, -2 * kPi / 9, 40, 15, 882, 897});
         break;
     case kOutputStarburst:
-        SetRow(p, kPetalBaseSunburst, 5, -kPi / 2, 2.2, 0, 0, 82, 51, 986, 975);
+        SetRow(p, {kPetalBaseSunburst, 5, -kPi / 2, 2.2, 0, 0, 82, 51, 986, 975});
         break;
     case kOutput3Incurvate:
-        SetRow(p, kPetalBaseGuyou, 3, -kPi / 6, 3.3, 0, 0, 24, 36, 976, 860);
+        SetRow(p, {kPetalBaseGuyou, 3, -kPi / 6, 3.3, 0, 0, 24, 36, 976, 860});
         break;
     case kOutput4Incurvate:
-        SetRow(p, kPetalBaseGuyou, 4, 0, 4.6, 0, -kPi / 4, 18, 18, 982, 982);
+        SetRow(p, {kPetalBaseGuyou, 4, 0, 4.6, 0, -kPi / 4, 18, 18, 982, 982});
         break;
     case kOutputPhenylCross:
-        SetRow(p, kPetalBasePhenylCross, 4, 0, 2.7, 0, kPi, 25, 25, 975, 975);
+        SetRow(p, {kPetalBasePhenylCross, 4, 0, 2.7, 0, kPi, 25, 25, 975, 975});
         break;
     case kOutputQuatretat:
-        SetRow(p, kPetalBaseQuatretat, 4, 1.41371669385, 2.6, -0.15, -3.270747018237374, 1, 1,
-               999, 999);
+        SetRow(p, {kPetalBaseQuatretat, 4, 1.41371669385, 2.6, -0.15, -3.270747018237374, 1,
+                   1, 999, 999});
         break;
     case kOutputSprocket4:
-        SetRow(p, kPetalBaseThorn, 4, -27 * kPi / 40, 5, 0, 0, 18, 18, 982, 982);
+        SetRow(p, {kPetalBaseThorn, 4, -27 * kPi / 40, 5, 0, 0, 18, 18, 982, 982});
         break;
     case kOutputSprocket5:
-        SetRow(p, kPetalBaseThorn, 5, -kPi / 10, 8, 0, -97 * kPi / 180, 43, 46, 918, 915);
+        SetRow(p, {kPetalBaseThorn, 5, -kPi / 10, 8, 0, -97 * kPi / 180, 43, 46, 918, 915});
         break;
     // The florets: ellipses for petals, each showing the whole sphere squeezed into its lune.
     // They take the clover's turn, scale, shift and final turn for their petal count, and the
     // windows that tests/projection/floret_windows.py computes from their outlines.
     case kOutput3Floret:
-        SetRow(p, kPetalBaseEllipse, 3, -kPi / 6, 3, -0.12, -kPi / 3, 62, 62, 938, 884);
+        SetRow(p, {kPetalBaseEllipse, 3, -kPi / 6, 3, -0.12, -kPi / 3, 62, 62, 938, 884});
         break;
     case kOutput4Floret:
-        SetRow(p, kPetalBaseEllipse, 4, -kPi / 2, 4, -0.15, 0, 0, 0, 1000, 1000);
+        SetRow(p, {kPetalBaseEllipse, 4, -kPi / 2, 4, -0.15, 0, 0, 0, 1000, 1000});
         break;
     case kOutput5Floret:
-        SetRow(p, kPetalBaseEllipse, 5, -7 * kPi / 10, 6, -0.165, kPi / 5, 37, 38, 963, 938);
+        SetRow(p, {kPetalBaseEllipse, 5, -7 * kPi / 10, 6, -0.165, kPi / 5, 37, 38, 963, 938});
         break;
     case kOutput6Floret:
-        SetRow(p, kPetalBaseEllipse, 6, 0, 6, -0.165, -kPi / 2, -26, -6, 1026, 1006);
+        SetRow(p, {kPetalBaseEllipse, 6, 0, 6, -0.165, -kPi / 2, -26, -6, 1026, 1006});
         break;
     case kOutputRindPetals:  // no turn of the plane point
         p->baseKind = kPetalBaseRind3;
