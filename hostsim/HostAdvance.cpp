@@ -96,42 +96,48 @@ OSErr HostSession::ServeRequest(AdvanceRequest* log)
     // A host without sampling support delivers every pixel whatever rate is asked.
     const Fixed inRate = r.samplingSupport ? r.inputRate : kRateOne;
     const Fixed maskRate = r.samplingSupport ? r.maskRate : kRateOne;
-    OSErr err = ServePlanes(&inServed_, log->inRect, r.inLoPlane, r.inHiPlane, inRate, r.inputPadding, false);
+    // The module writes only the output: the input and the mask may be the document's own memory.
+    const bool lend = config_.lendDocument;
+    OSErr err =
+        ServePlanes(&inServed_, log->inRect, r.inLoPlane, r.inHiPlane, inRate, r.inputPadding, false, lend);
     if (err == kNoErr)
-        err = ServePlanes(&outServed_, log->outRect, r.outLoPlane, r.outHiPlane, kRateOne, r.outputPadding, false);
+        err = ServePlanes(&outServed_, log->outRect, r.outLoPlane, r.outHiPlane, kRateOne, r.outputPadding, false,
+                          false);
     if (err == kNoErr)
-        err = r.haveMask ? ServePlanes(&maskServed_, log->maskRect, 0, 0, maskRate, r.maskPadding, true)
-                         : ServePlanes(&maskServed_, VRect{0, 0, 0, 0}, 0, 0, kRateOne, kPaddingNone, true);
+        err = r.haveMask ? ServePlanes(&maskServed_, log->maskRect, 0, 0, maskRate, r.maskPadding, true, lend)
+                         : ServePlanes(&maskServed_, VRect{0, 0, 0, 0}, 0, 0, kRateOne, kPaddingNone, true, false);
     if (err != kNoErr) {
         for (HostServedPlanes* served : {&inServed_, &outServed_, &maskServed_}) {
             served->buffer.clear();
+            served->data = nullptr;
             served->rowBytes = 0;
         }
     }
     const int32_t sampleBytes = HostDocumentSampleBytes(document_);
-    r.inData = inServed_.buffer.empty() ? nullptr : inServed_.buffer.data();
+    r.inData = inServed_.data;
     r.inRowBytes = inServed_.rowBytes;
-    r.inColumnBytes = inServed_.buffer.empty() ? 0 : (inServed_.hiPlane - inServed_.loPlane + 1) * sampleBytes;
+    r.inColumnBytes = inServed_.data ? (inServed_.hiPlane - inServed_.loPlane + 1) * sampleBytes : 0;
     r.inPlaneBytes = sampleBytes;
-    r.outData = outServed_.buffer.empty() ? nullptr : outServed_.buffer.data();
+    r.outData = outServed_.data;
     r.outRowBytes = outServed_.rowBytes;
-    r.outColumnBytes = outServed_.buffer.empty() ? 0 : (outServed_.hiPlane - outServed_.loPlane + 1) * sampleBytes;
+    r.outColumnBytes = outServed_.data ? (outServed_.hiPlane - outServed_.loPlane + 1) * sampleBytes : 0;
     r.outPlaneBytes = sampleBytes;
-    r.maskData = maskServed_.buffer.empty() ? nullptr : maskServed_.buffer.data();
+    r.maskData = maskServed_.data;
     r.maskRowBytes = maskServed_.rowBytes;
-    outputPending_ = !outServed_.buffer.empty();
+    outputPending_ = outServed_.data != nullptr;
     return err;
 }
 
-// Rows are not packed (each has some slack at its end), so that a module must honour the row
-// bytes it is given.
+// The rows of a buffer of the host's own are not packed (each has some slack at its end), so that
+// a module must honour the row bytes it is given.
 OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int16_t loPlane, int16_t hiPlane,
-                               Fixed rate, int16_t padding, bool mask)
+                               Fixed rate, int16_t padding, bool mask, bool mayLend)
 {
     served->rect = rect;
     served->loPlane = loPlane;
     served->hiPlane = hiPlane;
     served->buffer.clear();
+    served->data = nullptr;
     served->rowBytes = 0;
     if (RectEmpty(rect) || hiPlane < loPlane)
         return kNoErr;
@@ -147,6 +153,16 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
     const int64_t width = int64_t(rect.right) - rect.left;
     const int64_t height = int64_t(rect.bottom) - rect.top;
     const int64_t pixelBytes = int64_t(hiPlane - loPlane + 1) * sampleBytes;
+    const size_t docPixelBytes = size_t(docPlanes) * size_t(sampleBytes);
+    const size_t docRowBytes = size_t(document_.width) * docPixelBytes;
+    uint8_t* docBase = mask ? document_.mask.data() : document_.pixels.data();
+
+    if (mayLend && rate == kRateOne && size_t(pixelBytes) == docPixelBytes && rect.top >= 0 && rect.left >= 0 &&
+        rect.bottom <= document_.height && rect.right <= document_.width && docRowBytes <= size_t(INT32_MAX)) {
+        served->rowBytes = int32_t(docRowBytes);
+        served->data = docBase + size_t(rect.top) * docRowBytes + size_t(rect.left) * docPixelBytes;
+        return kNoErr;
+    }
     const int64_t rowBytes = (width * pixelBytes + 15) / 16 * 16 + 16;
     if (rowBytes > INT32_MAX || rowBytes * height > kMaxServedBytes)
         return kMemFullErr;
@@ -161,15 +177,13 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
 
     served->rowBytes = int32_t(rowBytes);
     served->buffer.assign(size_t(rowBytes * height), 0);
+    served->data = served->buffer.data();
     uint8_t pad[16];  // at most four planes of four bytes
     const bool padded = padding >= 0;
     if (padded)
         for (int32_t p = 0; p < hiPlane - loPlane + 1; ++p)
             PadSample(padding, sampleBytes, pad + p * sampleBytes);
 
-    const size_t docPixelBytes = size_t(docPlanes) * size_t(sampleBytes);
-    const size_t docRowBytes = size_t(document_.width) * docPixelBytes;
-    const uint8_t* docBase = mask ? document_.mask.data() : document_.pixels.data();
     const size_t planeOffset = size_t(loPlane) * size_t(sampleBytes);
     const bool wholePixels = size_t(pixelBytes) == docPixelBytes;
     for (int64_t y = 0; y < height; ++y) {
@@ -214,7 +228,7 @@ void HostSession::StoreOutput()
         return;
     outputPending_ = false;
     const HostServedPlanes& out = outServed_;
-    if (out.buffer.empty())
+    if (!out.data)
         return;
     const VRect& filter = filterRect_;
     const int32_t top = std::max(out.rect.top, filter.top);
@@ -228,7 +242,7 @@ void HostSession::StoreOutput()
     const size_t pixelBytes = size_t(out.hiPlane - out.loPlane + 1) * sampleBytes;
     const size_t planeOffset = size_t(out.loPlane) * sampleBytes;
     for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* src = out.buffer.data() + size_t(y - out.rect.top) * size_t(out.rowBytes) +
+        const uint8_t* src = out.data + size_t(y - out.rect.top) * size_t(out.rowBytes) +
                              size_t(left - out.rect.left) * pixelBytes;
         uint8_t* dst = document_.pixels.data() + size_t(y) * HostDocumentRowBytes(document_) +
                        size_t(left) * docPixelBytes + planeOffset;

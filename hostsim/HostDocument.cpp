@@ -5,10 +5,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
-bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
-                        bool hasAlpha, int32_t depth)
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+// Stores from this size on are aligned to and advised for huge pages.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+constexpr size_t kHugeStoreBytes = 4 * kHugePageBytes;
+#endif
+
+}  // namespace
+
+void* HostPixelMemoryAllocate(size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kHugeStoreBytes) {
+        const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        void* memory = std::aligned_alloc(kHugePageBytes, rounded);
+        if (!memory)
+            throw std::bad_alloc();
+        // Only advice: without huge pages the store works the same.
+        madvise(memory, rounded, MADV_HUGEPAGE);
+        return memory;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void HostPixelMemoryFree(void* memory, size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kHugeStoreBytes) {
+        std::free(memory);
+        return;
+    }
+#endif
+    ::operator delete(memory);
+}
+
+static bool CreateDocument(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes, bool hasAlpha,
+                           int32_t depth, bool clear)
 {
     if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide)
         return false;
@@ -26,9 +68,26 @@ bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_
     doc->colorPlanes = colorPlanes;
     doc->hasAlpha = hasAlpha;
     doc->depth = depth;
-    doc->pixels.assign(size_t(bytes), 0);
+    if (clear) {
+        doc->pixels.assign(size_t(bytes), 0);
+    } else {
+        doc->pixels.clear();
+        doc->pixels.resize(size_t(bytes));
+    }
     doc->mask.clear();
     return true;
+}
+
+bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
+                        bool hasAlpha, int32_t depth)
+{
+    return CreateDocument(doc, width, height, colorPlanes, hasAlpha, depth, true);
+}
+
+bool HostDocumentCreateForReading(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
+                                  bool hasAlpha, int32_t depth)
+{
+    return CreateDocument(doc, width, height, colorPlanes, hasAlpha, depth, false);
 }
 
 int32_t HostDocumentPlanes(const HostDocument& doc)
@@ -146,4 +205,26 @@ uint16_t HostSample16ToFile(uint16_t docValue)
 {
     const uint32_t v = std::min<uint32_t>(docValue, uint32_t(kHostFull16));
     return uint16_t((v * 65535u + uint32_t(kHostFull16 / 2)) / uint32_t(kHostFull16));
+}
+
+const uint16_t* HostSample16FromFileTable()
+{
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(65536);
+        for (uint32_t v = 0; v < 65536; ++v)
+            t[v] = HostSample16FromFile(uint16_t(v));
+        return t;
+    }();
+    return table.data();
+}
+
+const uint16_t* HostSample16ToFileTable()
+{
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(size_t(kHostFull16) + 1);
+        for (uint32_t v = 0; v <= uint32_t(kHostFull16); ++v)
+            t[v] = HostSample16ToFile(uint16_t(v));
+        return t;
+    }();
+    return table.data();
 }

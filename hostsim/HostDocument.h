@@ -4,9 +4,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "protocol/FilterProtocol.h"
+
+// Memory for pixel stores: a large one is asked for in huge pages where the system offers them,
+// as an image of hundreds of megabytes otherwise spends much of its time in page faults.
+void* HostPixelMemoryAllocate(size_t bytes);
+void HostPixelMemoryFree(void* memory, size_t bytes);
+
+// The allocator of pixel stores. Growing a store leaves the new bytes unwritten, for whoever
+// fills it to write once: a reader fills every byte, HostDocumentCreate clears them.
+template <typename T>
+struct HostPixelAllocator {
+    using value_type = T;
+    HostPixelAllocator() = default;
+    template <typename U>
+    HostPixelAllocator(const HostPixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(HostPixelMemoryAllocate(count * sizeof(T))); }
+    void deallocate(T* memory, size_t count) noexcept { HostPixelMemoryFree(memory, count * sizeof(T)); }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const HostPixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using HostPixelStore = std::vector<uint8_t, HostPixelAllocator<uint8_t>>;
 
 // 16-bit documents use 32768 as full scale, float documents 1.0.
 constexpr int32_t kHostFull16 = 32768;
@@ -17,7 +55,7 @@ struct HostDocument {
     int16_t colorPlanes = 3;  // 1 grey, 3 RGB
     bool hasAlpha = false;    // a transparency plane follows the colour planes
     int32_t depth = 8;        // bits per sample: 8, 16 or 32 (float)
-    std::vector<uint8_t> pixels;  // rows packed, samples interleaved, native byte order
+    HostPixelStore pixels;  // rows packed, samples interleaved, native byte order
     // One byte per pixel (0 unselected, 255 selected) whatever the depth; empty means no
     // selection. A selection always has the document's size.
     std::vector<uint8_t> mask;
@@ -30,6 +68,9 @@ constexpr uint64_t kHostMaxDocumentBytes = uint64_t(1) << 32;
 // Makes a zero-filled document; false for an unsupported shape or size.
 bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
                         bool hasAlpha, int32_t depth);
+// The same for a reader that writes every pixel byte itself: the bytes are left unwritten.
+bool HostDocumentCreateForReading(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
+                                  bool hasAlpha, int32_t depth);
 int32_t HostDocumentPlanes(const HostDocument& doc);
 int32_t HostDocumentSampleBytes(const HostDocument& doc);
 size_t HostDocumentRowBytes(const HostDocument& doc);
@@ -49,3 +90,7 @@ VRect HostDocumentFilterRect(const HostDocument& doc);
 // The 16-bit sample conversions between file values (0..65535) and document values (0..32768).
 uint16_t HostSample16FromFile(uint16_t fileValue);
 uint16_t HostSample16ToFile(uint16_t docValue);
+// The same conversions as tables, one entry per value (65536 file values, 32769 document values):
+// each conversion divides, and a large image has hundreds of millions of samples.
+const uint16_t* HostSample16FromFileTable();
+const uint16_t* HostSample16ToFileTable();

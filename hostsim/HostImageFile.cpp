@@ -1,21 +1,12 @@
-// Choosing the reader and writer of an image file, OpenImageIO's side of them, and the
-// write-then-rename that keeps an output whole.
+// Choosing the reader and writer of an image file, loading OpenImageIO's library when a file needs
+// it, and the write-then-rename that keeps an output whole.
 #include "hostsim/HostImageFile.h"
 
 #include "hostsim/HostPlatform.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <mutex>
-
-#if defined(TARVOLA_HAVE_OIIO)
-#include <OpenImageIO/filesystem.h>
-#include <OpenImageIO/imageio.h>
-#endif
+#include <string>
+#include <vector>
 
 bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error)
 {
@@ -61,224 +52,79 @@ bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target,
 
 namespace {
 
-// The file every OpenImageIO writer writes through. A failed write (a full disk, a file-size
-// limit) is remembered and every later write dropped while the writer is told that all went
-// well: a writer that learned of it could stop halfway, and libjpeg's default handler would end
-// the program with the half-written file left behind. The caller asks after closing.
-class CheckedOutputFile final : public OIIO::Filesystem::IOProxy {
-public:
-    explicit CheckedOutputFile(const std::string& path) : IOProxy(path, Write)
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_)
-            failure_ = errno != 0 ? errno : EIO;
-    }
-    ~CheckedOutputFile() override { close(); }
+using InterfaceProc = int32_t (*)();
+using ReadProc = bool (*)(const std::string&, HostDocument*, std::string*);
+using WriteProc = bool (*)(const HostDocument&, const std::string&, const std::string&, std::string*);
 
-    const char* proxytype() const override { return "checked file"; }
-    void close() override
-    {
-        if (file_ && std::fclose(file_) != 0 && failure_ == 0)
-            failure_ = errno != 0 ? errno : EIO;
-        file_ = nullptr;
-        m_mode = Closed;
-    }
-    size_t write(const void* buffer, size_t size) override
-    {
-        pwrite(buffer, size, m_pos);
-        m_pos += int64_t(size);
-        return size;
-    }
-    size_t pwrite(const void* buffer, size_t size, int64_t offset) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (failure_ != 0 || size == 0)
-            return size;
-        errno = 0;
-        if (offset != filePosition_ && fseeko(file_, off_t(offset), SEEK_SET) != 0) {
-            failure_ = errno != 0 ? errno : EIO;
-            return size;
-        }
-        if (std::fwrite(buffer, 1, size, file_) != size) {
-            failure_ = errno != 0 ? errno : EIO;
-            return size;
-        }
-        filePosition_ = offset + int64_t(size);
-        end_ = std::max(end_, filePosition_);
-        return size;
-    }
-    size_t read(void*, size_t) override { return 0; }
-    size_t pread(void*, size_t, int64_t) override { return 0; }
-    size_t size() const override { return size_t(end_); }
-
-    // After close: empty when every byte reached the file, else the system's reason.
-    std::string Failure() const { return failure_ == 0 ? std::string() : std::strerror(failure_); }
-
-private:
-    std::FILE* file_ = nullptr;
-    std::mutex mutex_;
-    int64_t filePosition_ = 0;
-    int64_t end_ = 0;
-    int failure_ = 0;
+struct ImageLibrary {
+    ReadProc read = nullptr;
+    WriteProc write = nullptr;
+    std::string error;  // why it is missing
 };
 
-// libjpeg's warnings of data that ended early: "Premature end of JPEG file" and "Corrupt JPEG
-// data: premature end of data segment".
-bool MentionsMissingData(std::string text)
+ImageLibrary Load()
 {
-    for (char& c : text)
-        c = char(std::tolower(uint8_t(c)));
-    return text.find("premature end") != std::string::npos;
+    ImageLibrary found;
+    // Beside the program first, as it is installed; then where the build made it, for the
+    // build's own programs.
+    std::vector<std::string> places;
+    const std::string folder = HostExecutableFolder();
+    if (!folder.empty())
+        places.push_back((std::filesystem::path(folder) / kHostImageLibraryFile).string());
+#if defined(TARVOLA_IMAGE_LIBRARY_BUILT)
+    places.push_back(TARVOLA_IMAGE_LIBRARY_BUILT);
+#endif
+    std::string reason = "not found";
+    for (const std::string& place : places) {
+        std::error_code missing;
+        if (!std::filesystem::exists(place, missing))
+            continue;
+        void* library = HostLibraryLoad(place, &reason);
+        if (!library)
+            break;
+        const auto version = reinterpret_cast<InterfaceProc>(HostLibraryFind(library, "TarvolaImagesInterface"));
+        found.read = reinterpret_cast<ReadProc>(HostLibraryFind(library, "TarvolaImagesRead"));
+        found.write = reinterpret_cast<WriteProc>(HostLibraryFind(library, "TarvolaImagesWrite"));
+        if (version && version() == kHostImageInterface && found.read && found.write)
+            return found;
+        found = ImageLibrary{};
+        reason = place + " belongs to another build";
+        break;
+    }
+    found.error = "this format needs " + std::string(kHostImageLibraryFile) +
+                  " (OpenImageIO) beside the program (" + reason +
+                  "); Netpbm images (.pgm .ppm .pnm .pam .pfm) work without it";
+    return found;
+}
+
+// Loaded once, on first need.
+const ImageLibrary& Library()
+{
+    static const ImageLibrary library = Load();
+    return library;
 }
 
 }  // namespace
 
 bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error)
 {
-    // Keep straight (unassociated) colour as the file holds it; the host's documents are not
-    // premultiplied.
-    OIIO::ImageSpec config;
-    config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::open(path, &config);
-    if (!in) {
-        *error = OIIO::geterror();
-        if (error->empty())
-            *error = "cannot open the image";
+    const ImageLibrary& library = Library();
+    if (!library.read) {
+        *error = library.error;
         return false;
     }
-    const OIIO::ImageSpec spec = in->spec();
-    const int channels = spec.nchannels;
-    if (channels < 1 || spec.width <= 0 || spec.height <= 0 || spec.width > kHostMaxSide ||
-        spec.height > kHostMaxSide || spec.depth > 1) {
-        *error = "unsupported image shape";
-        return false;
-    }
-    // No image format packs its pixels more tightly than about 1 in 4096 (deflate stops near
-    // 1 in 1032, LZW and run lengths below 1 in 4096): a file too short for the pixels it claims
-    // is damaged, and is refused before its pixels are allocated.
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    const double claimed = double(spec.width) * double(spec.height) * double(channels) * double(spec.format.size());
-    if (!sizeError && claimed > double(fileBytes) * 4096.0) {
-        *error = "the file is too short for the " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                 " image it claims (damaged?)";
-        return false;
-    }
-    int32_t depth = 32;
-    OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
-    switch (spec.format.basetype) {
-    case OIIO::TypeDesc::UINT8:
-    case OIIO::TypeDesc::INT8:
-        depth = 8;
-        type = OIIO::TypeDesc::UINT8;
-        break;
-    case OIIO::TypeDesc::UINT16:
-    case OIIO::TypeDesc::INT16:
-        depth = 16;
-        type = OIIO::TypeDesc::UINT16;
-        break;
-    default:
-        break;
-    }
-    const int colorPlanes = channels >= 3 ? 3 : 1;
-    int alphaChannel = spec.alpha_channel;
-    if (alphaChannel < 0 && (channels == 2 || channels == 4))
-        alphaChannel = channels - 1;
-    if (alphaChannel >= 0 && alphaChannel < colorPlanes)
-        alphaChannel = -1;
-    if (!HostDocumentCreate(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0, depth)) {
-        *error = "the image is too large";
-        return false;
-    }
-    const size_t sampleBytes = size_t(depth / 8);
-    const size_t pixelCount = size_t(spec.width) * size_t(spec.height);
-    std::vector<uint8_t> file(pixelCount * size_t(channels) * sampleBytes);
-    if (!in->read_image(0, 0, 0, channels, type, file.data())) {
-        *error = in->geterror();
-        if (error->empty())
-            *error = "cannot read the pixels";
-        return false;
-    }
-    // A JPEG decoder that runs out of data only warns and fills the missing rows with grey: a
-    // damaged file must not pass for a whole one.
-    const std::string warning = in->geterror();
-    if (MentionsMissingData(warning)) {
-        *error = "the file is damaged: " + warning;
-        return false;
-    }
-    const int planes = HostDocumentPlanes(*doc);
-    for (size_t i = 0; i < pixelCount; ++i) {
-        const uint8_t* src = file.data() + i * size_t(channels) * sampleBytes;
-        uint8_t* dst = doc->pixels.data() + i * size_t(planes) * sampleBytes;
-        std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
-        if (alphaChannel >= 0)
-            std::memcpy(dst + size_t(colorPlanes) * sampleBytes, src + size_t(alphaChannel) * sampleBytes, sampleBytes);
-    }
-    if (depth == 16) {
-        for (size_t i = 0; i < doc->pixels.size(); i += 2) {
-            uint16_t v;
-            std::memcpy(&v, doc->pixels.data() + i, 2);
-            v = HostSample16FromFile(v);
-            std::memcpy(doc->pixels.data() + i, &v, 2);
-        }
-    }
-    return true;
+    return library.read(path, doc, error);
 }
 
 bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
                    std::string* error)
 {
-    CheckedOutputFile file(path);
-    auto out = OIIO::ImageOutput::create(formatName, &file);
-    if (!out) {
-        *error = OIIO::geterror();
-        if (error->empty())
-            *error = "no writer for this file type";
+    const ImageLibrary& library = Library();
+    if (!library.write) {
+        *error = library.error;
         return false;
     }
-    const bool keepAlpha = doc.hasAlpha && out->supports("alpha");
-    const int channels = doc.colorPlanes + (keepAlpha ? 1 : 0);
-    const OIIO::TypeDesc type = doc.depth == 8    ? OIIO::TypeDesc::UINT8
-                                : doc.depth == 16 ? OIIO::TypeDesc::UINT16
-                                                  : OIIO::TypeDesc::FLOAT;
-    OIIO::ImageSpec spec(doc.width, doc.height, channels, type);
-    spec.channelnames.clear();
-    if (doc.colorPlanes == 3) {
-        spec.channelnames = {"R", "G", "B"};
-    } else {
-        spec.channelnames = {"Y"};
-    }
-    if (keepAlpha) {
-        spec.channelnames.push_back("A");
-        spec.alpha_channel = doc.colorPlanes;
-        spec.attribute("oiio:UnassociatedAlpha", 1);
-    }
-    const uint8_t* data = doc.pixels.data();
-    std::vector<uint8_t> converted;
-    if (doc.depth == 16) {
-        converted.resize(doc.pixels.size());
-        for (size_t i = 0; i < doc.pixels.size(); i += 2) {
-            uint16_t v;
-            std::memcpy(&v, doc.pixels.data() + i, 2);
-            v = HostSample16ToFile(v);
-            std::memcpy(converted.data() + i, &v, 2);
-        }
-        data = converted.data();
-    }
-    const OIIO::stride_t pixelStride = OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8);
-    const bool written = out->open(path, spec) && out->write_image(type, data, pixelStride) && out->close();
-    file.close();
-    if (!file.Failure().empty()) {
-        *error = file.Failure();
-        return false;
-    }
-    if (!written) {
-        *error = out->geterror();
-        if (error->empty())
-            *error = "cannot write the image";
-        return false;
-    }
-    return true;
+    return library.write(doc, path, formatName, error);
 }
 
 #endif

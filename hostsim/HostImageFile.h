@@ -1,6 +1,6 @@
 // Reading and writing the stand-in host's documents as image files. The Netpbm family (binary
 // PGM/PPM, PAM with transparency, PFM for float) works on every platform; other formats go
-// through OpenImageIO where the build has it.
+// through OpenImageIO where the build has it, in a library of its own loaded on first need.
 #pragma once
 
 #include <string>
@@ -28,6 +28,14 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
                      std::string* error);
 
 #if defined(TARVOLA_HAVE_OIIO)
+// The OpenImageIO library's file name, and the number of the interface between it and the host:
+// a library of another build (another HostDocument) is refused. Its entry points are
+// TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below.
+constexpr char kHostImageLibraryFile[] = "tarvola-host-images.so";
+constexpr int32_t kHostImageInterface = 1;
+
+// OpenImageIO's reading and writing through that library; when it cannot be loaded, false with
+// the reason and where it belongs.
 bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error);
 bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
                    std::string* error);

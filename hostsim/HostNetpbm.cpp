@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "hostsim/HostImageFile.h"
 
@@ -21,51 +20,149 @@ std::string LowerExtension(const std::string& name)
     return ext;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error)
-{
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) {
-        *error = "cannot open the file";
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+// Files are read and written in blocks of this size; the pixel data goes straight between the
+// file and the document.
+constexpr size_t kBlockBytes = size_t(1) << 20;
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        *error = std::strerror(errno);
-        return false;
+// An open file being read: the header is parsed from a buffer that refills a block at a time,
+// and the pixel data is then read into its place.
+class InputFile {
+public:
+    ~InputFile()
+    {
+        if (file_)
+            std::fclose(file_);
     }
-    errno = 0;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int failure = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        failure = errno;
+
+    bool Open(const std::string& path, std::string* error)
+    {
+        file_ = std::fopen(path.c_str(), "rb");
+        if (!file_) {
+            *error = "cannot open the file";
+            return false;
+        }
+        std::error_code failure;
+        const std::filesystem::path name(path);
+        if (std::filesystem::is_regular_file(name, failure)) {
+            size_ = uint64_t(std::filesystem::file_size(name, failure));
+            if (!failure)
+                return true;
+        }
+        // A pipe or device tells no size: it is read whole first.
+        while (Refill()) {
+        }
+        size_ = buffer_.size();
+        return true;
     }
-    if (!written) {
-        *error = failure != 0 ? std::strerror(failure) : "cannot write the file";
-        return false;
+
+    // The byte at the cursor, refilling the buffer when it is used up; -1 at the end.
+    int Peek()
+    {
+        if (pos_ >= buffer_.size() && !Refill())
+            return -1;
+        return buffer_[pos_];
     }
-    return true;
-}
+    void Skip() { ++pos_; }
+
+    // Bytes from the cursor to the end of the file.
+    uint64_t Remaining() const { return size_ - std::min<uint64_t>(size_, consumedBefore_ + pos_); }
+
+    // Reads count bytes at the cursor into out; false when the file ends first.
+    bool Read(uint8_t* out, size_t count)
+    {
+        const size_t buffered = std::min(count, buffer_.size() - std::min(pos_, buffer_.size()));
+        if (buffered > 0)
+            std::memcpy(out, buffer_.data() + pos_, buffered);
+        pos_ += buffered;
+        size_t done = buffered;
+        while (done < count) {
+            const size_t got = std::fread(out + done, 1, count - done, file_);
+            if (got == 0)
+                return false;
+            done += got;
+            consumedBefore_ += got;
+        }
+        return true;
+    }
+
+private:
+    bool Refill()
+    {
+        consumedBefore_ += pos_;
+        buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(std::min(pos_, buffer_.size())));
+        pos_ = 0;
+        const size_t old = buffer_.size();
+        buffer_.resize(old + kBlockBytes);
+        const size_t got = std::fread(buffer_.data() + old, 1, kBlockBytes, file_);
+        buffer_.resize(old + got);
+        return got > 0;
+    }
+
+    std::FILE* file_ = nullptr;
+    std::vector<uint8_t> buffer_;
+    size_t pos_ = 0;
+    uint64_t consumedBefore_ = 0;  // file bytes before the buffer's first
+    uint64_t size_ = 0;
+};
+
+// A file being written: a failed write is remembered with the system's reason.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb"))
+    {
+        if (!file_)
+            failure_ = errno != 0 ? errno : EIO;
+    }
+    ~OutputFile()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+
+    void Write(const void* bytes, size_t count)
+    {
+        if (!file_ || failure_ != 0 || count == 0)
+            return;
+        errno = 0;
+        if (std::fwrite(bytes, 1, count, file_) != count)
+            failure_ = errno != 0 ? errno : EIO;
+    }
+    void Write(const std::string& text) { Write(text.data(), text.size()); }
+
+    bool Close(std::string* error)
+    {
+        if (file_) {
+            errno = 0;
+            if (std::fclose(file_) != 0 && failure_ == 0)
+                failure_ = errno != 0 ? errno : EIO;
+            file_ = nullptr;
+        }
+        if (failure_ != 0) {
+            *error = std::strerror(failure_);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file_;
+    int failure_ = 0;
+};
 
 // A cursor over a Netpbm header: whitespace-separated tokens with '#' comments.
 struct HeaderReader {
-    const std::vector<uint8_t>& bytes;
-    size_t pos = 0;
+    InputFile& file;
 
     void SkipSpace()
     {
-        while (pos < bytes.size()) {
-            if (bytes[pos] == '#') {
-                while (pos < bytes.size() && bytes[pos] != '\n')
-                    ++pos;
-            } else if (std::isspace(bytes[pos])) {
-                ++pos;
+        for (int c = file.Peek(); c >= 0; c = file.Peek()) {
+            if (c == '#') {
+                while (c >= 0 && c != '\n') {
+                    file.Skip();
+                    c = file.Peek();
+                }
+            } else if (std::isspace(c)) {
+                file.Skip();
             } else {
                 break;
             }
@@ -76,8 +173,10 @@ struct HeaderReader {
     {
         SkipSpace();
         std::string token;
-        while (pos < bytes.size() && !std::isspace(bytes[pos]) && token.size() < 64)
-            token.push_back(char(bytes[pos++]));
+        for (int c = file.Peek(); c >= 0 && !std::isspace(c) && token.size() < 64; c = file.Peek()) {
+            token.push_back(char(c));
+            file.Skip();
+        }
         return token;
     }
 
@@ -99,46 +198,51 @@ struct HeaderReader {
     // The single whitespace byte that ends the header.
     bool EndOfHeader()
     {
-        if (pos >= bytes.size() || !std::isspace(bytes[pos]))
+        const int c = file.Peek();
+        if (c < 0 || !std::isspace(c))
             return false;
-        ++pos;
+        file.Skip();
         return true;
     }
 };
 
 // True when the data after the header holds width x height x samples values of the given size,
 // tested before anything is allocated.
-bool DataCovers(const HeaderReader& header, int64_t width, int64_t height, int64_t samples, int64_t sampleBytes)
+bool DataCovers(const InputFile& file, int64_t width, int64_t height, int64_t samples, int64_t sampleBytes)
 {
     if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide)
         return false;
-    return uint64_t(width) * uint64_t(height) * uint64_t(samples) * uint64_t(sampleBytes) <=
-           uint64_t(header.bytes.size() - header.pos);
+    return uint64_t(width) * uint64_t(height) * uint64_t(samples) * uint64_t(sampleBytes) <= file.Remaining();
 }
 
-// Fills an integer document from samples of the given maxval, big-endian when two bytes; the
-// caller has made sure that the data covers the document.
-void FillIntegerSamples(HostDocument* doc, const uint8_t* data, int64_t maxval)
+// Reads an integer document's samples of the given maxval (big-endian when two bytes) into
+// place and converts them there; the caller has made sure that the data covers the document.
+bool ReadIntegerSamples(InputFile& file, HostDocument* doc, int64_t maxval, std::string* error)
 {
+    if (!file.Read(doc->pixels.data(), doc->pixels.size())) {
+        *error = "the pixel data is truncated";
+        return false;
+    }
     const size_t count = doc->pixels.size() / size_t(HostDocumentSampleBytes(*doc));
+    uint8_t* data = doc->pixels.data();
     if (doc->depth == 8) {
-        if (maxval == 255) {
-            std::memcpy(doc->pixels.data(), data, count);
-            return;
-        }
+        if (maxval == 255)
+            return true;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t v = std::min<uint32_t>(data[i], uint32_t(maxval));
-            doc->pixels[i] = uint8_t((v * 255u + uint32_t(maxval / 2)) / uint32_t(maxval));
+            data[i] = uint8_t((v * 255u + uint32_t(maxval / 2)) / uint32_t(maxval));
         }
-        return;
+        return true;
     }
+    const uint16_t* full = HostSample16FromFileTable();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t v = std::min<uint32_t>(uint32_t(data[2 * i]) << 8 | data[2 * i + 1], uint32_t(maxval));
         const uint16_t sample =
-            maxval == 65535 ? HostSample16FromFile(uint16_t(v))
+            maxval == 65535 ? full[v]
                             : uint16_t((uint64_t(v) * kHostFull16 + uint64_t(maxval / 2)) / uint64_t(maxval));
-        std::memcpy(doc->pixels.data() + 2 * i, &sample, 2);
+        std::memcpy(data + 2 * i, &sample, 2);
     }
+    return true;
 }
 
 bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error)
@@ -152,16 +256,15 @@ bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* 
         *error = "unsupported sample range";
         return false;
     }
-    if (!DataCovers(header, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1)) {
+    if (!DataCovers(header.file, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1)) {
         *error = "the pixel data is truncated or the size is unsupported";
         return false;
     }
-    if (!HostDocumentCreate(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, maxval > 255 ? 16 : 8)) {
+    if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, maxval > 255 ? 16 : 8)) {
         *error = "unsupported image size";
         return false;
     }
-    FillIntegerSamples(doc, header.bytes.data() + header.pos, maxval);
-    return true;
+    return ReadIntegerSamples(header.file, doc, maxval, error);
 }
 
 bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
@@ -188,14 +291,13 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
         }
     }
     if (!header.EndOfHeader() || depth < 1 || depth > 4 || maxval < 1 || maxval > 65535 ||
-        !DataCovers(header, width, height, depth, maxval > 255 ? 2 : 1) ||
-        !HostDocumentCreate(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,
+        !DataCovers(header.file, width, height, depth, maxval > 255 ? 2 : 1) ||
+        !HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,
                             maxval > 255 ? 16 : 8)) {
         *error = "unsupported PAM image";
         return false;
     }
-    FillIntegerSamples(doc, header.bytes.data() + header.pos, maxval);
-    return true;
+    return ReadIntegerSamples(header.file, doc, maxval, error);
 }
 
 bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error)
@@ -212,31 +314,29 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         *error = "bad PFM header";
         return false;
     }
-    if (!DataCovers(header, width, height, rgb ? 3 : 1, 4) ||
-        !HostDocumentCreate(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, 32)) {
+    if (!DataCovers(header.file, width, height, rgb ? 3 : 1, 4) ||
+        !HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, 32)) {
         *error = "the pixel data is truncated or the size is unsupported";
         return false;
     }
     const bool bigEndian = scale > 0.0;
     const size_t rowBytes = HostDocumentRowBytes(*doc);
-    // PFM stores rows bottom to top.
-    for (int32_t y = 0; y < doc->height; ++y) {
-        const uint8_t* src = header.bytes.data() + header.pos + size_t(doc->height - 1 - y) * rowBytes;
-        uint8_t* dst = doc->pixels.data() + size_t(y) * rowBytes;
+    // PFM stores rows bottom to top: each file row is read into its own place.
+    for (int32_t y = doc->height - 1; y >= 0; --y) {
+        uint8_t* row = doc->pixels.data() + size_t(y) * rowBytes;
+        if (!header.file.Read(row, rowBytes)) {
+            *error = "the pixel data is truncated";
+            return false;
+        }
         for (size_t i = 0; i < rowBytes; i += 4) {
-            const uint32_t v = bigEndian ? uint32_t(src[i]) << 24 | uint32_t(src[i + 1]) << 16 |
-                                               uint32_t(src[i + 2]) << 8 | src[i + 3]
-                                         : uint32_t(src[i + 3]) << 24 | uint32_t(src[i + 2]) << 16 |
-                                               uint32_t(src[i + 1]) << 8 | src[i];
-            std::memcpy(dst + i, &v, 4);
+            const uint32_t v = bigEndian ? uint32_t(row[i]) << 24 | uint32_t(row[i + 1]) << 16 |
+                                               uint32_t(row[i + 2]) << 8 | row[i + 3]
+                                         : uint32_t(row[i + 3]) << 24 | uint32_t(row[i + 2]) << 16 |
+                                               uint32_t(row[i + 1]) << 8 | row[i];
+            std::memcpy(row + i, &v, 4);
         }
     }
     return true;
-}
-
-void AppendText(std::vector<uint8_t>* bytes, const std::string& text)
-{
-    bytes->insert(bytes->end(), text.begin(), text.end());
 }
 
 }  // namespace
@@ -249,10 +349,10 @@ bool HostNetpbmHandles(const std::string& formatName)
 
 bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* error)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error))
+    InputFile file;
+    if (!file.Open(path, error))
         return false;
-    HeaderReader header{bytes};
+    HeaderReader header{file};
     const std::string magic = header.Token();
     if (magic == "P5" || magic == "P6")
         return ReadPgmPpm(header, magic == "P6", doc, error);
@@ -272,53 +372,58 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
         *error = pfm ? "PFM holds float images only" : "a float image is written as .pfm";
         return false;
     }
+    if (pfm && doc.hasAlpha) {
+        *error = "PFM holds no transparency";
+        return false;
+    }
     const int32_t planes = HostDocumentPlanes(doc);
-    const size_t samples = size_t(doc.width) * size_t(doc.height) * size_t(planes);
-    std::vector<uint8_t> bytes;
     const std::string size = std::to_string(doc.width) + " " + std::to_string(doc.height);
+    const size_t rowBytes = HostDocumentRowBytes(doc);
+    OutputFile file(path);
     if (pfm) {
-        if (doc.hasAlpha) {
-            *error = "PFM holds no transparency";
-            return false;
-        }
-        AppendText(&bytes, std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n");
-        const size_t rowBytes = HostDocumentRowBytes(doc);
-        const size_t start = bytes.size();
-        bytes.resize(start + rowBytes * size_t(doc.height));
-        for (int32_t y = 0; y < doc.height; ++y) {
-            const uint8_t* src = doc.pixels.data() + size_t(doc.height - 1 - y) * rowBytes;
-            uint8_t* dst = bytes.data() + start + size_t(y) * rowBytes;
+        file.Write(std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n");
+        // Little-endian rows, bottom to top.
+        std::vector<uint8_t> row(rowBytes);
+        for (int32_t y = doc.height - 1; y >= 0; --y) {
+            const uint8_t* src = doc.pixels.data() + size_t(y) * rowBytes;
             for (size_t i = 0; i < rowBytes; i += 4) {
                 uint32_t v;
                 std::memcpy(&v, src + i, 4);
-                dst[i] = uint8_t(v);
-                dst[i + 1] = uint8_t(v >> 8);
-                dst[i + 2] = uint8_t(v >> 16);
-                dst[i + 3] = uint8_t(v >> 24);
+                row[i] = uint8_t(v);
+                row[i + 1] = uint8_t(v >> 8);
+                row[i + 2] = uint8_t(v >> 16);
+                row[i + 3] = uint8_t(v >> 24);
             }
+            file.Write(row.data(), rowBytes);
         }
-        return WriteWholeFile(path, bytes, error);
+        return file.Close(error);
     }
     const char* maxval = doc.depth == 16 ? "65535" : "255";
     if (doc.hasAlpha) {
-        AppendText(&bytes, "P7\nWIDTH " + std::to_string(doc.width) + "\nHEIGHT " + std::to_string(doc.height) +
-                               "\nDEPTH " + std::to_string(planes) + "\nMAXVAL " + maxval + "\nTUPLTYPE " +
-                               (doc.colorPlanes == 3 ? "RGB_ALPHA" : "GRAYSCALE_ALPHA") + "\nENDHDR\n");
+        file.Write("P7\nWIDTH " + std::to_string(doc.width) + "\nHEIGHT " + std::to_string(doc.height) + "\nDEPTH " +
+                   std::to_string(planes) + "\nMAXVAL " + maxval + "\nTUPLTYPE " +
+                   (doc.colorPlanes == 3 ? "RGB_ALPHA" : "GRAYSCALE_ALPHA") + "\nENDHDR\n");
     } else {
-        AppendText(&bytes, std::string(doc.colorPlanes == 3 ? "P6\n" : "P5\n") + size + "\n" + maxval + "\n");
+        file.Write(std::string(doc.colorPlanes == 3 ? "P6\n" : "P5\n") + size + "\n" + maxval + "\n");
     }
-    const size_t start = bytes.size();
     if (doc.depth == 8) {
-        bytes.insert(bytes.end(), doc.pixels.begin(), doc.pixels.end());
-    } else {
-        bytes.resize(start + 2 * samples);
-        for (size_t i = 0; i < samples; ++i) {
-            uint16_t sample;
-            std::memcpy(&sample, doc.pixels.data() + 2 * i, 2);
-            const uint16_t v = HostSample16ToFile(sample);
-            bytes[start + 2 * i] = uint8_t(v >> 8);
-            bytes[start + 2 * i + 1] = uint8_t(v);
-        }
+        file.Write(doc.pixels.data(), doc.pixels.size());
+        return file.Close(error);
     }
-    return WriteWholeFile(path, bytes, error);
+    // Big-endian samples of the full 16-bit range, a block at a time.
+    const uint16_t* toFile = HostSample16ToFileTable();
+    const size_t samples = doc.pixels.size() / 2;
+    std::vector<uint8_t> block(std::min(kBlockBytes, samples * 2));
+    for (size_t first = 0; first < samples; first += block.size() / 2) {
+        const size_t count = std::min(block.size() / 2, samples - first);
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t sample;
+            std::memcpy(&sample, doc.pixels.data() + 2 * (first + i), 2);
+            const uint16_t v = toFile[std::min<uint32_t>(sample, uint32_t(kHostFull16))];
+            block[2 * i] = uint8_t(v >> 8);
+            block[2 * i + 1] = uint8_t(v);
+        }
+        file.Write(block.data(), count * 2);
+    }
+    return file.Close(error);
 }

@@ -12,6 +12,11 @@ struct HostModule {
     PluginMainProc entry = nullptr;
 };
 
+// Loads a shared library; null with the system's reason in *error when it cannot.
+void* HostLibraryLoad(const std::string& path, std::string* error);
+// An entry point of a loaded library, or null.
+void* HostLibraryFind(void* library, const char* name);
+
 // Loads the module at path and finds PluginMain; on failure a short reason in *error.
 bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error);
 void HostModuleUnload(HostModule* module);

@@ -11,15 +11,27 @@
 
 #include "hostsim/HostPlatform.h"
 
-bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+void* HostLibraryLoad(const std::string& path, std::string* error)
 {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
-        *error = reason ? reason : "cannot load the module";
-        return false;
+        *error = reason ? reason : "cannot load the library";
     }
-    void* entry = dlsym(library, "PluginMain");
+    return library;
+}
+
+void* HostLibraryFind(void* library, const char* name)
+{
+    return dlsym(library, name);
+}
+
+bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+{
+    void* library = HostLibraryLoad(path, error);
+    if (!library)
+        return false;
+    void* entry = HostLibraryFind(library, "PluginMain");
     if (!entry) {
         dlclose(library);
         *error = "the module has no PluginMain";

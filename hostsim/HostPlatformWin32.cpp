@@ -21,21 +21,32 @@ std::string LastErrorText()
 
 }  // namespace
 
-bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+void* HostLibraryLoad(const std::string& path, std::string* error)
 {
     HMODULE library = LoadLibraryW(Widen(path).c_str());
-    if (!library) {
+    if (!library)
         *error = LastErrorText();
+    return library;
+}
+
+void* HostLibraryFind(void* library, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+{
+    void* library = HostLibraryLoad(path, error);
+    if (!library)
         return false;
-    }
-    FARPROC entry = GetProcAddress(library, "PluginMain");
+    void* entry = HostLibraryFind(library, "PluginMain");
     if (!entry) {
-        FreeLibrary(library);
+        FreeLibrary(static_cast<HMODULE>(library));
         *error = "the module has no PluginMain";
         return false;
     }
     module->library = library;
-    module->entry = reinterpret_cast<PluginMainProc>(reinterpret_cast<void*>(entry));
+    module->entry = reinterpret_cast<PluginMainProc>(entry);
     return true;
 }
 

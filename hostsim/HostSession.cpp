@@ -3,6 +3,7 @@
 #include "hostsim/HostSession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -237,8 +238,8 @@ OSErr ThunkPutText(PIWriteDescriptor token, FourCC key, Handle value)
 
 }  // namespace
 
-HostSession::HostSession(PluginMainProc entry, const HostDocument& document, const HostConfig& config)
-    : entry_(entry), document_(document), config_(config)
+HostSession::HostSession(PluginMainProc entry, HostDocument document, const HostConfig& config)
+    : entry_(entry), document_(std::move(document)), config_(config)
 {
     BuildRecord();
     Activate();

@@ -43,6 +43,10 @@ struct HostConfig {
     OSErr colorServicesResult = kNoErr;
     RGBColor colorServicesAnswer = {65535, 0, 0};
     int32_t maxContinueCalls = 1000000;
+    // The input and mask are handed over where they lie in the document (row bytes the
+    // document's) whenever a request asks for whole pixels inside it at full rate, as a host hands
+    // its own tiles; otherwise, and when this is off, they are copied into buffers of their own.
+    bool lendDocument = true;
 };
 
 struct HostCounters {
@@ -105,18 +109,22 @@ struct HostBufferRecord {
     int32_t locks = 0;
 };
 
-// The host's view of one request: where the served buffer lies in document coordinates.
+// The host's view of one request: where the served planes lie in document coordinates, and
+// their memory: the buffer, or the document's own where it is lent.
 struct HostServedPlanes {
     VRect rect = {0, 0, 0, 0};
     int16_t loPlane = 0;
     int16_t hiPlane = -1;
     int32_t rowBytes = 0;
+    uint8_t* data = nullptr;  // null when nothing is served
     std::vector<uint8_t> buffer;
 };
 
 class HostSession {
 public:
-    HostSession(PluginMainProc entry, const HostDocument& document, const HostConfig& config = HostConfig());
+    // The session keeps its own document: a caller that has no more use for its document hands
+    // it over (std::move) instead of having it copied.
+    HostSession(PluginMainProc entry, HostDocument document, const HostConfig& config = HostConfig());
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -190,7 +198,7 @@ private:
     OSErr ServeRequest(AdvanceRequest* logEntry);
     void StoreOutput();
     OSErr ServePlanes(HostServedPlanes* served, const VRect& rect, int16_t loPlane, int16_t hiPlane, Fixed rate,
-                      int16_t padding, bool mask);
+                      int16_t padding, bool mask, bool mayLend);
     HostHandleRecord* FindHandle(Handle handle) const;
     HostBufferRecord* FindBuffer(BufferID id) const;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/HostDescriptor.h"
@@ -234,7 +235,7 @@ int Run(const Options& options)
     {
         HostConfig config;
         config.playInfo = options.dialog ? kPlayDisplay : kPlayDontDisplay;
-        HostSession session(module.entry, doc, config);
+        HostSession session(module.entry, std::move(doc), config);
         // A descriptor is always handed over, so that a run starts from the module's defaults
         // and the given keys, as a recorded action plays back.
         session.SetDescriptor(options.settings);
