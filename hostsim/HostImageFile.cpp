@@ -65,14 +65,17 @@ struct ImageLibrary {
 ImageLibrary Load()
 {
     ImageLibrary found;
-    // Beside the program first, as it is installed; then where the build made it, for the
-    // build's own programs.
+    // Beside the program, as it is installed; a program of the build's own tree (its tests)
+    // also where the build made it.
     std::vector<std::string> places;
     const std::string folder = HostExecutableFolder();
     if (!folder.empty())
         places.push_back((std::filesystem::path(folder) / kHostImageLibraryFile).string());
 #if defined(TARVOLA_IMAGE_LIBRARY_BUILT)
-    places.push_back(TARVOLA_IMAGE_LIBRARY_BUILT);
+    const std::filesystem::path built(TARVOLA_IMAGE_LIBRARY_BUILT);
+    const std::filesystem::path inTree = std::filesystem::path(folder).lexically_relative(built.parent_path());
+    if (!folder.empty() && !inTree.empty() && *inTree.begin() != "..")
+        places.push_back(built.string());
 #endif
     std::string reason = "not found";
     for (const std::string& place : places) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ScriptedModule.h"
 
@@ -83,6 +84,72 @@ TEST_F(HostAdvanceTest, ServesRequestedRectanglesPlanesRatesAndPaddings)
         EXPECT_GE(rowBytes, (c.rect.right - c.rect.left) * (c.hi - c.lo + 1));
         const double expected = c.docX < 0 ? c.padValue : HostDocumentGetSample(doc, c.docX, c.docY, c.lo + c.probeK);
         EXPECT_EQ(got, expected);
+    }
+}
+
+// The input and the mask are the document's own memory where a request asks for whole pixels
+// (every plane; the mask has one) inside the document at full rate, and copies otherwise; either
+// way the module sees the same samples.
+TEST_F(HostAdvanceTest, LendsTheDocumentOnlyForWholePixelsInsideAtFullRate)
+{
+    const struct {
+        const char* name;
+        VRect rect;
+        int16_t lo, hi;
+        Fixed rate;
+        bool inLent, maskLent;
+    } cases[] = {
+        {"whole image", {0, 0, 5, 7}, 0, 3, 1 << 16, true, true},
+        {"inside", {1, 2, 4, 6}, 0, 3, 1 << 16, true, true},
+        {"colour planes only", {1, 2, 4, 6}, 0, 2, 1 << 16, false, true},
+        {"rate 2", {0, 0, 2, 3}, 0, 3, 2 << 16, false, false},
+        {"across the edge", {-1, 5, 3, 9}, 0, 3, 1 << 16, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> seen[2];
+        for (const bool lend : {true, false}) {
+            HostDocument doc = PatternDocument(7, 5, 3, true, 16);
+            doc.mask.assign(35, 0);
+            for (size_t i = 0; i < doc.mask.size(); ++i)
+                doc.mask[i] = uint8_t(i * 7);
+            HostConfig config;
+            config.lendDocument = lend;
+            HostSession* session = nullptr;
+            gModuleScript = [&](int16_t selector, FilterRecord* r, intptr_t*, int16_t*) {
+                if (selector != kSelectorStart)
+                    return;
+                r->bigDocumentData->PluginUsing32BitCoordinates = 1;
+                r->bigDocumentData->inRect32 = r->bigDocumentData->maskRect32 = c.rect;
+                r->inLoPlane = c.lo;
+                r->inHiPlane = c.hi;
+                r->inputRate = r->maskRate = c.rate;
+                r->inputPadding = r->maskPadding = kPaddingEdgeReplication;
+                ASSERT_EQ(r->advanceState(), kNoErr);
+                const HostDocument& held = session->Document();
+                const auto* in = static_cast<const uint8_t*>(r->inData);
+                const auto* mask = static_cast<const uint8_t*>(r->maskData);
+                const bool inLent = in >= held.pixels.data() && in < held.pixels.data() + held.pixels.size();
+                const bool maskLent = mask >= held.mask.data() && mask < held.mask.data() + held.mask.size();
+                EXPECT_EQ(inLent, lend && c.inLent);
+                EXPECT_EQ(maskLent, lend && c.maskLent);
+                if (inLent) {
+                    EXPECT_EQ(size_t(r->inRowBytes), HostDocumentRowBytes(held));
+                }
+                const int32_t stride = c.hi - c.lo + 1;
+                for (int32_t y = 0; y < c.rect.bottom - c.rect.top; ++y)
+                    for (int32_t x = 0; x < c.rect.right - c.rect.left; ++x) {
+                        for (int32_t k = 0; k < stride; ++k)
+                            seen[lend].push_back(ServedSample(in, r->inRowBytes, 16, stride, y, x, k));
+                        seen[lend].push_back(ServedSample(mask, r->maskRowBytes, 8, 1, y, x, 0));
+                    }
+            };
+            HostSession played(ScriptedPluginMain, doc, config);
+            session = &played;
+            EXPECT_EQ(played.CallSelector(kSelectorStart), kNoErr);
+        }
+        EXPECT_FALSE(seen[0].empty());
+        EXPECT_EQ(seen[0], seen[1]);
     }
 }
 

@@ -2,9 +2,13 @@
 // writer and reader, OpenImageIO reading what we write, and the 16-bit scale conversion.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ScriptedModule.h"
 #include "hostsim/HostImageFile.h"
@@ -94,6 +98,82 @@ TEST(HostImageFile, SixteenBitScaleConvertsWithRounding)
         ASSERT_EQ(HostSample16FromFile(HostSample16ToFile(uint16_t(v))), v);
     EXPECT_EQ(HostSample16ToFile(32768), 65535);
     EXPECT_EQ(HostSample16ToFile(40000), 65535);  // beyond full scale is clamped
+}
+
+// Files that do not fit one read block, each written here byte by byte: a 16-bit PGM holding every
+// file value (compared with the scale conversion), a header whose comment is longer than a block,
+// a big-endian PFM stored bottom row first, the same PPM through a pipe (which tells no size), and
+// a large file cut short.
+TEST(HostImageFile, ReadsFilesLargerThanABlock)
+{
+    auto pixel16 = [](int32_t x, int32_t y) { return uint16_t((x + y * 1024) % 65536 * 7 % 65536); };
+    std::string every16 = "P5\n1024 640\n65535\n";
+    for (int32_t y = 0; y < 640; ++y)
+        for (int32_t x = 0; x < 1024; ++x)
+            every16 += {char(pixel16(x, y) >> 8), char(pixel16(x, y) & 255)};
+    const std::string longComment = "P6\n# " + std::string(1536 * 1024, 'c') + "\n3 2\n255\nABCDEFGHIJKLMNOPQR";
+    auto sample32 = [](int32_t x, int32_t y, int32_t k) { return float(x * 3 + k) / 7.0f - float(y) * 0.25f; };
+    std::string bigEndianPfm = "PF\n300 300\n1.0\n";
+    for (int32_t fileRow = 0; fileRow < 300; ++fileRow)
+        for (int32_t x = 0; x < 300; ++x)
+            for (int32_t k = 0; k < 3; ++k) {
+                const float v = sample32(x, 299 - fileRow, k);
+                uint32_t bits;
+                std::memcpy(&bits, &v, 4);
+                bigEndianPfm += {char(bits >> 24), char(bits >> 16), char(bits >> 8), char(bits)};
+            }
+    const std::string cutShort = "P5\n2000 1000\n255\n" + std::string(1500 * 1000, 'x');
+
+    const struct {
+        const char* name;
+        const std::string& content;
+        bool throughPipe;
+        bool reads;
+    } cases[] = {
+        {"every 16-bit value", every16, false, true},
+        {"a comment longer than a block", longComment, false, true},
+        {"big-endian PFM", bigEndianPfm, false, true},
+        {"every 16-bit value through a pipe", every16, true, true},
+        {"cut short", cutShort, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath(std::string("large-") + c.name + (c.content[1] == 'F' ? ".pfm" : ".pnm"));
+        std::filesystem::remove(path);
+        std::thread writer;
+        if (c.throughPipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            writer = std::thread([&] { std::ofstream(path, std::ios::binary) << c.content; });
+        } else {
+            std::ofstream(path, std::ios::binary) << c.content;
+        }
+        HostDocument doc;
+        std::string error;
+        const bool read = HostImageRead(path, &doc, &error);
+        if (writer.joinable())
+            writer.join();
+        std::filesystem::remove(path);
+        ASSERT_EQ(read, c.reads) << error;
+        if (!c.reads) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        if (c.content == longComment) {
+            ASSERT_EQ(doc.pixels.size(), 18u);
+            EXPECT_EQ(std::string(doc.pixels.begin(), doc.pixels.end()), "ABCDEFGHIJKLMNOPQR");
+        } else if (c.content == every16) {
+            ASSERT_EQ(doc.depth, 16);
+            for (int32_t y = 0; y < 640; ++y)
+                for (int32_t x = 0; x < 1024; ++x)
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, 0), HostSample16FromFile(pixel16(x, y))) << x << "," << y;
+        } else {
+            ASSERT_EQ(doc.depth, 32);
+            for (int32_t y = 0; y < 300; ++y)
+                for (int32_t x = 0; x < 300; ++x)
+                    for (int32_t k = 0; k < 3; ++k)
+                        ASSERT_EQ(HostDocumentGetSample(doc, x, y, k), sample32(x, y, k)) << x << "," << y;
+        }
+    }
 }
 
 #if defined(TARVOLA_HAVE_OIIO)

@@ -52,11 +52,12 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Runs tarvola-host with the arguments (each quoted for the shell).
-    RunResult Run(const std::vector<std::string>& args, const std::string& tag = "run") const
+    // Runs tarvola-host (or the program given) with the arguments (each quoted for the shell).
+    RunResult Run(const std::vector<std::string>& args, const std::string& tag = "run",
+                  const std::string& program = TARVOLA_HOST_PATH) const
     {
         // The module keeps its cached settings in the temporary folder: keep them in the test's.
-        std::string command = "TMPDIR=" + Quote(dir_.string()) + " " + Quote(TARVOLA_HOST_PATH);
+        std::string command = "TMPDIR=" + Quote(dir_.string()) + " " + Quote(program);
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         const std::string errors = Path(tag + ".stderr");
@@ -410,6 +411,65 @@ TEST_F(TarvolaHostCli, FindsTheModuleBesideItself)
         GTEST_SKIP() << "the module is not built beside the host";
     const RunResult run = Run({input_, Path("out.ppm")});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// OpenImageIO is no part of the program's start: its library is loaded for the formats that need
+// it, from beside the program. A copy of the program without it still reads and writes Netpbm
+// files, and says what is missing for the others; a file of that name that is no such library
+// is named as the cause; the library put beside the copy serves it.
+TEST_F(TarvolaHostCli, LoadsOpenImageIOOnlyForFormatsThatNeedIt)
+{
+    FILE* pipe = popen(("readelf -d " + Quote(TARVOLA_HOST_PATH)).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dynamic;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        dynamic.append(chunk, got);
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_NE(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("OpenImageIO"), std::string::npos) << dynamic;
+
+    const fs::path alone = dir_ / "alone";
+    fs::create_directories(alone);
+    const std::string program = (alone / "tarvola-host").string();
+    fs::copy_file(TARVOLA_HOST_PATH, program);
+    std::string error;
+    const std::string png = Path("in.png");
+    ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, false, 8), png, png, &error)) << error;
+    const std::string module = TARVOLA_MODULE_PATH;
+    const fs::path helper = fs::path(program).parent_path() / kHostImageLibraryFile;
+    const struct {
+        const char* name;
+        const char* besideIt;  // "": nothing; "text": a text file of the library's name; "library"
+        std::string input, output;
+        const char* mentions;  // null: the run succeeds
+    } cases[] = {
+        {"Netpbm without the library", "", input_, Path("out.ppm"), nullptr},
+        {"PNG output without the library", "", input_, Path("out.png"), "needs tarvola-host-images.so"},
+        {"PNG input without the library", "", png, Path("out.ppm"), "needs tarvola-host-images.so"},
+        {"a text file in its place", "text", png, Path("out.ppm"), "tarvola-host-images.so"},
+        {"the library beside the program", "library", png, Path("out.png"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(helper);
+        if (std::string(c.besideIt) == "text")
+            std::ofstream(helper) << "plain text";
+        else if (std::string(c.besideIt) == "library")
+            fs::copy_file(fs::path(TARVOLA_HOST_PATH).parent_path() / kHostImageLibraryFile, helper);
+        fs::remove(c.output);
+        const RunResult run = Run({"--module", module, c.input, c.output}, "alone", program);
+        if (!c.mentions) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            HostDocument out;
+            EXPECT_TRUE(HostImageRead(c.output, &out, &error)) << error;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_FALSE(fs::exists(c.output));
+    }
 }
 
 TEST_F(TarvolaHostCli, ErrorsEndWithOneLineAndNoOutput)
