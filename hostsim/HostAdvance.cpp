@@ -176,7 +176,8 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
         return kFilterBadParameters;
 
     served->rowBytes = int32_t(rowBytes);
-    served->buffer.assign(size_t(rowBytes * height), 0);
+    // Each byte is written below once: the pixels, zero where nothing is served, the slack.
+    served->buffer.resize(size_t(rowBytes * height));
     served->data = served->buffer.data();
     uint8_t pad[16];  // at most four planes of four bytes
     const bool padded = padding >= 0;
@@ -188,11 +189,14 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
     const bool wholePixels = size_t(pixelBytes) == docPixelBytes;
     for (int64_t y = 0; y < height; ++y) {
         uint8_t* dst = served->buffer.data() + size_t(y) * size_t(rowBytes);
+        std::memset(dst + width * pixelBytes, 0, size_t(rowBytes - width * pixelBytes));
         const int32_t docY = rows[size_t(y)];
         if (docY < 0) {
             if (padded)
                 for (int64_t x = 0; x < width; ++x)
                     std::memcpy(dst + x * pixelBytes, pad, size_t(pixelBytes));
+            else
+                std::memset(dst, 0, size_t(width * pixelBytes));
             continue;
         }
         const uint8_t* docRow = docBase + size_t(docY) * docRowBytes + planeOffset;
@@ -202,6 +206,8 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
             if (docX < 0) {
                 if (padded)
                     std::memcpy(dst + x * pixelBytes, pad, size_t(pixelBytes));
+                else
+                    std::memset(dst + x * pixelBytes, 0, size_t(pixelBytes));
                 ++x;
                 continue;
             }

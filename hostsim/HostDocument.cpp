@@ -45,6 +45,8 @@ void HostPixelMemoryFree(void* memory, size_t bytes)
         std::free(memory);
         return;
     }
+#else
+    (void)bytes;
 #endif
     ::operator delete(memory);
 }

@@ -117,7 +117,7 @@ struct HostServedPlanes {
     int16_t hiPlane = -1;
     int32_t rowBytes = 0;
     uint8_t* data = nullptr;  // null when nothing is served
-    std::vector<uint8_t> buffer;
+    HostPixelStore buffer;    // every byte written at each request, the slack zeroed
 };
 
 class HostSession {
