@@ -316,7 +316,12 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
     SolidKindInfo info;
     GetSolidKindInfo(code, &info);
     BuildNetCached(code, record.get(), 1.0f, 0.0f, 0, 0.0f, info.layout, 0, nullptr, 1);
-    ASSERT_EQ(record->errorCode, kSolidErrorNone);
+    // The rinds leave out the triangles whose corners meet at their poles, and say so.
+    if (!IsProceduralKind(info.kind))
+        ASSERT_EQ(record->errorCode, kSolidErrorNone);
+    else
+        ASSERT_TRUE(record->errorCode == kSolidErrorNone ||
+                    record->errorCode == kSolidErrorRepeatedCorner);
     FaceLookupState state;
     std::memset(&state, 0, sizeof state);
     BuildBandFaceList(record.get(), BandWindow{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0}, -1, &state);
@@ -338,8 +343,8 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
         const double phi = kPi / 2.0 + 2.0 * kPi * (j - 0.5) / n;
         const Complex ray =
             ComplexMul(ComplexMake(std::sin(phi), std::cos(phi)), ComplexMake(params.rotation.re, -params.rotation.im));
-        for (int32_t r = 1; r <= 60; ++r) {
-            const double radius = 0.8 * r / 60.0;
+        for (int32_t r = 1; r <= 200; ++r) {
+            const double radius = 0.8 * r / 200.0;
             Vec3 a{}, b{};
             if (!petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(eps)), &a) ||
                 !petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(-eps)), &b))
@@ -357,6 +362,9 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
 INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
                          testing::Values(kOutputShurikenStar, kOutputAstercurve5,
                                          kOutputAstercurve7, kOutputAstercurve8,
-                                         kOutputPhenylCross));
+                                         kOutputPhenylCross, kOutputTrident, kOutputTrizag,
+                                         kOutputShark3, kOutputShark4, kOutputSunburst,
+                                         kOutputShard, kOutputStarburst, kOutputIsleOfMan,
+                                         kOutputQuatretat, kOutputRindPetals));
 
 }  // namespace

@@ -682,9 +682,15 @@ def shuriken_table(kind):
     return shape
 
 
-def zigzag_table(kind):
+ZIGZAG_UPPER = [((1.0, 0, 0), (0, 1.0, 0)), ((0, 1.0, 0), (0, 0, 1.0)), ((0, 0, 1.0), (1.0, 0, 0))]
+ZIGZAG_LOWER = [((-1.0, 0, 0), (0, -1.0, 0)), ((0, -1.0, 0), (0, 0, -1.0)),
+                ((0, 0, -1.0), (-1.0, 0, 0))]
+
+
+def zigzag_table(kind, upper=ZIGZAG_UPPER, lower=ZIGZAG_LOWER):
     """Six faces as diamonds in two rows of three, the rows half a diamond apart: the upper row
-    holds the faces about the corner (1, 1, 1), the lower the faces about its opposite. Each
+    holds the faces about the corner (1, 1, 1), the lower the faces about its opposite (each face
+    given by its normal and the cube direction its diamond's upper right edge points to). Each
     diamond keeps its own points (neighbours touch only at corners), and the last lower diamond
     gives its last four faces a copy of its centre. The monozag lays the upper row: its points run
     after the lower row's but for two inner points of the lower row, which end the table."""
@@ -692,9 +698,6 @@ def zigzag_table(kind):
     shape.mirror_x = True
     r2 = math.sqrt(2)
     diag = cmath.exp(1j * math.pi / 4)
-    upper = [((1.0, 0, 0), (0, 1.0, 0)), ((0, 1.0, 0), (0, 0, 1.0)), ((0, 0, 1.0), (1.0, 0, 0))]
-    lower = [((-1.0, 0, 0), (0, -1.0, 0)), ((0, -1.0, 0), (0, 0, -1.0)), ((0, 0, -1.0),
-                                                                          (-1.0, 0, 0))]
     rows = [(lower, -r2, [-2 * r2, 0.0, 2 * r2]), (upper, r2, [-3 * r2, -r2, r2])]
     firsts = []
     for faces, y, xs in rows:
@@ -718,6 +721,30 @@ def zigzag_table(kind):
         # the lower row's faces first, as the table lists the rows
         shape.loops = faces
     return shape
+
+
+def petal_half_turn(v):
+    """The half turn about the axis that the trizag's petals open about, in the cube's frame:
+    the tilt of kinds 46 and 64 and the trizag's petal base take the cube's edge midpoint
+    (0, -1, 1) / sqrt 2 to the pole of the petal's lune."""
+    return (-v[0], -v[2], -v[1])
+
+
+def trizag_table():
+    """The trizag's petals each open a half plane about the middle of the zigzag's bounds and find
+    it on the net: where two petals meet, a point just above the middle must show the half turn
+    (about the lune's pole) of the point as far below it. So the net is the zigzag's, with the
+    lower row the half turn of the upper row laid through the middle: the diamond at upper place
+    j shows the face the half turn makes of the diamond at lower place 2 - j, turned half round.
+    The upper row shows the faces about (-1, -1, -1), each laid so that its diamond touches the
+    next at the corner both show; then every petal's half plane is one piece of the sphere."""
+    upper = [((0, 0, -1.0), (-1.0, 0, 0)), ((0, -1.0, 0), (0, 0, -1.0)),
+             ((-1.0, 0, 0), (0, -1.0, 0))]
+    lower = []
+    for j in range(3):
+        n, u = upper[2 - j]
+        lower.append((petal_half_turn(n), tuple(-a for a in petal_half_turn(u))))
+    return zigzag_table(64, upper, lower)
 
 
 def waffle_table(kind):
@@ -858,6 +885,7 @@ TABLE = {
     43: (48, 37, (-4, 4, -4, 4)),
     57: (24, 30, (-3, 3, -2, 3)),
     46: (48, 55, (-5.6569, 4.2426, -2.8284, 2.8284)),
+    64: (48, 55, (-5.6569, 4.2426, -2.8284, 2.8284)),
     47: (24, 53, (-5.6569, 4.2426, -2.8284, 2.8284)),
     60: (96, 144, (-5, 5, -4, 12)),
     38: (24, 19, (-1.7321, 1.7321, -2, 1)),
@@ -892,6 +920,7 @@ BUILDERS = {
     43: lambda: shuriken_table(43),
     57: lambda: shuriken_table(57),
     46: lambda: zigzag_table(46),
+    64: trizag_table,
     47: lambda: zigzag_table(47),
     60: lambda: waffle_table(60),
     38: lambda: lee(38),
@@ -935,6 +964,9 @@ SEAM_TOLERANCE = {32: 1e-3, 34: 2.5e-3, 35: 1e-3}
 # monozag half of it.
 COVER = {24: 2.0, 57: 0.5, 47: 0.5}
 
+# The petal outputs drawn through a flat shape's net, whose petals must join.
+PETAL_OUTPUTS = {43: (145,), 36: (152, 153, 154), 64: (155,), 68: (166,)}
+
 # The cells show their faces only inside their Reuleaux triangles: the sampled cover misses a rim
 # of the sphere as wide as the samples along their arcs.
 COVER_TOLERANCE = {52: 0.4, 53: 0.4, 54: 0.4, 55: 0.4, 56: 0.4}
@@ -962,6 +994,11 @@ def check(kind, shape, verbose=False):
     if abs(r["area"] - cover) > slack or r["absolute"] - cover > 5e-3 or \
             abs(abs(r["area"]) - r["absolute"]) > 5e-3:
         problems.append("covers %.5f (absolute %.5f) of the sphere" % (r["area"], r["absolute"]))
+    for code in PETAL_OUTPUTS.get(kind, ()):
+        import flat_shape_petals as P
+        seam, where = P.petal_seams(P.Fitted(net, P.FIXED_BOUNDS.get(kind)), code)
+        if seam > 1e-4:
+            problems.append("output %d: petals part by %.2e at %s" % (code, seam, where))
     if kind in (52, 53, 54, 55, 56):
         touch = cell_touch(net)
         if touch > 1e-2:
@@ -992,14 +1029,15 @@ def cell_touch(net):
 
 
 # Kinds that read another kind's table, and the names the tables go by.
-SAME_TABLE = {51: 47, 61: 43, 62: 60, 63: 36, 64: 46}
+SAME_TABLE = {51: 47, 61: 43, 62: 60, 63: 36}
 SHARED_POINTS = {31: 30, 39: 38, 57: 43, 47: 46}
 NAMES = {24: "TetraTile", 30: "FiveStar", 31: "Pentagon", 32: "ThreeStar", 33: "Triangle",
          34: "Rhombus1", 35: "Rhombus2", 36: "SixStar", 37: "Hexagon", 38: "LeeTetrahedric",
          39: "RectangularTet", 40: "Pentalene", 41: "Naphthalene", 42: "Phenathene",
          43: "Shuriken", 46: "Zigzag", 47: "Monozag", 52: "Reuleaux1", 53: "Reuleaux2",
          54: "Reuleaux4", 55: "Reuleaux8", 56: "Octreleaux", 57: "Cross", 58: "AdamsDiamonds",
-         59: "Pointy", 60: "Waffle", 68: "PhenylCross", 69: "Anthracene", 70: "ConformalDodecahedron"}
+         59: "Pointy", 60: "Waffle", 64: "Trizag", 68: "PhenylCross", 69: "Anthracene",
+         70: "ConformalDodecahedron"}
 
 
 def number(x):
