@@ -32,7 +32,8 @@ const DrawnCase kOutputs[] = {
     {kOutputZigzag, 0.3},           {kOutputMonozag, 0.27, false}, {kOutputAdamsDiamonds, 0.4},
     {kOutputPointy, 0.11},          {kOutputShurikenStar, 0.2},    {kOutputWaffle, 0.09},
     {kOutputAstercurve5, 0.19},     {kOutputAstercurve7, 0.21},    {kOutputAstercurve8, 0.2},
-    {kOutputPhenylCross, 0.22},     {kOutputAnthracene, 0.47},
+    {kOutputPhenylCross, 0.22},     {kOutputAnthracene, 0.47},     {kOutputTrizag, 0.17},
+    {kOutputIsleOfMan, 0.22},
     {kOutputConformalDodecahedron, 0.5},
 };
 

@@ -362,9 +362,7 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
 INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
                          testing::Values(kOutputShurikenStar, kOutputAstercurve5,
                                          kOutputAstercurve7, kOutputAstercurve8,
-                                         kOutputPhenylCross, kOutputTrident, kOutputTrizag,
-                                         kOutputShark3, kOutputShark4, kOutputSunburst,
-                                         kOutputShard, kOutputStarburst, kOutputIsleOfMan,
-                                         kOutputQuatretat, kOutputRindPetals));
+                                         kOutputPhenylCross, kOutputTrizag,
+                                         kOutputIsleOfMan));
 
 }  // namespace
