@@ -158,10 +158,6 @@ const double kRhombus2Vertices[] = {
     0.0, 0.5000000000332876, 0.8660254037652201,
 };
 
-const int16_t kRhombus2TableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-};
-
 const double kSixStarNet[] = {
     0.0, 0.0, -0.43301270189221946, -0.75,
     -0.8660254037844387, -0.49999999999999994, 0.0, -1.0,
@@ -313,11 +309,6 @@ const double kPentaleneVertices[] = {
     0.0, -0.06279051952931372, 0.9980267284282716,
 };
 
-const int16_t kPentaleneTableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18,
-};
-
 const double kNaphthaleneNet[] = {
     -1.7321, 0.0, -2.1651127018922196, 0.75,
     -1.7320999999999998, 1.0, -2.5981254037844383, 0.5000000000000004,
@@ -357,11 +348,6 @@ const double kNaphthaleneVertices[] = {
     1.3669724685527742e-08, 0.8660253998383288, 0.5000000068348625,
     0.0, 0.5000000000000002, 0.8660254037844386,
     1.3669724685527742e-08, -7.892219319376101e-09, 0.9999999999999999,
-};
-
-const int16_t kNaphthaleneTableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22,
 };
 
 const double kPhenatheneNet[] = {
@@ -603,10 +589,6 @@ const double kReuleaux1Vertices[] = {
     0.25881904510252096, -0.44828773608402656, 0.0,
 };
 
-const int16_t kReuleaux1TableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6,
-};
-
 const double kReuleaux2Net[] = {
     1.0, 1.7320508075688772, 1.0, -1.7320508075688772,
     0.25, 1.299038105676658, 0.25, -1.299038105676658,
@@ -642,11 +624,6 @@ const double kReuleaux2Vertices[] = {
     0.25881904510252096, -0.44828773608402656, 0.0,
 };
 
-const int16_t kReuleaux2TableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18,
-};
-
 const double kReuleaux4Net[] = {
     0.0, 0.0, -0.4330127018922193, 0.25000000000000006,
     0.0, 1.0, -0.8660254037844387, -0.49999999999999994,
@@ -680,11 +657,6 @@ const double kReuleaux4Vertices[] = {
     0.25881904510252063, 0.4482877360840268, 0.0,
     -0.5176380902050416, 0.8965754721680534, 0.0,
     -0.5176380902050415, 0.0, 0.0,
-};
-
-const int16_t kReuleaux4TableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18,
 };
 
 const double kReuleaux8Net[] = {
@@ -872,13 +844,6 @@ const double kOctreleauxVertices[] = {
     -0.3178372451957822, 0.0, 0.0,
     -0.31783724519578227, -0.5505102572168218, 0.0,
     0.15891862259789125, -0.27525512860841084, 0.0,
-};
-
-const int16_t kOctreleauxTableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-    48, 49, 50, 51, 52, 53, 54, 55,
 };
 
 const double kAdamsDiamondsNet[] = {
@@ -1186,37 +1151,6 @@ const int16_t kWaffleTableVertices[] = {
     128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
 };
 
-const double kTrizagNet[] = {
-    -2.121320343559643, -0.7071067811865477, -2.8284271247461903, 0.0,
-    -1.4142135623730954, -1.4142135623730954, -3.5355339059327378, -0.7071067811865476,
-    -4.242640687119286, -1.414213562373095, -3.5355339059327378, -2.121320343559643,
-    -2.8284271247461903, -2.82842712474619, -2.121320343559643, -2.121320343559643,
-    0.0, -1.4142135623730951, 0.7071067811865476, -0.7071067811865477,
-    0.0, 0.0, 1.414213562373095, -1.4142135623730954,
-    -0.7071067811865475, -0.7071067811865476, -1.414213562373095, -1.414213562373095,
-    -0.7071067811865476, -2.121320343559643, 0.0, -2.82842712474619,
-    0.7071067811865475, -2.121320343559643, 2.8284271247461903, -1.4142135623730951,
-    3.5355339059327378, -0.7071067811865477, 2.8284271247461903, 0.0,
-    4.242640687119286, -1.4142135623730954, 2.121320343559643, -0.7071067811865476,
-    1.4142135623730954, -1.414213562373095, 2.121320343559643, -2.121320343559643,
-    2.8284271247461903, -2.82842712474619, 3.5355339059327378, -2.121320343559643,
-    -4.242640687119286, 1.4142135623730951, -3.535533905932738, 2.121320343559643,
-    -4.242640687119286, 2.82842712474619, -2.8284271247461907, 1.414213562373095,
-    -4.949747468305834, 2.121320343559643, -5.656854249492381, 1.4142135623730954,
-    -4.949747468305834, 0.7071067811865477, -4.242640687119286, 0.0,
-    -3.535533905932738, 0.7071067811865476, -1.4142135623730951, 1.4142135623730951,
-    -0.7071067811865476, 2.121320343559643, -1.414213562373095, 2.82842712474619,
-    0.0, 1.414213562373095, -2.121320343559643, 2.121320343559643,
-    -2.82842712474619, 1.4142135623730954, -2.121320343559643, 0.7071067811865477,
-    -1.4142135623730954, 0.0, -0.7071067811865477, 0.7071067811865476,
-    1.4142135623730951, 1.4142135623730951, 2.121320343559643, 2.121320343559643,
-    1.4142135623730954, 2.82842712474619, 2.82842712474619, 1.414213562373095,
-    0.7071067811865477, 2.121320343559643, 0.0, 1.4142135623730954,
-    0.7071067811865476, 0.7071067811865477, 1.414213562373095, 0.0,
-    2.121320343559643, 0.7071067811865476, -2.8284271247461903, -1.4142135623730951,
-    2.8284271247461903, -1.4142135623730951,
-};
-
 const double kTrizagVertices[] = {
     -1.0, -1.0, 0.0,
     -1.0, -1.0, -1.0,
@@ -1275,13 +1209,6 @@ const double kTrizagVertices[] = {
     0.0, 1.0, 0.0,
 };
 
-const int16_t kTrizagTableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-    48, 49, 50, 51, 52, 53, 54,
-};
-
 const double kPhenylCrossNet[] = {
     0.0, 0.0, -0.8660254037844387, 0.0,
     -0.8660254037844384, 0.5000000000000004, -0.8660254037844387, -0.49999999999999994,
@@ -1333,11 +1260,6 @@ const double kPhenylCrossVertices[] = {
     1.2918940195394413e-08, 0.7088076077440576, -0.7054018537005315,
     0.0, 0.9365002078926242, -0.3506670224259356,
     9.11315028995219e-09, 1.0, 5.261479724055531e-09,
-};
-
-const int16_t kPhenylCrossTableVertices[] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
 };
 
 const double kAnthraceneNet[] = {
@@ -1927,7 +1849,7 @@ bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)
                 nullptr, 11, 11};
         return true;
     case 35:
-        *out = {kRhombus2Net, kRhombus2Vertices, kRhombus2Loops, nullptr, kRhombus2TableVertices,
+        *out = {kRhombus2Net, kRhombus2Vertices, kRhombus2Loops, nullptr, kRhombus1TableVertices,
                 nullptr, 11, 11};
         return true;
     case 36:
@@ -1947,11 +1869,11 @@ bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)
                 nullptr, 23, 23};
         return true;
     case 40:
-        *out = {kPentaleneNet, kPentaleneVertices, kPentaleneLoops, nullptr, kPentaleneTableVertices,
+        *out = {kPentaleneNet, kPentaleneVertices, kPentaleneLoops, nullptr, kSixStarTableVertices,
                 nullptr, 19, 19};
         return true;
     case 41:
-        *out = {kNaphthaleneNet, kNaphthaleneVertices, kNaphthaleneLoops, nullptr, kNaphthaleneTableVertices,
+        *out = {kNaphthaleneNet, kNaphthaleneVertices, kNaphthaleneLoops, nullptr, kLeeTetrahedricTableVertices,
                 nullptr, 23, 23};
         return true;
     case 42:
@@ -1975,15 +1897,15 @@ bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)
                 nullptr, 55, 55};
         return true;
     case 52:
-        *out = {kReuleaux1Net, kReuleaux1Vertices, kReuleaux1Loops, nullptr, kReuleaux1TableVertices,
+        *out = {kReuleaux1Net, kReuleaux1Vertices, kReuleaux1Loops, nullptr, kTriangleTableVertices,
                 nullptr, 7, 7};
         return true;
     case 53:
-        *out = {kReuleaux2Net, kReuleaux2Vertices, kReuleaux2Loops, nullptr, kReuleaux2TableVertices,
+        *out = {kReuleaux2Net, kReuleaux2Vertices, kReuleaux2Loops, nullptr, kSixStarTableVertices,
                 nullptr, 19, 19};
         return true;
     case 54:
-        *out = {kReuleaux4Net, kReuleaux4Vertices, kReuleaux4Loops, nullptr, kReuleaux4TableVertices,
+        *out = {kReuleaux4Net, kReuleaux4Vertices, kReuleaux4Loops, nullptr, kSixStarTableVertices,
                 nullptr, 19, 19};
         return true;
     case 55:
@@ -1991,7 +1913,7 @@ bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)
                 nullptr, 56, 56};
         return true;
     case 56:
-        *out = {kOctreleauxNet, kOctreleauxVertices, kOctreleauxLoops, nullptr, kOctreleauxTableVertices,
+        *out = {kOctreleauxNet, kOctreleauxVertices, kOctreleauxLoops, nullptr, kReuleaux8TableVertices,
                 nullptr, 56, 56};
         return true;
     case 57:
@@ -2023,11 +1945,11 @@ bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)
                 nullptr, 19, 19};
         return true;
     case 64:
-        *out = {kTrizagNet, kTrizagVertices, kTrizagLoops, nullptr, kTrizagTableVertices,
+        *out = {kZigzagNet, kTrizagVertices, kTrizagLoops, nullptr, kZigzagTableVertices,
                 nullptr, 55, 55};
         return true;
     case 68:
-        *out = {kPhenylCrossNet, kPhenylCrossVertices, kPhenylCrossLoops, nullptr, kPhenylCrossTableVertices,
+        *out = {kPhenylCrossNet, kPhenylCrossVertices, kPhenylCrossLoops, nullptr, kPhenatheneTableVertices,
                 nullptr, 31, 31};
         return true;
     case 69:

@@ -1086,16 +1086,30 @@ def write(shapes):
             best = tables.get(group)
             if best is None or len(shape.points) > len(best.points):
                 tables[group] = shape
+        # a net or vertex list that equals one written before (the trizag lays the zigzag's
+        # points) is named by the first
+        written = {}
+        array_name = {}
+
+        def emit_once(ctype, name, values, per_line):
+            key = (ctype, tuple(values))
+            if key in written:
+                array_name[name] = written[key]
+                return
+            written[key] = name
+            array_name[name] = name
+            emit_array(out, ctype, name, values, per_line)
+
         for group, shape in sorted(tables.items()):
             name = NAMES[group]
-            emit_array(out, "double", "k%sNet" % name,
-                       [number(v) for p in shape.points for v in (p.real, p.imag)], 4)
+            emit_once("double", "k%sNet" % name,
+                      [number(v) for p in shape.points for v in (p.real, p.imag)], 4)
             vertices = getattr(shape, "vertex_table", shape.solid)
-            emit_array(out, "double", "k%sVertices" % name,
-                       [number(v) for q in vertices for v in q], 3)
-            emit_array(out, "int16_t", "k%sTableVertices" % name,
-                       [str(i) for i in getattr(shape, "table_vertices",
-                                                range(len(shape.points)))], 16)
+            emit_once("double", "k%sVertices" % name,
+                      [number(v) for q in vertices for v in q], 3)
+            emit_once("int16_t", "k%sTableVertices" % name,
+                      [str(i) for i in getattr(shape, "table_vertices",
+                                               range(len(shape.points)))], 16)
             if hasattr(shape, "vertex_loops"):
                 loops = []
                 for loop in shape.vertex_loops:
@@ -1122,9 +1136,11 @@ def write(shapes):
             extra = ("k%sVertexLoops" % n, "k%sFaceGroups" % n) if \
                 hasattr(table, "vertex_loops") else ("nullptr", "nullptr")
             out.write("    case %d:\n" % kind)
-            out.write("        *out = {k%sNet, k%sVertices, k%sLoops, %s, k%sTableVertices,\n"
+            out.write("        *out = {%s, %s, k%sLoops, %s, %s,\n"
                       "                %s, %d, %d};\n" %
-                      (n, n, NAMES[source], extra[0], n, extra[1], points, vertices))
+                      (array_name["k%sNet" % n], array_name["k%sVertices" % n], NAMES[source],
+                       extra[0], array_name["k%sTableVertices" % n], extra[1], points,
+                       vertices))
             out.write("        return true;\n")
         out.write("    default:\n        return false;\n    }\n}\n")
     print("wrote", OUT)
