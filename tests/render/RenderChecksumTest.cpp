@@ -214,6 +214,33 @@ TEST_F(RenderChecksum, SelectionAndMask)
     }
 }
 
+// More pieces than a machine has workers (5 x 3 of them, the last column and row narrow), so
+// that every worker slot renders several pieces one after another and the pieces reach the
+// host out of order: under a graded mask, with transparency, and at each depth.
+TEST_F(RenderChecksum, ManyPiecesUnderAMask)
+{
+    struct Case {
+        const char* name;
+        Source source;
+        int32_t output;
+        uint64_t expected;
+    } cases[] = {
+        {"Mollweide, 16-bit with transparency", {1100, 540, 3, true, 16}, 46, 0x84fd8e7322454277ull},
+        {"stereographic, 8-bit", {1100, 540, 3, false, 8}, 16, 0x9afe8e3e5b6b8ddcull},
+        {"Mercator, 32-bit float", {1100, 540, 3, false, 32}, 62, 0x0ff7e2f768d50f81ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocument doc = SourceDocument(c.source);
+        doc.mask.assign(size_t(doc.width) * doc.height, 0);
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x)
+                doc.mask[size_t(y) * doc.width + x] = uint8_t(((x + 2 * y) * 255) / (doc.width + 2 * doc.height));
+        const HostDocument out = PlayCase(doc, 1, c.output, {Float("0034", 15.0), Float("0037", 150.0)});
+        EXPECT_EQ(Hex(DocumentChecksum(out)), Hex(c.expected));
+    }
+}
+
 // The preview into the module's own 8-bit buffer, the one render whose antialiasing quality is
 // chosen: each quality draws its own pixels.
 TEST_F(RenderChecksum, PreviewAtEachQuality)
