@@ -19,6 +19,7 @@
 #include "render/CellShading.h"
 #include "render/JobScheduler.h"
 #include "render/MapperPrep.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"

@@ -14,6 +14,7 @@
 #include "render/JobScheduler.h"
 #include "render/MapperPrep.h"
 #include "render/Overlays.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
 #include "render/SamplePoints.h"
@@ -169,11 +170,17 @@ void MapPieceCells(ProjectionContext* context, PieceRecord* piece)
     if (!part || !context->cellGrid)
         return;
     const VRect rect = piece->plan.pieceRect;
+    // A grid kept from the slot's last piece still holds that piece's cells; each is cleared
+    // here, while it is at hand, as a fresh grid would be, for what the mapping leaves unwritten.
+    const bool clear = part->gridsKept;
     for (int32_t y = rect.top - 1; y <= rect.bottom; ++y) {
         PrepareRowBandFaces(piece->workState, context, &part->lookups, y, rect, part->workingImage);
-        for (int32_t x = rect.left - 1; x <= rect.right; ++x)
-            PieceMapPoint(float(x), float(y), part->workingImage, context,
-                          PieceCellAddress(x, y, context), piece);
+        for (int32_t x = rect.left - 1; x <= rect.right; ++x) {
+            PixelCell* cell = PieceCellAddress(x, y, context);
+            if (clear)
+                std::memset(static_cast<void*>(cell), 0, sizeof(PixelCell));
+            PieceMapPoint(float(x), float(y), part->workingImage, context, cell, piece);
+        }
     }
 }
 

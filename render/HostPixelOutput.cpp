@@ -49,9 +49,9 @@ float CheckerboardValue(int32_t x, int32_t y)
     return ((x ^ y) & 8) ? 0.8f : 1.0f;
 }
 
-void SpreadOverRange(float pixel[4])
+static void SpreadOverRangeFor(float pixel[4], bool floatOutput)
 {
-    if (IsFloatOutput())
+    if (floatOutput)
         return;
     int32_t over = 0;
     float excess = 0.0f;
@@ -104,45 +104,85 @@ void SpreadOverRange(float pixel[4])
     }
 }
 
+void SpreadOverRange(float pixel[4])
+{
+    SpreadOverRangeFor(pixel, IsFloatOutput());
+}
+
+static void OutputStoreViewCapture(OutputStoreView* view)
+{
+    view->runMode = gSettings->runMode;
+    view->out = HostBufferView{HostGetOutData(), HostGetOutRect(), 0, 0};
+    HostRequestOffset(&view->out.dx, &view->out.dy);
+    view->depth = HostIs8BitImage() ? 1 : HostIs16BitImage() ? 2 : HostIs32BitImage() ? 3 : 0;
+    view->planes = HostGetPlanes();
+    view->alphaIndex = HostIsEditableTransparency() ? HostGetInLayerPlanes() : -1;
+    view->rowBytes = HostGetOutRowBytes();
+    const WorkState* state = gWorkState;
+    view->planarBuffer = state ? state->planarBuffer : nullptr;
+    view->planarWidth = state ? state->planarWidth : 0;
+    view->planarHeight = state ? state->planarHeight : 0;
+    view->planarPlanes = state ? state->planarPlanes : 0;
+    view->planarPlaneSize = state ? state->planarPlaneSize : 0;
+    view->planarBytes = state ? state->planarBytes : 0;
+    view->exportImage = ExportImage();
+}
+
+void CompositeTargetCapture(CompositeTarget* target)
+{
+    target->runMode = gSettings->runMode;
+    target->floatOutput = IsFloatOutput();
+    target->grey = HostIsGrayscale();
+    target->glueMode = gSettings->glueMode;
+    HostSourceViewCapture(&target->source);
+    HostMaskViewCapture(&target->mask);
+    OutputStoreViewCapture(&target->store);
+}
+
 // The pixel under the output: the host's source in run modes 0 and 1, what earlier passes left
 // in the export image in run mode 2; transparent black where there is none.
-static void ReadUnderneath(int32_t x, int32_t y, const VRect& rect, float under[4])
+static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, const VRect& rect,
+                           float under[4])
 {
-    if (gSettings->runMode != 2) {
-        ReadSourcePixel(x, y, under, rect);
+    if (target.runMode != 2) {
+        HostSourceViewRead(target.source, x, y, under, rect);
         return;
     }
     under[0] = under[1] = under[2] = under[3] = 0.0f;
-    const TiledImage* image = ExportImage();
+    const TiledImage* image = target.store.exportImage;
     if (image && x >= 0 && y >= 0 && x < image->levelWidth[0] && y < image->levelHeight[0])
         TiledImageGetPixelFloat(x, y, image, 0, under);
 }
 
-void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+static void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
+                             const VRect& rect);
+
+void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
+                          const VRect& rect)
 {
     float p[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const bool floatOutput = IsFloatOutput();
-    const int32_t runMode = gSettings->runMode;
+    const bool floatOutput = target.floatOutput;
+    const int32_t runMode = target.runMode;
     if (!floatOutput)
         p[3] = float(double(p[3]) * kAlphaBoost);
     p[3] = std::clamp(p[3], 0.0f, 1.0f);
     for (int32_t k = 0; k < 3; ++k)
         p[k] = std::max(p[k], 0.0f);
-    SpreadOverRange(p);
-    if (HostIsGrayscale()) {
+    SpreadOverRangeFor(p, floatOutput);
+    if (target.grey) {
         const float grey = p[1] * 0.59f + p[0] * 0.3f + p[2] * 0.11f;
         p[0] = p[1] = p[2] = grey;
     }
 
     float under[4];
-    ReadUnderneath(x, y, rect, under);
+    ReadUnderneath(target, x, y, rect, under);
 
     float o[4];
     if (floatOutput) {
         for (int32_t k = 0; k < 3; ++k)
             o[k] = std::min(p[k], kFloatOutputLimit);
     } else {
-        BlendPixel(p, under, o, gSettings->glueMode);
+        BlendPixel(p, under, o, target.glueMode);
         // Modes that push a channel past full scale can pull another below zero.
         for (int32_t k = 0; k < 3; ++k)
             o[k] = std::clamp(o[k], 0.0f, 1.0f);
@@ -161,11 +201,18 @@ void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRec
     }
 
     // An export pass makes no request of its own, so the host's mask belongs to another area.
-    const float m = runMode == 2 ? 1.0f : ReadMaskValue(x, y, rect);
+    const float m = runMode == 2 ? 1.0f : HostMaskViewRead(target.mask, x, y, rect);
     float f[4];
     for (int32_t k = 0; k < 4; ++k)
         f[k] = m < 1.0f ? (o[k] - backdrop[k]) * m + backdrop[k] : o[k];
-    StoreOutputPixel(x, y, f, rect);
+    StoreTargetPixel(target.store, x, y, f, rect);
+}
+
+void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+{
+    CompositeTarget target;
+    CompositeTargetCapture(&target);
+    CompositeTargetPixel(target, x, y, pixel, rect);
 }
 
 // Stores round to the nearest level: truncating would take a level off a pixel that a render
@@ -181,41 +228,42 @@ static uint16_t ToUint16(float v)
     return uint16_t(int32_t(std::clamp(v, 0.0f, 1.0f) * 32768.0f + 0.5f));
 }
 
-static void StoreOwnBuffer(int32_t x, int32_t y, const float f[4], const VRect& rect)
+static void StoreOwnBuffer(const OutputStoreView& view, int32_t x, int32_t y, const float f[4],
+                           const VRect& rect)
 {
-    const WorkState* state = gWorkState;
-    if (!state || !state->planarBuffer || !InsidePiece(x, y, rect))
+    if (!view.planarBuffer || !InsidePiece(x, y, rect))
         return;
-    if (x < 0 || y < 0 || x >= state->planarWidth || y >= state->planarHeight)
+    if (x < 0 || y < 0 || x >= view.planarWidth || y >= view.planarHeight)
         return;
-    if (state->planarPlanes < 1)
+    if (view.planarPlanes < 1)
         return;
-    const int64_t offset = int64_t(y) * state->planarWidth + x;
-    const int32_t count = state->planarPlanes >= 3 ? 3 : 1;
+    const int64_t offset = int64_t(y) * view.planarWidth + x;
+    const int32_t count = view.planarPlanes >= 3 ? 3 : 1;
     for (int32_t p = 0; p < count; ++p) {
-        const int64_t at = p * int64_t(state->planarPlaneSize) + offset;
-        if (at >= state->planarBytes)
+        const int64_t at = p * int64_t(view.planarPlaneSize) + offset;
+        if (at >= view.planarBytes)
             return;
-        state->planarBuffer[at] = ToByte(count == 3 ? f[p] : f[1]);
+        view.planarBuffer[at] = ToByte(count == 3 ? f[p] : f[1]);
     }
 }
 
-static void StoreHostOutput(int32_t x, int32_t y, const float f[4], const VRect& rect)
+static void StoreHostOutput(const OutputStoreView& view, int32_t x, int32_t y, const float f[4],
+                            const VRect& rect)
 {
     if (!InsidePiece(x, y, rect))
         return;
-    uint8_t* data = static_cast<uint8_t*>(HostGetOutData());
     int32_t col = 0;
     int32_t row = 0;
-    if (!HostBufferPosition(HostGetOutRect(), data, x, y, &col, &row))
+    if (!HostBufferViewPosition(view.out, x, y, &col, &row))
         return;
-    const int32_t planes = HostGetPlanes();
+    uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(view.out.data));
+    const int32_t planes = view.planes;
     if (planes < 1)
         return;
-    const int32_t alphaIndex = HostIsEditableTransparency() ? HostGetInLayerPlanes() : -1;
+    const int32_t alphaIndex = view.alphaIndex;
     const bool writeAlpha = alphaIndex >= 0 && alphaIndex < planes;
-    const int64_t rowBytes = HostGetOutRowBytes();
-    if (HostIs8BitImage()) {
+    const int64_t rowBytes = view.rowBytes;
+    if (view.depth == 1) {
         uint8_t* first = data + row * rowBytes + int64_t(col) * planes;
         if (planes >= 3) {
             first[0] = ToByte(f[0]);
@@ -226,7 +274,7 @@ static void StoreHostOutput(int32_t x, int32_t y, const float f[4], const VRect&
         }
         if (writeAlpha)
             first[alphaIndex] = ToByte(f[3]);
-    } else if (HostIs16BitImage()) {
+    } else if (view.depth == 2) {
         uint16_t* first = reinterpret_cast<uint16_t*>(data) + row * (rowBytes >> 1) + int64_t(col) * planes;
         if (planes >= 3) {
             first[0] = ToUint16(f[0]);
@@ -237,7 +285,7 @@ static void StoreHostOutput(int32_t x, int32_t y, const float f[4], const VRect&
         }
         if (writeAlpha)
             first[alphaIndex] = ToUint16(f[3]);
-    } else if (HostIs32BitImage()) {
+    } else if (view.depth == 3) {
         float* first = reinterpret_cast<float*>(data) + row * (rowBytes >> 2) + int64_t(col) * planes;
         if (planes >= 3) {
             first[0] = f[0];
@@ -251,22 +299,28 @@ static void StoreHostOutput(int32_t x, int32_t y, const float f[4], const VRect&
     }
 }
 
-void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+static void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
+                             const VRect& rect)
 {
-    switch (gSettings->runMode) {
-    case 2: {
-        TiledImage* image = ExportImage();
-        if (image)
-            TiledImagePutPixelFloat(x, y, image, 0, pixel);
+    switch (view.runMode) {
+    case 2:
+        if (view.exportImage)
+            TiledImagePutPixelFloat(x, y, view.exportImage, 0, pixel);
         break;
-    }
     case 1:
-        StoreOwnBuffer(x, y, pixel, rect);
+        StoreOwnBuffer(view, x, y, pixel, rect);
         break;
     default:
-        StoreHostOutput(x, y, pixel, rect);
+        StoreHostOutput(view, x, y, pixel, rect);
         break;
     }
+}
+
+void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
+{
+    OutputStoreView view;
+    OutputStoreViewCapture(&view);
+    StoreTargetPixel(view, x, y, pixel, rect);
 }
 
 void RgbaOver(const float src[4], float dst[4])

@@ -6,11 +6,49 @@
 #include <cstdint>
 
 #include "protocol/FilterProtocol.h"
+#include "render/HostPixelInput.h"
+
+struct TiledImage;
+
+// Where the run mode's stores go: the host's out buffer (run mode 0), the module's planar
+// preview buffer (1) or the export image (2).
+struct OutputStoreView {
+    int32_t runMode;
+    HostBufferView out;
+    int32_t depth;  // 1 8-bit, 2 16-bit, 3 float, 0 none, tested in that order
+    int32_t planes;
+    int32_t alphaIndex;
+    int64_t rowBytes;
+    uint8_t* planarBuffer;
+    int32_t planarWidth;
+    int32_t planarHeight;
+    int32_t planarPlanes;
+    int32_t planarPlaneSize;
+    int32_t planarBytes;
+    TiledImage* exportImage;
+};
+
+// Everything the compositing of a piece reads of the host, the settings and the run's buffers,
+// taken on the calling thread once the host holds the piece's rectangles; the piece's worker
+// then composites and stores without touching any of them.
+struct CompositeTarget {
+    int32_t runMode;
+    bool floatOutput;
+    bool grey;
+    int32_t glueMode;
+    HostSourceView source;
+    HostMaskView mask;
+    OutputStoreView store;
+};
 
 // Whether the render's target holds float samples: a 32-bit document in run mode 0, a float
 // export image in run mode 2.
 bool IsFloatOutput();
+void CompositeTargetCapture(CompositeTarget* target);
 // Finishes, blends, masks and stores one rendered pixel (R, G, B, A; the caller's copy is kept).
+void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
+                          const VRect& rect);
+// The same with the target taken from the host now.
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 // Hands the light of channels above 1.0 to the others (nothing for float output).

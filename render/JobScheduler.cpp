@@ -1,6 +1,7 @@
 // The scheduler of threaded jobs. The calling thread plans the pieces, starts one worker per
 // slot, waits for any worker to finish, hands that piece to the job's finish step and starts the
-// next piece in the freed slot. Workers only compute; everything else stays on the calling thread.
+// next piece in the freed slot. Workers compute, and store where the calling thread has opened
+// the way; everything else stays on the calling thread.
 #include "render/JobScheduler.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ struct JobSlot {
     PieceRecord* piece;
     WorkerThread* thread;
     const JobBody* body;
+    bool storeWanted;  // set by the calling thread before it lets the worker store
+    SlotKeep keep;
 };
 
 // The state of one run of a job, on the calling thread's stack for the length of the run.
@@ -53,11 +56,19 @@ void StopJob(JobRun* run, int16_t error)
 // save about 9 ms of scheduling per 512 pieces (8192 x 4096, 8 slots), while scripts/bench renders
 // such an image in 12 to 34 seconds and varies by far more from run to run, so the simpler form
 // stays.
+// With a store step the worker says when the piece is computed, and waits for the calling
+// thread's word to store it or not.
 void WorkerThreadProc(void* argument)
 {
     JobSlot* slot = static_cast<JobSlot*>(argument);
     ThreadEventWait(slot->goEvent);
     slot->body->work(slot->piece);
+    if (slot->body->store) {
+        ThreadEventSet(slot->doneEvent);
+        ThreadEventWait(slot->goEvent);
+        if (slot->storeWanted)
+            slot->body->store(slot->piece);
+    }
     // The slot and the piece belong to the calling thread from here on.
     ThreadEventSet(slot->doneEvent);
 }
@@ -83,6 +94,7 @@ bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* sl
     PlanPieceRect(&piece->plan);
     piece->jobCode = run->jobCode;
     piece->jobParams = params;
+    piece->slotKeep = &slot->keep;
     if (body->setUp && !body->setUp(piece)) {
         ReleasePiece(body, &piece);
         return false;
@@ -108,6 +120,18 @@ bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* sl
 void FinishPiece(JobRun* run, JobSlot* slot)
 {
     const JobBody* body = run->body;
+    if (body->store) {
+        slot->storeWanted = false;
+        if (run->error == 0) {
+            const int16_t result = body->hand ? body->hand(slot->piece) : 0;
+            if (result != 0)
+                StopJob(run, result);
+            else
+                slot->storeWanted = true;
+        }
+        ThreadEventSet(slot->goEvent);
+        ThreadEventWait(slot->doneEvent);
+    }
     WorkerThreadJoin(slot->thread);
     slot->thread = nullptr;
     PieceRecord* piece = slot->piece;
@@ -146,6 +170,8 @@ void OpenSlots(JobRun* run, int32_t wanted)
         slot.piece = nullptr;
         slot.thread = nullptr;
         slot.body = run->body;
+        slot.storeWanted = false;
+        slot.keep.kept = nullptr;
         if (!slot.goEvent || !slot.doneEvent) {
             ThreadEventClose(slot.goEvent);
             ThreadEventClose(slot.doneEvent);
@@ -159,6 +185,8 @@ void OpenSlots(JobRun* run, int32_t wanted)
 void CloseSlots(JobRun* run)
 {
     for (int32_t i = 0; i < run->slotCount; ++i) {
+        if (run->body->releaseKept && run->slots[i].keep.kept)
+            run->body->releaseKept(&run->slots[i].keep);
         ThreadEventClose(run->slots[i].goEvent);
         ThreadEventClose(run->slots[i].doneEvent);
     }

@@ -29,6 +29,12 @@ struct JobParams {
     VRect rect;         // the rectangle a level job plans over
 };
 
+// What a slot keeps from one of its pieces to the next for the job's body (the output render's
+// cell grids): empty when the run starts, handed to the body's releaseKept when it ends.
+struct SlotKeep {
+    void* kept;
+};
+
 // One piece of a threaded job: the plan copy with the piece's own rectangle, the slot's events
 // and the job's parameters. A worker writes only its own record and what the record points to.
 struct PieceRecord {
@@ -39,6 +45,7 @@ struct PieceRecord {
     ThreadEvent* doneEvent;
     PieceRenderParts render;  // the output render's searches, working image and contexts
     JobParams jobParams;
+    SlotKeep* slotKeep;  // the keep of the piece's slot; null for a piece made outside a run
 };
 
 // What a job does with one piece: set it up on the calling thread (optional; false when it
@@ -47,6 +54,11 @@ struct PieceRecord {
 // to the world only through its body: progress (optional) hears, on the calling thread and at
 // most every two seconds, how many pieces are done; failed (optional) hears the result when
 // the job stops for want of a piece, an event or a thread.
+// A job that stores its pieces somewhere only the calling thread may open (the host's buffers)
+// splits the store: hand (optional, calling thread, before store) opens the way for the piece,
+// a non-zero result stopping the job; store then runs on the piece's worker while the calling
+// thread waits for it, so that the next piece's hand never overtakes it. finish follows both.
+// releaseKept (optional) releases what the slots kept, when the run ends.
 struct JobBody {
     bool (*setUp)(PieceRecord* piece);
     void (*work)(PieceRecord* piece);
@@ -54,6 +66,9 @@ struct JobBody {
     void (*release)(PieceRecord* piece);
     void (*progress)(int32_t done, int32_t total);
     void (*failed)(int16_t result);
+    int16_t (*hand)(PieceRecord* piece);
+    void (*store)(PieceRecord* piece);
+    void (*releaseKept)(SlotKeep* keep);
 };
 
 // What a run of a job came to: 0, the first non-zero finish result, or kMemFullErr when a

@@ -8,6 +8,7 @@
 #include "projection/PixelCell.h"
 #include "projection/ProjectionContext.h"
 #include "render/FastSqrt.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/SeamSupersampling.h"
 

@@ -1,6 +1,8 @@
 // Piece records of the output render and their pixel-cell grids.
 #include "render/PieceRecord.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/MemoryBlocks.h"
@@ -11,12 +13,87 @@
 #include "projection/ProjectionContext.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"
+#include "render/PieceCells.h"
 #include "render/RenderPreparation.h"
 #include "render/SourceLoader.h"
 
-// Cell defaults the getters give outside the grid.
-constexpr int32_t kKindOutsideGrid = -10003;
-constexpr int32_t kRegionOutsideGrid = -10002;
+namespace {
+
+constexpr int32_t kKeptGridsMax = 4;
+
+// The cell grids a worker slot keeps from piece to piece: allocated for the slot's first piece
+// at the size of the plan's largest piece, so that every later piece fits. Reallocating and
+// clearing a grid of some 10 MB for every piece cost more than mapping a small piece.
+struct KeptCellGrids {
+    int32_t count;
+    int64_t bytes;
+    void* grids[kKeptGridsMax];
+    intptr_t tokens[kKeptGridsMax];
+};
+
+int64_t CellGridBytes(int32_t width, int32_t height)
+{
+    return int64_t(width + 2) * int64_t(height + 2) * int64_t(sizeof(PixelCell));
+}
+
+void SetPieceGridSize(PieceRecord* piece)
+{
+    const VRect& rect = piece->plan.pieceRect;
+    piece->plan.cellGridWidth = rect.right - rect.left + 2;
+    piece->plan.cellGridHeight = rect.bottom - rect.top + 2;
+}
+
+// Hands the slot's grids to the piece's contexts, making them for the slot's first piece; false
+// when they cannot be made. They are not cleared: the mapping clears each cell as it maps it.
+bool PieceUseKeptGrids(PieceRecord* piece, int32_t count)
+{
+    PieceRenderParts* part = &piece->render;
+    SlotKeep* keep = piece->slotKeep;
+    if (count > kKeptGridsMax)
+        return false;
+    SetPieceGridSize(piece);
+    KeptCellGrids* kept = static_cast<KeptCellGrids*>(keep->kept);
+    if (!kept) {
+        kept = static_cast<KeptCellGrids*>(std::calloc(1, sizeof(KeptCellGrids)));
+        if (!kept)
+            return false;
+        kept->bytes = CellGridBytes(std::min(kPieceSide, piece->plan.width), std::min(kPieceSide, piece->plan.height));
+        keep->kept = kept;
+    }
+    const int64_t needed = CellGridBytes(piece->plan.cellGridWidth - 2, piece->plan.cellGridHeight - 2);
+    if (needed <= 0 || needed > kept->bytes || kept->bytes > INT32_MAX)
+        return false;
+    while (kept->count < count) {
+        intptr_t token = 0;
+        void* grid = HostBufferAlloc(int32_t(kept->bytes), &token);
+        if (!grid)
+            return false;
+        kept->grids[kept->count] = grid;
+        kept->tokens[kept->count] = token;
+        kept->count += 1;
+    }
+    for (int32_t i = 0; i < count && i < part->contextCount; ++i) {
+        ProjectionContext* context = &part->contexts[i];
+        context->cellGrid = static_cast<PixelCell*>(kept->grids[i]);
+        context->cellGridToken = 0;
+        context->piece = piece;
+    }
+    part->gridsKept = true;
+    return true;
+}
+
+}  // namespace
+
+void PieceReleaseKeptGrids(SlotKeep* keep)
+{
+    KeptCellGrids* kept = static_cast<KeptCellGrids*>(keep->kept);
+    if (!kept)
+        return;
+    for (int32_t i = 0; i < kept->count; ++i)
+        HostBufferFree(&kept->grids[i], &kept->tokens[i]);
+    std::free(kept);
+    keep->kept = nullptr;
+}
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece)
 {
@@ -32,7 +109,9 @@ bool PieceSetUpForRender(PieceRecord* piece)
         return false;
     std::memset(static_cast<void*>(part->contexts), 0, count * sizeof(ProjectionContext));
     part->contextCount = uint16_t(count);
-    if (!PieceAllocCellGrids(piece, 0, count))
+    part->gridsKept = false;
+    const bool grids = piece->slotKeep ? PieceUseKeptGrids(piece, count) : PieceAllocCellGrids(piece, 0, count);
+    if (!grids)
         return false;
     PieceRecordInit(piece, piece->jobCode, count, piece->jobParams);
     return true;
@@ -59,9 +138,7 @@ bool PieceAllocCellGrids(PieceRecord* piece, int32_t first, int32_t count)
     PieceRenderParts* part = PieceGetRenderParts(piece);
     if (!part || !part->contexts)
         return false;
-    const VRect& rect = piece->plan.pieceRect;
-    piece->plan.cellGridWidth = rect.right - rect.left + 2;
-    piece->plan.cellGridHeight = rect.bottom - rect.top + 2;
+    SetPieceGridSize(piece);
     const int64_t bytes = int64_t(piece->plan.cellGridWidth) * piece->plan.cellGridHeight * int64_t(sizeof(PixelCell));
     if (bytes <= 0 || bytes > INT32_MAX)
         return false;
@@ -104,26 +181,15 @@ void PieceRecordFree(PieceRecord* piece)
 {
     PieceRenderParts* part = &piece->render;
     PieceFreeFaceLookupLists(piece);
-    PieceFreeCellGrids(part->contexts, part->contextCount);
+    if (!part->gridsKept)
+        PieceFreeCellGrids(part->contexts, part->contextCount);
     void* contexts = part->contexts;
     MemFreeAndNull(&contexts);
     part->contexts = nullptr;
     part->contextCount = 0;
 }
 
-PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    if (!context || !context->cellGrid || !context->piece)
-        return nullptr;
-    const PiecePlan& plan = context->piece->plan;
-    const int64_t column = int64_t(x) - plan.pieceRect.left + 1;
-    const int64_t row = int64_t(y) - plan.pieceRect.top + 1;
-    if (column < 0 || row < 0 || column >= plan.cellGridWidth || row >= plan.cellGridHeight)
-        return nullptr;
-    return context->cellGrid + column + int64_t(plan.cellGridWidth) * row;
-}
-
-void EmitPieceCells(PieceRecord* piece)
+void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
 {
     const PieceRenderParts* part = PieceGetRenderParts(piece);
     if (!part || part->contextCount < 1)
@@ -131,121 +197,17 @@ void EmitPieceCells(PieceRecord* piece)
     const ProjectionContext* context = &part->contexts[0];
     const VRect rect = piece->plan.pieceRect;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            const PixelCell* cell = PieceCellAddress(x, y, context);
-            if (cell)
-                CompositeOutputPixel(x, y, cell->colour, rect);
-        }
+        const PixelCell* row = PieceCellAddress(rect.left, y, context);
+        if (!row)
+            continue;
+        for (int32_t x = rect.left; x < rect.right; ++x)
+            CompositeTargetPixel(target, x, y, row[x - rect.left].colour, rect);
     }
 }
 
-int32_t PieceCellGetKind(int32_t x, int32_t y, const ProjectionContext* context)
+void EmitPieceCells(PieceRecord* piece)
 {
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->status : kKindOutsideGrid;
-}
-
-int32_t PieceCellGetRegionId(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->sourceRegion : kRegionOutsideGrid;
-}
-
-int32_t PieceCellGetOutside(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->outside : 0;
-}
-
-float PieceCellGetSourceU(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->u : 0.0f;
-}
-
-float PieceCellGetSourceV(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->v : 0.0f;
-}
-
-float PieceCellGetEdgeInk(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->edgeInk : 0.0f;
-}
-
-void PieceCellSetEdgeInk(int32_t x, int32_t y, const ProjectionContext* context, float ink)
-{
-    if (PixelCell* cell = PieceCellAddress(x, y, context))
-        cell->edgeInk = ink;
-}
-
-float PieceCellGetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->graticuleInk : 0.0f;
-}
-
-void PieceCellSetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context, float ink)
-{
-    if (PixelCell* cell = PieceCellAddress(x, y, context))
-        cell->graticuleInk = ink;
-}
-
-float PieceCellGetLineInk(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->lineInk : 0.0f;
-}
-
-void PieceCellClearInks(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    if (PixelCell* cell = PieceCellAddress(x, y, context)) {
-        cell->edgeInk = 0.0f;
-        cell->graticuleInk = 0.0f;
-        cell->lineInk = 0.0f;
-    }
-}
-
-float PieceCellGetGridCoordA(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->gridU : 0.0f;
-}
-
-float PieceCellGetGridCoordB(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->gridV : 0.0f;
-}
-
-float PieceCellGetIndicatrixDistance(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->indicatrixDistance : 0.0f;
-}
-
-float PieceCellGetMarkerDistance(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->markerDistance : 0.0f;
-}
-
-int32_t PieceCellGetMarkerSide(int32_t x, int32_t y, const ProjectionContext* context)
-{
-    const PixelCell* cell = PieceCellAddress(x, y, context);
-    return cell ? cell->markerFlag : 0;
-}
-
-void PieceCellGetColour(int32_t x, int32_t y, const ProjectionContext* context, float colour[4])
-{
-    if (const PixelCell* cell = PieceCellAddress(x, y, context))
-        std::memcpy(colour, cell->colour, sizeof cell->colour);
-}
-
-void PieceCellSetColour(int32_t x, int32_t y, const ProjectionContext* context, const float colour[4])
-{
-    if (PixelCell* cell = PieceCellAddress(x, y, context))
-        std::memcpy(cell->colour, colour, sizeof cell->colour);
+    CompositeTarget target;
+    CompositeTargetCapture(&target);
+    EmitPieceCellsTo(piece, target);
 }

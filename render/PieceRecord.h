@@ -1,17 +1,18 @@
 // The output render's part of a piece: its face-search states, working image and projection
-// context with the grid of pixel cells the worker fills, the cell accessors, and the hand-over
-// of a finished piece's colours to the output path.
+// context with the grid of pixel cells the worker fills (read and written through PieceCells.h),
+// and the hand-over of a finished piece's colours to the output path.
 #pragma once
 
 #include <cstdint>
 
 #include "projection/OutputMapper.h"
 #include "protocol/FilterProtocol.h"
+#include "render/HostPixelOutput.h"
 
 struct JobParams;
 struct PieceRecord;
-struct PixelCell;
 struct ProjectionContext;
+struct SlotKeep;
 struct TiledImage;
 
 // What a piece of the output render carries in its record: the calling thread fills it before
@@ -32,44 +33,34 @@ struct PieceRenderParts {
     ProjectionContext* contexts;
     uint16_t contextCount;
     PieceSettings settings;
+    bool gridsKept;           // the cell grids belong to the piece's slot, not to the piece
+    CompositeTarget target;   // where the piece's colours go, taken once the host holds its rectangle
 };
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);
 
 // Set-up of a piece of the output render on the calling thread: its render part, contexts and
-// cell grids; false when any of them cannot be allocated (the job then ends with an error).
+// cell grids; false when any of them cannot be allocated (the job then ends with an error). A
+// piece of a scheduler run takes its slot's grids, which the job's body releases with
+// PieceReleaseKeptGrids.
 bool PieceSetUpForRender(PieceRecord* piece);
 void PieceRecordInit(PieceRecord* piece, int32_t jobCode, int32_t contextCount, const JobParams& params);
 bool PieceAllocCellGrids(PieceRecord* piece, int32_t first, int32_t count);
 void PieceFreeCellGrids(ProjectionContext* contexts, int32_t count);
+// Releases the cell grids a worker slot kept from piece to piece.
+void PieceReleaseKeptGrids(SlotKeep* keep);
 // Frees the nodes of the piece's two face-search band lists; the lists stay usable.
 void PieceFreeFaceLookupLists(PieceRecord* piece);
 // Frees the piece's band lists, contexts and grids (the scheduler frees the record).
 void PieceRecordFree(PieceRecord* piece);
 
-PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext* context);
+// Composites and stores the colours of the piece's rectangle into the target.
+void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target);
+// The same with the target taken from the host now.
 void EmitPieceCells(PieceRecord* piece);
-
-int32_t PieceCellGetKind(int32_t x, int32_t y, const ProjectionContext* context);
-int32_t PieceCellGetRegionId(int32_t x, int32_t y, const ProjectionContext* context);
-int32_t PieceCellGetOutside(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetSourceU(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetSourceV(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetEdgeInk(int32_t x, int32_t y, const ProjectionContext* context);
-void PieceCellSetEdgeInk(int32_t x, int32_t y, const ProjectionContext* context, float ink);
-float PieceCellGetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context);
-void PieceCellSetGraticuleInk(int32_t x, int32_t y, const ProjectionContext* context, float ink);
-float PieceCellGetLineInk(int32_t x, int32_t y, const ProjectionContext* context);
-void PieceCellClearInks(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetGridCoordA(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetGridCoordB(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetIndicatrixDistance(int32_t x, int32_t y, const ProjectionContext* context);
-float PieceCellGetMarkerDistance(int32_t x, int32_t y, const ProjectionContext* context);
-int32_t PieceCellGetMarkerSide(int32_t x, int32_t y, const ProjectionContext* context);
-void PieceCellGetColour(int32_t x, int32_t y, const ProjectionContext* context, float colour[4]);
-void PieceCellSetColour(int32_t x, int32_t y, const ProjectionContext* context, const float colour[4]);
 
 // Where the shading plugs in. InitPieceProjection prepares the piece's projection on the
 // calling thread; RenderPiece fills the piece's cells on its worker.
 void InitPieceProjection(PieceRecord* piece);
 void RenderPiece(PieceRecord* piece);
+

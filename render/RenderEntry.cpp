@@ -28,9 +28,10 @@ static void RenderPieceWork(PieceRecord* piece)
     RenderPiece(piece);
 }
 
-// A finished piece: asked of the host and written, unless the job already stopped. An error of
-// advanceState stops the job and stays in the result word.
-static int16_t RenderPieceFinish(PieceRecord* piece)
+// A computed piece asked of the host, unless the job already stopped; an error of advanceState
+// stops the job and stays in the result word. Where the piece's colours go is taken here, the
+// one place the host's record may be read, for the worker that stores them.
+static int16_t RenderPieceHand(PieceRecord* piece)
 {
     if (gSettings->runMode != kRunExportImage) {
         RequestHostRects(piece->plan.pieceRect);
@@ -39,7 +40,17 @@ static int16_t RenderPieceFinish(PieceRecord* piece)
         if (result != 0)
             return result;
     }
-    EmitPieceCells(piece);
+    CompositeTargetCapture(&piece->render.target);
+    return 0;
+}
+
+static void RenderPieceStore(PieceRecord* piece)
+{
+    EmitPieceCellsTo(piece, piece->render.target);
+}
+
+static int16_t RenderPieceFinish(PieceRecord*)
+{
     if (gSettings->runMode == kRunExportImage && gExportPieceListener)
         gExportPieceListener();
     return 0;
@@ -58,10 +69,12 @@ static void RenderProgress(int32_t done, int32_t total)
 }
 
 // Only the final render into the host's document reports progress.
-static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
-                                         RenderPieceRelease, RenderProgress, HostSetResult};
-static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork, RenderPieceFinish,
-                                         RenderPieceRelease, nullptr, HostSetResult};
+static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork,  RenderPieceFinish,
+                                         RenderPieceRelease,  RenderProgress,   HostSetResult,
+                                         RenderPieceHand,     RenderPieceStore, PieceReleaseKeptGrids};
+static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork,  RenderPieceFinish,
+                                         RenderPieceRelease,  nullptr,          HostSetResult,
+                                         RenderPieceHand,     RenderPieceStore, PieceReleaseKeptGrids};
 
 void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params)
 {

@@ -11,6 +11,7 @@
 #include "projection/ProjectionContext.h"
 #include "render/FootprintSampling.h"
 #include "render/JobScheduler.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/SeamSupersampling.h"
 #include "render/SkyShading.h"

@@ -7,6 +7,7 @@
 #include "projection/ProjectionContext.h"
 #include "render/FootprintSampling.h"
 #include "render/HostPixelOutput.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/SamplePoints.h"
 

@@ -43,7 +43,8 @@ void ReleaseShadedPiece(PieceRecord* piece)
 }
 
 const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece, ReleaseShadedPiece,
-                               nullptr, nullptr};
+                               nullptr,          nullptr,          nullptr,      nullptr,
+                               PieceReleaseKeptGrids};
 
 class EndToEndFixture : public ShadingFixture {
 protected:

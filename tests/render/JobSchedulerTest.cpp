@@ -209,8 +209,8 @@ void RecordFailure(int16_t result)
     gFailures.push_back(result);
 }
 
-const JobBody kOrderedBody = {OrderedSetUp,   OrderedWork, OrderedFinish,
-                              OrderedRelease, nullptr,     RecordFailure};
+const JobBody kOrderedBody = {OrderedSetUp,   OrderedWork, OrderedFinish, OrderedRelease, nullptr,
+                              RecordFailure,  nullptr,     nullptr,       nullptr};
 
 TEST(JobScheduler, HandlerErrorStopsTheJob)
 {
@@ -271,7 +271,7 @@ void RecordProgress(int32_t done, int32_t total)
 }
 
 void NoWork(PieceRecord*) {}
-const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, RecordProgress, nullptr};
+const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, RecordProgress, nullptr, nullptr, nullptr, nullptr};
 
 TEST(JobScheduler, ProgressNeverExceedsTheTotal)
 {

@@ -14,6 +14,7 @@
 #include "projection/ProjectionContext.h"
 #include "render/JobScheduler.h"
 #include "render/Overlays.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/SeamSupersampling.h"
 

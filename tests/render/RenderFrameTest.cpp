@@ -14,6 +14,7 @@
 #include "projection/ProjectionContext.h"
 #include "render/HostPixelOutput.h"
 #include "render/JobScheduler.h"
+#include "render/PieceCells.h"
 #include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"

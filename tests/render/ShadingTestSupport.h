@@ -19,6 +19,7 @@
 #include "projection/ProjectionContext.h"
 #include "render/JobScheduler.h"
 #include "render/LevelReduction.h"
+#include "render/PieceCells.h"
 #include "render/PiecePlan.h"
 #include "render/PieceRecord.h"
 #include "render/SamplePoints.h"
