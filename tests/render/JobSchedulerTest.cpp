@@ -264,6 +264,112 @@ TEST(JobScheduler, PieceThatCannotBeMadeEndsTheJobWithAnError)
     }
 }
 
+// A job whose pieces are stored on their workers once the calling thread has handed them: the
+// store runs off the calling thread, never while another piece is handed or stored, only after
+// its own hand succeeded, and what the slots kept is released once per slot.
+struct StoredJob {
+    std::thread::id caller;
+    int32_t failHandOn = -1;
+    std::atomic<int32_t> storing{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> storedOnCaller{false};
+    std::vector<int32_t> handed;
+    std::vector<int32_t> stored;  // written by one worker at a time
+    std::vector<int32_t> finished;
+    int32_t keptMade = 0;
+    int32_t keptReleased = 0;
+};
+StoredJob* gStored = nullptr;
+
+bool StoredSetUp(PieceRecord* piece)
+{
+    if (!piece->slotKeep)
+        return false;
+    if (!piece->slotKeep->kept) {
+        piece->slotKeep->kept = new int32_t(0);
+        gStored->keptMade += 1;
+    }
+    *static_cast<int32_t*>(piece->slotKeep->kept) += 1;
+    return true;
+}
+
+void StoredWork(PieceRecord*) {}
+
+int16_t StoredHand(PieceRecord* piece)
+{
+    if (gStored->storing.load() != 0)
+        gStored->overlapped = true;
+    gStored->handed.push_back(piece->plan.pieceIndex);
+    return piece->plan.pieceIndex == gStored->failHandOn ? -25 : 0;
+}
+
+void StoredStore(PieceRecord* piece)
+{
+    if (gStored->storing.fetch_add(1) != 0)
+        gStored->overlapped = true;
+    if (std::this_thread::get_id() == gStored->caller)
+        gStored->storedOnCaller = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    gStored->stored.push_back(piece->plan.pieceIndex);
+    gStored->storing.fetch_sub(1);
+}
+
+int16_t StoredFinish(PieceRecord* piece)
+{
+    if (gStored->storing.load() != 0)
+        gStored->overlapped = true;
+    gStored->finished.push_back(piece->plan.pieceIndex);
+    return 0;
+}
+
+void StoredReleaseKept(SlotKeep* keep)
+{
+    delete static_cast<int32_t*>(keep->kept);
+    keep->kept = nullptr;
+    gStored->keptReleased += 1;
+}
+
+const JobBody kStoredBody = {StoredSetUp, StoredWork,  StoredFinish, nullptr,          nullptr,
+                             nullptr,     StoredHand,  StoredStore,  StoredReleaseKept};
+
+TEST(JobScheduler, PiecesStoreOnTheirWorkersOneAtATimeAfterTheirHand)
+{
+    struct Case {
+        int32_t slots;
+        int32_t failHandOn;
+        int16_t result;
+    } cases[] = {{1, -1, 0}, {4, -1, 0}, {8, -1, 0}, {3, 5, -25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slots << " slots, hand fails on " << c.failHandOn);
+        StoredJob job;
+        job.caller = std::this_thread::get_id();
+        job.failHandOn = c.failHandOn;
+        gStored = &job;
+        JobParams params;
+        JobParamsInitEmpty(&params);
+        // Twelve pieces (4 x 3 of 256).
+        const JobOutcome outcome =
+            RunPieceJobOn(&kStoredBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_FALSE(job.overlapped.load());
+        EXPECT_FALSE(job.storedOnCaller.load());
+        // Every piece handed is stored, and finished, unless its hand failed.
+        std::vector<int32_t> expected = job.handed;
+        if (c.failHandOn >= 0) {
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(expected.back(), c.failHandOn);
+            expected.pop_back();
+        } else {
+            EXPECT_EQ(job.handed.size(), 12u);
+        }
+        EXPECT_EQ(job.stored, expected);
+        EXPECT_EQ(job.finished, expected);
+        EXPECT_EQ(job.keptMade, outcome.workerCount);
+        EXPECT_EQ(job.keptReleased, job.keptMade);
+        gStored = nullptr;
+    }
+}
+
 std::vector<std::pair<int32_t, int32_t>> gProgress;
 void RecordProgress(int32_t done, int32_t total)
 {
