@@ -9,12 +9,15 @@
 #include "host/WorkState.h"
 #include "solids/FaceGroups.h"
 #include "solids/NetBuild.h"
+#include "solids/NetMeasures.h"
 #include "solids/SolidKinds.h"
 #include "solids/SolidRecord.h"
 
 namespace {
 
 constexpr int32_t kMinSide = 2;
+// The tabs setting to the tab size of a net, as the render builds its nets.
+constexpr float kTabFactor = 0.005f;
 constexpr int32_t kMinBrickLayers = 3;
 constexpr int32_t kMaxBrickLayers = 150;
 constexpr const char* kCubeFaceSuffixes[kCubeFaceCount] = {"_d", "_u", "_l", "_b", "_r", "_f"};
@@ -91,11 +94,23 @@ void FillExportDescriptor(WorkState* workState, ExportDescriptor* descriptor, Bu
         descriptor->flat = 1;
         break;
     case kExportPolyFaces: {
-        const SolidRecord* solid = BuildExportSolid(workState, bufferProcs);
-        descriptor->layerCount = solid ? CountFaceGroups(solid) : 0;
-        // Until the face groups are laid out for export on their own, each layer shows its group
-        // where the net has it, in a square document.
-        PolyFacesDocumentSize(faceSize, 1.0f, &descriptor->width, &descriptor->height);
+        SolidRecord* solid = BuildExportSolid(workState, bufferProcs);
+        const int32_t groups = solid ? CountFaceGroups(solid) : 0;
+        descriptor->layerCount = groups;
+        // Each group is laid out alone, as its layer will draw it; the document takes the shape
+        // of the largest laid-out group, so that every group fits.
+        float aspect = 1.0f;
+        if (groups > 0) {
+            const FaceLayoutRequest request{gSettings->tabs * kTabFactor, uint8_t(gSettings->runMode != 1 ? 1 : 0),
+                                            bufferProcs};
+            aspect = MeasureNetAspect(gSettings->outputProjection, groups, request, solid,
+                                      &workState->workBuffer->faceLayout);
+        }
+        if (!(aspect > 0.0f))
+            aspect = 1.0f;
+        PolyFacesDocumentSize(faceSize, aspect, &descriptor->width, &descriptor->height);
+        descriptor->width = Clamp(descriptor->width, kMinSide, kExportMaxSide);
+        descriptor->height = Clamp(descriptor->height, kMinSide, kExportMaxSide);
         break;
     }
     case kExportCurrentView:

@@ -3,6 +3,7 @@
 // leaves, and failures that reach the caller without leaving a file behind.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <csignal>
@@ -321,7 +322,7 @@ TEST_F(ExportRoadTest, ACancelFinishesTheFileBeingWritten)
 
 // The geometry's pictures through the road, read by psd-tools and djpeg: the faces map of a cube,
 // 2F x F, covered by its faces; one layer per face group of the polyhedron-faces document, each
-// showing its own group; and the OBJ bundle's texture, whose texels outside every face took
+// group laid out alone to fill its layer (each face of the cube in its own colour); and the OBJ bundle's texture, whose texels outside every face took
 // their neighbours' colours (the source has no colour near black).
 TEST_F(ExportRoadTest, FacesMapFaceGroupsAndTextureCoverTheirPictures)
 {
@@ -335,7 +336,9 @@ TEST_F(ExportRoadTest, FacesMapFaceGroupsAndTextureCoverTheirPictures)
                                "print(p.width, p.height, len(p))\n"
                                "for layer in p:\n"
                                "    a = layer.numpy()\n"
-                               "    print(layer.name, round(float((a[:, :, 3] > 0.5).mean()), 2))' ";
+                               "    m = a[:, :, 3] > 0.5\n"
+                               "    c = a[m][:, :3].mean(axis=0) if m.any() else numpy.zeros(3)\n"
+                               "    print(layer.name, round(float(m.mean()), 2), \"%d,%d,%d\" % tuple(c * 10))' ";
 
     ASSERT_EQ(Export(kExportActionFacesMap, "map.psd"), kExportDone);
     const CommandResult map = RunCommand(script + "'" + PathOf("map.psd") + "'", true);
@@ -356,13 +359,17 @@ TEST_F(ExportRoadTest, FacesMapFaceGroupsAndTextureCoverTheirPictures)
     std::istringstream faceLines(faces.output);
     faceLines >> width >> height >> layers;
     EXPECT_EQ(layers, 6) << faces.output;
+    std::set<std::string> shown;
     for (int32_t n = 1; n <= layers; ++n) {
-        faceLines >> word >> name >> covered;
+        std::string colour;
+        faceLines >> word >> name >> covered >> colour;
         EXPECT_EQ(word + " " + name, "face " + std::to_string(n));
-        // One square of the cube's six: a part of the picture, not all of it and not nothing.
-        EXPECT_GT(covered, 0.05) << faces.output;
-        EXPECT_LT(covered, 0.5) << faces.output;
+        // Each square laid out alone fills most of its layer, with its tabs.
+        EXPECT_GT(covered, 0.5) << faces.output;
+        shown.insert(colour);
     }
+    // Six faces of a picture that changes with direction: six different colours.
+    EXPECT_EQ(shown.size(), 6u) << faces.output;
 
     ASSERT_EQ(Export(kExportActionObjBundle, "poly.obj"), kExportDone);
     const CommandResult texture = RunCommand("djpeg -pnm '" + PathOf("poly.jpg") + "'");
