@@ -109,8 +109,6 @@ OSErr RenderPolyFaceLayer(WorkState* workState, TiledImage* image, int32_t layer
     PassFrame frame;
     BeginPass(workState, image, &frame);
     solid->selectedFace = layer - 1;
-    // The net kept from the last layer may have been laid out for another face at the same turn.
-    InvalidateNetBuildKey(solid);
     gSettings->glueMode = kGlueNormal;
     const OSErr result = FinishPass(workState, image, &frame);
     solid->selectedFace = -1;

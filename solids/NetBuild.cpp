@@ -146,13 +146,26 @@ void SetPivot(SolidRecord* record, int32_t layout)
     }
 }
 
-bool KeyMatches(const NetBuildKey& key, int32_t outputCode, float frameWidth, float tabSize,
-                uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,
-                uint8_t fullRender)
+NetBuildKey MakeKey(const SolidRecord* record, int32_t outputCode, float frameWidth, float tabSize,
+                    uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,
+                    uint8_t fullRender)
 {
-    return key.outputCode == outputCode && key.frameWidth == frameWidth &&
-           key.tabSize == tabSize && key.parameter == parameter && key.angle == angle &&
-           key.layout == layout && key.buildFlag == buildFlag && key.fullRender == fullRender;
+    return NetBuildKey{outputCode, frameWidth, tabSize, parameter, angle, layout, buildFlag, fullRender, 0,
+                       record->selectedFace,
+                       {record->singleFaceOffset[0], record->singleFaceOffset[1]},
+                       record->singleFaceScale};
+}
+
+// Floats compare exactly: a NaN never matches.
+bool KeyMatches(const NetBuildKey& key, const NetBuildKey& asked)
+{
+    return key.outputCode == asked.outputCode && key.frameWidth == asked.frameWidth &&
+           key.tabSize == asked.tabSize && key.parameter == asked.parameter && key.angle == asked.angle &&
+           key.layout == asked.layout && key.buildFlag == asked.buildFlag &&
+           key.fullRender == asked.fullRender && key.selectedFace == asked.selectedFace &&
+           key.singleFaceOffset[0] == asked.singleFaceOffset[0] &&
+           key.singleFaceOffset[1] == asked.singleFaceOffset[1] &&
+           key.singleFaceScale == asked.singleFaceScale;
 }
 
 }  // namespace
@@ -312,8 +325,9 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
                     uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,
                     BufferProcs* hostProcs, uint8_t fullRender)
 {
-    if (KeyMatches(record->cacheKey, outputCode, frameWidth, tabSize, parameter, angle, layout,
-                   buildFlag, fullRender))
+    NetBuildKey asked =
+        MakeKey(record, outputCode, frameWidth, tabSize, parameter, angle, layout, buildFlag, fullRender);
+    if (KeyMatches(record->cacheKey, asked))
         return;
     SolidKindInfo info{-1, int32_t(layout), int32_t(parameter), angle, 0};
     GetSolidKindInfo(outputCode, &info);
@@ -337,7 +351,6 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
                     hostProcs, fullRender);
     // A failed build is marked so that the request is tried again after the render; the
     // pieces of one render must not rebuild the solid while workers read it.
-    const uint8_t failed = record->errorCode != kSolidErrorNone ? 1 : 0;
-    record->cacheKey = NetBuildKey{outputCode, frameWidth, tabSize,  parameter, angle,
-                                   layout,     buildFlag,  fullRender, failed};
+    asked.failed = record->errorCode != kSolidErrorNone ? 1 : 0;
+    record->cacheKey = asked;
 }

@@ -245,7 +245,7 @@ void ResetFaceNeighbours(SolidRecord* record, int32_t n)
 
 void InvalidateNetBuildKey(SolidRecord* record)
 {
-    record->cacheKey = NetBuildKey{kNoCachedOutput, -1.0f, -1.0f, 0, 0.0f, 0, 0, 0, 0};
+    record->cacheKey = NetBuildKey{kNoCachedOutput, -1.0f, -1.0f, 0, 0.0f, 0, 0, 0, 0, -1, {0.0f, 0.0f}, 0.0f};
 }
 
 void ForgetFailedNetBuild(SolidRecord* record)

@@ -120,7 +120,9 @@ struct MarkerEntry {
 };
 
 // The parameters of the last net build; outputCode -9999 marks the key invalid, failed a
-// build that ended with an error.
+// build that ended with an error. Besides the caller's arguments it holds what in the record
+// selects the net: the selected face and where the single-face fit places it, so that one face
+// laid out alone is never taken for another at the same turn.
 struct NetBuildKey {
     int32_t outputCode;
     float frameWidth;
@@ -131,6 +133,9 @@ struct NetBuildKey {
     uint8_t buildFlag;
     uint8_t fullRender;
     uint8_t failed;
+    int32_t selectedFace;
+    float singleFaceOffset[2];
+    float singleFaceScale;
 };
 
 struct SolidRecord {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
@@ -239,29 +240,47 @@ TEST_F(ContextBuildTest, MeshOutputsBuildTheirSolidAndTakeTheNetsScale)
 
 // The polyhedron export lays out each face alone: the context builds the net at the face's
 // narrowest turn and scales it so that the widest face fills the frame's width, the selected
-// face centred in the frame.
+// face centred in the frame. The cube's faces all share their turn, so only the selected face
+// tells one face's net from the next: the kept net must not serve the next face.
 TEST_F(ContextBuildTest, ASelectedFaceIsLaidOutAloneAtItsTurn)
 {
-    SolidRecord* solid = WorkBufferSolid(buffer_);
-    SolidRecordInit(solid, workState_.get());
-    settings_->outputProjection = kOutput24FacesB;
-    settings_->tabs = 0.0f;
-    const FaceLayoutRequest request{0.0f, 1, nullptr};
-    MeasureNetAspect(kOutput24FacesB, 24, request, solid, &buffer_->faceLayout);
-    for (int32_t face : {0, 5, 23}) {
-        SCOPED_TRACE(face);
-        solid->selectedFace = face;
-        const ProjectionContext& c = Build();
-        EXPECT_EQ(solid->cacheKey.layout, uint32_t(kLayoutSingleFace));
-        EXPECT_EQ(solid->cacheKey.parameter, uint32_t(kFitSingleFace));
-        EXPECT_EQ(solid->cacheKey.angle, buffer_->faceLayout.turn[face]);
-        EXPECT_EQ(c.viewport.scale, double(buffer_->faceLayout.inverseLargestWidth));
-        float b[4] = {};
-        GetNetFaceBounds(solid, &b[0], &b[1], &b[2], &b[3], face, kFaceBoundsGroup);
-        EXPECT_NEAR((b[0] + b[1]) / 2.0f, solid->frameCentre[0], 1e-5);
-        EXPECT_NEAR((b[2] + b[3]) / 2.0f, solid->frameCentre[1], 1e-5);
-        // The faces of "24 faces b" are congruent: each is as wide as the widest.
-        EXPECT_NEAR(b[1] - b[0], 1.0f, 1e-4);
+    struct Case {
+        const char* name;
+        int32_t code;
+        int32_t faces;
+        std::vector<int32_t> selected;
+    };
+    const Case cases[] = {
+        {"24 faces b", kOutput24FacesB, 24, {0, 5, 23}},
+        {"cube", kOutputCube, 6, {0, 1, 2, 3, 4, 5, 0}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        SolidRecord* solid = WorkBufferSolid(buffer_);
+        SolidRecordInit(solid, workState_.get());
+        settings_->outputProjection = one.code;
+        settings_->tabs = 0.0f;
+        const FaceLayoutRequest request{0.0f, 1, nullptr};
+        MeasureNetAspect(one.code, one.faces, request, solid, &buffer_->faceLayout);
+        for (int32_t face : one.selected) {
+            SCOPED_TRACE(face);
+            solid->selectedFace = face;
+            const ProjectionContext& c = Build();
+            EXPECT_EQ(solid->cacheKey.layout, uint32_t(kLayoutSingleFace));
+            EXPECT_EQ(solid->cacheKey.parameter, uint32_t(kFitSingleFace));
+            EXPECT_EQ(solid->cacheKey.angle, buffer_->faceLayout.turn[face]);
+            EXPECT_EQ(c.viewport.scale, double(buffer_->faceLayout.inverseLargestWidth));
+            float b[4] = {};
+            GetNetFaceBounds(solid, &b[0], &b[1], &b[2], &b[3], face, kFaceBoundsGroup);
+            EXPECT_NEAR((b[0] + b[1]) / 2.0f, solid->frameCentre[0], 1e-5);
+            EXPECT_NEAR((b[2] + b[3]) / 2.0f, solid->frameCentre[1], 1e-5);
+            // The faces of both solids are congruent: each is as wide as the widest.
+            EXPECT_NEAR(b[1] - b[0], 1.0f, 1e-4);
+        }
+        if (one.code == kOutputCube) {
+            for (int32_t face = 1; face < one.faces; ++face)
+                EXPECT_EQ(buffer_->faceLayout.turn[face], buffer_->faceLayout.turn[0]);
+        }
     }
 }
 

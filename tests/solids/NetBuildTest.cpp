@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "SolidTestSupport.h"
 #include "projection/ProjectionCodes.h"
@@ -107,6 +108,29 @@ TEST(NetBuildTest, TheCacheRebuildsOnlyForAnotherRequest)
     ResetNetLayout(record.get(), 0.5f, 0.06f);
     build(0.06f, 0);
     EXPECT_NE(record->netPoints[0].x, 42.0f);
+
+    // What in the record selects the net is part of the request: the selected face, and where
+    // the single-face fit places it.
+    const auto single = [&record] {
+        BuildNetCached(kOutputCube, record.get(), 0.5f, 0.0f, kFitSingleFace, 0.0f,
+                       kLayoutSingleFace, 0, nullptr, 1);
+    };
+    record->singleFaceScale = 1.0f;
+    record->selectedFace = 0;
+    single();
+    const auto changesTheNet = [&](const char* what, const std::function<void()>& change) {
+        SCOPED_TRACE(what);
+        record->netPoints[0].x = 42.0f;
+        single();
+        EXPECT_EQ(record->netPoints[0].x, 42.0f);
+        change();
+        single();
+        EXPECT_NE(record->netPoints[0].x, 42.0f);
+    };
+    changesTheNet("selected face", [&record] { record->selectedFace = 1; });
+    changesTheNet("offset x", [&record] { record->singleFaceOffset[0] = 0.5f; });
+    changesTheNet("offset y", [&record] { record->singleFaceOffset[1] = 0.5f; });
+    changesTheNet("scale", [&record] { record->singleFaceScale = 2.0f; });
 
     // The geodesic codes take the caller's layout, and the caller's angle only for one face
     // alone; the key keeps what the caller asked for.
