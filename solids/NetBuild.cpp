@@ -321,6 +321,28 @@ int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint3
     return record->netTriangleCount;
 }
 
+NetRequest ResolveNetRequest(int32_t outputCode, uint32_t layout, uint32_t parameter, float angle)
+{
+    SolidKindInfo info{-1, int32_t(layout), int32_t(parameter), angle, 0};
+    GetSolidKindInfo(outputCode, &info);
+    NetRequest use{info.kind, info.layout, uint32_t(info.param), info.angle};
+    if (info.mode == kKindModeCallers) {
+        use.layout = int32_t(layout);
+        use.parameter = parameter;
+        use.angle = angle;
+    } else if (info.mode == kKindModeCallersButAngle) {
+        use.layout = int32_t(layout);
+        use.parameter = parameter;
+        use.angle = layout == uint32_t(kLayoutSingleFace) ? angle : info.angle;
+    }
+    return use;
+}
+
+bool NetLayoutAddsTabs(int32_t layout)
+{
+    return AddsTabs(layout);
+}
+
 void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, float tabSize,
                     uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,
                     BufferProcs* hostProcs, uint8_t fullRender)
@@ -329,25 +351,12 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
         MakeKey(record, outputCode, frameWidth, tabSize, parameter, angle, layout, buildFlag, fullRender);
     if (KeyMatches(record->cacheKey, asked))
         return;
-    SolidKindInfo info{-1, int32_t(layout), int32_t(parameter), angle, 0};
-    GetSolidKindInfo(outputCode, &info);
-    int32_t useLayout = info.layout;
-    uint32_t useParameter = uint32_t(info.param);
-    float useAngle = info.angle;
-    if (info.mode == kKindModeCallers) {
-        useLayout = int32_t(layout);
-        useParameter = parameter;
-        useAngle = angle;
-    } else if (info.mode == kKindModeCallersButAngle) {
-        useLayout = int32_t(layout);
-        useParameter = parameter;
-        useAngle = layout == uint32_t(kLayoutSingleFace) ? angle : info.angle;
-    }
+    const NetRequest use = ResolveNetRequest(outputCode, layout, parameter, angle);
     record->pivot[0] = 0.0;
     record->pivot[1] = 0.0;
     record->pivot[2] = 0.0;
     ResetNetLayout(record, frameWidth, tabSize);
-    BuildNetForKind(record, info.kind, useLayout, useParameter, double(useAngle), buildFlag,
+    BuildNetForKind(record, use.kind, use.layout, use.parameter, double(use.angle), buildFlag,
                     hostProcs, fullRender);
     // A failed build is marked so that the request is tried again after the render; the
     // pieces of one render must not rebuild the solid while workers read it.

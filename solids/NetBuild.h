@@ -14,6 +14,17 @@ struct BufferProcs;
 int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint32_t parameter,
                         double angle, uint8_t buildFlag, BufferProcs* hostProcs,
                         uint8_t fullRender);
+// What a request to the cached build builds: the output code's kind, and the layout, parameter
+// and turn after the kind's own table values have been taken where its mode says.
+struct NetRequest {
+    int32_t kind;
+    int32_t layout;
+    uint32_t parameter;
+    float angle;
+};
+NetRequest ResolveNetRequest(int32_t outputCode, uint32_t layout, uint32_t parameter, float angle);
+// The layouts whose nets carry tabs along their cut edges (or the second solid's).
+bool NetLayoutAddsTabs(int32_t layout);
 // Builds the output code's solid and net unless the record already holds it.
 void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, float tabSize,
                     uint32_t parameter, float angle, uint32_t layout, uint8_t buildFlag,

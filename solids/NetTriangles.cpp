@@ -184,6 +184,19 @@ void AddFreeTriangle(SolidRecord* record, float x0, float y0, float x1, float y1
                     island);
 }
 
+void TabOuterCorners(const SolidRecord* record, float ax, float ay, float bx, float by, float* outer)
+{
+    const float h = record->layoutParam;
+    const float s = record->triangulationOption == 1 ? kWideTabSlant : kTabSlant;
+    const float ex = bx - ax, ey = by - ay;
+    // (ey, -ex) points to the right of the edge: outside a face whose corners turn left.
+    const float nx = ey, ny = -ex;
+    outer[0] = ax + h * nx + s * h * ex;
+    outer[1] = ay + h * ny + s * h * ey;
+    outer[2] = bx + h * nx - s * h * ex;
+    outer[3] = by + h * ny - s * h * ey;
+}
+
 void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
 {
     const NetTriangle source = record->netTriangles[t];
@@ -191,23 +204,17 @@ void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k)
     const int32_t b = source.corners[(k + 1) % 3];
     if (!ValidPoint(a) || !ValidPoint(b))
         return;
-    const float h = record->layoutParam;
-    const float s = record->triangulationOption == 1 ? kWideTabSlant : kTabSlant;
-    const float ax = record->netPoints[a].x, ay = record->netPoints[a].y;
-    const float bx = record->netPoints[b].x, by = record->netPoints[b].y;
-    const float ex = bx - ax, ey = by - ay;
-    // (ey, -ex) points to the right of the edge: outside a face whose corners turn left.
-    const float nx = ey, ny = -ex;
+    float outer[4];
+    TabOuterCorners(record, record->netPoints[a].x, record->netPoints[a].y, record->netPoints[b].x,
+                    record->netPoints[b].y, outer);
     if (record->netPointCount + 2 >= kMaxPoints) {
         record->errorCode = kSolidErrorFreePointsFull;
         return;
     }
     const int32_t p = record->netPointCount;
     const int32_t q = p + 1;
-    record->netPoints[p] = NetPoint{ax + h * nx + s * h * ex, ay + h * ny + s * h * ey, 1.0f,
-                                    1.0f, 1.0f};
-    record->netPoints[q] = NetPoint{bx + h * nx - s * h * ex, by + h * ny - s * h * ey, 1.0f,
-                                    1.0f, 1.0f};
+    record->netPoints[p] = NetPoint{outer[0], outer[1], 1.0f, 1.0f, 1.0f};
+    record->netPoints[q] = NetPoint{outer[2], outer[3], 1.0f, 1.0f, 1.0f};
     record->netPointUsed[p] = 1;
     record->netPointUsed[q] = 1;
     record->netPointCount += 2;

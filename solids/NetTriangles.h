@@ -15,6 +15,9 @@ void AddFreeTriangle(SolidRecord* record, float x0, float y0, float x1, float y1
 // Writes triangle t over corners a, b, c of net face f; false (error 7) when the table is full.
 bool AddNetTriangle(int32_t t, SolidRecord* record, int32_t netFace, int32_t a, int32_t b,
                     int32_t c, int32_t other);
+// The two outer corners (x, y, x, y) of the tab along the edge from a to b, outside a face whose
+// corners turn left.
+void TabOuterCorners(const SolidRecord* record, float ax, float ay, float bx, float by, float* outer);
 void AddTabTriangles(SolidRecord* record, int32_t t, int32_t k);
 void AddAllTabTriangles(SolidRecord* record);
 void PrepareNetTriangle(int32_t t, SolidRecord* record);

@@ -155,12 +155,21 @@ TEST(NetMeasures, ClosedFormsOfTheTriangleAndTheSquare)
     }
 }
 
-// The layout builds every candidate turn of every face; it builds each distinct turn once and
-// must choose exactly as building them all would, tabs and all.
-TEST(NetMeasures, SharedTurnsChooseAsAPlainBuildOfEveryTurn)
+// The layout builds the net once and turns each group's points to every candidate turn; it
+// must choose exactly as building the net at every turn would, tabs and all: the static
+// tables, the generated solids (whose turn some kinds take from their own table), and the face
+// groups of the rhombic hexecontahedron.
+TEST(NetMeasures, TurnedPointsChooseAsAPlainBuildOfEveryTurn)
 {
     const Layout layouts[] = {
-        {"cube", kOutputCube}, {"soccer ball", kOutputSoccerBall}, {"dodo", kOutputDodo},
+        {"cube", kOutputCube},
+        {"soccer ball", kOutputSoccerBall},
+        {"dodo", kOutputDodo},
+        {"geodesic 4 I 2", kOutputGeodesic4I2},
+        {"geodesic 6 I 1", kOutputGeodesic6I1},
+        {"sphericon 4/1", kOutputSphericon4_1},
+        {"thirtysphere", kOutputThirtysphere},
+        {"rhombic hexecontahedron A", kOutputRhombicHexecontahedronA},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -169,30 +178,36 @@ TEST(NetMeasures, SharedTurnsChooseAsAPlainBuildOfEveryTurn)
         const FaceLayoutRequest request{kDefaultTabFactor, 1, nullptr};
         BuildNetCached(layout.code, record.get(), 1.0f, kDefaultTabFactor, kFitUnchanged, 0.0f,
                        kLayoutSingleFace, 0, nullptr, 1);
-        const int32_t faces = record->netFaceCount;
-        std::vector<std::vector<float>> candidates;
-        candidates.resize(size_t(faces));
-        for (int32_t f = 0; f < faces; ++f) {
+        ASSERT_EQ(record->errorCode, 0);
+        const int32_t groups = CountFaceGroups(record.get());
+        ASSERT_GT(groups, 0);
+        // The candidates of a group: each corner's edge angle and its negative, face by face.
+        auto candidates = std::vector<std::vector<float>>(size_t(groups));
+        for (int32_t f = 0; f < record->netFaceCount; ++f) {
+            const int32_t g = GetFaceGroupIndex(f, record.get());
+            if (g < 0 || g >= groups)
+                continue;
             for (int32_t k = 0; k < record->faces[f].netCornerCount; ++k) {
-                candidates[size_t(f)].push_back(record->faces[f].edgeAngles[k]);
-                candidates[size_t(f)].push_back(-record->faces[f].edgeAngles[k]);
+                candidates[size_t(g)].push_back(record->faces[f].edgeAngles[k]);
+                candidates[size_t(g)].push_back(-record->faces[f].edgeAngles[k]);
             }
         }
-        const float aspect = LayOutFacesForExport(layout.code, faces, request, record.get(), tables.get());
+        const float aspect = LayOutFacesForExport(layout.code, groups, request, record.get(), tables.get());
 
         SolidPtr plain = MakeSolid(false);
         float largestWidth = 0.0f;
         float largestHeight = 0.0f;
-        for (int32_t f = 0; f < faces; ++f) {
+        for (int32_t g = 0; g < groups; ++g) {
             float best = -1.0f;
             float height = 0.0f;
             float turn = 0.0f;
             float centre[2] = {0.0f, 0.0f};
-            for (float angle : candidates[size_t(f)]) {
+            for (float angle : candidates[size_t(g)]) {
                 BuildNetCached(layout.code, plain.get(), 1.0f, kDefaultTabFactor, kFitUnchanged,
                                angle, kLayoutSingleFace, 0, nullptr, 1);
-                float b[4] = {};
-                GetNetFaceBounds(plain.get(), &b[0], &b[1], &b[2], &b[3], f, kFaceBoundsFace);
+                float b[4] = {1.0f, -1.0f, 1.0f, -1.0f};
+                GetNetFaceBounds(plain.get(), &b[0], &b[1], &b[2], &b[3], g, kFaceBoundsGroup);
+                ASSERT_LE(b[0], b[1]) << "group " << g;
                 if (best < 0.0f || b[1] - b[0] < best) {
                     best = b[1] - b[0];
                     height = b[3] - b[2];
@@ -201,14 +216,17 @@ TEST(NetMeasures, SharedTurnsChooseAsAPlainBuildOfEveryTurn)
                     centre[1] = (b[2] + b[3]) / 2.0f;
                 }
             }
-            EXPECT_EQ(tables->turn[f], turn) << "face " << f;
-            EXPECT_EQ(tables->centreX[f], centre[0]) << "face " << f;
-            EXPECT_EQ(tables->centreY[f], centre[1]) << "face " << f;
+            EXPECT_EQ(tables->turn[g], turn) << "group " << g;
+            EXPECT_EQ(tables->centreX[g], centre[0]) << "group " << g;
+            EXPECT_EQ(tables->centreY[g], centre[1]) << "group " << g;
             largestWidth = std::fmax(largestWidth, best);
             largestHeight = std::fmax(largestHeight, height);
         }
         EXPECT_EQ(tables->inverseLargestWidth, 1.0f / largestWidth);
         EXPECT_EQ(aspect, largestHeight / largestWidth);
+        // The record is left as a build at the last turn tried leaves it.
+        EXPECT_EQ(record->selectedFace, groups - 1);
+        EXPECT_EQ(record->cacheKey.angle, candidates[size_t(groups - 1)].back());
     }
 }
 
