@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "GeneratedSolidSupport.h"
 #include "projection/Complex.h"
@@ -79,6 +80,33 @@ TEST(GeodesicSolids, FrequencySquaredTrianglesPerBaseTriangleOnTheUnitSphere)
         for (int32_t v : edges.vertices)
             EXPECT_NEAR(Vec3Length(VertexOf(record.get(), v)), 1.0, 1e-12);
         ExpectClosedSphere(record.get(), "geodesic");
+    }
+}
+
+// The base triangles are made once and kept: building the kinds of every base in turn, then
+// again in the other order, gives each kind exactly the vertices and faces it had.
+TEST(GeodesicSolids, KeptBaseTrianglesBuildTheSameSolids)
+{
+    const int32_t kinds[] = {kSolidGeodesic4I2, kSolidGeodesic6I2, kSolidGeodesic8I2,
+                             kSolidGeodesic12I2, kSolidGeodesic20I2};
+    std::vector<SolidPtr> first;
+    for (int32_t kind : kinds)
+        first.push_back(BuildKind(kind));
+    for (int32_t i = int32_t(std::size(kinds)) - 1; i >= 0; --i) {
+        SCOPED_TRACE(kinds[i]);
+        const SolidRecord* a = first[size_t(i)].get();
+        SolidPtr b = BuildKind(kinds[i]);
+        ASSERT_EQ(b->vertexCount, a->vertexCount);
+        ASSERT_EQ(b->faceCount, a->faceCount);
+        for (int32_t v = 0; v < a->vertexCount; ++v) {
+            EXPECT_EQ(VertexOf(b.get(), v).x, VertexOf(a, v).x) << v;
+            EXPECT_EQ(VertexOf(b.get(), v).y, VertexOf(a, v).y) << v;
+            EXPECT_EQ(VertexOf(b.get(), v).z, VertexOf(a, v).z) << v;
+        }
+        for (int32_t f = 0; f < a->faceCount; ++f) {
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_EQ(b->faces[f].corners[k], a->faces[f].corners[k]) << f;
+        }
     }
 }
 
