@@ -33,7 +33,7 @@ void ExportPreparation(benchmark::State& state)
     SolidFreeArrays(record.get(), nullptr);
 }
 
-// The largest static solids by faces and corners.
+// The largest static solids by faces and corners, then the largest generated ones.
 BENCHMARK(ExportPreparation)
     ->Arg(kOutputDodecahedron)
     ->Arg(kOutputSoccerBall)
@@ -42,6 +42,17 @@ BENCHMARK(ExportPreparation)
     ->Arg(kOutputSpikeball)
     ->Arg(kOutputDodo)
     ->Arg(kOutputConformalDodecahedron)
+    ->Arg(kOutputRind3)
+    ->Arg(kOutputTattoo2)
+    ->Arg(kOutputThirtysphere)
+    ->Arg(kOutputDevtet)
+    ->Arg(kOutputConictet)
+    ->Arg(kOutputGeodesic8I5)
+    ->Arg(kOutputGeodesic12I5)
+    ->Arg(kOutputGeodesic20I5)
+    ->Arg(kOutputSphericon4_1)
+    ->Arg(kOutputRhombicHexecontahedronA)
+    ->Arg(kOutputRhombicHexecontahedronB)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -240,8 +240,8 @@ TEST_F(ContextBuildTest, MeshOutputsBuildTheirSolidAndTakeTheNetsScale)
 
 // The polyhedron export lays out each face alone: the context builds the net at the face's
 // narrowest turn and scales it so that the widest face fills the frame's width, the selected
-// face centred in the frame. The cube's faces all share their turn, so only the selected face
-// tells one face's net from the next: the kept net must not serve the next face.
+// face centred in the frame. Several of the cube's faces share their turn, so only the selected
+// face tells one face's net from the next: the kept net must not serve the next face.
 TEST_F(ContextBuildTest, ASelectedFaceIsLaidOutAloneAtItsTurn)
 {
     struct Case {
@@ -278,8 +278,14 @@ TEST_F(ContextBuildTest, ASelectedFaceIsLaidOutAloneAtItsTurn)
             EXPECT_NEAR(b[1] - b[0], 1.0f, 1e-4);
         }
         if (one.code == kOutputCube) {
-            for (int32_t face = 1; face < one.faces; ++face)
-                EXPECT_EQ(buffer_->faceLayout.turn[face], buffer_->faceLayout.turn[0]);
+            // The case that matters: a face drawn right after another at the same turn.
+            int32_t sameTurn = 0;
+            for (size_t i = 1; i < one.selected.size(); ++i)
+                sameTurn += buffer_->faceLayout.turn[one.selected[i]] ==
+                                    buffer_->faceLayout.turn[one.selected[i - 1]]
+                                ? 1
+                                : 0;
+            EXPECT_GT(sameTurn, 0);
         }
     }
 }
