@@ -3,6 +3,7 @@
 
 #include "projection/ProjectionCodes.h"
 #include "solids/ArcTetrahedra.h"
+#include "solids/CurvedEdgeSolids.h"
 #include "solids/FaceGeometry.h"
 #include "solids/FaceGroups.h"
 #include "solids/FlatShapeTables.h"
@@ -248,6 +249,8 @@ void RunGenerator(SolidRecord* record, int32_t kind, BufferProcs* hostProcs, uin
             return;
         }
     }
+    if (BuildConformalPolygonKind(record, kind, hostProcs))
+        return;
     SphericonParams sphericon;
     if (GetSphericonParams(kind, &sphericon)) {
         BuildSphericonSolid(record, hostProcs, sphericon.n, sphericon.k, sphericon.plus,

@@ -1,0 +1,120 @@
+// The conformal polygon solids reached from the solid builder: which curved-edge solid each
+// kind is, how its islands are turned, and the thin builders around the definers.
+#include <cstdint>
+
+#include "projection/ProjectionCodes.h"
+#include "solids/CurvedEdgeSolids.h"
+#include "solids/EdgeFlags.h"
+#include "solids/FaceGeometry.h"
+#include "solids/SolidKinds.h"
+
+namespace {
+
+using Definer = void (*)(ConformalBuildContext*);
+
+void BuildWithDefiner(ConformalBuildContext* context, Definer definer)
+{
+    SolidRecord* record = context->record;
+    SolidAllocArrays(record, context->hostProcs, kMaxPoints, kMaxFaces);
+    definer(context);
+    ComputeFaceNormals(record);
+    BuildEdgeAdjacency(record);
+}
+
+struct ConformalKindRow {
+    int32_t firstKind;
+    int32_t lastKind;
+    Definer builder;
+    int32_t islandOrientationMode;
+};
+
+constexpr ConformalKindRow kConformalKinds[] = {
+    {kSolidYangTet, kSolidYangTetTwin, BuildConformalTetrahedron, 3},
+    {kSolidYangTetWide, kSolidYangTetWideTwin, BuildConformalTetrahedronWide, 3},
+    {kSolidTribox, kSolidTriboxTwin, BuildConformalTriboxSolid, 4},
+    {kSolidPentbox, kSolidPentboxTwin, BuildConformalPentboxSolid, 4},
+    {kSolidYangOct, kSolidYangOctTwin, BuildConformalOctahedronSolid, 3},
+    {kSolidYangCube, kSolidYangCubeTwin, BuildConformalCubeSolid, 1},
+    // The squirclecube's front turns each island by an eighth; its twin keeps them upright.
+    {kSolidSquirclecube, kSolidSquirclecube, BuildConformalSquircleCubeSolid, 7},
+    {kSolidSquirclecubeTwin, kSolidSquirclecubeTwin, BuildConformalSquircleCubeSolid, 1},
+    {kSolidYangDodecahedron, kSolidYangDodecahedronTwin, BuildConformalDodecahedronSolid, 4},
+    {kSolidYangIcosahedron, kSolidYangIcosahedronTwin, BuildConformalIcosahedronSolid, 4},
+    {kSolidSquareboxA, kSolidSquareboxBTwin, BuildConformalSquareboxSolid, 1},
+    {kSolidSquircleboxA, kSolidSquircleboxBTwin, BuildConformalSquircleboxSolid, 0},
+};
+
+}  // namespace
+
+void BuildConformalTetrahedron(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalTetrahedronA);
+}
+
+void BuildConformalTetrahedronWide(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalTetrahedronB);
+}
+
+void BuildConformalCubeSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalCubeA);
+}
+
+void BuildConformalSquircleCubeSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalCubeB);
+}
+
+void BuildConformalDodecahedronSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalDodecahedron);
+}
+
+void BuildConformalIcosahedronSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalIcosahedron);
+}
+
+void BuildConformalSquareboxSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalSquareDihedronA);
+}
+
+void BuildConformalSquircleboxSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalSquareDihedronB);
+}
+
+void BuildConformalTriboxSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalTriangleDihedron);
+}
+
+void BuildConformalPentboxSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalPentagonDihedron);
+}
+
+void BuildConformalOctahedronSolid(ConformalBuildContext* context)
+{
+    BuildWithDefiner(context, BuildConformalOctahedron);
+}
+
+bool BuildConformalPolygonKind(SolidRecord* record, int32_t kind, BufferProcs* hostProcs)
+{
+    for (const ConformalKindRow& row : kConformalKinds) {
+        if (kind < row.firstKind || kind > row.lastKind)
+            continue;
+        if (IsConformalFrontKind(kind))
+            record->restartPlacementPerIsland = 1;
+        record->reportGroupIndex = 1;
+        record->reportBackSide = 1;
+        ConformalBuildContext context;
+        ConformalBuildContextInit(&context, record, hostProcs);
+        record->islandOrientationMode = row.islandOrientationMode;
+        row.builder(&context);
+        return true;
+    }
+    return false;
+}
