@@ -31,6 +31,8 @@ std::vector<int32_t> GeneratedOutputs()
                                   kOutputRhombicHexecontahedronA, kOutputRhombicHexecontahedronB};
     for (int32_t code = 174; code <= 246; ++code)
         codes.push_back(code);
+    for (const int32_t code : ConformalOutputCodes())
+        codes.push_back(code);
     return codes;
 }
 
@@ -50,8 +52,7 @@ void CheckNet(const SolidRecord* record)
     EXPECT_NE(record->errorCode, kSolidErrorTooManyIslands);
     EXPECT_GE(record->islandCount, 1);
     EXPECT_LE(record->islandCount, 24);
-    ASSERT_EQ(record->netFaceCount, record->faceCount);
-    std::set<int32_t> shown;
+    std::map<int32_t, std::set<int32_t>> shown;  // solid face: the islands it is laid in
     std::vector<FacePoints> faces;
     std::map<int32_t, std::vector<double>> ratios;
     int32_t orientation = 0;
@@ -59,7 +60,7 @@ void CheckNet(const SolidRecord* record)
         const SolidFace& net = record->faces[i];
         const int32_t s = net.sourceFace;
         ASSERT_GE(s, 0) << "net face " << i;
-        EXPECT_TRUE(shown.insert(s).second) << "face " << s << " laid twice";
+        EXPECT_TRUE(shown[s].insert(net.region).second) << "face " << s << " laid twice";
         const SolidFace& face = record->faces[s];
         const int32_t n = net.netCornerCount;
         ASSERT_EQ(n, face.cornerCount);
@@ -87,6 +88,14 @@ void CheckNet(const SolidRecord* record)
         faces.push_back(points);
     }
     EXPECT_EQ(int32_t(shown.size()), record->faceCount);
+    // Where each island is laid afresh, a strip between two islands is laid in both of them,
+    // every other face once.
+    for (const auto& [s, islands] : shown) {
+        const int16_t group = record->faces[s].group;
+        const bool shared = record->restartPlacementPerIsland == 1 && group >= 0 &&
+                            group < kMaxGroups && record->groupIslandPairs[group][1] != -1;
+        EXPECT_EQ(islands.size(), shared ? 2u : 1u) << "face " << s;
+    }
     // Islands may be scaled one against another (the strip solids' are); within one, every
     // distance between two corners of a face is the solid's at the island's scale.
     std::map<int32_t, double> scale;
@@ -125,8 +134,12 @@ TEST(GeneratedNets, EveryFaceOnceCongruentInsideTheFrameWithoutOverlaps)
         BuildNetCached(code, record.get(), kAspect, kTabs, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
         ASSERT_GT(record->faceCount, 0);
         CheckNet(record.get());
+        // The curved-edge solids' folded quadrilaterals are not quite flat, and where their
+        // strips taper into a corner the slivers laid flat beside each other cross by up to
+        // about 1e-5 of the largest face.
+        const bool curved = IsConformalFrontKind(record->kind) || IsConformalTwinKind(record->kind);
         WriteNetForShapely(out, record.get(), std::to_string(code),
-                           record->overlapFree ? kOverlapFreeTolerance : 1e-9);
+                           record->overlapFree ? kOverlapFreeTolerance : curved ? 3e-5 : 1e-9);
     }
     out.close();
     int status = 0;

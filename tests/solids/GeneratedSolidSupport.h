@@ -161,3 +161,11 @@ inline std::string CheckNetPolygons(const std::filesystem::path& file, int* stat
     std::filesystem::remove(file);
     return report;
 }
+
+// The outputs drawn through the curved-edge solids: the fronts, then the twins that the
+// geometry export substitutes.
+inline std::vector<int32_t> ConformalOutputCodes()
+{
+    return {256, 257, 258, 259, 260, 261, 262, 289, 290, 291, 294, 295, 296,
+            1047, 1048, 1049, 1050, 4035, 4036, 4037, 4038, 4039, 4040, 4041, 4042, 4043};
+}
