@@ -44,6 +44,28 @@ constexpr ConformalKindRow kConformalKinds[] = {
     {kSolidSquircleboxA, kSolidSquircleboxBTwin, BuildConformalSquircleboxSolid, 0},
 };
 
+// The square dihedra drawn as conformal squares: three corners of each face, which the net
+// arrangement finds in the face's island as the triangle it carries onto the conformal square:
+// from the dihedron's first vertex along each face's own corner order (the second face runs
+// the other way). So the two hemispheres agree where the islands lay the same strips.
+void RecordSquareAnchorVertices(SolidRecord* record)
+{
+    const Vec3 corners[2][3] = {{{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {-1.0, 0.0, 0.0}},
+                                {{1.0, 0.0, 0.0}, {0.0, 0.0, -1.0}, {-1.0, 0.0, 0.0}}};
+    int32_t count = 0;
+    for (const auto& face : corners) {
+        for (const Vec3& corner : face)
+            record->vertexPairs[count++] = FindVertexNear(record, corner, 2e-5);
+    }
+    record->vertexPairs[count] = -1;
+}
+
+bool IsConformalSquareKind(int32_t kind)
+{
+    return kind == kSolidSquareboxB || kind == kSolidSquareboxBTwin || kind == kSolidSquircleboxB ||
+           kind == kSolidSquircleboxBTwin;
+}
+
 }  // namespace
 
 void BuildConformalTetrahedron(ConformalBuildContext* context)
@@ -114,6 +136,8 @@ bool BuildConformalPolygonKind(SolidRecord* record, int32_t kind, BufferProcs* h
         ConformalBuildContextInit(&context, record, hostProcs);
         record->islandOrientationMode = row.islandOrientationMode;
         row.builder(&context);
+        if (IsConformalSquareKind(kind))
+            RecordSquareAnchorVertices(record);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "projection/IndicatrixMarks.h"
 #include "projection/PixelCell.h"
@@ -76,6 +77,50 @@ TEST_F(IndicatrixMarks, NoPointsNoMark)
     int32_t start = 3;
     EXPECT_EQ(Mark(Vec3f{0.0f, 0.0f, 1.0f}, &start), 0.0225f);
     EXPECT_EQ(start, 3);
+}
+
+// A full list of 200 points against a search over all of them: a direction within reach of a
+// point gets the squared distance to the first such point counting on from the last found, and
+// the search moves there; a direction out of reach of all keeps the reach and the index.
+TEST_F(IndicatrixMarks, AgreesWithASearchOverEveryPoint)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    auto direction = [&] {
+        Vec3f v{coordinate(random), coordinate(random), coordinate(random)};
+        Vec3fNormalize(&v);
+        return v;
+    };
+    for (int32_t i = 0; i < kIndicatrixCapacity; ++i)
+        ctx_->indicatrixPoints[i] = direction();
+    ctx_->indicatrixCount = kIndicatrixCapacity;
+    int32_t start = 0;
+    int32_t marked = 0;
+    for (int32_t n = 0; n < 20000; ++n) {
+        // Every fourth direction is placed near a point, so that marks are many.
+        Vec3f d = direction();
+        if (n % 4 == 0) {
+            const Vec3f p = ctx_->indicatrixPoints[n % kIndicatrixCapacity];
+            d = Vec3f{p.x + 0.1f * d.x, p.y + 0.1f * d.y, p.z + 0.1f * d.z};
+        }
+        int32_t expectedIndex = start;
+        float expected = 0.0225f;
+        for (int32_t i = 0; i < kIndicatrixCapacity; ++i) {
+            const int32_t j = (start + i) % kIndicatrixCapacity;
+            const Vec3f p = ctx_->indicatrixPoints[j];
+            const float e = (d.x - p.x) * (d.x - p.x) + (d.y - p.y) * (d.y - p.y) +
+                            (d.z - p.z) * (d.z - p.z);
+            if (e < 0.0225f) {
+                expected = e;
+                expectedIndex = j;
+                break;
+            }
+        }
+        ASSERT_EQ(Mark(d, &start), expected) << n;
+        ASSERT_EQ(start, expectedIndex) << n;
+        marked += expected < 0.0225f ? 1 : 0;
+    }
+    EXPECT_GT(marked, 5000);
 }
 
 }  // namespace

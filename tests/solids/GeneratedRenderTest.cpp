@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneratedSolidSupport.h"
 #include "NetRenderSupport.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionNames.h"
@@ -29,6 +30,11 @@ std::vector<int32_t> GeneratedOutputCodes()
                                   kOutputRhombicHexecontahedronB};
     for (int32_t code = 174; code <= 246; ++code)
         codes.push_back(code);
+    // The curved-edge fronts; their twins have no name of their own to be chosen by.
+    for (const int32_t code : ConformalOutputCodes()) {
+        if (code <= kOutputDiscSphere)
+            codes.push_back(code);
+    }
     return codes;
 }
 
@@ -154,7 +160,11 @@ class GeneratedRenderTwice : public RenderFrameFixture {
 protected:
     HostDocument RenderRun(int32_t code, int32_t renders)
     {
-        HostSession host(PluginDispatch, PatternDocument(160, 80, 3, false, 8));
+        return RenderRun(code, renders, PatternDocument(160, 80, 3, false, 8));
+    }
+    HostDocument RenderRun(int32_t code, int32_t renders, const HostDocument& source)
+    {
+        HostSession host(PluginDispatch, source);
         EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
         EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0);
         EXPECT_EQ(host.CallSelector(kSelectorStart), 0);
@@ -190,6 +200,47 @@ TEST_F(GeneratedRenderTwice, TwoRendersOfAGeneratedOutputLeaveWhatOneLeaves)
         }
         EXPECT_EQ(differing, 0);
         EXPECT_GT(changed, 160 * 80);
+    }
+}
+
+// The curved-edge twins, which the geometry export draws and no name chooses, rendered in the
+// module from a source whose colour is its own direction: each draws its one-island net with no
+// NaN, every drawn pixel a direction.
+class ConformalTwinRender : public GeneratedRenderTwice {};
+
+TEST_F(ConformalTwinRender, EveryTwinDrawsItsNetWithoutNaN)
+{
+    HostDocument source;
+    HostDocumentCreate(&source, kWidth, kHeight, 3, false, 32);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            Vec3 d;
+            EquirectToDirection(1.0 - (x + 0.5) / kWidth, (y + 0.5) / kHeight, &d);
+            HostDocumentSetSample(&source, x, y, 0, (d.x + 1.0) / 2.0);
+            HostDocumentSetSample(&source, x, y, 1, (d.y + 1.0) / 2.0);
+            HostDocumentSetSample(&source, x, y, 2, (d.z + 1.0) / 2.0);
+        }
+    }
+    for (const int32_t code : ConformalOutputCodes()) {
+        if (code <= kOutputDiscSphere)
+            continue;
+        SCOPED_TRACE(code);
+        const HostDocument out = RenderRun(code, 1, source);
+        int32_t shown = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                for (int32_t p = 0; p < 3; ++p)
+                    ASSERT_FALSE(std::isnan(HostDocumentGetSample(out, x, y, p))) << x << "," << y;
+                // A drawn pixel's colour is a unit direction; backdrop and tabs are not.
+                double length = 0.0;
+                for (int32_t p = 0; p < 3; ++p) {
+                    const double c = HostDocumentGetSample(out, x, y, p) * 2.0 - 1.0;
+                    length += c * c;
+                }
+                shown += std::fabs(std::sqrt(length) - 1.0) < 0.02 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(shown, kWidth * kHeight / 10);
     }
 }
 

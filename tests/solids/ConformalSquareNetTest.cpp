@@ -1,0 +1,206 @@
+// The conformal polygon nets as the mesh tail reads them: the square dihedra's anchor corners
+// named in both islands, the conformal refinement seamless where both islands lay the same
+// strips and inert elsewhere, and the marker mark against a search over every marker.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "GeneratedSolidSupport.h"
+#include "projection/GridTestSupport.h"
+#include "projection/MeshOutputTail.h"
+#include "projection/PixelCell.h"
+#include "projection/ProjectionCodes.h"
+#include "projection/ProjectionContext.h"
+#include "solids/NetBuild.h"
+#include "solids/NetTable.h"
+#include "solids/SolidKinds.h"
+
+namespace {
+
+SolidPtr BuildNet(int32_t code)
+{
+    SolidPtr record = MakeSolid(false);
+    BuildNetCached(code, record.get(), 0.5f, 0.0f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+    return record;
+}
+
+// A net triangle of the island, as the lookup's last hit.
+int32_t TriangleOfIsland(const SolidRecord* record, int32_t island)
+{
+    for (int32_t t = 0; t < record->netTriangleCount; ++t) {
+        if (record->netTriangles[t].aux == island && !record->netTriangles[t].marker)
+            return t;
+    }
+    return -1;
+}
+
+bool Refine(const SolidRecord* record, int32_t island, Complex p, GridImage* grid, Vec3* out)
+{
+    FaceLookupState search;
+    std::memset(&search, 0, sizeof search);
+    search.hit = 1;
+    search.lastHit = TriangleOfIsland(record, island);
+    Vec3f d{0.0f, 0.0f, 0.0f};
+    uint8_t miss = 0;
+    RefineMeshPoint(&d, record, float(p.re), float(p.im), &miss, &search, &grid->image);
+    *out = Vec3Normalized(Vec3FromVec3f(d));
+    return !miss;
+}
+
+const Vec3 kDihedronCorners[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+
+TEST(ConformalSquareNets, TheAnchorCornersAreNamedInBothIslands)
+{
+    for (const int32_t code : {int32_t(kOutputSquareboxB), int32_t(kOutputSquircleboxB)}) {
+        SolidPtr record = BuildNet(code);
+        ASSERT_EQ(record->islandCount, 2);
+        // The first face's first three corners, then the second's from the same first corner.
+        const int32_t expected[6] = {0, 1, 2, 0, 3, 2};
+        for (int32_t v = 0; v < 6; ++v) {
+            ASSERT_GE(record->vertexPairs[v], 0) << v;
+            EXPECT_LT(Vec3Distance(VertexOf(record.get(), record->vertexPairs[v]),
+                                   kDihedronCorners[expected[v]]), 1e-9) << v;
+            const int32_t anchor = record->anchorIds[v];
+            ASSERT_GE(anchor, 0) << v;
+            EXPECT_EQ(FindVertexOfNetPoint(record.get(), anchor), record->vertexPairs[v]) << v;
+        }
+        EXPECT_EQ(record->vertexPairs[6], -1);
+    }
+    // The twins lay one island: the second triangle's corners are not found there.
+    SolidPtr twin = BuildNet(kOutputSquareboxBTwin);
+    EXPECT_EQ(twin->islandCount, 1);
+    EXPECT_GE(twin->anchorIds[0], 0);
+    EXPECT_EQ(twin->anchorIds[3], -1);
+}
+
+// Each island shows one hemisphere of the conformal square. The strips between the faces are
+// laid in both islands; every vertex there shows the same direction from either island, but
+// for the square's four singular corners (where the map is not conformal) and their
+// neighbourhood.
+TEST(ConformalSquareNets, TheTwoIslandsAgreeWhereTheyShowTheSameStrips)
+{
+    GridImage grid;
+    for (const int32_t code : {int32_t(kOutputSquareboxB), int32_t(kOutputSquircleboxB)}) {
+        SCOPED_TRACE(code);
+        SolidPtr record = BuildNet(code);
+        const SolidRecord* r = record.get();
+        int32_t compared = 0;
+        double worst = 0.0;
+        for (int32_t v = 0; v < r->vertexCount; ++v) {
+            const int32_t p1 = FindNetPointOfVertex(r, v, 1);
+            const int32_t p2 = FindNetPointOfVertex(r, v, 2);
+            if (p1 < 0 || p2 < 0)
+                continue;
+            bool nearCorner = false;
+            for (const Vec3& c : kDihedronCorners)
+                nearCorner = nearCorner || Vec3Distance(VertexOf(r, v), c) < 0.1;
+            if (nearCorner)
+                continue;
+            Vec3 d1;
+            Vec3 d2;
+            ASSERT_TRUE(Refine(r, 1, GetNetPointXY(p1, r), &grid, &d1)) << v;
+            ASSERT_TRUE(Refine(r, 2, GetNetPointXY(p2, r), &grid, &d2)) << v;
+            worst = std::max(worst, Vec3Distance(d1, d2));
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+        EXPECT_LT(worst, 2e-3);
+        // The centres of the two faces show the two poles.
+        Vec3 centre1;
+        Vec3 centre2;
+        Complex sum1{0.0, 0.0};
+        Complex sum2{0.0, 0.0};
+        for (int32_t k = 0; k < 3; k += 2) {
+            const Complex a = GetNetPointXY(r->anchorIds[k], r);
+            const Complex b = GetNetPointXY(r->anchorIds[3 + k], r);
+            sum1 = Complex{sum1.re + a.re / 2, sum1.im + a.im / 2};
+            sum2 = Complex{sum2.re + b.re / 2, sum2.im + b.im / 2};
+        }
+        ASSERT_TRUE(Refine(r, 1, sum1, &grid, &centre1));
+        ASSERT_TRUE(Refine(r, 2, sum2, &grid, &centre2));
+        EXPECT_LT(Vec3Distance(centre1, Vec3Scale(-1.0, centre2)), 1e-6);
+        EXPECT_NEAR(std::fabs(centre1.y), 1.0, 1e-6);
+    }
+}
+
+TEST(ConformalSquareNets, TheRefinementLeavesOtherSolidsAndMisses)
+{
+    GridImage grid;
+    SolidPtr squarebox = BuildNet(kOutputSquareboxA);
+    SolidPtr squircle = BuildNet(kOutputSquircleboxB);
+    FaceLookupState search;
+    std::memset(&search, 0, sizeof search);
+    search.lastHit = 0;
+    const Vec3f start{0.25f, 0.5f, -0.75f};
+    struct Case {
+        const SolidRecord* record;
+        uint8_t hit;
+    };
+    for (const Case c : {Case{squarebox.get(), 1}, Case{squircle.get(), 0}}) {
+        search.hit = c.hit;
+        Vec3f d = start;
+        uint8_t miss = 0;
+        RefineMeshPoint(&d, c.record, 0.3f, 0.2f, &miss, &search, &grid.image);
+        EXPECT_EQ(d.x, start.x);
+        EXPECT_EQ(d.y, start.y);
+        EXPECT_EQ(d.z, start.z);
+        EXPECT_EQ(miss, 0);
+    }
+}
+
+// The marker mark against every marker: among the markers of the cell's linked strips whose
+// value is the cell's island, the nearest one's squared distance less its size squared.
+TEST(ConformalSquareNets, TheMarkerMarkTakesTheNearestMarkerOfTheLinkedStrips)
+{
+    SolidPtr record = BuildNet(kOutputYangTet);
+    const SolidRecord* r = record.get();
+    ASSERT_EQ(r->markerCount, 12);
+    // Each lens value pairs the markers of the two strips along one edge.
+    int32_t pairs = 0;
+    for (int32_t v = 0; v < kMaxGroups; ++v)
+        pairs += r->valueMarkers[v][0] >= 0 && r->valueMarkers[v][1] >= 0 ? 1 : 0;
+    EXPECT_EQ(pairs, 6);
+
+    auto ctx = std::make_unique<ProjectionContext>();
+    std::memset(ctx.get(), 0, sizeof(ProjectionContext));
+    ctx->solid = record.get();
+    int32_t taken = 0;
+    for (int32_t f = 0; f < r->netFaceCount; f += 7) {
+        const SolidFace& net = r->faces[f];
+        const int32_t group = r->faces[net.sourceFace].group;
+        for (const Vec3 hit : {Vec3{0.3, 0.1, -0.2}, Vec3{-0.2, 0.25, 0.1}, Vec3{0.0, -0.4, 0.05}}) {
+            PixelCell cell;
+            std::memset(&cell, 0, sizeof cell);
+            cell.face = f;
+            MarkNearestMarker(ctx.get(), hit, &cell);
+            double best = 99999.0;
+            double expected = 99999.0;
+            for (int32_t m = 0; m < r->markerCount; ++m) {
+                const MarkerEntry& marker = r->markers[m];
+                if (r->groupValues[marker.group] != r->groupValues[group] || marker.value != net.region)
+                    continue;
+                const Vec3 point{marker.point[0], marker.point[1], marker.point[2]};
+                const double e = Vec3LengthSquared(Vec3Sub(point, hit));
+                if (e < best) {
+                    best = e;
+                    expected = e - marker.length * marker.length;
+                }
+            }
+            taken += best < 99999.0 ? 1 : 0;
+            EXPECT_FLOAT_EQ(cell.markerDistance, float(expected)) << f;
+        }
+    }
+    EXPECT_GT(taken, 0);
+
+    // A cell without a face takes no marker.
+    PixelCell cell;
+    std::memset(&cell, 0, sizeof cell);
+    cell.face = -1;
+    MarkNearestMarker(ctx.get(), Vec3{0.0, 0.0, 0.0}, &cell);
+    EXPECT_EQ(cell.markerDistance, 99999.0f);
+    EXPECT_EQ(cell.markerFlag, 1);
+}
+
+}  // namespace
