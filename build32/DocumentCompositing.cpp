@@ -438,11 +438,31 @@ bool InsideRect(int32_t x, int32_t y, const VRect& rect)
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
+// Stores into the host's output row at (x, y); nothing where the host delivered no such pixel.
+template <typename Sample>
+void StoreIntoHostOutput(int32_t x, int32_t y, const int32_t f[4])
+{
+    uint8_t* data = static_cast<uint8_t*>(HostGetOutData());
+    int32_t col = 0;
+    int32_t row = 0;
+    if (HostBufferPosition(HostGetOutRect(), data, x, y, &col, &row))
+        StoreSamples<Sample>(data, row, col, f);
+}
+
 }  // namespace
 
 void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], const VRect& rect)
 {
     const int32_t scale = DocumentScale();
+    if (scale == kScaleFloat && gSettings->runMode == kRunOwnBuffer) {
+        // The dialog preview of a float document: composited as the 64-bit preview is, and
+        // stored as floats into the host's output row like every other row of this module.
+        CompositeTarget target;
+        CompositeTargetCapture(&target);
+        target.store.runMode = kRunHostDocument;
+        CompositeTargetPixel(target, x, y, rendered, rect);
+        return;
+    }
     if (scale == kScaleFloat || gSettings->runMode == kRunExportImage) {
         CompositeOutputPixel(x, y, rendered, rect);
         return;
@@ -478,13 +498,8 @@ void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], co
             o[k] = static_cast<int32_t>(std::lround(float(o[k] - backdrop[k]) * m)) + backdrop[k];
     }
 
-    uint8_t* data = static_cast<uint8_t*>(HostGetOutData());
-    int32_t col = 0;
-    int32_t row = 0;
-    if (!HostBufferPosition(HostGetOutRect(), data, x, y, &col, &row))
-        return;
     if (scale == kScale8Bit)
-        StoreSamples<uint8_t>(data, row, col, o);
+        StoreIntoHostOutput<uint8_t>(x, y, o);
     else
-        StoreSamples<uint16_t>(data, row, col, o);
+        StoreIntoHostOutput<uint16_t>(x, y, o);
 }

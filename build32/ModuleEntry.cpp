@@ -7,6 +7,7 @@
 #include "build32/ModuleLists.h"
 #include "build32/Rect16.h"
 #include "build32/RowDriver.h"
+#include "build32/RowPreview.h"
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
 #include "host/MemoryBlocks.h"
@@ -188,6 +189,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
         return;
     }
     UseModuleNamesAndRects();
+    UseRowRenderRoutines();
 
     const bool handles = HandleProcsQualify();
     const bool slotWasEmpty = *data == 0;

@@ -9,6 +9,7 @@
 
 #include "build32/DocumentCompositing.h"
 #include "build32/Rect16.h"
+#include "build32/RowPreview.h"
 #include "host/HostAccess.h"
 #include "host/MemoryBlocks.h"
 #include "host/RenderRects.h"
@@ -38,16 +39,6 @@ RowDriverState& Rows(WorkState* workState)
 PieceRecord* RowPiece(WorkState* workState)
 {
     return static_cast<PieceRecord*>(Rows(workState).rowPiece);
-}
-
-void ResetRowState(WorkState* workState)
-{
-    RowDriverState& rows = Rows(workState);
-    rows.currentRow = 0;
-    rows.requestMask = 1;
-    rows.rowsTotal = workState->renderHeight;
-    rows.rowsDone = 0;
-    rows.moreRows = 1;
 }
 
 void FreeRowPiece(WorkState* workState)
@@ -119,6 +110,16 @@ bool HostHasMask()
 
 }  // namespace
 
+void ResetRowState(WorkState* workState)
+{
+    RowDriverState& rows = Rows(workState);
+    rows.currentRow = 0;
+    rows.requestMask = 1;
+    rows.rowsTotal = workState->renderHeight;
+    rows.rowsDone = 0;
+    rows.moreRows = 1;
+}
+
 void BeginRowRender(WorkState* workState)
 {
     if (gSettings->sourceLoaded)
@@ -177,6 +178,7 @@ void RenderRowStep(WorkState* workState)
     rows.rowToRender = rows.currentRow;
     rows.rowsDone += 1;
     RenderOutputRow(workState);
+    OnRowRendered(workState, rows.rowToRender);
     if (rows.currentRow >= rows.rowsTotal - 1) {
         rows.currentRow = 0;
         rows.moreRows = 0;

@@ -21,6 +21,8 @@ constexpr int32_t kRowBufferExtra = 1112;
 
 // Start selector: loads the source once per run, prepares it and asks the host for row 0.
 void BeginFinalRender(WorkState* workState);
+// The row state of a fresh render: row 0 next, all rows of the render rectangle to do.
+void ResetRowState(WorkState* workState);
 // Loads the source unless the run has loaded it.
 void BeginRowRender(WorkState* workState);
 // Continue selector: renders rows until none remains, the render stops or advanceState fails;

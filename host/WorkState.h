@@ -44,6 +44,7 @@ struct RowDriverState {
     int32_t progressCounter;
     int32_t previousProgress;
     void* rowPiece;  // the row's piece record with its window of cell rows
+    int32_t rowsPainted;  // rows of a dialog preview already shown
 };
 
 struct WorkStateFields {

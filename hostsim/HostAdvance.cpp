@@ -155,7 +155,10 @@ OSErr HostSession::ServePlanes(HostServedPlanes* served, const VRect& rect, int1
     const int64_t pixelBytes = int64_t(hiPlane - loPlane + 1) * sampleBytes;
     const size_t docPixelBytes = size_t(docPlanes) * size_t(sampleBytes);
     const size_t docRowBytes = size_t(document_.width) * docPixelBytes;
-    uint8_t* docBase = mask ? document_.mask.data() : document_.pixels.data();
+    // Input comes from the document as the run started once the run has stored output.
+    const bool input = served == &inServed_;
+    uint8_t* docBase = mask ? document_.mask.data()
+                            : (input && runSourceKept_ ? runSource_.data() : document_.pixels.data());
 
     if (mayLend && rate == kRateOne && size_t(pixelBytes) == docPixelBytes && rect.top >= 0 && rect.left >= 0 &&
         rect.bottom <= document_.height && rect.right <= document_.width && docRowBytes <= size_t(INT32_MAX)) {
@@ -247,6 +250,13 @@ void HostSession::StoreOutput()
     const size_t docPixelBytes = size_t(HostDocumentPlanes(document_)) * sampleBytes;
     const size_t pixelBytes = size_t(out.hiPlane - out.loPlane + 1) * sampleBytes;
     const size_t planeOffset = size_t(out.loPlane) * sampleBytes;
+    // The input of the run stays what it was when the run started, as an editor's does: a
+    // module may ask for pixels it has already written (a preview drawn into the output buffer)
+    // and must be served the unfiltered ones.
+    if (config_.keepRunSource && !runSourceKept_) {
+        runSource_ = document_.pixels;
+        runSourceKept_ = true;
+    }
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* src = out.data + size_t(y - out.rect.top) * size_t(out.rowBytes) +
                              size_t(left - out.rect.left) * pixelBytes;

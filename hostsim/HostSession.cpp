@@ -414,9 +414,17 @@ OSErr HostSession::CallSelector(int16_t selector)
     }
     if (selector == kSelectorFinish)
         StoreOutput();
+    if (selector == kSelectorStart) {
+        runSource_.clear();
+        runSourceKept_ = false;
+    }
     entry_(selector, &record_, &dataSlot_, &result);
     if (selector == kSelectorStart || selector == kSelectorContinue)
         StoreOutput();
+    if (selector == kSelectorFinish) {
+        runSource_ = HostPixelStore();
+        runSourceKept_ = false;
+    }
     return result;
 }
 

@@ -47,6 +47,9 @@ struct HostConfig {
     // document's) whenever a request asks for whole pixels inside it at full rate, as a host hands
     // its own tiles; otherwise, and when this is off, they are copied into buffers of their own.
     bool lendDocument = true;
+    // Serve the input of a run from the document as the run started, however much of its output
+    // is already stored (off: from the document as it is, without the copy).
+    bool keepRunSource = true;
 };
 
 struct HostCounters {
@@ -223,6 +226,8 @@ private:
     int32_t bufferLockCalls_ = 0;
     int64_t lentBufferBytes_ = 0;
     bool outputPending_ = false;
+    HostPixelStore runSource_;  // the document's pixels as the run started, once it is written
+    bool runSourceKept_ = false;
 
     std::map<Handle, std::unique_ptr<HostHandleRecord>> handles_;
     std::map<BufferID, std::unique_ptr<HostBufferRecord>> buffers_;

@@ -235,6 +235,8 @@ int Run(const Options& options)
     {
         HostConfig config;
         config.playInfo = options.dialog ? kPlayDisplay : kPlayDontDisplay;
+        // The module never asks for input it has written: no second copy of a large document.
+        config.keepRunSource = false;
         HostSession session(module.entry, std::move(doc), config);
         // A descriptor is always handed over, so that a run starts from the module's defaults
         // and the given keys, as a recorded action plays back.

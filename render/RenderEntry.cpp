@@ -17,10 +17,21 @@
 
 
 static void (*gExportPieceListener)() = nullptr;
+static const RowRenderRoutines* gRowRenderRoutines = nullptr;
 
 void SetExportPieceListener(void (*listener)())
 {
     gExportPieceListener = listener;
+}
+
+void SetRowRenderRoutines(const RowRenderRoutines* routines)
+{
+    gRowRenderRoutines = routines;
+}
+
+const RowRenderRoutines* GetRowRenderRoutines()
+{
+    return gRowRenderRoutines;
 }
 
 static void RenderPieceWork(PieceRecord* piece)
@@ -165,8 +176,12 @@ void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, Setting
         SetRenderRectByValue(passRect);
         ResetRenderPass(workState);
     }
-    if (gSettings->sourceLoaded)
-        RenderWithPreparedTarget(workState);
+    if (gSettings->sourceLoaded) {
+        if (gRowRenderRoutines && gRowRenderRoutines->renderExportPass)
+            gRowRenderRoutines->renderExportPass(workState);
+        else
+            RenderWithPreparedTarget(workState);
+    }
     PutBackAfterPass(workState, savedRect, savedState, snapshot);
 }
 
@@ -176,9 +191,14 @@ void RebuildPreviewSource(WorkState* workState)
     ComputePassRect(workState, gSettings->zoomDivisor);
     FreeSourceCopy(workState);
     // Without a buffer the render would have nowhere to write; the pane then shows nothing new.
+    // The row-by-row preview draws through the host's own buffers, and only with a host that
+    // can deliver them and display them.
     if (AllocSourceCopy(workState)) {
         gSettings->runMode = kRunOwnBuffer;
-        RenderToTarget(kRunOwnBuffer);
+        if (!gRowRenderRoutines || !gRowRenderRoutines->renderPreview)
+            RenderToTarget(kRunOwnBuffer);
+        else if (HostHasAdvanceState() && HostGetDisplayPixels())
+            gRowRenderRoutines->renderPreview(workState);
     }
     SetArrowCursor();
 }

@@ -31,6 +31,17 @@ void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, Setting
 void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params);
 // The threaded render over the render rectangle; 0 or the job's error.
 int16_t RunRenderJob();
+// The 32-bit module renders without threads: its dialog preview is drawn through the host row
+// by row, its export passes walk the export image row by row, and a drag of its preview reads
+// the moved region from the host's rows. It puts its routines here; null keeps the threaded
+// render and the planar copy of the source.
+struct RowRenderRoutines {
+    void (*renderPreview)(WorkState* workState);
+    void (*renderExportPass)(WorkState* workState);
+    void (*refreshPannedSource)(WorkState* workState);
+};
+void SetRowRenderRoutines(const RowRenderRoutines* routines);
+const RowRenderRoutines* GetRowRenderRoutines();
 // Heard on the calling thread after each finished piece of an export render: a progress window
 // answers its messages there while a long layer renders. Null hears nothing.
 void SetExportPieceListener(void (*listener)());

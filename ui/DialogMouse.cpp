@@ -6,6 +6,7 @@
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "render/RenderEntry.h"
 #include "ui/ControlEnabling.h"
 #include "ui/ControlValues.h"
 #include "ui/DialogPlatform.h"
@@ -72,7 +73,11 @@ void ShowPannedPreview(void* window, WorkState* workState)
     FreeSourceCopy(workState);
     if (!AllocSourceCopy(workState) || HostGetResult() != 0)
         return;
-    FetchSourceCopy(workState);
+    const RowRenderRoutines* rows = GetRowRenderRoutines();
+    if (rows && rows->refreshPannedSource)
+        rows->refreshPannedSource(workState);
+    else
+        FetchSourceCopy(workState);
     DlgDrawPreviewPane(window, true);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "protocol/FilterProtocol.h"
 #include "ui/ControlTable.h"
 
 struct WorkState;
@@ -23,3 +24,5 @@ void RedrawSettingsName(void* window);
 // WM_DRAWITEM: true for the colour swatches, which it paints.
 bool DrawOwnerDrawnButton(void* window, int32_t id, const void* drawItem, WorkState* workState);
 void DrawPreviewPane(WorkState* workState, void* window, bool fillSurround);
+// A host pixel map centred in the pane (the pane cleared to white and framed first when asked).
+void DrawPixelsInPreviewPane(void* window, const PSPixelMap* map, const VRect* source, bool clearFirst);

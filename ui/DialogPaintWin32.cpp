@@ -461,6 +461,28 @@ bool DrawOwnerDrawnButton(void*, int32_t id, const void* drawItem, WorkState*)
     return true;
 }
 
+void DrawPixelsInPreviewPane(void* window, const PSPixelMap* map, const VRect* source, bool clearFirst)
+{
+    ControlRect item;
+    if (!map || !source || !GetItemRectInClient(window, kIdPreview, &item))
+        return;
+    HDC dc = GetDC(Dialog(window));
+    RECT frame = ToRect(item);
+    InflateRect(&frame, -2, -2);
+    if (clearFirst) {
+        FillRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HBRUSH black = CreateSolidBrush(kBlack);
+        RECT outline{frame.left - 1, frame.top - 1, frame.right, frame.bottom};
+        FrameRect(dc, &outline, black);
+        DeleteObject(black);
+    }
+    int32_t left = 0;
+    int32_t top = 0;
+    PreviewImagePlacement(item, source->right - source->left, source->bottom - source->top, &left, &top);
+    DisplayPixelsThroughHost(map, source, top, left, dc);
+    ReleaseDC(Dialog(window), dc);
+}
+
 void DrawPreviewPane(WorkState* workState, void* window, bool fillSurround)
 {
     ControlRect item;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "protocol/FilterProtocol.h"
 #include "ui/ControlTable.h"
 
 bool DlgItemExists(void* window, int32_t id);
@@ -27,6 +28,9 @@ void DlgStartTimer(void* window, int32_t timer, int32_t milliseconds);
 void DlgStopTimer(void* window, int32_t timer);
 // Draws the preview pane through the host (with the white surround when asked).
 void DlgDrawPreviewPane(void* window, bool fillSurround);
+// Hands a pixel map to the host's display procedure, its source rectangle centred in the
+// preview pane; on the first call of a render the pane is first cleared to white and framed.
+void DlgDrawPixelsInPreviewPane(void* window, const PSPixelMap* map, const VRect* source, bool clearFirst);
 // Ends the modal dialog with a code.
 void DlgEndDialog(void* window, int32_t code);
 // An item's rectangle in the dialog's client pixels; false when there is no item.

@@ -4,6 +4,7 @@
 #include "ui/ControlTable.h"
 #include "ui/DialogPlatform.h"
 #include "ui/HeadlessDialog.h"
+#include "ui/PreviewPane.h"
 
 namespace {
 
@@ -119,6 +120,19 @@ void DlgDrawPreviewPane(void* window, bool)
 {
     if (window)
         ++static_cast<HeadlessDialog*>(window)->paneDraws;
+}
+
+void DlgDrawPixelsInPreviewPane(void* window, const PSPixelMap* map, const VRect* source, bool clearFirst)
+{
+    ControlRect item{};
+    if (!map || !source || !DlgGetItemRect(window, kIdPreview, &item))
+        return;
+    if (clearFirst)
+        ++static_cast<HeadlessDialog*>(window)->paneClears;
+    int32_t left = 0;
+    int32_t top = 0;
+    PreviewImagePlacement(item, source->right - source->left, source->bottom - source->top, &left, &top);
+    DisplayPixelsThroughHost(map, source, top, left, nullptr);
 }
 
 void DlgEndDialog(void* window, int32_t code)

@@ -106,6 +106,11 @@ void DlgDrawPreviewPane(void* window, bool fillSurround)
     DrawPreviewPane(gWorkState, window, fillSurround);
 }
 
+void DlgDrawPixelsInPreviewPane(void* window, const PSPixelMap* map, const VRect* source, bool clearFirst)
+{
+    DrawPixelsInPreviewPane(window, map, source, clearFirst);
+}
+
 void DlgEndDialog(void* window, int32_t code)
 {
     if (window)

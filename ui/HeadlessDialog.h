@@ -25,6 +25,7 @@ struct HeadlessDialog {
     HeadlessItem items[201];
     std::map<int32_t, int32_t> timers;  // running timer -> its period
     int32_t paneDraws = 0;
+    int32_t paneClears = 0;  // pane cleared before a render's first rows were drawn
     int32_t endCode = 0;  // 0 while open
     bool captured = false;
     int32_t beeps = 0;

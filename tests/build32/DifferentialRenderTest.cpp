@@ -13,6 +13,7 @@
 #include "plugin/PluginEntry.h"
 #include "host/TempStores.h"
 #include "hostsim/HostSession.h"
+#include "render/RenderEntry.h"
 #include "projection/ProjectionCodes.h"
 #include "TempFolderTest.h"
 
@@ -75,6 +76,7 @@ protected:
     {
         gTempStoreNames = &kTempStoreNames64;
         HostUseOnly16BitRects(false);
+        SetRowRenderRoutines(nullptr);
         TempFolderTest::TearDown();
     }
 };
@@ -109,6 +111,7 @@ TEST_F(DifferentialRenderTest, RowDriverDrawsWhatThePiecesDraw)
             const HostDocument rows = Render(ModuleEntryDispatch, doc, s);
             gTempStoreNames = &kTempStoreNames64;
             HostUseOnly16BitRects(false);
+            SetRowRenderRoutines(nullptr);
             double worst = 0.0;
             int32_t differing = 0;
             for (int32_t y = 0; y < doc.height; ++y)

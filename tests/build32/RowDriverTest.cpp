@@ -17,6 +17,7 @@
 #include "plugin/PluginEntry.h"
 #include "host/TempStores.h"
 #include "hostsim/HostSession.h"
+#include "render/RenderEntry.h"
 #include "projection/ProjectionCodes.h"
 #include "TempFolderTest.h"
 
@@ -29,6 +30,7 @@ protected:
         // The next test may be a 64-bit one: the process-wide choices go back to its defaults.
         gTempStoreNames = &kTempStoreNames64;
         HostUseOnly16BitRects(false);
+        SetRowRenderRoutines(nullptr);
         TempFolderTest::TearDown();
     }
 

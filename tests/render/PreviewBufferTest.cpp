@@ -79,7 +79,9 @@ TEST_F(PreviewBufferTest, CopiesEveryPlaneTransparencyLast)
         SCOPED_TRACE(c.depth);
         const HostDocument doc = PatternDocument(37, 23, c.colorPlanes, c.alpha, c.depth);
         HostSession host(PluginDispatch, doc);
-        OpenRun(host);  // the run's final render has redrawn the document: the copy shows that
+        // The run's final render has redrawn the document; the host still serves the run's
+        // input as the run started, and the copy shows that.
+        OpenRun(host);
         const int32_t planes = HostDocumentPlanes(doc);
         ASSERT_TRUE(AllocSourceCopy(gWorkState));
         EXPECT_EQ(gWorkState->planarPlanes, planes);
@@ -89,7 +91,7 @@ TEST_F(PreviewBufferTest, CopiesEveryPlaneTransparencyLast)
         for (int32_t p = 0; p < planes; ++p)
             for (int32_t y = 0; y < 23; ++y)
                 for (int32_t x = 0; x < 37; ++x) {
-                    const double v = HostDocumentGetSample(host.Document(), x, y, p);
+                    const double v = HostDocumentGetSample(doc, x, y, p);
                     const int32_t want = c.depth == 8    ? int32_t(v)
                                          : c.depth == 16 ? int32_t(int64_t(v) * 255 / 32768)
                                                          : int32_t(std::trunc(std::clamp(v, 0.0, 1.0) * 255.0));
