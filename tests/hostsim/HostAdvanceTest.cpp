@@ -357,6 +357,48 @@ TEST_F(HostAdvanceTest, StoresOutputInsideTheFilterRectangle)
     EXPECT_EQ(HostDocumentGetSample(after, 2, 3, 1), 2 * 10 + 3 * 40 + 1);
 }
 
+// Input is served as the run started, whatever output the run has stored; the next run reads
+// what this one wrote. Without the kept copy the input follows the stored output.
+TEST_F(HostAdvanceTest, InputIsTheDocumentAsTheRunStarted)
+{
+    struct Case {
+        bool keep;
+        int32_t inputAfterWrite;
+    };
+    const Case cases[] = {{true, 1 * 10 + 1 * 40 + 0}, {false, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        int32_t read = -1;
+        gModuleScript = [&](int16_t selector, FilterRecord* r, intptr_t*, int16_t*) {
+            if (selector != kSelectorStart)
+                return;
+            SetRect16(&r->outRect, 0, 0, 3, 3);
+            r->outLoPlane = 0;
+            r->outHiPlane = 2;
+            r->advanceState();
+            uint8_t* out = static_cast<uint8_t*>(r->outData);
+            for (int y = 0; y < 3; ++y)
+                std::memset(out + y * r->outRowBytes, 200, 9);
+            SetRect16(&r->outRect, 0, 0, 0, 0);
+            SetRect16(&r->inRect, 1, 1, 2, 2);
+            r->inLoPlane = 0;
+            r->inHiPlane = 0;
+            r->advanceState();
+            read = static_cast<const uint8_t*>(r->inData)[0];
+            SetRect16(&r->inRect, 0, 0, 0, 0);
+        };
+        HostConfig config;
+        config.keepRunSource = c.keep;
+        HostSession session(ScriptedPluginMain, PatternDocument(6, 6, 3, false, 8), config);
+        session.CallSelector(kSelectorStart);
+        EXPECT_EQ(read, c.inputAfterWrite);
+        EXPECT_EQ(HostDocumentGetSample(session.Document(), 1, 1, 0), 200);
+        session.CallSelector(kSelectorFinish);
+        session.CallSelector(kSelectorStart);
+        EXPECT_EQ(read, 200) << "a new run starts from the stored output";
+    }
+}
+
 // A module that fills its output during continue calls, one row per call, and asks for the
 // next row by leaving outRect set.
 TEST_F(HostAdvanceTest, PlayServesEveryContinueAndStoresItsOutput)
