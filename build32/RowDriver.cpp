@@ -108,6 +108,27 @@ bool HostHasMask()
     return HostGetHaveMask() != 0;
 }
 
+// The host's request: input and output `rows` of `filter`, and the mask's rows when the host has
+// a selection and the render asks for it (else the empty rectangle at the filter's corner).
+void RequestRects16(WorkState* workState, const Rect& filter, const Rect& rows, const Rect& maskRows)
+{
+    RowDriverState& state = Rows(workState);
+    const Rect empty = {filter.top, filter.left, filter.top, filter.left};
+    Rect mask = HostHasMask() && state.requestMask ? maskRows : empty;
+    RectCopy16(&gFilterRecord->inRect, rows);
+    RectCopy16(&gFilterRecord->outRect, rows);
+    HostSetPlaneRequest(workState, 1, kPaddingEdgeReplication);
+
+    state.requestExtents[0] = mask.top - filter.top;
+    state.requestExtents[1] = mask.bottom - filter.top - 1;
+    state.requestExtents[2] = rows.top - filter.top;
+    state.requestExtents[3] = rows.bottom - filter.top - 1;
+    // An export image's mask lies where the document's filter rectangle is.
+    if (gSettings->runMode == kRunExportImage)
+        RectOffset16(&mask, state.savedFilterRect.left, state.savedFilterRect.top);
+    RectCopy16(&gFilterRecord->maskRect, mask);
+}
+
 }  // namespace
 
 void ResetRowState(WorkState* workState)
@@ -191,37 +212,27 @@ void RenderRowStep(WorkState* workState)
 
 void RequestRowRects(WorkState* workState)
 {
-    RowDriverState& rows = Rows(workState);
     const Rect filter = gFilterRecord->filterRect;
     SetImageSize(workState, VRectFromRect16(filter), 1);
     const int32_t height = filter.bottom - filter.top;
-    const int32_t r = filter.top + std::clamp(rows.currentRow, 0, std::max(height - 1, 0));
+    const int32_t r = filter.top + std::clamp(Rows(workState).currentRow, 0, std::max(height - 1, 0));
 
     Rect row = filter;
     row.top = int16_t(r);
     row.bottom = int16_t(r + 1);
-    const Rect empty = {filter.top, filter.left, filter.top, filter.left};
-    Rect mask = empty;
-    if (HostHasMask()) {
-        mask = filter;
-        mask.top = int16_t(std::max<int32_t>(r - kMaskRowsAbove, filter.top));
-        mask.bottom = int16_t(std::min<int32_t>(r + kMaskRowsBelow + 1, filter.bottom));
-        if (mask.bottom <= mask.top)
-            mask.bottom = int16_t(mask.top + 1);
-    }
-    if (!rows.requestMask)
-        mask = empty;
-    RectCopy16(&gFilterRecord->inRect, row);
-    RectCopy16(&gFilterRecord->outRect, row);
-    HostSetPlaneRequest(workState, 1, kPaddingEdgeReplication);
+    Rect mask = filter;
+    mask.top = int16_t(std::max<int32_t>(r - kMaskRowsAbove, filter.top));
+    mask.bottom = int16_t(std::min<int32_t>(r + kMaskRowsBelow + 1, filter.bottom));
+    if (mask.bottom <= mask.top)
+        mask.bottom = int16_t(mask.top + 1);
+    RequestRects16(workState, filter, row, mask);
+}
 
-    rows.requestExtents[0] = mask.top - filter.top;
-    rows.requestExtents[1] = mask.bottom - filter.top - 1;
-    rows.requestExtents[2] = row.top - filter.top;
-    rows.requestExtents[3] = row.bottom - filter.top - 1;
-    if (gSettings->runMode == kRunExportImage)
-        RectOffset16(&mask, rows.savedFilterRect.left, rows.savedFilterRect.top);
-    RectCopy16(&gFilterRecord->maskRect, mask);
+void RequestWholeFilterRect(WorkState* workState)
+{
+    // An export pass's filter rectangle is the export image at the origin.
+    const Rect whole = Rect16FromVRect(GetRenderRect());
+    RequestRects16(workState, whole, whole, whole);
 }
 
 void RenderOutputRow(WorkState* workState)

@@ -33,6 +33,8 @@ void RenderRowStep(WorkState* workState);
 // The host's request for the current row: that row of input and output, and the band of mask
 // rows around it.
 void RequestRowRects(WorkState* workState);
+// The same for an export pass: the whole export image, and the whole mask.
+void RequestWholeFilterRect(WorkState* workState);
 void RenderOutputRow(WorkState* workState);
 // Frees what the render built: the row's cells and contexts, the solids' arrays.
 void EndRowRender(WorkState* workState);

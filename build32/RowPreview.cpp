@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "build32/Rect16.h"
+#include "build32/RowExport.h"
 #include "build32/RowDriver.h"
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
@@ -82,7 +83,7 @@ void RequestPreviewRegion(WorkState* workState)
     HostAdvanceState();
 }
 
-const RowRenderRoutines kRowRenderRoutines = {RenderPreviewNow, nullptr, RefreshPannedSource};
+const RowRenderRoutines kRowRenderRoutines = {RenderPreviewNow, RenderExportPassByRows, RefreshPannedSource};
 
 }  // namespace
 

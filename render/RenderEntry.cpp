@@ -24,6 +24,12 @@ void SetExportPieceListener(void (*listener)())
     gExportPieceListener = listener;
 }
 
+void HearExportPiece()
+{
+    if (gExportPieceListener)
+        gExportPieceListener();
+}
+
 void SetRowRenderRoutines(const RowRenderRoutines* routines)
 {
     gRowRenderRoutines = routines;
@@ -62,8 +68,8 @@ static void RenderPieceStore(PieceRecord* piece)
 
 static int16_t RenderPieceFinish(PieceRecord*)
 {
-    if (gSettings->runMode == kRunExportImage && gExportPieceListener)
-        gExportPieceListener();
+    if (gSettings->runMode == kRunExportImage)
+        HearExportPiece();
     return 0;
 }
 

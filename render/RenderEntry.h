@@ -45,3 +45,5 @@ const RowRenderRoutines* GetRowRenderRoutines();
 // Heard on the calling thread after each finished piece of an export render: a progress window
 // answers its messages there while a long layer renders. Null hears nothing.
 void SetExportPieceListener(void (*listener)());
+// Tells the listener that one more piece (or row) of an export render is done.
+void HearExportPiece();

@@ -1,0 +1,257 @@
+// The 32-bit module's export passes against the stand-in host: the export image walked row by
+// row equals the one the 64-bit module's threaded pieces draw, at any width; a user stop ends the
+// pass, is reported to the export and is not left in the host's result word.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempFolderTest.h"
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
+#include "build32/ModuleEntry.h"
+#include "build32/ModuleLists.h"
+#include "build32/RowDriver.h"
+#include "build32/RowPreview.h"
+#include "export/ExportPasses.h"
+#include "host/EnumCodes.h"
+#include "host/HostAccess.h"
+#include "host/RenderRects.h"
+#include "host/SettingsRecord.h"
+#include "host/TempStores.h"
+#include "host/WorkState.h"
+#include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
+#include "projection/ProjectionCodes.h"
+#include "render/RenderEntry.h"
+
+namespace {
+
+HostDocument Document(int32_t width, int32_t height)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, width, height, 3, false, 8);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                HostDocumentSetSample(&doc, x, y, p, std::floor(255.0 * (0.5 + 0.45 * std::sin(0.17 * x + 0.31 * y + 2.1 * p))));
+    return doc;
+}
+
+struct ExportSettings {
+    int32_t output;
+    int32_t glue;
+    int32_t grid;  // grid spacing code, 1 none
+};
+
+// A run of either module entered as the dialog's export buttons find it: started without the
+// dialog, the records locked.
+class ExportRun {
+public:
+    ExportRun(PluginMainProc entry, const HostDocument& doc, const ExportSettings& s,
+              const HostConfig& config = HostConfig())
+        : rows32_(entry == ModuleEntryDispatch)
+    {
+        host_ = std::make_unique<HostSession>(entry, doc, config);
+        FourCC output = 0;
+        FourCC glue = 0;
+        EnumIndexToCode(s.output, kEnumOutputType, &output);
+        EnumIndexToCode(s.glue, kEnumGlueType, &glue);
+        host_->SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+                              DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, output),
+                              DescriptorItemEnumerated(MakeFourCC('G', 'L', 'U', 'E'), kEnumGlueType, glue),
+                              DescriptorItemInteger(MakeFourCC('0', '0', '1', '5'), s.grid)});
+        EXPECT_EQ(host_->CallSelector(kSelectorParameters), 0);
+        EXPECT_EQ(host_->CallSelector(kSelectorPrepare), 0);
+        EXPECT_EQ(host_->CallSelector(kSelectorStart), 0);
+        gFilterRecord = &host_->Record();
+        gDataHandle = &host_->DataSlot();
+        gResult = &result_;
+        EXPECT_TRUE(LockPluginHandles());
+        if (rows32_) {
+            UseModuleNamesAndRects();
+            UseRowRenderRoutines();
+        }
+    }
+    ~ExportRun()
+    {
+        HostUnlockHandle(reinterpret_cast<Handle>(host_->DataSlot()));
+        HostUnlockHandle(host_->Record().parameters);
+        if (rows32_) {
+            // The document's own rows: the run ends in the continue call of its last row.
+            EXPECT_EQ(host_->CallSelector(kSelectorContinue), 0);
+            EXPECT_FALSE(host_->RequestPending());
+            EXPECT_EQ(host_->LiveBufferCount(), 0);
+        }
+        EXPECT_EQ(host_->CallSelector(kSelectorFinish), 0);
+        SetRowRenderRoutines(nullptr);
+        gTempStoreNames = &kTempStoreNames64;
+        HostUseOnly16BitRects(false);
+        gFilterRecord = nullptr;
+        gDataHandle = nullptr;
+        gResult = nullptr;
+        gSettings = nullptr;
+        gWorkState = nullptr;
+    }
+
+    HostSession& Host() { return *host_; }
+    int16_t Result() const { return result_; }
+
+    // One pass into a fresh 8-bit export image of the size: its pixels (RGBA per pixel, rows
+    // from the top) and the pass's result.
+    OSErr Render(int32_t width, int32_t height, int32_t cubeFace, std::vector<int32_t>* pixels)
+    {
+        TiledImage image{};
+        TiledImageBind(&image, &gWorkState->workBuffer->kernelTable);
+        EXPECT_TRUE(TiledImageCreateNoBorder(&image, width, height, kPixelRgba8, kAddressClamp));
+        const OSErr result = cubeFace > 0 ? RenderCubeFaceLayer(gWorkState, &image, cubeFace)
+                                          : RenderExportImage(gWorkState, &image, 1, nullptr, nullptr);
+        pixels->clear();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                int32_t rgba[4];
+                TiledImageGetRgba8(x, y, &image, 0, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+                pixels->insert(pixels->end(), rgba, rgba + 4);
+            }
+        TiledImageRelease(&image);
+        return result;
+    }
+
+private:
+    bool rows32_;
+    std::unique_ptr<HostSession> host_;
+    int16_t result_ = 0;
+};
+
+class RowExportTest : public TempFolderTest {};
+
+struct PassCase {
+    const char* name;
+    ExportSettings settings;
+    int32_t width, height;
+    int32_t cubeFace;  // 0: the current view at the export size
+};
+
+// The export image of a pass is composited by the same code in both modules: equal pixels, also
+// where the export is wider than the document (the rows are made for the export's width).
+TEST_F(RowExportTest, RowsDrawWhatThePiecesDraw)
+{
+    const PassCase cases[] = {
+        {"wider than the document", {kOutputMollweide, kGlueNormal, 5}, 300, 90, 0},
+        {"narrower, multiply", {kOutputStereographic, kGlueMultiply, 1}, 30, 70, 0},
+        {"cube face", {kOutputMollweide, kGlueMultiply, 1}, 80, 80, 3},
+    };
+    const HostDocument doc = Document(64, 48);
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> pieces;
+        {
+            ExportRun run(PluginDispatch, doc, c.settings);
+            ASSERT_EQ(run.Render(c.width, c.height, c.cubeFace, &pieces), 0);
+        }
+        std::vector<int32_t> rows;
+        ExportRun run(ModuleEntryDispatch, doc, c.settings);
+        ASSERT_EQ(run.Render(c.width, c.height, c.cubeFace, &rows), 0);
+        EXPECT_EQ(run.Result(), 0);
+        ASSERT_EQ(rows.size(), pieces.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            differ += rows[i] != pieces[i];
+        EXPECT_EQ(differ, 0u);
+        // Columns past the document's width (or the last column of a narrower image) were drawn.
+        int32_t drawn = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = std::min(doc.width, c.width - 1); x < c.width; ++x)
+                drawn += rows[(size_t(y) * size_t(c.width) + size_t(x)) * 4 + 3] > 0;
+        EXPECT_GT(drawn, 0);
+        // Without a stop, abort is asked every 32nd time: once per row step and once more on the
+        // rows whose number is not a multiple of 4.
+        const int32_t asked = c.height + (c.height - (c.height + 3) / 4);
+        EXPECT_EQ(run.Host().Counters().abortCalls, asked / 32);
+    }
+}
+
+// The host's abort procedure stops the pass: the rows after the one that heard the stop stay
+// undrawn, the export hears -128, and the host's own result word keeps its 0. The questions come
+// once with each row's step and once more on rows whose number is not a multiple of 4 (1, 2, 2,
+// 2, 1, 2, ...); every 32nd reaches the host. The 96th comes after the step of row 54.
+TEST_F(RowExportTest, AStopEndsThePassWithoutStayingInTheHostsResult)
+{
+    struct StopCase {
+        int32_t abortFrom;  // the abort procedure's first true answer, by call
+        int32_t lastRow;    // the last row drawn
+    };
+    const StopCase cases[] = {{0, 18}, {2, 54}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.abortFrom);
+        HostConfig config;
+        config.abortFromCall = c.abortFrom;
+        ExportRun run(ModuleEntryDispatch, Document(64, 48), {kOutputStereographic, kGlueNormal, 1}, config);
+        std::vector<int32_t> pixels;
+        EXPECT_EQ(run.Render(120, 90, 0, &pixels), kUserCanceledErr);
+        EXPECT_EQ(HostGetResult(), 0);
+        EXPECT_GE(run.Host().Counters().abortCalls, c.abortFrom + 1);
+        auto alpha = [&](int32_t x, int32_t y) { return pixels[(size_t(y) * 120 + size_t(x)) * 4 + 3]; };
+        EXPECT_GT(alpha(60, 0), 0);
+        EXPECT_GT(alpha(60, c.lastRow), 0);
+        for (int32_t y = c.lastRow + 1; y < 90; ++y)
+            EXPECT_EQ(alpha(60, y), 0) << y;
+        // The user lets the document render.
+        run.Host().Config().abortFromCall = -1;
+    }
+}
+
+struct WholeRequestCase {
+    bool selection;
+    uint8_t requestMask;
+    VRect mask;  // expected, in the document
+};
+
+// An export pass asks for the whole export image at the origin; the mask where the document's
+// filter rectangle lies, when there is a selection and the render asks for it.
+TEST_F(RowExportTest, WholeImageRequest)
+{
+    const WholeRequestCase cases[] = {
+        {true, 1, {5, 4, 95, 204}},
+        {true, 0, {5, 4, 5, 4}},
+        {false, 1, {5, 4, 5, 4}},
+    };
+    for (const WholeRequestCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selection) + " " + std::to_string(c.requestMask));
+        HostDocument doc = Document(64, 48);
+        if (c.selection)
+            HostDocumentSelectRect(&doc, VRect{5, 4, 25, 30});
+        ExportRun run(ModuleEntryDispatch, doc, {kOutputMollweide, kGlueNormal, 1});
+        const Rect filter = gWorkState->rowDriver.savedFilterRect;
+        if (!c.selection)
+            gWorkState->rowDriver.savedFilterRect = Rect{5, 4, 25, 30};
+        const VRect saved = GetRenderRect();
+        const int32_t mode = gSettings->runMode;
+        gSettings->runMode = kRunExportImage;
+        gWorkState->rowDriver.requestMask = c.requestMask;
+        SetRenderRectByValue(VRect{0, 0, 90, 200});
+        RequestWholeFilterRect(gWorkState);
+        const Rect in = gFilterRecord->inRect;
+        const Rect out = gFilterRecord->outRect;
+        const Rect mask = gFilterRecord->maskRect;
+        EXPECT_TRUE(in.top == 0 && in.left == 0 && in.bottom == 90 && in.right == 200);
+        EXPECT_TRUE(out.top == 0 && out.left == 0 && out.bottom == 90 && out.right == 200);
+        EXPECT_EQ(mask.top, c.mask.top);
+        EXPECT_EQ(mask.left, c.mask.left);
+        EXPECT_EQ(mask.bottom, c.mask.bottom);
+        EXPECT_EQ(mask.right, c.mask.right);
+        EXPECT_EQ(gWorkState->rowDriver.requestExtents[2], 0);
+        EXPECT_EQ(gWorkState->rowDriver.requestExtents[3], 89);
+        // Back to the run's own request of its first row.
+        gSettings->runMode = mode;
+        gWorkState->rowDriver.requestMask = 1;
+        gWorkState->rowDriver.savedFilterRect = filter;
+        SetRenderRectByValue(saved);
+        RequestRowRects(gWorkState);
+    }
+}
+
+}  // namespace
