@@ -17,6 +17,8 @@
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "projection/ProjectionCodes.h"
+#include "solids/SolidRecord.h"
 #include "TempFolderTest.h"
 
 namespace {
@@ -388,6 +390,38 @@ TEST_F(PsdWriterTest, DescriptorSizesByKindAndDepthAreTheHeadersWritten)
             EXPECT_EQ(LayerCountOf(file), c.flat ? 0 : c.layers);
         }
     }
+}
+
+// The polyhedron-faces document takes the shape of the largest face laid out alone at its
+// narrowest turn: an equilateral triangle is narrowest along its height, sqrt(3)/2 of its
+// side, so a document of triangles is trunc(F / (2 / sqrt(3))) wide and F high; a square is
+// F by F. One layer per face.
+TEST_F(PsdWriterTest, PolyFacesDocumentTakesTheShapeOfTheLargestFaceLaidOutAlone)
+{
+    SolidRecord* solid = WorkBufferSolid(workState->workBuffer);
+    SolidRecordInit(solid, workState);
+    settings->exportKind = kExportPolyFaces;
+    settings->faceSize = 500;
+    settings->tabs = 0.0f;
+    struct Case {
+        int32_t output;
+        int32_t width, height, layers;
+    } cases[] = {
+        {kOutputTetrahedron, 433, 500, 4},
+        {kOutputOctahedron, 433, 500, 8},
+        {kOutputCube, 500, 500, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        settings->outputProjection = c.output;
+        ExportDescriptor d;
+        FillExportDescriptor(workState, &d, nullptr);
+        EXPECT_EQ(d.layerCount, c.layers);
+        EXPECT_EQ(d.width, c.width);
+        EXPECT_EQ(d.height, c.height);
+        EXPECT_STREQ(ExportLayerName(c.layers, &d), ("face " + std::to_string(c.layers)).c_str());
+    }
+    SolidFreeArrays(solid, nullptr);
 }
 
 TEST_F(PsdWriterTest, DescriptorEdgeCases)
