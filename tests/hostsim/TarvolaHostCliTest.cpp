@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "ScriptedModule.h"
+#include "ShellQuote.h"
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostPlatform.h"
@@ -57,24 +58,16 @@ protected:
                   const std::string& program = TARVOLA_HOST_PATH) const
     {
         // The module keeps its cached settings in the temporary folder: keep them in the test's.
-        std::string command = "TMPDIR=" + Quote(dir_.string()) + " " + Quote(program);
+        std::string command = "TMPDIR=" + ShellQuote(dir_.string()) + " " + ShellQuote(program);
         for (const std::string& arg : args)
-            command += " " + Quote(arg);
+            command += " " + ShellQuote(arg);
         const std::string errors = Path(tag + ".stderr");
-        command += " 2>" + Quote(errors);
+        command += " 2>" + ShellQuote(errors);
         const int status = std::system(command.c_str());
         std::ifstream in(errors);
         std::stringstream text;
         text << in.rdbuf();
         return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-    }
-
-    static std::string Quote(const std::string& text)
-    {
-        std::string quoted = "'";
-        for (char c : text)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted + "'";
     }
 
     fs::path dir_;
@@ -419,7 +412,7 @@ TEST_F(TarvolaHostCli, FindsTheModuleBesideItself)
 // is named as the cause; the library put beside the copy serves it.
 TEST_F(TarvolaHostCli, LoadsOpenImageIOOnlyForFormatsThatNeedIt)
 {
-    FILE* pipe = popen(("readelf -d " + Quote(TARVOLA_HOST_PATH)).c_str(), "r");
+    FILE* pipe = popen(("readelf -d " + ShellQuote(TARVOLA_HOST_PATH)).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string dynamic;
     char chunk[4096];
@@ -536,7 +529,7 @@ TEST_F(TarvolaHostCli, AcceptsSelectionsMasksAndTheDialogRequest)
 TEST_F(TarvolaHostCli, HelpDescribesTheOptions)
 {
     const std::string out = Path("help.txt");
-    const int status = std::system((Quote(TARVOLA_HOST_PATH) + " --help >" + Quote(out)).c_str());
+    const int status = std::system((ShellQuote(TARVOLA_HOST_PATH) + " --help >" + ShellQuote(out)).c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::ifstream in(out);

@@ -7,13 +7,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <algorithm>
 
+#include "ShellQuote.h"
 #include "SolidTestSupport.h"
 #include "hostsim/HostDocument.h"
 #include "hostsim/HostImageFile.h"
@@ -26,36 +28,33 @@ constexpr int32_t kNetRenderWidth = 480;
 constexpr int32_t kNetRenderHeight = 240;
 constexpr float kDefaultTabFactor = 33.0f * 0.005f;  // the tabs setting's default
 
-inline std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 class NetRenderFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         folder = fs::temp_directory_path() / ("tarvola-nets-" + std::to_string(::getpid()));
         fs::create_directories(folder);
+        WriteDirectionSource(kNetRenderWidth, kNetRenderHeight, folder / "source.pfm");
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+
+    // An equirectangular picture whose colour at each pixel is the direction it shows.
+    static void WriteDirectionSource(int32_t width, int32_t height, const fs::path& path)
+    {
         HostDocument source;
-        HostDocumentCreate(&source, kNetRenderWidth, kNetRenderHeight, 3, false, 32);
-        for (int32_t y = 0; y < kNetRenderHeight; ++y) {
-            for (int32_t x = 0; x < kNetRenderWidth; ++x) {
-                const Vec3 d = SourceDirection((x + 0.5) / kNetRenderWidth, (y + 0.5) / kNetRenderHeight);
+        HostDocumentCreate(&source, width, height, 3, false, 32);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const Vec3 d = SourceDirection((x + 0.5) / width, (y + 0.5) / height);
                 HostDocumentSetSample(&source, x, y, 0, (d.x + 1.0) / 2.0);
                 HostDocumentSetSample(&source, x, y, 1, (d.y + 1.0) / 2.0);
                 HostDocumentSetSample(&source, x, y, 2, (d.z + 1.0) / 2.0);
             }
         }
         std::string error;
-        ASSERT_TRUE(HostImageWrite(source, (folder / "source.pfm").string(), "source.pfm", &error))
-            << error;
+        ASSERT_TRUE(HostImageWrite(source, path.string(), path.filename().string(), &error)) << error;
     }
-
-    static void TearDownTestSuite() { fs::remove_all(folder); }
 
     // The equirectangular source shows the direction E(1 - u, v) at (u, v), as the
     // equirectangular output draws it.
@@ -66,16 +65,24 @@ protected:
         return d;
     }
 
+    // The output of this name drawn from the direction source.
     static bool Render(const std::string& key, HostDocument* result)
     {
         std::string name = key;
         for (char& c : name)
             c = c == '/' ? '_' : c;
-        const fs::path out = folder / (name + ".pfm");
-        const std::string command = "TMPDIR=" + Quote(folder.string()) + " " +
-                                    Quote(TARVOLA_HOST_PATH) + " --set " + Quote("Toky=" + key) +
-                                    " " + Quote((folder / "source.pfm").string()) + " " +
-                                    Quote(out.string()) + " 2>/dev/null";
+        return RenderFile({"Toky=" + key}, folder / "source.pfm", name + ".pfm", result);
+    }
+
+    // Plays the module with these settings over a file of the folder into another.
+    static bool RenderFile(const std::vector<std::string>& settings, const fs::path& in,
+                           const std::string& outName, HostDocument* result)
+    {
+        const fs::path out = folder / outName;
+        std::string command = "TMPDIR=" + ShellQuote(folder.string()) + " " + ShellQuote(TARVOLA_HOST_PATH);
+        for (const std::string& setting : settings)
+            command += " --set " + ShellQuote(setting);
+        command += " " + ShellQuote(in.string()) + " " + ShellQuote(out.string()) + " 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             return false;
         std::string error;
@@ -106,43 +113,41 @@ struct NetPlace {
     double toFaceEdge = 1e9;
 };
 
-// Where every pixel of the output lies in the net, row by row. Each face is tested only on
-// the pixels of its box, each open edge only on the pixels within a few of it.
-inline std::vector<NetPlace> LocateAll(const SolidRecord* record)
+// Where every pixel of a width x height image of the net (1/width net units to a pixel) lies,
+// row by row. Each face is tested only on the pixels of its box grown by three pixels, the
+// reach of the distances that count; a face need not be convex.
+inline std::vector<NetPlace> LocateAll(const SolidRecord* record, int32_t width = kNetRenderWidth,
+                                       int32_t height = kNetRenderHeight)
 {
-    const double pixel = 1.0 / kNetRenderWidth;
-    const double reach = 3.0;  // pixels: farther from an edge counts as far
-    std::vector<NetPlace> places(size_t(kNetRenderWidth) * kNetRenderHeight);
-    const auto pixelRange = [&](double low, double high, int32_t size, int32_t* from, int32_t* to) {
-        *from = std::max(0, int32_t(std::floor(low / pixel - 0.5)));
-        *to = std::min(size - 1, int32_t(std::ceil(high / pixel - 0.5)));
-    };
+    const double pixel = 1.0 / width;
+    const double reach = 3.0;
+    std::vector<NetPlace> places(size_t(width) * height);
     for (int32_t f = 0; f < record->netFaceCount; ++f) {
         const SolidFace& face = record->faces[f];
         const int32_t n = face.netCornerCount;
-        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        std::array<double, 4> box{1e9, -1e9, 1e9, -1e9};
         for (int32_t k = 0; k < n; ++k) {
             const NetPoint& a = record->netPoints[face.netCorners[k]];
-            x0 = std::min(x0, double(a.x));
-            x1 = std::max(x1, double(a.x));
-            y0 = std::min(y0, double(a.y));
-            y1 = std::max(y1, double(a.y));
+            box = {std::fmin(box[0], a.x * width - reach), std::fmax(box[1], a.x * width + reach),
+                   std::fmin(box[2], a.y * width - reach), std::fmax(box[3], a.y * width + reach)};
         }
-        int32_t px0, px1, py0, py1;
-        pixelRange(x0 - reach * pixel, x1 + reach * pixel, kNetRenderWidth, &px0, &px1);
-        pixelRange(y0 - reach * pixel, y1 + reach * pixel, kNetRenderHeight, &py0, &py1);
-        for (int32_t y = py0; y <= py1; ++y) {
-            for (int32_t x = px0; x <= px1; ++x) {
+        // The pixels whose centres lie in the box.
+        const int32_t x0 = std::max(0, int32_t(std::ceil(box[0] - 0.5)));
+        const int32_t x1 = std::min(width - 1, int32_t(std::floor(box[1] - 0.5)));
+        const int32_t y0 = std::max(0, int32_t(std::ceil(box[2] - 0.5)));
+        const int32_t y1 = std::min(height - 1, int32_t(std::floor(box[3] - 0.5)));
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
                 const Complex p{(x + 0.5) * pixel, (y + 0.5) * pixel};
-                NetPlace& place = places[size_t(y) * kNetRenderWidth + x];
-                bool inside = true;
+                NetPlace& place = places[size_t(y) * width + x];
+                bool inside = false;
                 double nearest = 1e9;
                 for (int32_t k = 0; k < n; ++k) {
                     const NetPoint& a = record->netPoints[face.netCorners[k]];
                     const NetPoint& b = record->netPoints[face.netCorners[(k + 1) % n]];
-                    // Net faces turn left: inside lies left of every edge.
-                    const double side = (b.x - a.x) * (p.im - a.y) - (b.y - a.y) * (p.re - a.x);
-                    inside = inside && side > 0.0;
+                    if ((a.y > p.im) != (b.y > p.im) &&
+                        p.re < a.x + (b.x - a.x) * (p.im - a.y) / (b.y - a.y))
+                        inside = !inside;
                     double length = 0.0;
                     const double d = std::sqrt(SegmentDistanceSquared2D(Complex{a.x, a.y}, Complex{b.x, b.y},
                                                                         p, &length, kClampToSegment)) / pixel;

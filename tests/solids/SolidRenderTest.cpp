@@ -5,31 +5,19 @@
 // directions everywhere but across the net's cut edges.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "SolidTestSupport.h"
-#include "hostsim/HostDocument.h"
-#include "hostsim/HostImageFile.h"
+#include "NetRenderSupport.h"
 #include "projection/FaceLookup.h"
-#include "projection/GeometryTests.h"
 #include "projection/ProjectionCodes.h"
-#include "projection/SphereCoords.h"
 #include "solids/NetBuild.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kWidth = 480;
-constexpr int32_t kHeight = 240;
-constexpr float kDefaultTabFactor = 33.0f * 0.005f;  // the tabs setting's default
+constexpr int32_t kWidth = kNetRenderWidth;
+constexpr int32_t kHeight = kNetRenderHeight;
 
 struct Output {
     const char* name;
@@ -65,148 +53,7 @@ const Output kOutputs[] = {
     {"Box", "box", kOutputBox},
 };
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-class SolidRender : public testing::TestWithParam<Output> {
-protected:
-    static void SetUpTestSuite()
-    {
-        folder = fs::temp_directory_path() / ("tarvola-solids-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        WriteDirectionSource(kWidth, kHeight, folder / "source.pfm");
-    }
-
-    // An equirectangular picture whose colour at each pixel is the direction it shows.
-    static void WriteDirectionSource(int32_t width, int32_t height, const fs::path& path)
-    {
-        HostDocument source;
-        HostDocumentCreate(&source, width, height, 3, false, 32);
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const Vec3 d = SourceDirection((x + 0.5) / width, (y + 0.5) / height);
-                HostDocumentSetSample(&source, x, y, 0, (d.x + 1.0) / 2.0);
-                HostDocumentSetSample(&source, x, y, 1, (d.y + 1.0) / 2.0);
-                HostDocumentSetSample(&source, x, y, 2, (d.z + 1.0) / 2.0);
-            }
-        }
-        std::string error;
-        ASSERT_TRUE(HostImageWrite(source, path.string(), path.filename().string(), &error)) << error;
-    }
-
-    static void TearDownTestSuite() { fs::remove_all(folder); }
-
-    // The equirectangular source shows the direction E(1 - u, v) at (u, v), as the
-    // equirectangular output draws it.
-    static Vec3 SourceDirection(double u, double v)
-    {
-        Vec3 d;
-        EquirectToDirection(1.0 - u, v, &d);
-        return d;
-    }
-
-    static bool Render(const std::string& key, HostDocument* result)
-    {
-        return RenderFile({"Toky=" + key}, folder / "source.pfm", key + ".pfm", result);
-    }
-
-    // Plays the module with these settings over a file of the folder into another.
-    static bool RenderFile(const std::vector<std::string>& settings, const fs::path& in,
-                           const std::string& outName, HostDocument* result)
-    {
-        const fs::path out = folder / outName;
-        std::string command = "TMPDIR=" + Quote(folder.string()) + " " + Quote(TARVOLA_HOST_PATH);
-        for (const std::string& setting : settings)
-            command += " --set " + Quote(setting);
-        command += " " + Quote(in.string()) + " " + Quote(out.string()) + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return false;
-        std::string error;
-        return HostImageRead(out.string(), result, &error);
-    }
-
-    // The direction a pixel shows, or false for a pixel that shows none (backdrop or tab).
-    static bool PixelDirection(const HostDocument& doc, int32_t x, int32_t y, Vec3* d)
-    {
-        const double r = HostDocumentGetSample(doc, x, y, 0) * 2.0 - 1.0;
-        const double g = HostDocumentGetSample(doc, x, y, 1) * 2.0 - 1.0;
-        const double b = HostDocumentGetSample(doc, x, y, 2) * 2.0 - 1.0;
-        const double length = std::sqrt(r * r + g * g + b * b);
-        if (std::fabs(length - 1.0) > 0.02)
-            return false;
-        *d = Vec3{r / length, g / length, b / length};
-        return true;
-    }
-
-    static fs::path folder;
-};
-
-fs::path SolidRender::folder;
-
-// Where pixel (x, y) lies in the net: its net face, and how far (in pixels) it is from the
-// net's open boundary and from its own face's edges.
-struct NetPlace {
-    int32_t face = -1;
-    double toBoundary = 1e9;
-    double toFaceEdge = 1e9;
-};
-
-// Each net face's bounds in pixels, widened by the distances Locate cares about.
-std::vector<std::array<double, 4>> NetFaceBoxes(const SolidRecord* record)
-{
-    std::vector<std::array<double, 4>> boxes;
-    for (int32_t f = 0; f < record->netFaceCount; ++f) {
-        std::array<double, 4> box{1e9, -1e9, 1e9, -1e9};
-        const SolidFace& face = record->faces[f];
-        for (int32_t k = 0; k < face.netCornerCount; ++k) {
-            const NetPoint& a = record->netPoints[face.netCorners[k]];
-            box = {std::fmin(box[0], a.x * kWidth - 3.0), std::fmax(box[1], a.x * kWidth + 3.0),
-                   std::fmin(box[2], a.y * kWidth - 3.0), std::fmax(box[3], a.y * kWidth + 3.0)};
-        }
-        boxes.push_back(box);
-    }
-    return boxes;
-}
-
-NetPlace Locate(const SolidRecord* record, const std::vector<std::array<double, 4>>& boxes,
-                int32_t x, int32_t y)
-{
-    const double pixel = 1.0 / kWidth;
-    const Complex p{(x + 0.5) * pixel, (y + 0.5) * pixel};
-    NetPlace place;
-    for (int32_t f = 0; f < record->netFaceCount; ++f) {
-        const std::array<double, 4>& box = boxes[size_t(f)];
-        if (x + 0.5 < box[0] || x + 0.5 > box[1] || y + 0.5 < box[2] || y + 0.5 > box[3])
-            continue;
-        const SolidFace& face = record->faces[f];
-        const int32_t n = face.netCornerCount;
-        bool inside = false;
-        double nearest = 1e9;
-        for (int32_t k = 0; k < n; ++k) {
-            const NetPoint& a = record->netPoints[face.netCorners[k]];
-            const NetPoint& b = record->netPoints[face.netCorners[(k + 1) % n]];
-            if ((a.y > p.im) != (b.y > p.im) &&
-                p.re < a.x + (b.x - a.x) * (p.im - a.y) / (b.y - a.y))
-                inside = !inside;
-            double length = 0.0;
-            const double d = std::sqrt(SegmentDistanceSquared2D(Complex{a.x, a.y}, Complex{b.x, b.y},
-                                                                p, &length, kClampToSegment)) / pixel;
-            nearest = std::fmin(nearest, d);
-            if (face.netLinks[k] < 0)
-                place.toBoundary = std::fmin(place.toBoundary, d);
-        }
-        if (inside) {
-            place.face = f;
-            place.toFaceEdge = nearest;
-        }
-    }
-    return place;
-}
+class SolidRender : public NetRenderFixture, public testing::WithParamInterface<Output> {};
 
 // Whether the ray from the centre along d passes through the polygon q (a face of the solid,
 // planar, convex or not).
@@ -255,8 +102,7 @@ TEST_P(SolidRender, PixelsShowTheirFacesDirectionsContinuously)
     // The paperlock's corners carry equirectangular coordinates: its pieces show the sphere as
     // an equirectangular map, longitude across and latitude down.
     const bool equirect = record->lookupMode != 1;
-    const std::vector<std::array<double, 4>> boxes = NetFaceBoxes(record.get());
-    std::vector<NetPlace> places(size_t(kWidth) * kHeight);
+    const std::vector<NetPlace> places = LocateAll(record.get());
     std::vector<Vec3> directions(places.size());
     std::vector<uint8_t> shown(places.size(), 0);
     std::vector<int32_t> pixelsOfFace(size_t(record->netFaceCount), 0);
@@ -264,7 +110,6 @@ TEST_P(SolidRender, PixelsShowTheirFacesDirectionsContinuously)
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
             const size_t i = size_t(y) * kWidth + x;
-            places[i] = Locate(record.get(), boxes, x, y);
             shown[i] = PixelDirection(result, x, y, &directions[i]) ? 1 : 0;
             if (places[i].face < 0 || places[i].toFaceEdge < 2.0)
                 continue;
@@ -453,7 +298,7 @@ TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
         SolidPtr record = MakeSolid(false);
         BuildNetCached(trip.outputCode, record.get(), float(trip.height) / kWidth, 0.0f, 0, 0.0f,
                        kLayoutTabbed, 0, nullptr, 1);
-        const std::vector<std::array<double, 4>> boxes = NetFaceBoxes(record.get());
+        const std::vector<NetPlace> places = LocateAll(record.get(), kWidth, trip.height);
         // The equirectangular map keeps its shape: a band of half the width, centred.
         const int32_t band = kWidth / 2;
         const int32_t top = (trip.height - band) / 2;
@@ -467,8 +312,10 @@ TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
                 double nx = 0.0;
                 double ny = 0.0;
                 ASSERT_TRUE(NetPixelOfDirection(record.get(), expected, &nx, &ny));
-                const NetPlace place = Locate(record.get(), boxes, int32_t(std::floor(nx)),
-                                              int32_t(std::floor(ny)));
+                const int32_t px = int32_t(std::floor(nx));
+                const int32_t py = int32_t(std::floor(ny));
+                ASSERT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < trip.height);
+                const NetPlace& place = places[size_t(py) * kWidth + px];
                 // The resampling kernel reaches three pixels of the net.
                 if (place.face < 0 || place.toBoundary < 5.0)
                     continue;
