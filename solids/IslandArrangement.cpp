@@ -104,6 +104,25 @@ int32_t AddMidpoint(SolidRecord* record, int32_t p, int32_t q)
     return FindOrAddNetTablePoint(record, middle);
 }
 
+// The two glue forms: island B's edge (pair j), its first half or the whole of it, laid onto
+// the second half of island A's edge (pair i). Nothing moves when a corner or a midpoint is
+// missing.
+void GlueIslandEdge(SolidRecord* record, int32_t i, int32_t j, int32_t islandA, int32_t islandB,
+                    bool firstHalfOfB)
+{
+    const int32_t p = PairPoint(record, i, islandA);
+    const int32_t q = PairPoint(record, i + 1, islandA);
+    const int32_t p2 = PairPoint(record, j, islandB);
+    const int32_t q2 = PairPoint(record, j + 1, islandB);
+    if (p < 0 || q < 0 || p2 < 0 || q2 < 0)
+        return;
+    const int32_t m = AddMidpoint(record, p, q);
+    const int32_t end = firstHalfOfB ? AddMidpoint(record, p2, q2) : q2;
+    if (m < 0 || end < 0)
+        return;
+    AlignIslandToSegment(record, m, q, p2, end, islandB);
+}
+
 // The strip and cap solids: each strip island hung on the one before along the meridian
 // edges that the generator recorded as vertex pairs.
 void GlueStripIslands(SolidRecord* record)
@@ -375,30 +394,11 @@ void AlignIslandToSegment(SolidRecord* record, int32_t a1, int32_t a2, int32_t b
 void AlignIslandHalfEdges(SolidRecord* record, int32_t i, int32_t j, int32_t islandA,
                           int32_t islandB)
 {
-    const int32_t p = PairPoint(record, i, islandA);
-    const int32_t q = PairPoint(record, i + 1, islandA);
-    const int32_t p2 = PairPoint(record, j, islandB);
-    const int32_t q2 = PairPoint(record, j + 1, islandB);
-    if (p < 0 || q < 0 || p2 < 0 || q2 < 0)
-        return;
-    const int32_t m1 = AddMidpoint(record, p, q);
-    const int32_t m2 = AddMidpoint(record, p2, q2);
-    if (m1 < 0 || m2 < 0)
-        return;
-    AlignIslandToSegment(record, m1, q, p2, m2, islandB);
+    GlueIslandEdge(record, i, j, islandA, islandB, true);
 }
 
 void AlignIslandEdgeToHalfEdge(SolidRecord* record, int32_t i, int32_t j, int32_t islandA,
                                int32_t islandB)
 {
-    const int32_t p = PairPoint(record, i, islandA);
-    const int32_t q = PairPoint(record, i + 1, islandA);
-    const int32_t p2 = PairPoint(record, j, islandB);
-    const int32_t q2 = PairPoint(record, j + 1, islandB);
-    if (p < 0 || q < 0 || p2 < 0 || q2 < 0)
-        return;
-    const int32_t m = AddMidpoint(record, p, q);
-    if (m < 0)
-        return;
-    AlignIslandToSegment(record, m, q, p2, q2, islandB);
+    GlueIslandEdge(record, i, j, islandA, islandB, false);
 }
