@@ -61,17 +61,6 @@ int32_t PrevCorner(const SolidRecord* record, int32_t face, int32_t k)
     return n > 0 ? (n + k - 1) % n : 0;
 }
 
-int32_t NextNetCorner(const SolidRecord* record, int32_t face, int32_t k)
-{
-    const int32_t n = record->faces[face].netCornerCount;
-    return n > 0 ? (k + 1) % n : 0;
-}
-
-int32_t NextPolygonPoint(const FlatFace* polygon, int32_t k)
-{
-    return polygon->cornerCount > 0 ? (k + 1) % polygon->cornerCount : 0;
-}
-
 bool GetNeighbourEdge(int32_t face, int32_t k, const SolidRecord* record, int32_t* neighbour,
                       int32_t* edge)
 {

@@ -9,8 +9,6 @@
 
 int32_t NextCorner(const SolidRecord* record, int32_t face, int32_t k);
 int32_t PrevCorner(const SolidRecord* record, int32_t face, int32_t k);
-int32_t NextNetCorner(const SolidRecord* record, int32_t face, int32_t k);
-int32_t NextPolygonPoint(const FlatFace* polygon, int32_t k);
 // The face and edge across edge k; false with both -1 when there is none.
 bool GetNeighbourEdge(int32_t face, int32_t k, const SolidRecord* record, int32_t* neighbour,
                       int32_t* edge);

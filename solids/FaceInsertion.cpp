@@ -121,11 +121,6 @@ void OffsetAllVertices(SolidRecord* record, Vec3 offset)
     }
 }
 
-void FaceCentroid3D(int32_t face, const SolidRecord* record, Vec3* centroid)
-{
-    FaceCentroid(record, face, centroid);
-}
-
 void ApplyPlacementTransform(Vec3* out, const Placement& placement, Vec3 point)
 {
     Vec3 turned;

@@ -29,5 +29,4 @@ void AddFaceFromList(SolidRecord* record, const int32_t* ids, int32_t count, int
                      int32_t extraId);
 bool FaceLoopExists(const SolidRecord* record, const int32_t* ids, int32_t count);
 void OffsetAllVertices(SolidRecord* record, Vec3 offset);
-void FaceCentroid3D(int32_t face, const SolidRecord* record, Vec3* centroid);
 void ApplyPlacementTransform(Vec3* out, const Placement& placement, Vec3 point);

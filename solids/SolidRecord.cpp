@@ -40,16 +40,6 @@ double* SolidOwnedVertices(SolidRecord* record)
     return Writable(record->vertices, record);
 }
 
-int16_t* SolidOwnedNetLoops(SolidRecord* record)
-{
-    return Writable(record->netLoops, record);
-}
-
-int16_t* SolidOwnedVertexLoops(SolidRecord* record)
-{
-    return Writable(record->vertexLoops, record);
-}
-
 void SolidRecordInit(SolidRecord* record, WorkState* owner)
 {
     // Zeroing first leaves no stale bytes in the fields that only some builders set; with no

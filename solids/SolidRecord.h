@@ -231,8 +231,6 @@ struct SolidRecord {
 // Writable views of the owned arrays; null while the record reads constant tables.
 double* SolidOwnedNetTable(SolidRecord* record);
 double* SolidOwnedVertices(SolidRecord* record);
-int16_t* SolidOwnedNetLoops(SolidRecord* record);
-int16_t* SolidOwnedVertexLoops(SolidRecord* record);
 
 // An empty record; every record is initialised once before first use.
 void SolidRecordInit(SolidRecord* record, WorkState* owner);
