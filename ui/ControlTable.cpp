@@ -283,7 +283,6 @@ int32_t NumberFieldOfPair(int32_t id)
 }
 
 bool IsSliderControl(int32_t id) { return GetControlKind(id) == kKindSlider; }
-bool IsNumberFieldControl(int32_t id) { return GetControlKind(id) == kKindNumberField; }
 bool IsCheckBoxControl(int32_t id) { return GetControlKind(id) == kKindCheckBox; }
 bool IsPushButtonControl(int32_t id) { return GetControlKind(id) == kKindPushButton; }
 bool IsIconButtonControl(int32_t id) { return GetControlKind(id) == kKindIconButton; }

@@ -142,7 +142,6 @@ int32_t SliderOfPair(int32_t id);
 int32_t NumberFieldOfPair(int32_t id);
 
 bool IsSliderControl(int32_t id);
-bool IsNumberFieldControl(int32_t id);
 bool IsCheckBoxControl(int32_t id);
 bool IsPushButtonControl(int32_t id);
 bool IsIconButtonControl(int32_t id);

@@ -20,7 +20,6 @@ void DrawDialogControl(int32_t id, void* window, WorkState* workState);
 void DrawAllDialogControls(void* window, WorkState* workState);
 // DrawDialogControl with the run's work state, when the window exists.
 void RedrawDialogControl(void* window, int32_t id);
-void RedrawSettingsName(void* window);
 // WM_DRAWITEM: true for the colour swatches, which it paints.
 bool DrawOwnerDrawnButton(void* window, int32_t id, const void* drawItem, WorkState* workState);
 void DrawPreviewPane(WorkState* workState, void* window, bool fillSurround);

@@ -445,11 +445,6 @@ void RedrawDialogControl(void* window, int32_t id)
         DrawDialogControl(id, window, gWorkState);
 }
 
-void RedrawSettingsName(void* window)
-{
-    RedrawDialogControl(window, kIdSettingsName);
-}
-
 bool DrawOwnerDrawnButton(void*, int32_t id, const void* drawItem, WorkState*)
 {
     if (!IsColorSwatchControl(id) || !drawItem)

@@ -1,8 +1,7 @@
-// Colour picking, settings file names, filter extensions, the clock.
+// Colour picking, settings file names, filter extensions.
 #include "ui/DialogServices.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "host/HostAccess.h"
 #include "host/StringUtils.h"
@@ -88,9 +87,4 @@ const char* GetFilterExtension(int32_t index, const char* filters)
         p = pattern + std::strlen(pattern) + 1;
     }
     return nullptr;
-}
-
-uint32_t GetCurrentTimeSeconds()
-{
-    return uint32_t(uint64_t(std::time(nullptr)) & 0xFFFFFFFFu);
 }

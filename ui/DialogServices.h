@@ -1,5 +1,5 @@
 // Small services of the dialogs: colour picking, the file name of a settings name, the default
-// extension of a file-dialog filter, the clock.
+// extension of a file-dialog filter.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +19,3 @@ uint16_t ColorChannelFrom8Bits(int32_t value);
 void MakeSettingsFileName(char* name, int32_t capacity);
 // The pattern of filter pair `index` without its "*." (null for "*.*" or no pair).
 const char* GetFilterExtension(int32_t index, const char* filters);
-uint32_t GetCurrentTimeSeconds();
