@@ -392,11 +392,6 @@ Vec3 SampleFaceLookupGrid12(Complex p, TiledImage* image)
     return v;
 }
 
-void BuildCubeWarpGrid(TiledImage* image)
-{
-    PutMirroredNodes(image, &kCubeWarpNodes[0][0], kCubeWarpGridSide);
-}
-
 Complex CubeWarpMap(Complex point, Vec3f* direction, TiledImage* image)
 {
     if (!LookupGridEnsure(image, kGridCubeWarp)) {

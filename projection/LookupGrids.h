@@ -112,7 +112,6 @@ Vec3 SampleFaceLookupGrid12(Complex p, TiledImage* image);
 // The cube-face warp: a conformal map of the face square (-1..1 each way) onto one face of the
 // sphere's cube around +z. Writes the unit direction and returns its central projection onto the
 // face; with no usable image the direction is (0, 0, 1) and the result (0, 0).
-void BuildCubeWarpGrid(TiledImage* image);
 Complex CubeWarpMap(Complex point, Vec3f* direction, TiledImage* image);
 // The warp applied to barycentric weights, keeping a + b + c = 1.
 void CubeWarpMapBarycentric(float* a, float* b, float* c, TiledImage* image);

@@ -594,59 +594,6 @@ void MapFlatShapePoint(const SolidRecord* solid, const NetTrianglePoint& point, 
     }
 }
 
-int32_t FlatShapeLookupGrid(int32_t kind)
-{
-    switch (kind) {
-    case kSolid5Star:
-    case kSolidPentagon:
-    case kSolidPentalene:
-        return kGridSectorPentagon;
-    case kSolid3Star:
-    case kSolidTriangle:
-    case kSolidRhombus1:
-    case kSolidRhombus2:
-        return kGridSectorTriangle;
-    case kSolid6Star:
-    case kSolidHexagon:
-    case kSolidNaphthalene:
-    case kSolidPhenathene:
-    case kSolidPointy:
-    case kSolidAstercurve:
-    case kSolidPhenylCross:
-    case kSolidAnthracene:
-        return kGridSectorHexagon;
-    case kSolidLeeTetrahedric:
-    case kSolidRectangularTet:
-        return kGridLeeTriangle;
-    case kSolidReuleaux8:
-        return kGridReuleauxOctant;
-    case kSolidReuleaux1:
-    case kSolidReuleaux2:
-        return kGridReuleauxDisc;
-    case kSolidAdamsDiamonds:
-        return kGridSectorSquare;
-    case kSolidShark:
-    case kSolidSunburst:
-        return kGridIcosahedronFace;
-    case kSolidShard:
-        return kGridOctahedronFace;
-    case kSolidConformalDodecahedron:
-        return kGridDodecahedronTriangle;
-    case kSolidCross:
-    case kSolidShuriken:
-    case kSolidShurikenStar:
-    case kSolidZigzag:
-    case kSolidTrizag:
-    case kSolidMonozag:
-    case kSolidMonozagPetalBase:
-    case kSolidWaffle:
-    case kSolidTrident:
-        return kGridCubeWarp;
-    default:
-        return kGridNone;
-    }
-}
-
 int32_t NearestTetraFace(Vec3f d)
 {
     static const float normals[4][3] = {{0.94280905f, 0.0f, -0.33333334f},

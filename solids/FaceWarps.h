@@ -20,9 +20,6 @@ struct TiledImage;
 void MapFlatShapePoint(const SolidRecord* solid, const NetTrianglePoint& point, TiledImage* grid,
                        Vec3f* direction, uint8_t* missed, FaceLookupState* state);
 
-// The lookup grid a flat-shape kind reads (0 for none).
-int32_t FlatShapeLookupGrid(int32_t kind);
-
 // The index 0..3 of the tetrahedron face normal nearest to d (ties keep the lower index).
 int32_t NearestTetraFace(Vec3f d);
 // Turns about x by 45 degrees, then about z by 35 or 30 degrees.
