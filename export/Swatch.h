@@ -1,6 +1,6 @@
-// The swatch: the work state's 128 x 128 picture that carries thumbnails. It is filled from the
-// preview when settings are saved, from a settings file when its thumbnail is read back, and
-// painted wherever a preset's picture is shown. It exists while its pixels do.
+// The swatch: the work state's 128 x 128 picture that carries thumbnails, and its copies to and
+// from other pictures. It exists while its pixels do. Making it from the dialog's preview and
+// drawing pictures through the host are the dialog's part, in ui/Swatch.h.
 #pragma once
 
 #include <cstdint>

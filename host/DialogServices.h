@@ -1,5 +1,7 @@
 // What the host frame calls of the dialogs: the about box, the main dialog, the refusal
-// messages, and the dialog state it clears at the start of a run.
+// messages, the cursors, and the dialog state it clears at the start of a run. The ui folder's
+// windows define them; DialogServicesPosix.cpp stands in where there are none. The services
+// the dialogs share among themselves are ui/DialogServices.h.
 #pragma once
 
 #include <cstdint>

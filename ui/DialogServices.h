@@ -1,5 +1,6 @@
-// Small services of the dialogs: colour picking, the file name of a settings name, the default
-// extension of a file-dialog filter.
+// Small services the dialogs share among themselves: colour picking, the file name of a
+// settings name, the default extension of a file-dialog filter. What the host frame calls of
+// the dialogs is host/DialogServices.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The swatch: the 128 x 128 picture of the work state that carries thumbnails (made from the
-// preview when settings are stored, read back from settings files, painted into windows), and
-// the drawing of a picture through the host's display procedure.
+// What the dialog does with the swatch (the picture itself is export/Swatch.h): makes it the
+// thumbnail of the preview when settings are stored, reads it back from settings files, and
+// draws pictures through the host's display procedure.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The cursors of long work and of the preview.
+// The cursors of long work and of the preview, as the frame asks for them (host/DialogServices.h).
 #include <windows.h>
 
 #include "host/DialogServices.h"
