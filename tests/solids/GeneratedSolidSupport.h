@@ -1,5 +1,5 @@
-// What the tests of the generated solids share: the edges of a solid as its faces run them, an
-// STL of the record's faces checked with admesh, and the nets written out for Shapely.
+// What the tests of the solids share: the edges of a solid as its faces run them, an STL of the
+// record's faces checked with admesh, and the nets written out for Shapely.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -120,12 +120,9 @@ inline double AdmeshValue(const std::string& report, const std::string& label)
     return std::stod(report.substr(colon + 1));
 }
 
-// admesh finds the STL one closed, consistently turned part of positive volume.
-inline void ExpectAdmeshPasses(const SolidRecord* record, const std::string& name)
+// admesh's report finds the STL one closed, consistently turned part of positive volume.
+inline void ExpectAdmeshReportPasses(const std::string& report)
 {
-    int status = 0;
-    const std::string report = AdmeshReport(record, name, &status);
-    ASSERT_EQ(status, 0) << report;
     EXPECT_EQ(AdmeshValue(report, "Total disconnected facets"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Number of parts"), 1.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Degenerate facets"), 0.0) << report;
@@ -134,6 +131,15 @@ inline void ExpectAdmeshPasses(const SolidRecord* record, const std::string& nam
     EXPECT_EQ(AdmeshValue(report, "Backwards edges"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Normals fixed"), 0.0) << report;
     EXPECT_GT(AdmeshValue(report, "Volume"), 0.0) << report;
+}
+
+// The same for an STL of the record's faces.
+inline void ExpectAdmeshPasses(const SolidRecord* record, const std::string& name)
+{
+    int status = 0;
+    const std::string report = AdmeshReport(record, name, &status);
+    ASSERT_EQ(status, 0) << report;
+    ExpectAdmeshReportPasses(report);
 }
 
 // Appends the net faces of the record to a file that check_net_polygons.py reads: a line

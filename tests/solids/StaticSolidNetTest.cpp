@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "SolidTestSupport.h"
+#include "GeneratedSolidSupport.h"
 #include "projection/ProjectionCodes.h"
 #include "solids/NetBuild.h"
 #include "solids/NetTable.h"
@@ -75,25 +75,12 @@ const SolidCase kSolids[] = {
     {"GID", kSolidGID, 4, 20, 20, Family::Open, 0, {}, 4},
 };
 
-std::filesystem::path TempFile(const std::string& name)
-{
-    return std::filesystem::temp_directory_path() /
-           ("tarvola-" + std::to_string(::getpid()) + "-" + name);
-}
-
-Vec3 Vertex(const SolidRecord* record, int32_t i)
-{
-    Vec3 v{};
-    GetVertex(i, record, &v);
-    return v;
-}
-
 std::vector<Vec3> FacePoints(const SolidRecord* record, int32_t f)
 {
     std::vector<Vec3> points;
     const SolidFace& face = record->faces[f];
     for (int32_t k = 0; k < face.cornerCount; ++k)
-        points.push_back(Vertex(record, face.corners[k]));
+        points.push_back(VertexOf(record, face.corners[k]));
     return points;
 }
 
@@ -213,7 +200,7 @@ TEST_P(StaticSolidNet, TheSolidMatchesThePublishedCountsAndMeasures)
     if (c.family == Family::Regular) {
         EXPECT_NEAR(longest / shortest, 1.0, 1e-6);
         for (int32_t v : vertices)
-            EXPECT_NEAR(Vec3Length(Vertex(record.get(), v)) / longest, c.circumradius, 1e-4);
+            EXPECT_NEAR(Vec3Length(VertexOf(record.get(), v)) / longest, c.circumradius, 1e-4);
     }
     if (c.family == Family::Catalan) {
         const auto [low, high] = std::minmax_element(planeDistances.begin(), planeDistances.end());
@@ -225,7 +212,7 @@ TEST_P(StaticSolidNet, AnStlOfTheRecordsTrianglesPassesAdmesh)
 {
     if (!Closed())
         GTEST_SKIP() << "an open surface";
-    const std::filesystem::path stl = TempFile(std::string(GetParam().name) + ".stl");
+    const std::filesystem::path stl = ScratchFile(std::string(GetParam().name) + ".stl");
     {
         // The record's own net triangles carry their solid-side corners; the tabs are marked.
         std::vector<const NetTriangle*> triangles;
@@ -260,21 +247,7 @@ TEST_P(StaticSolidNet, AnStlOfTheRecordsTrianglesPassesAdmesh)
     const std::string report = RunCommand("admesh " + stl.string(), &status);
     std::filesystem::remove(stl);
     ASSERT_EQ(status, 0) << report;
-    const auto value = [&report](const std::string& label) {
-        const size_t at = report.find(label);
-        if (at == std::string::npos)
-            return -1.0;
-        const size_t colon = report.find(':', at);
-        return std::stod(report.substr(colon + 1));
-    };
-    EXPECT_EQ(value("Total disconnected facets"), 0.0) << report;
-    EXPECT_EQ(value("Number of parts"), 1.0) << report;
-    EXPECT_EQ(value("Degenerate facets"), 0.0) << report;
-    EXPECT_EQ(value("Edges fixed"), 0.0) << report;
-    EXPECT_EQ(value("Facets reversed"), 0.0) << report;
-    EXPECT_EQ(value("Backwards edges"), 0.0) << report;
-    EXPECT_EQ(value("Normals fixed"), 0.0) << report;
-    EXPECT_GT(value("Volume"), 0.0) << report;
+    ExpectAdmeshReportPasses(report);
 }
 
 TEST_P(StaticSolidNet, TheNetShowsEveryFaceOnceCongruentAndUnmirrored)
@@ -297,7 +270,7 @@ TEST_P(StaticSolidNet, TheNetShowsEveryFaceOnceCongruentAndUnmirrored)
         for (int32_t k = 0; k < n; ++k) {
             const NetPoint& p = record->netPoints[net.netCorners[k]];
             flat.push_back(Vec3{p.x, p.y, 0.0});
-            solid.push_back(Vertex(record.get(), face.corners[(k + net.cornerOffset) % n]));
+            solid.push_back(VertexOf(record.get(), face.corners[(k + net.cornerOffset) % n]));
         }
         const Vec3 solidAxis = NewellNormal(solid);
         const std::vector<double> netAngles = InteriorAngles(flat, Vec3{0, 0, 1});
@@ -351,23 +324,13 @@ TEST_P(StaticSolidNet, TheNetShowsEveryFaceOnceCongruentAndUnmirrored)
 
 TEST_P(StaticSolidNet, NoTwoNetFacesOverlap)
 {
-    const std::filesystem::path file = TempFile(std::string(GetParam().name) + ".net");
+    const std::filesystem::path file = ScratchFile(std::string(GetParam().name) + ".net");
     {
         std::ofstream out(file);
-        out.precision(9);
-        for (int32_t i = 0; i < record->netFaceCount; ++i) {
-            const SolidFace& net = record->faces[i];
-            for (int32_t k = 0; k < net.netCornerCount; ++k)
-                out << record->netPoints[net.netCorners[k]].x << ' '
-                    << record->netPoints[net.netCorners[k]].y << ' ';
-            out << '\n';
-        }
+        WriteNetForShapely(out, record.get(), GetParam().name, 1e-9);
     }
     int status = 0;
-    const std::string report = RunCommand(std::string("/usr/bin/python3 ") + TARVOLA_SOURCE_DIR +
-                                              "/tests/solids/check_net_polygons.py " + file.string(),
-                                          &status);
-    std::filesystem::remove(file);
+    const std::string report = CheckNetPolygons(file, &status);
     EXPECT_EQ(status, 0) << report;
 }
 
