@@ -12,6 +12,15 @@ void* BlockAlloc(int32_t size, intptr_t* tokenSlot, BufferProcs*)
     return std::malloc(size_t(size));
 }
 
+void* BlockAllocZeroed(int32_t size, intptr_t* tokenSlot)
+{
+    if (tokenSlot)
+        *tokenSlot = kHeapBlockToken;
+    if (size <= 0)
+        return nullptr;
+    return std::calloc(size_t(size), 1);
+}
+
 void BlockFree(void** pointerSlot, intptr_t* tokenSlot, BufferProcs*)
 {
     if (tokenSlot)

@@ -10,6 +10,8 @@
 constexpr intptr_t kHeapBlockToken = -1;
 
 void* BlockAlloc(int32_t size, intptr_t* tokenSlot, BufferProcs* bufferProcs);
+// A block of zeros: fresh pages from the system come zeroed and are not written a second time.
+void* BlockAllocZeroed(int32_t size, intptr_t* tokenSlot);
 void BlockFree(void** pointerSlot, intptr_t* tokenSlot, BufferProcs* bufferProcs);
 void* MemAlloc(int32_t size);
 void MemFreeAndNull(void** pointerSlot);

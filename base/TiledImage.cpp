@@ -176,16 +176,15 @@ bool TiledImageAllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width,
                 entry.height = LastTileSize(r, h, kTileSide);
                 int32_t bytes = entry.width * entry.height * bytesPerPixel;
                 intptr_t token = 0;
-                entry.data = static_cast<uint8_t*>(BlockAlloc(bytes, &token, nullptr));
+                // A fresh block holds whatever the heap left there; no stale pixels may be
+                // sampled before the image is filled.
+                entry.data = static_cast<uint8_t*>(BlockAllocZeroed(bytes, &token));
                 entry.token = token;
                 if (!entry.data) {
                     TiledImageFreeTiles(image);
                     image->contentTag = 0;
                     return false;
                 }
-                // A fresh block holds whatever the heap left there; no stale pixels may be
-                // sampled before the image is filled.
-                std::memset(entry.data, 0, size_t(bytes));
                 image->lastTile[level] = index;
                 ++index;
             }

@@ -4,39 +4,6 @@
 
 #include <cmath>
 
-Complex ComplexMake(double re, double im)
-{
-    return Complex{re, im};
-}
-
-Complex ComplexAdd(Complex a, Complex b)
-{
-    return Complex{a.re + b.re, a.im + b.im};
-}
-
-Complex ComplexSub(Complex a, Complex b)
-{
-    return Complex{a.re - b.re, a.im - b.im};
-}
-
-Complex ComplexScale(double s, Complex z)
-{
-    return Complex{s * z.re, s * z.im};
-}
-
-Complex ComplexLerp(double t, Complex a, Complex b)
-{
-    return Complex{a.re + t * (b.re - a.re), a.im + t * (b.im - a.im)};
-}
-
-Complex ComplexMul(Complex a, Complex b)
-{
-    double rr = a.re * b.re;
-    double ii = a.im * b.im;
-    double mixed = (a.re + a.im) * (b.re + b.im);
-    return Complex{rr - ii, mixed - (rr + ii)};
-}
-
 Complex ComplexSquare(Complex z)
 {
     return ComplexMul(z, z);
@@ -45,18 +12,6 @@ Complex ComplexSquare(Complex z)
 Complex ComplexMulNegI(Complex z)
 {
     return Complex{z.im, -z.re};
-}
-
-Complex ComplexDiv(Complex a, Complex b)
-{
-    if (std::fabs(b.re) >= std::fabs(b.im)) {
-        double r = b.im / b.re;
-        double d = 1.0 / (b.re + b.im * r);
-        return Complex{(a.re + a.im * r) * d, (a.im - a.re * r) * d};
-    }
-    double r = b.re / b.im;
-    double d = 1.0 / (b.im + b.re * r);
-    return Complex{(a.re * r + a.im) * d, (a.im * r - a.re) * d};
 }
 
 Complex ComplexDiscMoebius(Complex a, Complex b)

@@ -8,9 +8,20 @@
 #include "projection/SphereCoords.h"
 #include "projection/WorldMapInputs.h"
 
+// What a direction maps to before the input's body: region 2, no miss, no face image.
+constexpr InputPoint kInputPointStart{0.0f, 0.0f, 0, 0, -1, 2, 0.0f};
+
+bool InputRegionOfEveryDirection(int32_t code, int32_t* region)
+{
+    if (code != kInputEquirectangular)
+        return false;
+    *region = kInputPointStart.region;
+    return true;
+}
+
 InputPoint MapDirectionToInput(int32_t code, const InputView& view, Vec3f d, FaceLookupState* search)
 {
-    InputPoint p{0.0f, 0.0f, 0, 0, -1, 2, 0.0f};
+    InputPoint p = kInputPointStart;
     InputSample s{d, 0.0f, 0.0f};
     DirectionToEquirectF(d, &s.eu, &s.ev);
 

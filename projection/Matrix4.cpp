@@ -77,13 +77,6 @@ void Vec3Transform(Vec3 v, const Matrix4& m, Vec3* out)
                 v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 
-void Vec3fTransform(Vec3f v, const Matrix4f& m, Vec3f* out)
-{
-    *out = Vec3f{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-                 v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-                 v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
-}
-
 void Vec3TransformAffine(Vec3* out, const Matrix4& m, Vec3 v)
 {
     *out = Vec3{m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z + m.m[0][3],

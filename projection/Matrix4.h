@@ -34,7 +34,14 @@ void Matrix4MultiplyRotation(const Matrix4& a, const Matrix4& b, Matrix4* out);
 
 // The row vector times the rotation part: with an axis-angle matrix this turns by -angle.
 void Vec3Transform(Vec3 v, const Matrix4& m, Vec3* out);
-void Vec3fTransform(Vec3f v, const Matrix4f& m, Vec3f* out);
+// Inline: the view turn applies three of these to every mapped point.
+inline void Vec3fTransform(Vec3f v, const Matrix4f& m, Vec3f* out)
+{
+    *out = Vec3f{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                 v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                 v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
 // The rotation part times the column vector plus the translation: turns by +angle.
 void Vec3TransformAffine(Vec3* out, const Matrix4& m, Vec3 v);
 void Vec3RotateAboutLine(Vec3* out, Vec3 origin, Vec3 axis, double angle, Vec3 point);

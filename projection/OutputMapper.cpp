@@ -177,8 +177,11 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
     }
 }
 
-void MapOutputPoint(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
-                    PixelCell* cell, PieceLookupStates* lookups)
+static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
+                                   PieceLookupStates* lookups, bool kindOnly);
+
+static void MapOutputPointFor(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                              PixelCell* cell, PieceLookupStates* lookups, bool kindOnly)
 {
     const PixelStep step{float(ctx->zoomDivisor), float(ctx->scrollX), float(ctx->scrollY)};
     const ViewPoint at = PixelToViewCoords(px, py, step, *image, nullptr);
@@ -195,12 +198,30 @@ void MapOutputPoint(float px, float py, const TiledImage* image, const Projectio
     cell->foldDistance = -1.0f;
     cell->rendererCode = -1;
     cell->sourceRegion = 0;
-    MapOutputProjection(x, y, ctx, cell, lookups);
+    MapOutputProjectionFor(x, y, ctx, cell, lookups, kindOnly);
     PixelCellMarkOutside(cell);
+}
+
+void MapOutputPoint(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                    PixelCell* cell, PieceLookupStates* lookups)
+{
+    MapOutputPointFor(px, py, image, ctx, cell, lookups, false);
+}
+
+void MapOutputPointKind(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                        PixelCell* cell, PieceLookupStates* lookups)
+{
+    MapOutputPointFor(px, py, image, ctx, cell, lookups, true);
 }
 
 void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                          PieceLookupStates* lookups)
+{
+    MapOutputProjectionFor(x, y, ctx, cell, lookups, false);
+}
+
+static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
+                                   PieceLookupStates* lookups, bool kindOnly)
 {
     FaceLookupState* search = &lookups->outputSearch;
     cell->indicatrixDistance = 1.0f;
@@ -259,6 +280,19 @@ void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCe
     if (sample.forcedStatus != -1)
         cell->status = sample.forcedStatus;
     cell->face = face;
+
+    // From here on only the input can change the status and the region (the indicatrix and the
+    // markers are left to the whole mapping).
+    int32_t everyRegion = 0;
+    if (kindOnly && !ctx->indicatrix && !ctx->solidHasMarkers &&
+        InputRegionOfEveryDirection(ctx->inputCode, &everyRegion)) {
+        if (drawInput) {
+            if (!ctx->meshOutput && sample.forcedStatus == -1)
+                SetCellSphereStatus(cell);
+            cell->sourceRegion = everyRegion;
+        }
+        return;
+    }
 
     // The bodies need not give unit directions; the view turn keeps lengths, and the input
     // mapper and the graticule read angles that only a unit direction gives.

@@ -48,6 +48,12 @@ void MapOutputPoint(float px, float py, const TiledImage* image, const Projectio
                     PixelCell* cell, PieceLookupStates* lookups);
 void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                          PieceLookupStates* lookups);
+// The status and source region MapOutputPoint gives the point, the search states left as it
+// leaves them; the rest of the cell is not to be read. Where the input cannot miss and has one
+// region, the turn and the input's mapping are skipped: the test of whether a pixel's centre
+// lies in its corners' region needs no more.
+void MapOutputPointKind(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
+                        PixelCell* cell, PieceLookupStates* lookups);
 // Sets and returns the cell's fill flag: whether its colour comes from its status.
 bool MarkCellDrawable(PixelCell* cell, const ProjectionContext* ctx);
 // Status -7 unless the cell is on the back side (-9).

@@ -10,20 +10,6 @@ void PixelToUnitCentre(int32_t i, int32_t j, float* x, float* y, float n, float 
     *y = float(int64_t(j) + 1 + j) / (m + m);
 }
 
-ViewPoint PixelToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
-                            const PositionOffset* offset)
-{
-    float px = x * step.step + step.offsetX + 0.5f;
-    float py = y * step.step + step.offsetY + 0.5f;
-    float ux = (px + 1.0f + px) * image.halfInverseWidth;
-    float uy = (py + 1.0f + py) * image.halfInverseHeight;
-    if (offset) {
-        ux -= offset->x;
-        uy -= offset->y;
-    }
-    return ViewPoint{ux, uy, (ux - 0.5f) * image.aspectX, (uy - 0.5f) * image.aspectY};
-}
-
 ViewPoint PixelCentreToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
                                   const PositionOffset* offset)
 {

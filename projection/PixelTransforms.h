@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct TiledImage;
+#include "base/TiledImage.h"
 
 // The context's two position offsets, subtracted from the unit coordinates of a pixel.
 struct PositionOffset {
@@ -29,8 +29,20 @@ struct ViewPoint {
     float viewY;
 };
 
-// x and y are a pixel's column and row; offset may be null.
-ViewPoint PixelToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
-                            const PositionOffset* offset);
+// x and y are a pixel's column and row; offset may be null. Inline: every mapped point starts here.
+inline ViewPoint PixelToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
+                                   const PositionOffset* offset)
+{
+    float px = x * step.step + step.offsetX + 0.5f;
+    float py = y * step.step + step.offsetY + 0.5f;
+    float ux = (px + 1.0f + px) * image.halfInverseWidth;
+    float uy = (py + 1.0f + py) * image.halfInverseHeight;
+    if (offset) {
+        ux -= offset->x;
+        uy -= offset->y;
+    }
+    return ViewPoint{ux, uy, (ux - 0.5f) * image.aspectX, (uy - 0.5f) * image.aspectY};
+}
+
 ViewPoint PixelCentreToViewCoords(float x, float y, const PixelStep& step, const TiledImage& image,
                                   const PositionOffset* offset);

@@ -183,6 +183,18 @@ void PieceMapPoint(float x, float y, const TiledImage* workingImage,
     gPiecePointMapper(x, y, workingImage, context, cell, part ? &part->lookups : nullptr);
 }
 
+void PieceMapPointKind(float x, float y, const TiledImage* workingImage,
+                       const ProjectionContext* context, PixelCell* cell, PieceRecord* piece)
+{
+    // A stand-in mapper of the tests has no shorter form.
+    if (gPiecePointMapper != MapOutputPoint) {
+        PieceMapPoint(x, y, workingImage, context, cell, piece);
+        return;
+    }
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    MapOutputPointKind(x, y, workingImage, context, cell, part ? &part->lookups : nullptr);
+}
+
 void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, float colour[4],
                          ProjectionContext* context, const TiledImage* workingImage, int32_t mode,
                          PixelCornerRecord* record, PieceRecord* piece)

@@ -40,6 +40,9 @@ extern PiecePointMapper gPiecePointMapper;
 // Maps (x, y) of the piece with the context's zoom and scroll and the piece's face searches.
 void PieceMapPoint(float x, float y, const TiledImage* workingImage,
                    const ProjectionContext* context, PixelCell* cell, PieceRecord* piece);
+// The same for a caller that reads only the cell's status and source region.
+void PieceMapPointKind(float x, float y, const TiledImage* workingImage,
+                       const ProjectionContext* context, PixelCell* cell, PieceRecord* piece);
 
 // point is pixel-local ((0, 0) the top left corner of pixel (x, y), (1, 1) its bottom right).
 // Also writes the record's crossings and sample count; modes other than 0 clear its seam flags.

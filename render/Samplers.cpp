@@ -228,14 +228,25 @@ void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, floa
     int32_t wx[5], wy[5];
     TapWeights(table->weights2048, taps.columnPhase, wx);
     TapWeights(table->weights2048, taps.rowPhase, wy);
-    float* out[4] = {r, g, b, a};
-    for (int32_t c = 0; c < 4; ++c) {
-        int32_t shift = 24 - 8 * c;
-        int32_t values[25];
-        for (int32_t i = 0; i < 25; ++i)
-            values[i] = int32_t((block[i] >> shift) & 255u);
-        *out[c] = Sum8(values, wx, wy);
+    // Sum8 for the four channels side by side, which the compiler can run as one vector: the
+    // sums are of integers, so the channels' order of work changes no bit.
+    int32_t total[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        int32_t row[4] = {0, 0, 0, 0};
+        for (int32_t j = 0; j < 5; ++j) {
+            const uint32_t texel = block[5 * i + j];
+            const int32_t channels[4] = {int32_t(texel >> 24), int32_t((texel >> 16) & 255u),
+                                         int32_t((texel >> 8) & 255u), int32_t(texel & 255u)};
+            for (int32_t c = 0; c < 4; ++c)
+                row[c] += channels[c] * wx[j];
+        }
+        for (int32_t c = 0; c < 4; ++c)
+            total[c] += row[c] * wy[i];
     }
+    *r = float(total[0]) * kScale2048Squared;
+    *g = float(total[1]) * kScale2048Squared;
+    *b = float(total[2]) * kScale2048Squared;
+    *a = float(total[3]) * kScale2048Squared;
 }
 
 struct Rgba16Texel {

@@ -103,7 +103,7 @@ void SupersampleAdaptive(int32_t x, int32_t y, float colour[4], float sharpening
     // The corners agree, but a region smaller than the pixel may lie inside it: its centre
     // tells.
     PixelCell centre;
-    PieceMapPoint(float(x) - 0.5f, float(y) - 0.5f, workingImage, context, &centre, piece);
+    PieceMapPointKind(float(x) - 0.5f, float(y) - 0.5f, workingImage, context, &centre, piece);
     if (centre.status == record->cornerKinds[kCornerBR] &&
         centre.sourceRegion == record->cornerRegions[kCornerBR]) {
         SupersampleFixed(x, y, sharpening, colour, context, workingImage, kSampleCornerFootprint,

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "projection/OutputMapper.h"
+#include "projection/PixelCell.h"
 #include "projection/ProjectionCodes.h"
 #include "render/CellShading.h"
+#include "render/MapperPrep.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"
 #include "ShadingTestSupport.h"
@@ -166,6 +169,61 @@ TEST_F(EndToEndFixture, OutputDoesNotDependOnTheWorkerCount)
             unshaded += one[i] < 0.0f ? 1 : 0;
         EXPECT_EQ(unshaded, 0u);
     }
+}
+
+// Whether a pixel's centre lies in its corners' region is asked of the shorter mapping, which
+// skips the turn and the input where the input cannot change the answer. Over whole turned
+// outputs of several families, from an input of one region and from inputs that miss, at pixel
+// corners and centres alike, it gives the whole mapping's status and source region.
+TEST_F(EndToEndFixture, KindMappingGivesTheWholeMappingsStatusAndRegion)
+{
+    MakeSource(64, 32);
+    const int32_t outputs[] = {kOutputEquirectangular, kOutputHammer,  kOutputRectilinear, kOutputStereographic,
+                               kOutputPinwheel,        kOutputGoggles, kOutputGores12,     kOutputOmnimax,
+                               kOutputMollweide,       kOutputAnnulus, kOutputMercator,    kOutputFoldingSphere};
+    const int32_t inputs[] = {kInputEquirectangular, kInputMirrorBall, kInputCircular180};
+    settings->latitude = 25.0f;
+    settings->longitude = -40.0f;
+    settings->spin = 15.0f;
+    settings->fov = 130.0f;
+    for (int32_t input : inputs)
+        for (int32_t output : outputs) {
+            SCOPED_TRACE(testing::Message() << "input " << input << ", output " << output);
+            settings->inputProjection = input;
+            settings->outputProjection = output;
+            PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+            ASSERT_NE(piece, nullptr);
+            piece->jobCode = JobRenderOutput;
+            JobParamsInitEmpty(&piece->jobParams);
+            PlanPieces(&piece->plan, VRect{0, 0, height, width});
+            piece->plan.pieceIndex = 0;
+            PlanPieceRect(&piece->plan);
+            ASSERT_TRUE(SetUpShadedPiece(piece));
+            PieceRenderParts* part = PieceGetRenderParts(piece);
+            const ProjectionContext* context = &part->contexts[0];
+            int32_t mismatches = 0;
+            for (int32_t row = -1; row <= height; ++row) {
+                PrepareRowBandFaces(piece->workState, context, &part->lookups, row, piece->plan.pieceRect,
+                                    part->workingImage);
+                for (int32_t column = -1; column <= width; ++column)
+                    for (float offset : {0.0f, -0.5f}) {
+                        const float x = float(column) + offset, y = float(row) + offset;
+                        PixelCell whole;
+                        PixelCell kind;
+                        MapOutputPoint(x, y, part->workingImage, context, &whole, &part->lookups);
+                        MapOutputPointKind(x, y, part->workingImage, context, &kind, &part->lookups);
+                        if (kind.status == whole.status && kind.sourceRegion == whole.sourceRegion)
+                            continue;
+                        if (++mismatches <= 3)
+                            ADD_FAILURE() << "at " << x << ", " << y << ": " << kind.status << "/"
+                                          << kind.sourceRegion << " against " << whole.status << "/"
+                                          << whole.sourceRegion;
+                    }
+            }
+            EXPECT_EQ(mismatches, 0);
+            PieceRecordFree(piece);
+            std::free(piece);
+        }
 }
 
 }  // namespace
