@@ -1306,6 +1306,29 @@ const int16_t kOctahedronVertexLoops[] = {
     1, 5, 3, 0, 2, 6, 3, 0, 1, 3, 6, 0, 1, 6, 4, 0,
 };
 
+const double kOctahedronShardNetTable[] = {
+    -1.0, -0.5773745962155615,
+    -2.0, -0.5773745962155612,
+    -1.5, -1.4434,
+    -1.5, 0.2886508075688772,
+    -2.5, 0.2886508075688774,
+    -0.5, 0.28865080756887695,
+    -3.0, -0.5773745962155612,
+    0.0, -0.5773745962155623,
+    -1.0, 1.1546762113533156,
+    0.5, 0.28865080756887607,
+};
+
+const int16_t kOctahedronShardNetLoops[] = {
+    1, 2, 3, 0, 4, 2, 1, 0, 4, 5, 2, 0, 4, 1, 6, 0,
+    7, 2, 5, 0, 8, 6, 1, 0, 4, 6, 9, 0, 8, 10, 6, 0,
+};
+
+const int16_t kOctahedronShardVertexLoops[] = {
+    1, 6, 4, 0, 3, 6, 1, 0, 3, 2, 6, 0, 3, 1, 5, 0,
+    4, 6, 2, 0, 4, 5, 1, 0, 3, 5, 2, 0, 4, 2, 5, 0,
+};
+
 const double kIcosahedronNetTable[] = {
     -3.0, 1.1546508075688786,
     -2.0, 1.1546508075688782,
@@ -1360,6 +1383,21 @@ const int16_t kIcosahedronVertexLoops[] = {
     3, 6, 8, 0, 4, 12, 8, 0, 6, 10, 4, 0, 1, 7, 5, 0,
     5, 10, 9, 0, 4, 8, 6, 0, 11, 8, 12, 0, 7, 2, 5, 0,
     11, 3, 8, 0, 2, 4, 10, 0, 9, 1, 5, 0, 9, 3, 1, 0,
+};
+
+const double kIcosahedronSharkVertices[] = {
+    -0.8090169943749475, 0.42532540417602, 0.2628655560595668,
+    0.0, -0.42532540417602, -0.85065080835204,
+    0.0, 0.42532540417602, 0.85065080835204,
+    0.8090169943749475, -0.42532540417602, -0.2628655560595668,
+    -0.5, 0.42532540417602, -0.6881909602355867,
+    0.8090169943749475, 0.42532540417602, 0.2628655560595668,
+    -0.8090169943749475, -0.42532540417602, -0.2628655560595668,
+    0.5, -0.42532540417602, 0.6881909602355867,
+    0.0, 0.9510565162951536, 0.0,
+    0.5, 0.42532540417602, -0.6881909602355868,
+    -0.5, -0.42532540417602, 0.6881909602355868,
+    0.0, -0.9510565162951536, 0.0,
 };
 
 const double kIcosahedronCentredNetTable[] = {
@@ -3226,7 +3264,7 @@ bool FindStaticSolidTables(int32_t kind, StaticSolidTables* out)
                 kBoxNetTableVertices, nullptr, 8, 8};
         return true;
     case 65:
-        *out = {kIcosahedronNetTable, kIcosahedronVertices, kIcosahedronNetLoops, kIcosahedronVertexLoops,
+        *out = {kIcosahedronNetTable, kIcosahedronSharkVertices, kIcosahedronNetLoops, kIcosahedronVertexLoops,
                 nullptr, nullptr, 22, 12};
         return true;
     case 66:
@@ -3234,7 +3272,7 @@ bool FindStaticSolidTables(int32_t kind, StaticSolidTables* out)
                 nullptr, nullptr, 22, 12};
         return true;
     case 67:
-        *out = {kOctahedronNetTable, kOctahedronVertices, kOctahedronNetLoops, kOctahedronVertexLoops,
+        *out = {kOctahedronShardNetTable, kOctahedronVertices, kOctahedronShardNetLoops, kOctahedronShardVertexLoops,
                 nullptr, nullptr, 10, 6};
         return true;
     case 70:

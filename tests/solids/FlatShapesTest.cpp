@@ -362,7 +362,7 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
 INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
                          testing::Values(kOutputShurikenStar, kOutputAstercurve5,
                                          kOutputAstercurve7, kOutputAstercurve8,
-                                         kOutputPhenylCross, kOutputTrizag,
-                                         kOutputIsleOfMan));
+                                         kOutputPhenylCross, kOutputTrizag, kOutputShark3,
+                                         kOutputShark4, kOutputShard, kOutputIsleOfMan));
 
 }  // namespace

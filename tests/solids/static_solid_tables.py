@@ -305,7 +305,44 @@ def build_icosahedron(tables):
     for kind, points, loops in results:
         tables.append(Table(kind, names[kind], points, loops, solid.vertices, vloops))
         if kind == 17:
-            tables.append(Table(65, names[kind], points, loops, solid.vertices, vloops))
+            tables.append(Table(65, "IcosahedronShark", points, loops,
+                                shark_vertices(solid.vertices, points, loops, vloops), vloops))
+
+
+def middle_edge(kind, bounds, vertices, points, loops, vloops):
+    """The sum of the two vertices of the net edge whose midpoint is the middle of the bounds."""
+    x0, x1, y0, y1 = bounds
+    centre = ((x0 + x1) / 2, (y0 + y1) / 2)
+    for loop, vloop in zip(loops, vloops):
+        n = len(loop)
+        for k in range(n):
+            a, b = points[loop[k]], points[loop[(k + 1) % n]]
+            if abs((a[0] + b[0]) / 2 - centre[0]) < 1e-3 and \
+                    abs((a[1] + b[1]) / 2 - centre[1]) < 1e-3:
+                return g.add(vertices[vloop[k]], vertices[vloop[(k + 1) % n]])
+    raise SystemExit("kind %d: no net edge has its midpoint in the middle of the bounds" % kind)
+
+
+def shark_vertices(vertices, points, loops, vloops):
+    """The sharks open each petal about the middle of the strip's bounds, the midpoint of the net
+    edge there, and show the petal's half plane as the half of the sphere about that edge's
+    midpoint; the half turn about it takes the strip onto itself, so the halves of neighbouring
+    petals join once that midpoint is the pole of the petals' lunes. The petal base turns the
+    solid by a tenth of a turn about y and takes its z axis to the pole, so the midpoint goes to
+    (sin 18 deg, 0, -cos 18 deg): between two vertices of an icosahedron whose five-fold axis is
+    y. The vertex that the turn stands on +y is the one that lets no petal's half plane wrap past
+    the back of its lune."""
+    mid = g.unit(middle_edge(65, BOUNDS[17], vertices, points, loops, vloops))
+    up = g.unit(max(vertices, key=lambda v: (abs(g.dot(v, mid)) < 1e-9, v[0] > 0,
+                                                  v[2] > 0, abs(v[1]) < 1e-9)))
+    if abs(g.dot(up, mid)) > 1e-9:
+        raise SystemExit("kind 65: the upright vertex is not square to the middle edge")
+    t = math.pi / 10
+    source = (up, mid, g.cross(up, mid))
+    target = ((0.0, 1.0, 0.0), (math.sin(t), 0.0, -math.cos(t)))
+    target = target + (g.cross(target[0], target[1]),)
+    return [tuple(sum(g.dot(v, source[k]) * target[k][c] for k in range(3)) for c in range(3))
+            for v in vertices]
 
 
 def build_dodecahedron(tables):
@@ -384,10 +421,73 @@ def build_rhombicosidodecahedron(tables):
     tables.append(Table(6, "Rhombicosidodecahedron", points, loops, verts, vl))
 
 
+# The shard's net: the octahedron's strip laid so that the half turn about the middle of its
+# bounds takes it onto itself (found among the nets of kind 19's bounds).
+SHARD_TREE = [(0, 6), (1, 3), (1, 7), (2, 5), (4, 7), (5, 6), (5, 7)]
+
+
 def build_octahedron(tables):
     tree, angle = TREES[19]
     t = build_searched(tables, 19, "Octahedron", octahedron(), tree, angle, BOUNDS[19])
-    tables.append(Table(67, t.name, t.net_points, t.net_loops, t.vertices, t.vertex_loops))
+    solid = octahedron()
+    net, _ = lay_out(67, solid, SHARD_TREE, 0.0, BOUNDS[19])
+    points, loops, vl = settle_single(67, solid, SHARD_TREE, net)
+    tables.append(Table(67, "OctahedronShard", points, loops, t.vertices,
+                        shard_vertex_loops(t.vertices, points, loops, vl)))
+
+
+def turn_onto(a, b):
+    """The turn that takes unit a onto unit b about their common normal (a half turn about x or y
+    when they are opposite)."""
+    axis = g.cross(a, b)
+    s, c = g.norm(axis), g.dot(a, b)
+    if s < 1e-12:
+        if c > 0:
+            return lambda v: v
+        other = (1.0, 0.0, 0.0) if abs(a[0]) < 0.9 else (0.0, 1.0, 0.0)
+        axis, s, c = g.cross(a, other), 0.0, -1.0
+    k = g.unit(axis)
+    t = math.atan2(s, c)
+
+    def turn(v):
+        kv, kd = g.cross(k, v), g.dot(k, v)
+        return tuple(v[i] * math.cos(t) + kv[i] * math.sin(t) + k[i] * kd * (1 - math.cos(t))
+                     for i in range(3))
+    return turn
+
+
+def shard_vertex_loops(vertices, points, loops, vloops):
+    """The shard opens each of its three petals about the middle of its net's bounds, the midpoint
+    of the net edge there, and shows the petal's half plane as the half of the sphere about that
+    edge's midpoint; the petals join when that midpoint is the pole of their lunes. The petal base
+    turns the solid an eighth of a turn about z and takes its y axis to the pole, so the midpoint
+    must lie at (-1, -1, 0) / sqrt 2 as the record reads the solid (its half turn about z
+    applied). The turn that puts it there keeps the octahedron's corners on the axes: the table's
+    faces are renumbered onto the same vertices."""
+    def half(v):
+        return (-v[0], -v[1], v[2])
+
+    mid = g.unit(half(middle_edge(67, BOUNDS[19], vertices, points, loops, vloops)))
+    pole = g.unit((-1.0, -1.0, 0.0))
+    onto = turn_onto(mid, pole)
+
+    def turn(v):
+        # then the half turn about the pole that puts the petal's half plane on the side of the
+        # lune that the petal's middle looks at
+        u = onto(v)
+        return g.sub(g.scale(2.0 * g.dot(u, pole), pole), u)
+
+    out = []
+    for vloop in vloops:
+        row = []
+        for v in vloop:
+            w = half(turn(half(vertices[v])))
+            hits = [i for i, u in enumerate(vertices) if g.dist(u, w) < 1e-9]
+            if not hits:
+                raise SystemExit("kind 67: the turn does not keep the octahedron's corners")
+            row.append(hits[0])
+        out.append(row)
+    return out
 
 
 # ---- Catalan solids: duals about the midsphere, scaled to their net bounds --------------------
