@@ -1,5 +1,6 @@
 // The stand-in host's handles and buffers. New memory is filled with a non-zero pattern, as a
-// real host leaves it uninitialised, so that a module that relies on zeroed memory shows it.
+// real host leaves it uninitialised, so that a module that relies on zeroed memory shows it
+// (buffers unless the configuration says otherwise).
 #include <algorithm>
 
 #include "hostsim/HostSession.h"
@@ -135,7 +136,9 @@ OSErr HostSession::BufferAllocate(int32_t size, BufferID* id)
         return kMemFullErr;
     auto record = std::make_unique<HostBufferRecord>();
     record->bytes.reserve(std::max<size_t>(size_t(size), 1));
-    record->bytes.assign(size_t(size), kFreshMemoryPattern);
+    record->bytes.resize(size_t(size));
+    if (config_.markFreshBuffers)
+        std::fill(record->bytes.begin(), record->bytes.end(), kFreshMemoryPattern);
     *id = reinterpret_cast<BufferID>(record.get());
     buffers_[*id] = std::move(record);
     lentBufferBytes_ += size;

@@ -43,6 +43,10 @@ struct HostConfig {
     OSErr colorServicesResult = kNoErr;
     RGBColor colorServicesAnswer = {65535, 0, 0};
     int32_t maxContinueCalls = 1000000;
+    // New buffers are filled with a non-zero pattern, so that a module that relies on zeroed
+    // memory shows it. Off, they are left as the system gives them, as an image editor leaves
+    // them: a large one is then touched only where the module writes.
+    bool markFreshBuffers = true;
     // The input and mask are handed over where they lie in the document (row bytes the
     // document's) whenever a request asks for whole pixels inside it at full rate, as a host hands
     // its own tiles; otherwise, and when this is off, they are copied into buffers of their own.
@@ -108,7 +112,7 @@ struct HostHandleRecord {
 };
 
 struct HostBufferRecord {
-    std::vector<uint8_t> bytes;
+    HostPixelStore bytes;  // grows without being written
     int32_t locks = 0;
 };
 

@@ -237,6 +237,9 @@ int Run(const Options& options)
         config.playInfo = options.dialog ? kPlayDisplay : kPlayDontDisplay;
         // The module never asks for input it has written: no second copy of a large document.
         config.keepRunSource = false;
+        // The module's large work buffers (its cell grids) are touched only where it writes, as
+        // under an image editor; the tests keep the marking pattern.
+        config.markFreshBuffers = false;
         HostSession session(module.entry, std::move(doc), config);
         // A descriptor is always handed over, so that a run starts from the module's defaults
         // and the given keys, as a recorded action plays back.

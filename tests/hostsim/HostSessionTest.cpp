@@ -117,7 +117,9 @@ TEST_F(HostSessionTest, FailurePointsOfHandlesAndBuffers)
     EXPECT_EQ(session.BufferAllocate(10, &b), kNoErr);
     EXPECT_EQ(session.BufferAllocate(10, &c), kMemFullErr);
     EXPECT_EQ(c, nullptr);
-    EXPECT_NE(session.BufferLock(a), nullptr);
+    const Ptr bytes = session.BufferLock(a);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(uint8_t(bytes[9]), 0xA5);  // new buffers are not zeroed
     EXPECT_EQ(session.BufferLock(b), nullptr);
     EXPECT_EQ(session.LiveBufferCount(), 2);
     EXPECT_EQ(session.LockedBufferCount(), 1);
