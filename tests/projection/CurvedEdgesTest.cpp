@@ -118,8 +118,9 @@ TEST(CurvedEdges, LensWidths)
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(EdgeLensWidth(0.5, c.variant), c.stated, 2e-15) << c.variant;
-        if (c.closedForm > 0.0)
+        if (c.closedForm > 0.0) {
             EXPECT_NEAR(EdgeLensWidth(0.5, c.variant), c.closedForm, 1e-14) << c.variant;
+        }
         EXPECT_NEAR(EdgeLensWidth(0.0, c.variant), 0.0, 1e-15) << c.variant;
         EXPECT_NEAR(EdgeLensWidth(1.0, c.variant), 0.0, 1e-15) << c.variant;
     }
