@@ -360,6 +360,6 @@ void BuildNetCached(int32_t outputCode, SolidRecord* record, float frameWidth, f
                     hostProcs, fullRender);
     // A failed build is marked so that the request is tried again after the render; the
     // pieces of one render must not rebuild the solid while workers read it.
-    asked.failed = record->errorCode != kSolidErrorNone ? 1 : 0;
+    asked.failed = SolidBuildFailed(record->errorCode) ? 1 : 0;
     record->cacheKey = asked;
 }

@@ -43,6 +43,14 @@ enum SolidError : int32_t {
     kSolidErrorMarkersFull = 12,
 };
 
+// True when the build left a solid that cannot be used. A refused degenerate face (two equal
+// corners in a row, as the rinds' and strips' pole and turn triangles give) is only noted: the
+// rest of the solid is whole and closed without it.
+inline bool SolidBuildFailed(int32_t errorCode)
+{
+    return errorCode != kSolidErrorNone && errorCode != kSolidErrorRepeatedCorner;
+}
+
 // One placed point of the net and the matching point on the solid.
 struct NetPoint {
     float x;

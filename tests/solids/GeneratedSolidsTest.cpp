@@ -548,4 +548,19 @@ TEST(RhombicHexecontahedron, TheTableMergesIntoSixtyTwoVertices)
     EXPECT_EQ(repeats, 2);
 }
 
+// A rind or strip notes the degenerate triangles it leaves out, and is still a whole solid: its
+// net is kept for the next render instead of being built again for every one.
+TEST(RindSolids, RefusedTrianglesLeaveTheNetCached)
+{
+    for (const int32_t code : {int32_t(kOutputRind1), int32_t(kOutputTattoo1)}) {
+        SCOPED_TRACE(code);
+        SolidPtr record = MakeSolid(false);
+        BuildNetCached(code, record.get(), 1.0f, 0.0f, 0, 0.0f, kLayoutTabbed, 0, nullptr, 1);
+        EXPECT_EQ(record->errorCode, kSolidErrorRepeatedCorner);
+        EXPECT_FALSE(SolidBuildFailed(record->errorCode));
+        EXPECT_EQ(record->cacheKey.outputCode, code);
+        EXPECT_EQ(record->cacheKey.failed, 0);
+    }
+}
+
 }  // namespace
