@@ -125,6 +125,7 @@ struct PlayedChooser {
     std::filesystem::path folder;
     std::vector<int32_t> cancel;
     std::vector<int32_t> asked;
+    std::vector<int32_t> unwritable;  // answered with a path in a folder that does not exist
 };
 
 bool ChoosePath(void* context, int32_t action, char* path)
@@ -133,7 +134,10 @@ bool ChoosePath(void* context, int32_t action, char* path)
     chooser->asked.push_back(action);
     if (std::find(chooser->cancel.begin(), chooser->cancel.end(), action) != chooser->cancel.end())
         return false;
-    StrCopy(path, (chooser->folder / ExportFileChoiceOf(action)->defaultName).c_str(), kPathChars);
+    const bool unwritable = std::find(chooser->unwritable.begin(), chooser->unwritable.end(), action) !=
+                            chooser->unwritable.end();
+    const std::filesystem::path folder = unwritable ? chooser->folder / "missing" : chooser->folder;
+    StrCopy(path, (folder / ExportFileChoiceOf(action)->defaultName).c_str(), kPathChars);
     return true;
 }
 
@@ -167,7 +171,7 @@ TEST_F(ExportRoadTest, BrickSphereSetWritesPlanPageAndModelThatAgree)
     gSettings->spherePlan = 1;
     gSettings->sphereStats = 1;
     gSettings->ldrawFile = 1;
-    PlayedChooser chooser{folder, {}, {}};
+    PlayedChooser chooser{folder, {}, {}, {}};
     ASSERT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportDone);
     EXPECT_EQ(chooser.asked,
               (std::vector<int32_t>{kExportActionSpherePlan, kExportActionSphereStats, kExportActionLDraw}));
@@ -204,10 +208,27 @@ TEST_F(ExportRoadTest, BrickSphereSetWithThePlanCancelledOffersOnlyTheModel)
     gSettings->spherePlan = 1;
     gSettings->sphereStats = 1;
     gSettings->ldrawFile = 1;
-    PlayedChooser chooser{folder, {kExportActionSpherePlan}, {}};
+    PlayedChooser chooser{folder, {kExportActionSpherePlan}, {}, {}};
     EXPECT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportCancelled);
     EXPECT_EQ(chooser.asked, (std::vector<int32_t>{kExportActionSpherePlan, kExportActionLDraw}));
     EXPECT_FALSE(Exists("Sphere plan.psd"));
+    EXPECT_FALSE(Exists("Sphere statistics.html"));
+    EXPECT_TRUE(Exists("LDraw file.ldr"));
+}
+
+// A plan whose file cannot be created is a failure, not a plan written: the page of its counts
+// is skipped, the model still offered, and the set reports the failure.
+TEST_F(ExportRoadTest, BrickSphereSetWithThePlanUnwritableSkipsItsPage)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->brickLayers = 6;
+    gSettings->spherePlan = 1;
+    gSettings->sphereStats = 1;
+    gSettings->ldrawFile = 1;
+    PlayedChooser chooser{folder, {}, {}, {kExportActionSpherePlan}};
+    EXPECT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportOpenFailed);
+    EXPECT_EQ(chooser.asked, (std::vector<int32_t>{kExportActionSpherePlan, kExportActionLDraw}));
+    EXPECT_FALSE(Exists("missing"));
     EXPECT_FALSE(Exists("Sphere statistics.html"));
     EXPECT_TRUE(Exists("LDraw file.ldr"));
 }
@@ -222,7 +243,7 @@ TEST_F(ExportRoadTest, StatisticsPageWithoutAPlanCountsItsOwnGrid)
     gSettings->spherePlan = 0;
     gSettings->sphereStats = 1;
     gSettings->ldrawFile = 1;
-    PlayedChooser chooser{folder, {}, {}};
+    PlayedChooser chooser{folder, {}, {}, {}};
     ASSERT_EQ(ExportSpherePlanSet(gWorkState, ChoosePath, &chooser, nullptr), kExportDone);
     EXPECT_EQ(chooser.asked, (std::vector<int32_t>{kExportActionSphereStats, kExportActionLDraw}));
     const CommandResult read = RunCommand("/usr/bin/python3 '" + std::string(TARVOLA_SOURCE_DIR) +

@@ -217,6 +217,21 @@ TEST_F(GalleryPagesTest, FailuresLeaveNoPage)
     EXPECT_FALSE(Exists("missing"));
 }
 
+// A writer begun on memory full of set bits writes its captions plain: the page sets every
+// flag it reads.
+TEST_F(GalleryPagesTest, CaptionsArePlainWhateverTheWriterHeld)
+{
+    GalleryWriter writer;
+    std::memset(static_cast<void*>(&writer), 0xFF, sizeof writer);
+    ASSERT_EQ(GalleryPageBegin(PathOf("plain.html").c_str(), nullptr, &writer, kGalleryMemoryDots, 5), kNoErr);
+    GalleryStartRow(&writer);
+    GalleryWriteItem(PathOf("dot 1.jpg").c_str(), &writer, 20, 10);
+    ASSERT_EQ(GalleryPageEnd(&writer), kNoErr);
+    const std::string text = ReadText("plain.html");
+    EXPECT_NE(text.find("Arial\">dot 1</font>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<b>dot 1"), std::string::npos);
+}
+
 // Only a page just written as an .html (or .htm) file is handed to the system's viewer.
 TEST(GalleryPages, OnlyHtmlPagesAreShown)
 {
