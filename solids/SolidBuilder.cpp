@@ -16,6 +16,8 @@
 #include "solids/SolidKinds.h"
 #include "solids/SphericonSolids.h"
 #include "solids/StaticSolidTables.h"
+#include "solids/TracedOutlines.h"
+#include "solids/TracedVariants.h"
 
 namespace {
 
@@ -251,6 +253,14 @@ void RunGenerator(SolidRecord* record, int32_t kind, BufferProcs* hostProcs, uin
     }
     if (BuildConformalPolygonKind(record, kind, hostProcs))
         return;
+    if (IsTracedKind(kind)) {
+        BuildSolidFromTracedOutlines(record, hostProcs, kind);
+        return;
+    }
+    if (IsTracedVariantKind(kind)) {
+        BuildTracedVariantSolid(record, hostProcs, kind);
+        return;
+    }
     SphericonParams sphericon;
     if (GetSphericonParams(kind, &sphericon)) {
         BuildSphericonSolid(record, hostProcs, sphericon.n, sphericon.k, sphericon.plus,

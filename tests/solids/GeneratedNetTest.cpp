@@ -23,6 +23,9 @@ constexpr float kTabs = 33.0f * 0.005f;  // the tabs setting's default
 // The kinds laid without the overlap test may cover a sliver of a face where a fan closes
 // round a pole: up to this fraction of their largest face.
 constexpr double kOverlapFreeTolerance = 0.01;
+// The traced variants lay slivers whose corners meet at angles so fine that their single-precision
+// net points overlap a neighbour by up to a millionth of the largest face.
+constexpr double kTracedSliverTolerance = 1e-6;
 
 std::vector<int32_t> GeneratedOutputs()
 {
@@ -32,6 +35,13 @@ std::vector<int32_t> GeneratedOutputs()
     for (int32_t code = 174; code <= 246; ++code)
         codes.push_back(code);
     for (const int32_t code : ConformalOutputCodes())
+        codes.push_back(code);
+    // The tangent-plane cell solids and their traced variants.
+    // Not the daycare: its corners, moved onto the sphere, leave polar faces too small for the
+    // checks of a net in single precision.
+    for (const int32_t code : {kOutputTwistlessRind, kOutputCurvyCube, kOutputBaseball, kOutputShortRind})
+        codes.push_back(code);
+    for (int32_t code = kOutputTriskelionFat; code <= kOutputHalimede; ++code)
         codes.push_back(code);
     return codes;
 }
@@ -139,7 +149,10 @@ TEST(GeneratedNets, EveryFaceOnceCongruentInsideTheFrameWithoutOverlaps)
         // about 1e-5 of the largest face.
         const bool curved = IsConformalFrontKind(record->kind) || IsConformalTwinKind(record->kind);
         WriteNetForShapely(out, record.get(), std::to_string(code),
-                           record->overlapFree ? kOverlapFreeTolerance : curved ? 3e-5 : 1e-9);
+                           record->overlapFree                  ? kOverlapFreeTolerance
+                           : curved                              ? 3e-5
+                           : IsTracedVariantKind(record->kind) ? kTracedSliverTolerance
+                                                                : 1e-9);
     }
     out.close();
     int status = 0;

@@ -35,6 +35,12 @@ std::vector<int32_t> GeneratedOutputCodes()
         if (code <= kOutputDiscSphere)
             codes.push_back(code);
     }
+    // The tangent-plane cell solids and their traced variants.
+    for (const int32_t code : {kOutputTwistlessRind, kOutputCurvyCube, kOutputBaseball, kOutputDaycare,
+                               kOutputShortRind})
+        codes.push_back(code);
+    for (int32_t code = kOutputTriskelionFat; code <= kOutputHalimede; ++code)
+        codes.push_back(code);
     return codes;
 }
 

@@ -54,6 +54,17 @@ struct SolidEdges {
         return true;
     }
     int32_t EdgeCount() const { return int32_t(directed.size()) / 2; }
+    // The edges run once without their way back, or run twice the same way.
+    std::vector<std::pair<int32_t, int32_t>> Unpaired() const
+    {
+        std::vector<std::pair<int32_t, int32_t>> edges;
+        for (const auto& [edge, count] : directed) {
+            const auto back = directed.find({edge.second, edge.first});
+            if (count != 1 || back == directed.end() || back->second != 1)
+                edges.push_back(edge);
+        }
+        return edges;
+    }
 };
 
 // Six times the volume the faces enclose, fanned into triangles, signed by their turn: positive
