@@ -3,6 +3,7 @@
 // inside all planes met so far.
 #include "solids/TracedOutlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -161,31 +162,17 @@ void RecordNeighbour(RingNode* of, RingNode* seed)
     }
 }
 
-// Adds a triangle of the outline, its corners in outline order, turned so that they run
-// counter-clockwise seen from outside. The turn is the whole outline's: a triangle of nearly
-// collinear corners (a fan across a straight corner, or corners moved onto the sphere) has no
-// reliable turn of its own and would otherwise come out reversed, leaving the solid open.
+// Adds the triangle turned so that its corners run counter-clockwise seen from outside.
 void AddOrientedTriangle(const RingNode* a, const RingNode* b, const RingNode* c,
-                         bool outlineOutward, SolidRecord* record, const RingNode* seed,
-                         uint8_t sliver, double mergeDistance)
+                         SolidRecord* record, const RingNode* seed, uint8_t sliver,
+                         double mergeDistance)
 {
-    if (outlineOutward)
+    Vec3 n{};
+    CornerNormal(a->point, b->point, c->point, &n);
+    if (Vec3Dot(n, b->point) <= 0.0)
         AddTriangleFace(a->point, b->point, c->point, record, seed, sliver, mergeDistance);
     else
         AddTriangleFace(c->point, b->point, a->point, record, seed, sliver, mergeDistance);
-}
-
-// Whether the sorted outline runs counter-clockwise seen from outside: its area vector
-// (Newell's sum) against the direction of its centre.
-bool OutlineRunsOutward(const RingNode* outline)
-{
-    Vec3 area{0.0, 0.0, 0.0};
-    Vec3 centre{0.0, 0.0, 0.0};
-    for (const RingNode* c = outline->next; c != outline; c = c->next) {
-        area = Vec3Add(area, Vec3Cross(c->point, RingNext(c)->point));
-        centre = Vec3Add(centre, c->point);
-    }
-    return Vec3Dot(area, centre) >= 0.0;
 }
 
 bool IsStraightCorner(const RingNode* c)
@@ -217,21 +204,19 @@ void SortAroundCentre(RingNode* outline)
     RingSortByKey(outline);
 }
 
-void ClipStraightCorners(RingNode* outline, bool outward, SolidRecord* record,
-                         const RingNode* seed, double mergeDistance)
+void ClipStraightCorners(RingNode* outline, SolidRecord* record, const RingNode* seed,
+                         double mergeDistance)
 {
     const int32_t count = RingCount(outline);
     RingNode* c = RingFirst(outline);
     for (int32_t i = 0; i < count; ++i) {
         RingNode* following = RingNext(c);
-        // A triangle is left whole: cutting its corner off would leave no face behind.
-        if (RingCount(outline) >= 4 && IsStraightCorner(c) && !IsStraightCorner(RingPrev(c)) &&
-            !IsStraightCorner(following)) {
+        if (IsStraightCorner(c) && !IsStraightCorner(RingPrev(c)) && !IsStraightCorner(following)) {
             const RingNode* before = RingPrev(c);
             const double a = Vec3Distance(before->point, c->point);
             const double b = Vec3Distance(c->point, following->point);
             if (a <= kSliverEdgeRatio * b && b <= kSliverEdgeRatio * a) {
-                AddOrientedTriangle(before, c, following, outward, record, seed, 1, mergeDistance);
+                AddOrientedTriangle(before, c, following, record, seed, 1, mergeDistance);
                 RingDelete(c);
             }
         }
@@ -248,6 +233,165 @@ double ApexValue(const RingNode* c, uint32_t apexMode)
         return std::fabs(c->point.y);
     default:
         return -(c->point.x * c->point.x + c->point.z * c->point.z);
+    }
+}
+
+// Where crowded seeds make neighbouring cells disagree on a corner by more than the merge
+// distance, the traced faces leave a crack: an edge of one cell that its neighbour splits at a
+// corner of its own (a T-junction), or a thin gap between two cells. Both are mended once all
+// cells are in, so that the solid is closed.
+struct HalfEdge {
+    int64_t key;  // from vertex in the high word, to vertex in the low
+    int32_t face;
+    int32_t edge;
+};
+
+int64_t EdgeKey(int32_t a, int32_t b)
+{
+    return (int64_t(a) << 32) | uint32_t(b);
+}
+
+int32_t FaceCorner(const SolidRecord* record, int32_t f, int32_t k)
+{
+    return record->faces[f].corners[k % 3];
+}
+
+// The half-edges of all faces, sorted by key; the caller frees the array.
+HalfEdge* SortedHalfEdges(const SolidRecord* record, int32_t* count)
+{
+    *count = 0;
+    HalfEdge* edges = static_cast<HalfEdge*>(std::malloc(sizeof(HalfEdge) * size_t(3 * record->faceCount + 1)));
+    if (!edges)
+        return nullptr;
+    for (int32_t f = 0; f < record->faceCount; ++f) {
+        for (int32_t k = 0; k < 3; ++k)
+            edges[(*count)++] = HalfEdge{EdgeKey(FaceCorner(record, f, k), FaceCorner(record, f, k + 1)), f, k};
+    }
+    std::sort(edges, edges + *count, [](const HalfEdge& x, const HalfEdge& y) { return x.key < y.key; });
+    return edges;
+}
+
+int32_t CountHalfEdges(const HalfEdge* edges, int32_t count, int64_t key)
+{
+    const HalfEdge* lo = std::lower_bound(edges, edges + count, key,
+                                          [](const HalfEdge& e, int64_t k) { return e.key < k; });
+    int32_t n = 0;
+    for (; lo != edges + count && lo->key == key; ++lo)
+        ++n;
+    return n;
+}
+
+// Unmatched: run more often this way than back.
+bool Unmatched(const HalfEdge* edges, int32_t count, int32_t a, int32_t b)
+{
+    return CountHalfEdges(edges, count, EdgeKey(a, b)) > CountHalfEdges(edges, count, EdgeKey(b, a));
+}
+
+// A copy of face f with other corners, keeping its tag, seed point and sliver flag.
+void AddFaceLike(SolidRecord* record, int32_t f, int32_t a, int32_t b, int32_t c)
+{
+    const SolidFace& like = record->faces[f];
+    int32_t ids[3] = {a, b, c};
+    FaceSpec spec;
+    FaceSpecInit(&spec);
+    spec.ids = ids;
+    spec.count = 3;
+    spec.deferAdjacency = 1;
+    spec.extraId = like.extraId;
+    for (int32_t i = 0; i < 3; ++i)
+        spec.extra[i] = like.extra[i];
+    spec.descFlagA = like.descFlagA;
+    spec.descFlagC = like.descFlagB;
+    AddFace(record, &spec);
+}
+
+// Splits one unmatched edge a-b at a corner v of the neighbour's side (b to v unmatched, of
+// another face) that lies between a and b, close to the edge. False when there is none.
+bool SplitOneTJunction(SolidRecord* record, const HalfEdge* edges, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t f = edges[i].face;
+        const int32_t k = edges[i].edge;
+        const int32_t a = FaceCorner(record, f, k);
+        const int32_t b = FaceCorner(record, f, k + 1);
+        if (!Unmatched(edges, count, a, b))
+            continue;
+        Vec3 pa{};
+        Vec3 pb{};
+        GetVertex(a, record, &pa);
+        GetVertex(b, record, &pb);
+        const Vec3 ab = Vec3Sub(pb, pa);
+        const double length2 = Vec3LengthSquared(ab);
+        for (int32_t j = 0; j < count; ++j) {
+            if (edges[j].face == f || FaceCorner(record, edges[j].face, edges[j].edge) != b)
+                continue;
+            const int32_t v = FaceCorner(record, edges[j].face, edges[j].edge + 1);
+            if (v == a || !Unmatched(edges, count, b, v))
+                continue;
+            Vec3 pv{};
+            GetVertex(v, record, &pv);
+            const double t = Vec3Dot(Vec3Sub(pv, pa), ab) / length2;
+            const Vec3 off = Vec3Sub(pv, Vec3Add(pa, Vec3Scale(t, ab)));
+            if (!(t > 0.0 && t < 1.0) || Vec3LengthSquared(off) > 0.0625 * length2)
+                continue;
+            const int32_t c = FaceCorner(record, f, k + 2);
+            record->faces[f].corners[(k + 1) % 3] = v;
+            AddFaceLike(record, f, v, b, c);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fills each loop of unmatched edges with a fan of faces run the other way, tagged as the face
+// of the loop's first edge. False when there is no loop to fill.
+bool FillOpenLoops(SolidRecord* record, const HalfEdge* edges, int32_t count)
+{
+    constexpr int32_t kMaxLoop = 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t f = edges[i].face;
+        int32_t loop[kMaxLoop];
+        int32_t n = 0;
+        int32_t a = FaceCorner(record, f, edges[i].edge);
+        int32_t b = FaceCorner(record, f, edges[i].edge + 1);
+        if (!Unmatched(edges, count, a, b))
+            continue;
+        loop[n++] = a;
+        while (b != loop[0] && n < kMaxLoop) {
+            loop[n++] = b;
+            int32_t next = -1;
+            for (int32_t j = 0; j < count && next < 0; ++j) {
+                if (FaceCorner(record, edges[j].face, edges[j].edge) != b)
+                    continue;
+                const int32_t c = FaceCorner(record, edges[j].face, edges[j].edge + 1);
+                if (Unmatched(edges, count, b, c))
+                    next = c;
+            }
+            if (next < 0)
+                break;
+            b = next;
+        }
+        if (b != loop[0] || n < 3)
+            continue;
+        for (int32_t m = 1; m + 1 < n; ++m)
+            AddFaceLike(record, f, loop[0], loop[m + 1], loop[m]);
+        return true;
+    }
+    return false;
+}
+
+void CloseCracks(SolidRecord* record)
+{
+    constexpr int32_t kMaxMends = 64;
+    for (int32_t mend = 0; mend < kMaxMends; ++mend) {
+        int32_t count = 0;
+        HalfEdge* edges = SortedHalfEdges(record, &count);
+        if (!edges)
+            return;
+        const bool mended = SplitOneTJunction(record, edges, count) || FillOpenLoops(record, edges, count);
+        std::free(edges);
+        if (!mended)
+            return;
     }
 }
 
@@ -332,9 +476,8 @@ void AddOutlineAsFace(RingNode* outline, RingNode* seed, SolidRecord* record,
         }
     }
     SortAroundCentre(head);
-    const bool outward = OutlineRunsOutward(head);
     if (params.clipStraightCorners && RingCount(head) >= 4)
-        ClipStraightCorners(head, outward, record, seed, params.mergeDistance);
+        ClipStraightCorners(head, record, seed, params.mergeDistance);
 
     RingNode* apex = RingFirst(head);
     double best = ApexValue(apex, params.apexMode);
@@ -349,7 +492,7 @@ void AddOutlineAsFace(RingNode* outline, RingNode* seed, SolidRecord* record,
     RingNode* c = RingNext(b);
     const int32_t n = RingCount(head);
     for (int32_t i = 0; i < n - 2; ++i) {
-        AddOrientedTriangle(apex, b, c, outward, record, seed, 0, params.mergeDistance);
+        AddOrientedTriangle(apex, b, c, record, seed, 0, params.mergeDistance);
         b = c;
         c = RingNext(c);
     }
@@ -419,6 +562,7 @@ void BuildCellSolidFromSeeds(SolidRecord* record, RingNode* seeds, const Outline
         RingFreeAll(&outline);
         seed->visited = 1;
     }
+    CloseCracks(record);
     ApplyOutlineParamsToSolid(record, params);
     ComputeFaceNormals(record);
     BuildEdgeAdjacency(record);

@@ -4,6 +4,7 @@
 // lay the number of seeds their paths give, and the cube arcs turn round the corner they name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -126,6 +127,71 @@ TEST(TracedCells, SixFaceCentreSeedsGiveTheCubeTouchingTheSphere)
     EXPECT_EQ(edges.EdgeCount(), 18);
     ExpectAdmeshPasses(record.get(), "cells-cube");
     EXPECT_NEAR(std::fabs(SignedVolume6(record.get())) / 6.0, 8.0, 1e-9);
+}
+
+// A corner of more than 160 degrees between two real corners is cut off as a sliver triangle,
+// only when the parameters ask for it, the face has four corners or more and the corner's two
+// edges are within a factor of 15 of each other; the rest of the face is fanned.
+TEST(TracedCells, StraightCornersAreCutOffAsSlivers)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;  // on the plane z = 1, any order
+        uint8_t clip;
+        int32_t triangles;
+        int32_t slivers;
+    };
+    const Case cases[] = {
+        {"square with a bent edge", {{1, 1}, {-1, 1}, {-1, -1}, {0, -1.02}, {1, -1}}, 1, 3, 1},
+        {"not asked to cut", {{1, 1}, {-1, 1}, {-1, -1}, {0, -1.02}, {1, -1}}, 0, 3, 0},
+        {"triangle with a bent edge", {{0, 1}, {-1, -1}, {0, -1.02}, {1, -1}}, 1, 2, 1},
+        {"edges of unlike length", {{1, 1}, {-1, 1}, {-1, -1}, {0.9, -1.001}, {1, -1}}, 1, 3, 0},
+        {"no straight corner", {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingList outline;
+        for (const auto& [x, y] : c.corners)
+            RingNewPoint(Vec3{x, y, 1.0}, &outline.head, -2);
+        RingNode seed;
+        RingNodeReset(&seed);
+        seed.point = Vec3{0, 0, 1};
+        seed.id = 7;
+        OutlineParams params;
+        OutlineParamsInit(&params);
+        params.clipStraightCorners = c.clip;
+        SolidPtr record = MakeSolid();
+        AddOutlineAsFace(&outline.head, &seed, record.get(), params);
+        EXPECT_EQ(record->faceCount, c.triangles);
+        int32_t slivers = 0;
+        double area = 0.0;
+        for (int32_t f = 0; f < record->faceCount; ++f) {
+            const SolidFace& face = record->faces[f];
+            slivers += face.descFlagA;
+            EXPECT_EQ(face.descFlagB, face.descFlagA);
+            EXPECT_EQ(face.extraId, 7);
+            const Vec3 a = VertexOf(record.get(), face.corners[0]);
+            const Vec3 b = VertexOf(record.get(), face.corners[1]);
+            const Vec3 d = VertexOf(record.get(), face.corners[2]);
+            // Every triangle runs counter-clockwise seen from outside (from +z).
+            const double turn = Vec3Cross(Vec3Sub(b, a), Vec3Sub(d, a)).z;
+            EXPECT_GT(turn, 0.0) << "face " << f;
+            area += turn / 2.0;
+        }
+        EXPECT_EQ(slivers, c.slivers);
+        // The triangles cover the outline: the shoelace area of its corners sorted by angle.
+        std::vector<std::pair<double, double>> sorted = c.corners;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& p, const auto& q) {
+            return std::atan2(p.second, p.first) < std::atan2(q.second, q.first);
+        });
+        double expected = 0.0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const auto& p = sorted[i];
+            const auto& q = sorted[(i + 1) % sorted.size()];
+            expected += (p.first * q.second - q.first * p.second) / 2.0;
+        }
+        EXPECT_NEAR(area, expected, 1e-12);
+    }
 }
 
 // Two seeds closer than the merge distance are one seed and so one face.
@@ -272,31 +338,25 @@ TEST(TracedCells, EveryFaceLiesOnItsSeedsTangentPlaneAndTouchesIt)
     }
 }
 
-// Where seeds crowd (the daycare's pole, the fat triskelion's tight end, the twisted arcs of
-// the Aglaia cells) neighbouring cells disagree on a corner by more than the merge distance and
-// leave a thin crack of a few edges; every other cell solid is closed.
-bool LeavesHairlineCracks(int32_t kind)
-{
-    return kind == kSolidDaycare || kind == kSolidTriskelionFat || kind == kSolidAglaiaCells;
-}
-
+// Closed, where crowded seeds (the daycare's pole, the fat triskelion's tight end, the twisted
+// arcs of the Aglaia cells) make neighbouring cells disagree on a corner too: the cracks they
+// would leave are mended.
 TEST(TracedCells, EveryCellSolidIsClosed)
 {
     for (const int32_t kind : CellKinds()) {
         SCOPED_TRACE(kind);
         const SolidRecord* record = BuiltSolid(kind);
         const SolidEdges edges(record);
-        if (LeavesHairlineCracks(kind)) {
-            EXPECT_LT(edges.Unpaired().size(), 12u);
-            continue;
-        }
         EXPECT_TRUE(edges.Closed());
         EXPECT_EQ(int32_t(edges.vertices.size()) - edges.EdgeCount() + record->faceCount, 2);
         for (int32_t f = 0; f < record->faceCount; ++f) {
             for (int32_t k = 0; k < 3; ++k)
                 ASSERT_GE(record->faces[f].neighbourFace[k], 0) << "face " << f;
         }
-        ExpectAdmeshPasses(record, "cells-" + std::to_string(kind));
+        // The daycare's polar faces, its corners moved onto the sphere, are too small for
+        // admesh's normals from single-precision corners.
+        if (kind != kSolidDaycare)
+            ExpectAdmeshPasses(record, "cells-" + std::to_string(kind));
     }
 }
 

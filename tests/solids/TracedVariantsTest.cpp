@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,6 +43,18 @@ int32_t FindPoint(const std::vector<Vec3>& points, Vec3 p, double distance)
             return int32_t(i);
     }
     return -1;
+}
+
+// Each variant's dual with its seams, before its net is laid, built once for the tests below.
+const SolidRecord* DualWithSeams(int32_t kind)
+{
+    static std::map<int32_t, SolidPtr> built;
+    SolidPtr& record = built[kind];
+    if (!record) {
+        record = MakeSolid(false);
+        BuildTracedVariantSolid(record.get(), nullptr, kind);
+    }
+    return record.get();
 }
 
 std::vector<Vec3> UsedVertices(const SolidRecord* record)
@@ -105,17 +118,11 @@ TEST(TracedVariants, DualFacesAreTheCellVerticesAndDualVerticesTheSeeds)
             tags.insert(face.extraId);
             const int32_t corner = FindPoint(surrounded, SeedOf(face), 1e-12);
             ASSERT_GE(corner, 0) << "face " << f;
-            if (kind != kSolidAglaia) {
-                EXPECT_TRUE(tagOf[size_t(corner)] == -1 || tagOf[size_t(corner)] == face.extraId);
-            }
+            EXPECT_TRUE(tagOf[size_t(corner)] == -1 || tagOf[size_t(corner)] == face.extraId);
             tagOf[size_t(corner)] = face.extraId;
         }
         EXPECT_EQ(std::count(tagOf.begin(), tagOf.end(), -1), 0);
-        // Round a vertex on the crack of the Aglaia cells each walk stops at the crack, so
-        // that such a vertex may get two open fans.
-        if (kind != kSolidAglaia) {
-            EXPECT_EQ(tags.size(), surrounded.size());
-        }
+        EXPECT_EQ(tags.size(), surrounded.size());
 
         const std::vector<Vec3> vertices = UsedVertices(dual.get());
         for (const Vec3& v : vertices)
@@ -157,14 +164,13 @@ TEST(TracedVariants, EachSeamSegmentCutsTheOneEdgeBetweenItsSeeds)
 {
     for (const int32_t kind : VariantKinds()) {
         SCOPED_TRACE(kind);
-        SolidPtr dual = MakeSolid(false);
-        BuildTracedVariantSolid(dual.get(), nullptr, kind);
+        const SolidRecord* dual = DualWithSeams(kind);
         ASSERT_GT(dual->faceCount, 0);
         EXPECT_EQ(dual->joinIslands, 1);
         EXPECT_EQ(dual->recursiveUnfold, 1);
         std::vector<Vec3> vertices;
         for (int32_t i = 0; i < dual->vertexCount; ++i)
-            vertices.push_back(VertexOf(dual.get(), i));
+            vertices.push_back(VertexOf(dual, i));
 
         // Some variants are moved aside along x; the seeds tell by how much.
         const std::vector<Segment> segments = SampledSegments(TracedVariantToBaseKind(kind));
@@ -191,7 +197,7 @@ TEST(TracedVariants, EachSeamSegmentCutsTheOneEdgeBetweenItsSeeds)
                 ends.insert({std::min(a, b), std::max(a, b)});
         }
 
-        const SolidEdges edges(dual.get());
+        const SolidEdges edges(dual);
         std::set<std::pair<int32_t, int32_t>> cut;
         int32_t startMarks = 0;
         int32_t endMarks = 0;
@@ -207,7 +213,7 @@ TEST(TracedVariants, EachSeamSegmentCutsTheOneEdgeBetweenItsSeeds)
             }
         }
         for (const auto& [a, b] : expected)
-            EXPECT_TRUE(edges.directed.count({a, b}) || edges.directed.count({b, a}))
+            EXPECT_TRUE(edges.directed.count({a, b}) && edges.directed.count({b, a}))
                 << "no edge between the seeds " << a << " and " << b;
         EXPECT_EQ(cut, expected);
         // Start and end marks sit on one side of the edge only.
@@ -217,22 +223,15 @@ TEST(TracedVariants, EachSeamSegmentCutsTheOneEdgeBetweenItsSeeds)
     }
 }
 
-// The dual of the Aglaia cells, which leave a thin crack, keeps one; every other variant is
-// closed.
 TEST(TracedVariants, EveryVariantIsClosed)
 {
     for (const int32_t kind : VariantKinds()) {
         SCOPED_TRACE(kind);
-        SolidPtr record = MakeSolid(false);
-        BuildSolid(record.get(), kind, 0, nullptr, 1);
-        const SolidEdges edges(record.get());
-        if (kind == kSolidAglaia) {
-            EXPECT_LT(edges.Unpaired().size(), 16u);
-            continue;
-        }
+        const SolidRecord* record = DualWithSeams(kind);
+        const SolidEdges edges(record);
         EXPECT_TRUE(edges.Closed());
         EXPECT_EQ(int32_t(edges.vertices.size()) - edges.EdgeCount() + record->faceCount, 2);
-        ExpectAdmeshPasses(record.get(), "variant-" + std::to_string(kind));
+        ExpectAdmeshPasses(record, "variant-" + std::to_string(kind));
     }
 }
 
