@@ -67,6 +67,14 @@ struct SolidEdges {
     }
 };
 
+// Every edge run once each way, and a sphere's Euler characteristic.
+inline void ExpectClosedSphere(const SolidRecord* record)
+{
+    const SolidEdges edges(record);
+    EXPECT_TRUE(edges.Closed());
+    EXPECT_EQ(int32_t(edges.vertices.size()) - edges.EdgeCount() + record->faceCount, 2);
+}
+
 // Six times the volume the faces enclose, fanned into triangles, signed by their turn: positive
 // when the corners run counter-clockwise seen from outside.
 inline double SignedVolume6(const SolidRecord* record)

@@ -346,9 +346,7 @@ TEST(TracedCells, EveryCellSolidIsClosed)
     for (const int32_t kind : CellKinds()) {
         SCOPED_TRACE(kind);
         const SolidRecord* record = BuiltSolid(kind);
-        const SolidEdges edges(record);
-        EXPECT_TRUE(edges.Closed());
-        EXPECT_EQ(int32_t(edges.vertices.size()) - edges.EdgeCount() + record->faceCount, 2);
+        ExpectClosedSphere(record);
         for (int32_t f = 0; f < record->faceCount; ++f) {
             for (int32_t k = 0; k < 3; ++k)
                 ASSERT_GE(record->faces[f].neighbourFace[k], 0) << "face " << f;

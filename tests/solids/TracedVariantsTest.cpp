@@ -228,9 +228,7 @@ TEST(TracedVariants, EveryVariantIsClosed)
     for (const int32_t kind : VariantKinds()) {
         SCOPED_TRACE(kind);
         const SolidRecord* record = DualWithSeams(kind);
-        const SolidEdges edges(record);
-        EXPECT_TRUE(edges.Closed());
-        EXPECT_EQ(int32_t(edges.vertices.size()) - edges.EdgeCount() + record->faceCount, 2);
+        ExpectClosedSphere(record);
         ExpectAdmeshPasses(record, "variant-" + std::to_string(kind));
     }
 }
