@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ExportRoadFixture.h"
 #include "export/ExportDescriptor.h"
@@ -262,6 +264,36 @@ TEST_F(ExportRoadTest, StatisticsPageWithoutAPlanCountsItsOwnGrid)
 // Every export that cannot be written ends with a failure the caller sees and leaves no file
 // half written: a folder that does not exist, a path whose derived names would pass 260
 // characters, and a full disk (a file-size limit the writes run into).
+// An export image that cannot be had (the address space held to what the run already uses plus
+// a little, in a child process of its own) ends the export with -99 and leaves no file.
+TEST_F(ExportRoadTest, AnImageThatCannotBeAllocatedEndsTheExport)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->outputProjection = kOutputCube;
+    gSettings->cubeSide = 8192;  // six faces of 8192 x 8192, far past the limit below
+    const auto before = FolderFiles(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            _exit(3);
+        std::fclose(statm);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(4);
+        const int16_t result = Export(kExportActionCubeMap, "cube.psd");
+        _exit(result == kExportNoImage ? 0 : result == kExportDone ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 3/4: no limit set";
+    EXPECT_EQ(FolderFiles(folder), before);
+}
+
 TEST_F(ExportRoadTest, FailuresReachTheCallerAndLeaveNoPartialFile)
 {
     StartRun(DirectionDocument(128, 64, 8));
