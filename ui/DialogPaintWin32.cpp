@@ -12,6 +12,7 @@
 #include "ui/DialogPaint.h"
 #include "ui/MemoryDots.h"
 #include "ui/PreviewPane.h"
+#include "ui/Swatch.h"
 
 namespace {
 
@@ -281,13 +282,22 @@ void DrawMemoryDotControl(void* window, int32_t id, int32_t value)
     ReleaseDC(Dialog(window), dc);
 }
 
-void DrawDotPreviewControl(void* window)
+// The frame, and inside it the thumbnail of the dot last shown, pixel for pixel.
+void DrawDotPreviewControl(void* window, WorkState* workState)
 {
+    constexpr int32_t kInset = 4;
+    constexpr int32_t kSide = 88;
     ControlRect r;
     if (!GetItemRectInClient(window, kIdDotPreview, &r))
         return;
     HDC dc = GetDC(Dialog(window));
     DrawModuleBitmap(dc, r.left, r.top, kBitmapDotFrame);
+    const TiledImage* image = workState && workState->workBuffer ? workState->workBuffer->dotPreviewImage : nullptr;
+    if (image && image->tiles) {
+        const Rect inside{int16_t(r.top + kInset), int16_t(r.left + kInset), int16_t(r.top + kInset + kSide),
+                          int16_t(r.left + kInset + kSide)};
+        RenderImageToHostDisplay(dc, inside, image, 0, 0, 1, dc);
+    }
     ReleaseDC(Dialog(window), dc);
 }
 
@@ -400,7 +410,7 @@ void DrawDialogControl(int32_t id, void* window, WorkState* workState)
         return;
     }
     if (id == kIdDotPreview) {
-        DrawDotPreviewControl(window);
+        DrawDotPreviewControl(window, workState);
         return;
     }
     switch (GetControlKind(id)) {

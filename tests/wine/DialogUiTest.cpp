@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "DialogUiDriver.h"
 
@@ -379,6 +380,18 @@ void ScenarioDrag()
     run.Finish();
 }
 
+// The dot preview's frame is plain inside; the stored dot's thumbnail fills the 88 x 88 square
+// inset by 4 with the picture's colours.
+void CheckDotPreviewShowsAPicture(HWND dialog)
+{
+    const RECT r = ItemRectInClient(dialog, kIdDotPreview);
+    std::set<COLORREF> colours;
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            colours.insert(DialogPixel(dialog, r.left + 4 + 5 + i * 11, r.top + 4 + 5 + j * 11));
+    UI_CHECK(colours.size() >= 8, "the dot preview shows %zu colours", colours.size());
+}
+
 // Undo and redo through a scripted run of changes, and a memory dot stored, hovered, recalled.
 void ScenarioUndoAndDots()
 {
@@ -415,6 +428,7 @@ void ScenarioUndoAndDots()
     Click(dialog, kIdCycleOutput);
     MouseAt(dialog, WM_MOUSEMOVE, dot.left + 3, dot.top + 3);
     Screenshot("dot-hovered");
+    CheckDotPreviewShowsAPicture(dialog);
     MouseAt(dialog, WM_LBUTTONDOWN, dot.left + 3, dot.top + 3, MK_LBUTTON);
     MouseAt(dialog, WM_LBUTTONUP, dot.left + 3, dot.top + 3);
     Sleep(500);
