@@ -38,22 +38,78 @@ bool MovedAside(int32_t kind)
     }
 }
 
+OutlineParams VariantDualParams()
+{
+    OutlineParams params;
+    OutlineParamsInit(&params);
+    params.cutMode = 0;
+    params.skipOverlap = 0;
+    return params;
+}
+
+// The seams along the arcs the cells were sampled from, and the variant's unfolding options.
+void FinishTracedVariant(SolidRecord* record, int32_t kind)
+{
+    // The seams follow the arcs the cell solid was sampled from: the sampler sets the kind's own
+    // option mask, whatever word the block arrives with.
+    OutlineParams params;
+    OutlineParamsInit(&params);
+    RingNode seeds;
+    RingNode segments;
+    RingInitHead(&seeds);
+    RingInitHead(&segments);
+    params.segmentList = &segments;
+    SampleTracedOutlineCells(&seeds, &params, TracedVariantToBaseKind(kind));
+    AssignRingPointVertexIds(&seeds, record);
+    MarkSeams(&seeds, &segments, record);
+    RingFreeAll(&segments);
+    RingFreeAll(&seeds);
+
+    record->joinIslands = 1;
+    record->joinMaxFaces = kJoinMaxFaces;
+    record->recursiveUnfold = 1;
+    record->islandOrientationMode =
+        kind == kSolidEuphrosyne || kind == kSolidMelpomene ? kOrientationModeAlternate : kOrientationMode;
+    if (MovedAside(kind))
+        OffsetAllVertices(record, kVariantOffset);
+}
+
 }  // namespace
+
+void BuildTracedCells(SolidRecord* cells, int32_t baseKind, BufferProcs* hostProcs)
+{
+    BuildNetForKind(cells, baseKind, kLayoutComplete, 1, 0.0, 0, hostProcs, 1);
+}
 
 void BuildEdgeTracedSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t baseKind,
                           const OutlineParams& params)
 {
-    if (!SolidAllocArrays(record, hostProcs, kMaxPoints, kMaxFaces))
-        return;
     intptr_t token = 0;
     SolidRecord* cells = NewTemporarySolid(record, hostProcs, &token);
     if (!cells) {
-        ComputeFaceNormals(record);
-        BuildEdgeAdjacency(record);
+        if (SolidAllocArrays(record, hostProcs, kMaxPoints, kMaxFaces)) {
+            ComputeFaceNormals(record);
+            BuildEdgeAdjacency(record);
+        }
         return;
     }
-    BuildNetForKind(cells, baseKind, kLayoutComplete, 1, 0.0, 0, hostProcs, 1);
+    BuildTracedCells(cells, baseKind, hostProcs);
+    BuildDualOfCells(cells, record, hostProcs, params);
+    DeleteTemporarySolid(&cells, &token, hostProcs);
+}
+
+void BuildDualOfCells(SolidRecord* cells, SolidRecord* record, BufferProcs* hostProcs,
+                      const OutlineParams& params)
+{
+    if (!SolidAllocArrays(record, hostProcs, kMaxPoints, kMaxFaces))
+        return;
     ApplyOutlineParamsToSolid(record, params);
+    // The walks mark the edges they go round; cleared first, so that one set of cells serves
+    // any number of duals.
+    for (int32_t f = 0; f < cells->faceCount; ++f) {
+        for (uint8_t& walked : cells->faces[f].edgeWalked)
+            walked = 0;
+    }
     int32_t number = 0;
     for (int32_t f = 0; f < cells->faceCount; ++f) {
         for (int32_t k = 0; k < cells->faces[f].cornerCount; ++k) {
@@ -61,7 +117,6 @@ void BuildEdgeTracedSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t b
                 BuildDualFace(cells, f, k, record, params, number++);
         }
     }
-    DeleteTemporarySolid(&cells, &token, hostProcs);
     ComputeFaceNormals(record);
     BuildEdgeAdjacency(record);
 }
@@ -144,32 +199,13 @@ void MarkSeamSegment(RingNode*, const RingNode* segment, SolidRecord* record)
 
 void BuildTracedVariantSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t kind)
 {
-    const int32_t base = TracedVariantToBaseKind(kind);
-    OutlineParams params;
-    OutlineParamsInit(&params);
-    params.cutMode = 0;
-    params.skipOverlap = 0;
-    BuildEdgeTracedSolid(record, hostProcs, base, params);
+    BuildEdgeTracedSolid(record, hostProcs, TracedVariantToBaseKind(kind), VariantDualParams());
+    FinishTracedVariant(record, kind);
+}
 
-    // The seams follow the arcs the cell solid was sampled from: the sampler sets the kind's own
-    // option mask, whatever word the block arrives with.
-    OutlineParamsInit(&params);
-    RingNode seeds;
-    RingNode segments;
-    RingInitHead(&seeds);
-    RingInitHead(&segments);
-    params.segmentList = &segments;
-    SampleTracedOutlineCells(&seeds, &params, base);
-    AssignRingPointVertexIds(&seeds, record);
-    MarkSeams(&seeds, &segments, record);
-    RingFreeAll(&segments);
-    RingFreeAll(&seeds);
-
-    record->joinIslands = 1;
-    record->joinMaxFaces = kJoinMaxFaces;
-    record->recursiveUnfold = 1;
-    record->islandOrientationMode =
-        kind == kSolidEuphrosyne || kind == kSolidMelpomene ? kOrientationModeAlternate : kOrientationMode;
-    if (MovedAside(kind))
-        OffsetAllVertices(record, kVariantOffset);
+void BuildTracedVariantFromCells(SolidRecord* record, BufferProcs* hostProcs, int32_t kind,
+                                 SolidRecord* cells)
+{
+    BuildDualOfCells(cells, record, hostProcs, VariantDualParams());
+    FinishTracedVariant(record, kind);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GeneratedSolidSupport.h"
+#include "TracedCellsSupport.h"
 #include "projection/ProjectionCodes.h"
 #include "solids/CellSeedSamplers.h"
 #include "solids/SolidBuilder.h"
@@ -51,16 +52,10 @@ std::vector<int32_t> CellKinds()
     return kinds;
 }
 
-// Each kind's solid, built once for all the tests of this file.
+// Each kind's solid, built once for all the traced tests.
 const SolidRecord* BuiltSolid(int32_t kind)
 {
-    static std::map<int32_t, SolidPtr> built;
-    SolidPtr& record = built[kind];
-    if (!record) {
-        record = MakeSolid(false);
-        BuildSolid(record.get(), kind, 0, nullptr, 1);
-    }
-    return record.get();
+    return SharedTracedCells(kind);
 }
 
 std::vector<Vec3> SampledSeeds(int32_t kind)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GeneratedSolidSupport.h"
+#include "TracedCellsSupport.h"
 #include "projection/ProjectionCodes.h"
 #include "solids/CellSeedSamplers.h"
 #include "solids/EdgeFlags.h"
@@ -52,7 +53,8 @@ const SolidRecord* DualWithSeams(int32_t kind)
     SolidPtr& record = built[kind];
     if (!record) {
         record = MakeSolid(false);
-        BuildTracedVariantSolid(record.get(), nullptr, kind);
+        BuildTracedVariantFromCells(record.get(), nullptr, kind,
+                                    SharedTracedCells(TracedVariantToBaseKind(kind)));
     }
     return record.get();
 }
@@ -88,17 +90,16 @@ TEST(TracedVariants, DualFacesAreTheCellVerticesAndDualVerticesTheSeeds)
     for (const int32_t kind : VariantKinds()) {
         SCOPED_TRACE(kind);
         const int32_t base = TracedVariantToBaseKind(kind);
-        SolidPtr cells = MakeSolid(false);
-        BuildSolid(cells.get(), base, 0, nullptr, 1);
+        SolidRecord* cells = SharedTracedCells(base);
         std::vector<Vec3> seeds;
         for (int32_t f = 0; f < cells->faceCount; ++f) {
             if (FindPoint(seeds, SeedOf(cells->faces[f]), 1e-12) < 0)
                 seeds.push_back(SeedOf(cells->faces[f]));
         }
         std::vector<Vec3> surrounded;
-        for (const int32_t v : SolidEdges(cells.get()).vertices) {
-            if (DistinctSeedsAround(cells.get(), v) >= 3)
-                surrounded.push_back(VertexOf(cells.get(), v));
+        for (const int32_t v : SolidEdges(cells).vertices) {
+            if (DistinctSeedsAround(cells, v) >= 3)
+                surrounded.push_back(VertexOf(cells, v));
         }
 
         SolidPtr dual = MakeSolid(false);
@@ -106,7 +107,7 @@ TEST(TracedVariants, DualFacesAreTheCellVerticesAndDualVerticesTheSeeds)
         OutlineParamsInit(&params);
         params.cutMode = 0;
         params.skipOverlap = 0;
-        BuildEdgeTracedSolid(dual.get(), nullptr, base, params);
+        BuildDualOfCells(cells, dual.get(), nullptr, params);
         EXPECT_EQ(dual->overlapFree, 0);
         EXPECT_EQ(dual->cutFoldMode, 0);
 
@@ -220,6 +221,38 @@ TEST(TracedVariants, EachSeamSegmentCutsTheOneEdgeBetweenItsSeeds)
         EXPECT_EQ(startMarks, int32_t(starts.size()));
         EXPECT_EQ(endMarks, int32_t(ends.size()));
         EXPECT_EQ(dual->preferGroupStart, starts.empty() ? 0 : 1);
+    }
+}
+
+// A variant built from cells made beforehand is the one its own build makes, and the cells
+// serve a second time unchanged.
+TEST(TracedVariants, CellsMadeBeforehandGiveTheSameVariant)
+{
+    const int32_t kind = kSolidAglaia;
+    SolidPtr alone = MakeSolid(false);
+    BuildTracedVariantSolid(alone.get(), nullptr, kind);
+    SolidRecord* cells = SharedTracedCells(TracedVariantToBaseKind(kind));
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SolidPtr reused = MakeSolid(false);
+        BuildTracedVariantFromCells(reused.get(), nullptr, kind, cells);
+        ASSERT_EQ(reused->faceCount, alone->faceCount);
+        ASSERT_EQ(reused->vertexCount, alone->vertexCount);
+        for (int32_t i = 0; i < alone->vertexCount; ++i)
+            ASSERT_EQ(Vec3Distance(VertexOf(reused.get(), i), VertexOf(alone.get(), i)), 0.0) << i;
+        for (int32_t f = 0; f < alone->faceCount; ++f) {
+            const SolidFace& a = alone->faces[f];
+            const SolidFace& b = reused->faces[f];
+            ASSERT_EQ(b.cornerCount, a.cornerCount) << f;
+            for (int32_t k = 0; k < a.cornerCount; ++k) {
+                EXPECT_EQ(b.corners[k], a.corners[k]) << f;
+                EXPECT_EQ(b.edgeFlags[k], a.edgeFlags[k]) << f;
+                EXPECT_EQ(b.neighbourFace[k], a.neighbourFace[k]) << f;
+            }
+            EXPECT_EQ(b.extraId, a.extraId) << f;
+        }
+        EXPECT_EQ(reused->preferGroupStart, alone->preferGroupStart);
+        EXPECT_EQ(reused->islandOrientationMode, alone->islandOrientationMode);
     }
 }
 
