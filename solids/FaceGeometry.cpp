@@ -94,11 +94,11 @@ int32_t PolygonOrientation(const FlatFace* polygon)
     const NetTableSlot& p = polygon->corners[(best + n - 1) % n];
     const NetTableSlot& b = polygon->corners[best];
     const NetTableSlot& q = polygon->corners[(best + 1) % n];
-    const float xp = float(p.x), yp = float(p.y);
-    const float xb = float(b.x), yb = float(b.y);
-    const float xn = float(q.x), yn = float(q.y);
-    const float s = yb * xp - yp * xb + yp * xn - yn * xp + yn * xb - yb * xn;
-    return s > 0.0f ? 1 : (s < 0.0f ? -1 : 0);
+    // The turn is taken from the edges at the lowest point, in double precision: a sliver's
+    // turn is far smaller than the rounding of products of its coordinates in single precision,
+    // which gave it a random sense and laid it mirrored.
+    const double s = (p.y - b.y) * (q.x - b.x) - (p.x - b.x) * (q.y - b.y);
+    return s > 0.0 ? 1 : (s < 0.0 ? -1 : 0);
 }
 
 void ComputeFaceNormals(SolidRecord* record)

@@ -23,6 +23,13 @@ constexpr float kTabs = 33.0f * 0.005f;  // the tabs setting's default
 // The kinds laid without the overlap test may cover a sliver of a face where a fan closes
 // round a pole: up to this fraction of their largest face.
 constexpr double kOverlapFreeTolerance = 0.01;
+// The cell solids are laid without the overlap test and need none, but where a fan of long
+// thin faces closes round a vertex its last face meets the first at an angle that the
+// rounding of the walk leaves open by some 1e-7: they share up to this fraction of the largest
+// face, and of the smaller face's own area, which holds the daycare's polar slivers (a
+// hundred-millionth of its largest face) as closely as its large faces.
+constexpr double kTracedCellTolerance = 1e-4;
+constexpr double kTracedCellOwnTolerance = 1e-3;
 // The traced variants lay slivers whose corners meet at angles so fine that their single-precision
 // net points overlap a neighbour by up to a millionth of the largest face.
 constexpr double kTracedSliverTolerance = 1e-6;
@@ -37,9 +44,8 @@ std::vector<int32_t> GeneratedOutputs()
     for (const int32_t code : ConformalOutputCodes())
         codes.push_back(code);
     // The tangent-plane cell solids and their traced variants.
-    // Not the daycare: its corners, moved onto the sphere, leave polar faces too small for the
-    // checks of a net in single precision.
-    for (const int32_t code : {kOutputTwistlessRind, kOutputCurvyCube, kOutputBaseball, kOutputShortRind})
+    for (const int32_t code : {kOutputTwistlessRind, kOutputCurvyCube, kOutputBaseball, kOutputDaycare,
+                               kOutputShortRind})
         codes.push_back(code);
     for (int32_t code = kOutputTriskelionFat; code <= kOutputHalimede; ++code)
         codes.push_back(code);
@@ -50,6 +56,9 @@ std::vector<int32_t> GeneratedOutputs()
 // units): where faces close round a vertex of little angle deficit the last corner snaps onto
 // the first. A net face is congruent with its solid face up to that snap at each end.
 constexpr double kSnap = 2.0 * 0.002 + 1e-4;
+// The traced kinds merge corners only within 1e-6, and their faces are held to that: the
+// daycare's polar slivers are a few ten-thousandths across.
+constexpr double kTracedSnap = 2.0 * 1e-6 + 1e-6;
 
 struct FacePoints {
     int32_t island;
@@ -113,12 +122,14 @@ void CheckNet(const SolidRecord* record)
         std::sort(list.begin(), list.end());
         scale[island] = list[list.size() / 2];
     }
+    const double snap =
+        IsTracedKind(record->kind) || IsTracedVariantKind(record->kind) ? kTracedSnap : kSnap;
     for (size_t i = 0; i < faces.size(); ++i) {
         const FacePoints& f = faces[i];
         for (size_t a = 0; a < f.flat.size(); ++a) {
             for (size_t b = a + 1; b < f.flat.size(); ++b)
                 EXPECT_NEAR(Vec3Distance(f.flat[a], f.flat[b]) / scale[f.island],
-                            Vec3Distance(f.solid[a], f.solid[b]), kSnap)
+                            Vec3Distance(f.solid[a], f.solid[b]), snap)
                     << "net face " << i << " corners " << a << ", " << b;
         }
     }
@@ -148,6 +159,11 @@ TEST(GeneratedNets, EveryFaceOnceCongruentInsideTheFrameWithoutOverlaps)
         // strips taper into a corner the slivers laid flat beside each other cross by up to
         // about 1e-5 of the largest face.
         const bool curved = IsConformalFrontKind(record->kind) || IsConformalTwinKind(record->kind);
+        if (IsTracedKind(record->kind)) {
+            WriteNetForShapely(out, record.get(), std::to_string(code), kTracedCellTolerance,
+                               kTracedCellOwnTolerance);
+            continue;
+        }
         WriteNetForShapely(out, record.get(), std::to_string(code),
                            record->overlapFree                  ? kOverlapFreeTolerance
                            : curved                              ? 3e-5

@@ -140,7 +140,9 @@ inline double AdmeshValue(const std::string& report, const std::string& label)
 }
 
 // admesh's report finds the STL one closed, consistently turned part of positive volume.
-inline void ExpectAdmeshReportPasses(const std::string& report)
+// Without exactNormals, admesh may mend the normals it reads: those of slivers a thousandth
+// as high as they are long, which it recomputes from corners in single precision.
+inline void ExpectAdmeshReportPasses(const std::string& report, bool exactNormals = true)
 {
     EXPECT_EQ(AdmeshValue(report, "Total disconnected facets"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Number of parts"), 1.0) << report;
@@ -148,25 +150,31 @@ inline void ExpectAdmeshReportPasses(const std::string& report)
     EXPECT_EQ(AdmeshValue(report, "Edges fixed"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Facets reversed"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Backwards edges"), 0.0) << report;
-    EXPECT_EQ(AdmeshValue(report, "Normals fixed"), 0.0) << report;
+    if (exactNormals)
+        EXPECT_EQ(AdmeshValue(report, "Normals fixed"), 0.0) << report;
     EXPECT_GT(AdmeshValue(report, "Volume"), 0.0) << report;
 }
 
 // The same for an STL of the record's faces.
-inline void ExpectAdmeshPasses(const SolidRecord* record, const std::string& name)
+inline void ExpectAdmeshPasses(const SolidRecord* record, const std::string& name,
+                               bool exactNormals = true)
 {
     int status = 0;
     const std::string report = AdmeshReport(record, name, &status);
     ASSERT_EQ(status, 0) << report;
-    ExpectAdmeshReportPasses(report);
+    ExpectAdmeshReportPasses(report, exactNormals);
 }
 
 // Appends the net faces of the record to a file that check_net_polygons.py reads: a line
-// "net NAME TOLERANCE", then one face a line.
+// "net NAME TOLERANCE [OWN]", then one face a line. Two faces may share TOLERANCE of the largest
+// face's area and, when own is not negative, no more than that fraction of the smaller one's.
 inline void WriteNetForShapely(std::ofstream& out, const SolidRecord* record,
-                               const std::string& name, double tolerance)
+                               const std::string& name, double tolerance, double own = -1.0)
 {
-    out << "net " << name << ' ' << tolerance << '\n';
+    out << "net " << name << ' ' << tolerance;
+    if (own >= 0.0)
+        out << ' ' << own;
+    out << '\n';
     out.precision(9);
     for (int32_t i = 0; i < record->netFaceCount; ++i) {
         const SolidFace& net = record->faces[i];

@@ -76,6 +76,36 @@ TEST(NetTableTest, AFullTableRefusesANewPoint)
     EXPECT_EQ(FindLastUsedNetPoint(record.get()), kMaxPoints - 1);
 }
 
+// A sliver far from the origin turns the way its corners run, however thin: its turn is well
+// below the rounding of products of its coordinates in single precision. Cases: the daycare's
+// polar sliver as the walk lays it, and a needle a millionth wide, each both ways round.
+TEST(NetTableTest, TheTurnOfASliverFollowsItsCorners)
+{
+    struct Case {
+        double x[3];
+        double y[3];
+    };
+    const Case cases[] = {
+        {{0.23788610, 0.23799881, 0.23779500}, {0.28952050, 0.28954443 + 1e-6, 0.28950062}},
+        {{0.23788610, 0.23799881, 0.23779500}, {0.28952050, 0.28954443 - 1e-6, 0.28950062}},
+        {{10.0, 10.5, 11.0}, {20.0, 20.0 - 1e-6, 20.0}},
+        {{10.0, 10.5, 11.0}, {20.0, 20.0 + 1e-6, 20.0}},
+    };
+    for (const Case& c : cases) {
+        FlatFace flat{};
+        flat.cornerCount = 3;
+        for (int32_t k = 0; k < 3; ++k) {
+            flat.corners[k].x = c.x[k];
+            flat.corners[k].y = c.y[k];
+        }
+        // Counter-clockwise is +1: the sense of the shoelace sum, taken about the first corner.
+        double twiceArea = 0.0;
+        for (int32_t k = 1; k + 1 < 3; ++k)
+            twiceArea += (c.x[k] - c.x[0]) * (c.y[k + 1] - c.y[0]) - (c.x[k + 1] - c.x[0]) * (c.y[k] - c.y[0]);
+        EXPECT_EQ(PolygonOrientation(&flat), twiceArea > 0.0 ? 1 : -1) << c.y[1];
+    }
+}
+
 TEST(NetTableTest, FlatteningKeepsEveryFacesSizeAndTurnsItTheSameWay)
 {
     SolidPtr record = MakeSolid();

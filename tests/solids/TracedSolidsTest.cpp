@@ -346,10 +346,9 @@ TEST(TracedCells, EveryCellSolidIsClosed)
             for (int32_t k = 0; k < 3; ++k)
                 ASSERT_GE(record->faces[f].neighbourFace[k], 0) << "face " << f;
         }
-        // The daycare's polar faces, its corners moved onto the sphere, are too small for
-        // admesh's normals from single-precision corners.
-        if (kind != kSolidDaycare)
-            ExpectAdmeshPasses(record, "cells-" + std::to_string(kind));
+        // The daycare's polar slivers, its corners moved onto the sphere, are too thin for
+        // admesh's normals from single-precision corners; the rest of its check holds.
+        ExpectAdmeshPasses(record, "cells-" + std::to_string(kind), kind != kSolidDaycare);
     }
 }
 
