@@ -360,7 +360,7 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
-                         testing::Values(kOutputShurikenStar, kOutputAstercurve5,
+                         testing::Values(kOutputShurikenStar, kOutputTrident, kOutputAstercurve5,
                                          kOutputAstercurve7, kOutputAstercurve8,
                                          kOutputPhenylCross, kOutputTrizag, kOutputShark3,
                                          kOutputShark4, kOutputShard, kOutputIsleOfMan));

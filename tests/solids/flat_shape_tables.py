@@ -747,7 +747,7 @@ def trizag_table():
     return zigzag_table(64, upper, lower)
 
 
-def waffle_table(kind):
+def waffle_table(kind, lune_turn=None):
     """Two cubes cut into half faces, laid apart as a waffle of rectangles in four columns and six
     rows. The lower three rows show one cube, which the warp folds onto the front hemisphere; the
     upper rows the other, which the warp folds onto the same hemisphere and then turns to the back
@@ -794,15 +794,95 @@ def waffle_table(kind):
         [(c, r) for r in range(3, 6) for c in range(2, 4)]
     places = lower_places[:8] + upper_places + lower_places[8:]
     cubes = halves[:8] + left + right + halves[8:]
-    for (c, r), (n, u) in zip(places, cubes):
-        face = CubeFace(n, u, complex((columns if r >= 3 else lower_columns)[c], rows[r]))
-        local = [0j, -1 + 0j, 1 + 0j, 1j, 1 + 1j, -1 + 1j]
-        ids = [shape.point(face.net(o.real, o.imag), mirrored(shape, face.solid(o.real, o.imag)),
-                           fresh=True) for o in local]
-        centre, cut_left, cut_right, mid, corner_right, corner_left = ids
-        shape.loops += [[centre, mid, corner_left], [centre, mid, corner_right],
-                        [centre, cut_left, corner_left], [centre, cut_right, corner_right]]
+    lune = None
+    if lune_turn is not None:
+        # The trident: the lower right places take the lune, the lower left ones the other half
+        # of the same cube.
+        lune = trident_lune(lune_turn)
+        other = [h for h in halves if -lune_turn[0] in (h[0][0], h[1][0])]
+        for k, (c, r) in enumerate(places):
+            if r < 3:
+                cubes[k] = other.pop(0) if c < 2 else None
+    for (c, r), half in zip(places, cubes):
+        if half is None:
+            lay_rectangle(shape, *lune.pop(0))
+            continue
+        n, u = half
+        lay_half(shape, CubeFace(n, u, complex((columns if r >= 3 else lower_columns)[c],
+                                               rows[r])))
     return shape
+
+
+def lay_half(shape, face):
+    """A half face as a rectangle of its own six points: its face centre, the two ends of its cut,
+    its edge's midpoint and the edge's right and left corner; four faces."""
+    local = [0j, -1 + 0j, 1 + 0j, 1j, 1 + 1j, -1 + 1j]
+    lay_rectangle(shape, [face.net(o.real, o.imag) for o in local],
+                  [face.solid(o.real, o.imag) for o in local])
+
+
+def lay_rectangle(shape, nets, solids):
+    ids = [shape.point(p, mirrored(shape, q), fresh=True) for p, q in zip(nets, solids)]
+    centre, cut_left, cut_right, mid, corner_right, corner_left = ids
+    shape.loops += [[centre, mid, corner_left], [centre, mid, corner_right],
+                    [centre, cut_left, corner_left], [centre, cut_right, corner_right]]
+
+
+# The trident opens each petal into the quarter of the net right of and below its middle (the
+# petal base turns the opened quarter plane by an eighth of a turn) and finds it there; the warp
+# folds a cube's half about an axis through two opposite edge midpoints onto a quarter of the
+# sphere about the petals' pole, so the quarter of the net holds such a half, laid as an L: the
+# pole on the net's middle, the half's two rims (each the midlines of two faces) along the
+# quarter's two edges, so that points as far from the middle on either edge show points of the
+# two rims as far from the pole, and neighbouring petals join there. The pole's own corner of
+# the two faces that meet there is squeezed from a half turn into the quarter's right angle.
+# Base pieces, for the half x >= 0 about the pole (0, 1, 1): the face, the direction of its half
+# and where a point of the face lies in the net.
+TRIDENT_APEX = complex(0.0, 4.0)
+TRIDENT_POLE = (0.0, 1.0, 1.0)
+TRIDENT_PIECES = [
+    ((0, 0, 1.0), (1.0, 0, 0), lambda p: complex(2 - p[1], 4 - p[0])),
+    ((0, -1.0, 0), (1.0, 0, 0), lambda p: complex(4 - p[2], 4 - p[0])),
+    ((1.0, 0, 0), (0, 1.0, 0), lambda p: complex(2 - p[1], 2 + p[2])),
+    ((1.0, 0, 0), (0, -1.0, 0), lambda p: complex(2 - p[1], 2 + p[2])),
+    ((0, 1.0, 0), (1.0, 0, 0), lambda p: complex(p[0], 2 + p[2])),
+    ((0, 0, -1.0), (1.0, 0, 0), lambda p: complex(p[0], p[1])),
+]
+
+
+def axis_turn(turn, p):
+    """One of the eight symmetries of the cube that keep the pole's axis: x negated by the sign,
+    y and z traded, y and z negated."""
+    sign, swap, negate = turn
+    y, z = (p[2], p[1]) if swap else (p[1], p[2])
+    if negate:
+        y, z = -y, -z
+    return (sign * p[0], y, z)
+
+
+TRIDENT_TURNS = [(s, w, g) for s in (1.0, -1.0) for w in (False, True) for g in (False, True)]
+
+
+def trident_lune(turn):
+    """The lune's six pieces, each as (net points, solid points) in a rectangle's order."""
+    pieces = []
+    for n, u, net in TRIDENT_PIECES:
+        w = cross3(n, u)
+        local = [(0, 0), (-1, 0), (1, 0), (0, 1), (1, 1), (-1, 1)]
+        solids = [tuple(n[k] + b * u[k] + a * w[k] for k in range(3)) for a, b in local]
+        nets = [TRIDENT_APEX if q == TRIDENT_POLE else net(q) for q in solids]
+        pieces.append((nets, [axis_turn(turn, q) for q in solids]))
+    return pieces
+
+
+def trident_table():
+    """The waffle with its lower right quarter laid as the trident's lune: the first turn of the
+    lune that keeps the faces' orientation and whose petals join."""
+    for turn in TRIDENT_TURNS:
+        shape = waffle_table(62, turn)
+        if not check(62, shape):
+            return shape
+    sys.exit("trident: no turn of the lune keeps the orientation and joins the petals")
 
 
 # ---- the conformal dodecahedron --------------------------------------------------------------
@@ -888,6 +968,7 @@ TABLE = {
     64: (48, 55, (-5.6569, 4.2426, -2.8284, 2.8284)),
     47: (24, 53, (-5.6569, 4.2426, -2.8284, 2.8284)),
     60: (96, 144, (-5, 5, -4, 12)),
+    62: (96, 144, (-5, 5, -4, 12)),
     38: (24, 19, (-1.7321, 1.7321, -2, 1)),
     39: (24, 23, (-1.7321, 1.7321, -2, 1)),
     69: (36, 41, (-1.7321, 3.4641, -2.5, 1)),
@@ -923,6 +1004,7 @@ BUILDERS = {
     64: trizag_table,
     47: lambda: zigzag_table(47),
     60: lambda: waffle_table(60),
+    62: trident_table,
     38: lambda: lee(38),
     39: lambda: lee(39),
 }
@@ -965,7 +1047,7 @@ SEAM_TOLERANCE = {32: 1e-3, 34: 2.5e-3, 35: 1e-3}
 COVER = {24: 2.0, 57: 0.5, 47: 0.5}
 
 # The petal outputs drawn through a flat shape's net, whose petals must join.
-PETAL_OUTPUTS = {43: (145,), 36: (152, 153, 154), 64: (155,), 68: (166,)}
+PETAL_OUTPUTS = {43: (145,), 36: (152, 153, 154), 62: (151,), 64: (155,), 68: (166,)}
 
 # The cells show their faces only inside their Reuleaux triangles: the sampled cover misses a rim
 # of the sphere as wide as the samples along their arcs.
@@ -1029,14 +1111,14 @@ def cell_touch(net):
 
 
 # Kinds that read another kind's table, and the names the tables go by.
-SAME_TABLE = {51: 47, 61: 43, 62: 60, 63: 36}
+SAME_TABLE = {51: 47, 61: 43, 63: 36}
 SHARED_POINTS = {31: 30, 39: 38, 57: 43, 47: 46}
 NAMES = {24: "TetraTile", 30: "FiveStar", 31: "Pentagon", 32: "ThreeStar", 33: "Triangle",
          34: "Rhombus1", 35: "Rhombus2", 36: "SixStar", 37: "Hexagon", 38: "LeeTetrahedric",
          39: "RectangularTet", 40: "Pentalene", 41: "Naphthalene", 42: "Phenathene",
          43: "Shuriken", 46: "Zigzag", 47: "Monozag", 52: "Reuleaux1", 53: "Reuleaux2",
          54: "Reuleaux4", 55: "Reuleaux8", 56: "Octreleaux", 57: "Cross", 58: "AdamsDiamonds",
-         59: "Pointy", 60: "Waffle", 64: "Trizag", 68: "PhenylCross", 69: "Anthracene",
+         59: "Pointy", 60: "Waffle", 62: "Trident", 64: "Trizag", 68: "PhenylCross", 69: "Anthracene",
          70: "ConformalDodecahedron"}
 
 
@@ -1121,7 +1203,7 @@ def write(shapes):
             loops = []
             for loop in shape.loops:
                 loops += [str(i + 1) for i in loop] + ["0"]
-            emit_array(out, "int16_t", "k%sLoops" % NAMES[kind], loops, 16)
+            emit_once("int16_t", "k%sLoops" % NAMES[kind], loops, 16)
         out.write("}  // namespace\n\n"
                   "bool FindFlatShapeTables(int32_t kind, StaticSolidTables* out)\n"
                   "{\n"
@@ -1136,9 +1218,10 @@ def write(shapes):
             extra = ("k%sVertexLoops" % n, "k%sFaceGroups" % n) if \
                 hasattr(table, "vertex_loops") else ("nullptr", "nullptr")
             out.write("    case %d:\n" % kind)
-            out.write("        *out = {%s, %s, k%sLoops, %s, %s,\n"
+            out.write("        *out = {%s, %s, %s, %s, %s,\n"
                       "                %s, %d, %d};\n" %
-                      (array_name["k%sNet" % n], array_name["k%sVertices" % n], NAMES[source],
+                      (array_name["k%sNet" % n], array_name["k%sVertices" % n],
+                       array_name["k%sLoops" % NAMES[source]],
                        extra[0], array_name["k%sTableVertices" % n], extra[1], points,
                        vertices))
             out.write("        return true;\n")
