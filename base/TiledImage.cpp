@@ -153,7 +153,7 @@ bool TiledImageAllocTileTable(TiledImage* image, int32_t entryCount)
     return true;
 }
 
-bool TiledImageAllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width, int32_t height)
+static bool AllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width, int32_t height, bool cleared)
 {
     int32_t bytesPerPixel = PixelFormatBytes(pixelFormat);
     if (!TiledImageAllocTileTable(image, TiledImageTileCount(width, height)))
@@ -177,8 +177,9 @@ bool TiledImageAllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width,
                 int32_t bytes = entry.width * entry.height * bytesPerPixel;
                 intptr_t token = 0;
                 // A fresh block holds whatever the heap left there; no stale pixels may be
-                // sampled before the image is filled.
-                entry.data = static_cast<uint8_t*>(BlockAllocZeroed(bytes, &token));
+                // sampled before the image is filled, unless its maker writes every pixel first.
+                entry.data = static_cast<uint8_t*>(cleared ? BlockAllocZeroed(bytes, &token)
+                                                           : BlockAlloc(bytes, &token, nullptr));
                 entry.token = token;
                 if (!entry.data) {
                     TiledImageFreeTiles(image);
@@ -191,6 +192,11 @@ bool TiledImageAllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width,
         }
     }
     return true;
+}
+
+bool TiledImageAllocTiles(TiledImage* image, int32_t pixelFormat, int32_t width, int32_t height)
+{
+    return AllocTiles(image, pixelFormat, width, height, true);
 }
 
 void TiledImageFreeTiles(TiledImage* image)
@@ -210,14 +216,14 @@ void TiledImageFreeTiles(TiledImage* image)
     image->tileCount = 0;
 }
 
-bool TiledImageCreate(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
-                      int32_t addressingMode)
+static bool CreateImage(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
+                        int32_t addressingMode, bool cleared)
 {
     if (!image || width < 1 || height < 1 || PixelFormatBytes(pixelFormat) == 0)
         return false;
     TiledImageFreeTiles(image);
     image->contentTag = 0;
-    if (!TiledImageAllocTiles(image, pixelFormat, width, height))
+    if (!AllocTiles(image, pixelFormat, width, height, cleared))
         return false;
     image->pixelFormat = pixelFormat;
     image->channels = PixelFormatChannels(pixelFormat);
@@ -245,6 +251,18 @@ bool TiledImageCreate(TiledImage* image, int32_t width, int32_t height, int32_t 
     image->contentTag = 0;
     image->selfOwned = 0;
     return true;
+}
+
+bool TiledImageCreate(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
+                      int32_t addressingMode)
+{
+    return CreateImage(image, width, height, pixelFormat, addressingMode, true);
+}
+
+bool TiledImageCreateUncleared(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
+                               int32_t addressingMode)
+{
+    return CreateImage(image, width, height, pixelFormat, addressingMode, false);
 }
 
 bool TiledImageCreateNoBorder(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,

@@ -81,6 +81,11 @@ void TiledImageSetKernelTable(TiledImage* image, KernelTable* kernelTable);
 KernelTable* TiledImageGetKernelTable(const TiledImage* image);
 bool TiledImageCreate(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
                       int32_t addressingMode);
+// The same with tiles that hold whatever the heap left there, for a maker that writes every
+// pixel before any is read: clearing hundreds of megabytes on one thread costs more than the
+// writes themselves.
+bool TiledImageCreateUncleared(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
+                               int32_t addressingMode);
 bool TiledImageCreateNoBorder(TiledImage* image, int32_t width, int32_t height, int32_t pixelFormat,
                               int32_t addressingMode);
 bool TiledImageCreateByDepth(TiledImage* image, int32_t width, int32_t height, int32_t depthCode,

@@ -1,11 +1,16 @@
 // The Netpbm family for the stand-in host: binary PGM and PPM (8 and 16 bits), PAM for images
 // with transparency, PFM for float images. These need no library, so every build has them.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hostsim/HostImageFile.h"
@@ -20,9 +25,38 @@ std::string LowerExtension(const std::string& name)
     return ext;
 }
 
-// Files are read and written in blocks of this size; the pixel data goes straight between the
-// file and the document.
+// The header is read in blocks of this size; the pixel data goes straight between the file and
+// the document.
 constexpr size_t kBlockBytes = size_t(1) << 20;
+
+// Large images are read, converted and written in runs of rows, each on a thread of its own: the
+// first write to fresh memory costs a page fault, and hundreds of megabytes read and converted on
+// one thread took longer than the whole render. Below this many bytes a run is not worth a thread.
+constexpr size_t kRunBytes = size_t(4) << 20;
+// Converted rows are written in blocks of about this size.
+constexpr size_t kWriteBlockBytes = size_t(32) << 20;
+
+// Runs work(first, end) over the rows [0, rows), cut into one contiguous run per thread; every
+// run is done when this returns. A thread that cannot be started leaves its run to this one.
+template <typename Work>
+void ForRowRuns(int32_t rows, size_t rowBytes, Work work)
+{
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = std::max<size_t>(1, size_t(rows) * rowBytes / kRunBytes);
+    const int32_t runs = int32_t(std::min({wanted, hardware, size_t(std::max(rows, 1))}));
+    auto first = [&](int32_t run) { return int32_t(int64_t(rows) * run / runs); };
+    std::vector<std::thread> threads;
+    for (int32_t run = 1; run < runs; ++run) {
+        try {
+            threads.emplace_back(work, first(run), first(run + 1));
+        } catch (const std::system_error&) {
+            work(first(run), first(run + 1));
+        }
+    }
+    work(0, first(1));
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 // An open file being read: the header is parsed from a buffer that refills a block at a time,
 // and the pixel data is then read into its place.
@@ -41,12 +75,15 @@ public:
             *error = "cannot open the file";
             return false;
         }
+        path_ = path;
         std::error_code failure;
         const std::filesystem::path name(path);
         if (std::filesystem::is_regular_file(name, failure)) {
             size_ = uint64_t(std::filesystem::file_size(name, failure));
-            if (!failure)
+            if (!failure) {
+                regular_ = true;
                 return true;
+            }
         }
         // A pipe or device tells no size: it is read whole first.
         while (Refill()) {
@@ -66,6 +103,38 @@ public:
 
     // Bytes from the cursor to the end of the file.
     uint64_t Remaining() const { return size_ - std::min<uint64_t>(size_, consumedBefore_ + pos_); }
+
+    // Reads rows of rowBytes bytes from the cursor on: file row r into place(r), then
+    // convert(row) on it. A regular file is read in runs of rows, each through a stream of its
+    // own at the row's place in the file, and converted there while the row is in the cache;
+    // place and convert must allow that. False when the file ends first.
+    template <typename Place, typename Convert>
+    bool ReadRows(int32_t rows, size_t rowBytes, Place place, Convert convert)
+    {
+        if (!regular_) {
+            for (int32_t r = 0; r < rows; ++r) {
+                if (!Read(place(r), rowBytes))
+                    return false;
+                convert(place(r));
+            }
+            return true;
+        }
+        const uint64_t start = consumedBefore_ + pos_;
+        std::atomic<bool> failed = false;
+        ForRowRuns(rows, rowBytes, [&](int32_t first, int32_t end) {
+            std::ifstream stream(path_, std::ios::binary);
+            stream.seekg(std::streamoff(start + uint64_t(first) * rowBytes));
+            for (int32_t r = first; r < end && stream && !failed; ++r) {
+                uint8_t* row = place(r);
+                if (!stream.read(reinterpret_cast<char*>(row), std::streamsize(rowBytes)))
+                    break;
+                convert(row);
+            }
+            if (!stream)
+                failed = true;
+        });
+        return !failed;
+    }
 
     // Reads count bytes at the cursor into out; false when the file ends first.
     bool Read(uint8_t* out, size_t count)
@@ -99,6 +168,8 @@ private:
     }
 
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool regular_ = false;  // a file with a size, which can be read at any place
     std::vector<uint8_t> buffer_;
     size_t pos_ = 0;
     uint64_t consumedBefore_ = 0;  // file bytes before the buffer's first
@@ -219,30 +290,46 @@ bool DataCovers(const InputFile& file, int64_t width, int64_t height, int64_t sa
 // place and converts them there; the caller has made sure that the data covers the document.
 bool ReadIntegerSamples(InputFile& file, HostDocument* doc, int64_t maxval, std::string* error)
 {
-    if (!file.Read(doc->pixels.data(), doc->pixels.size())) {
-        *error = "the pixel data is truncated";
-        return false;
-    }
-    const size_t count = doc->pixels.size() / size_t(HostDocumentSampleBytes(*doc));
-    uint8_t* data = doc->pixels.data();
+    const size_t rowBytes = HostDocumentRowBytes(*doc);
+    const size_t rowSamples = rowBytes / size_t(HostDocumentSampleBytes(*doc));
+    uint8_t* pixels = doc->pixels.data();
+    auto place = [&](int32_t r) { return pixels + size_t(r) * rowBytes; };
+    bool read;
     if (doc->depth == 8) {
-        if (maxval == 255)
-            return true;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t v = std::min<uint32_t>(data[i], uint32_t(maxval));
-            data[i] = uint8_t((v * 255u + uint32_t(maxval / 2)) / uint32_t(maxval));
-        }
-        return true;
+        read = file.ReadRows(doc->height, rowBytes, place, [&](uint8_t* row) {
+            if (maxval == 255)
+                return;
+            for (size_t i = 0; i < rowSamples; ++i) {
+                const uint32_t v = std::min<uint32_t>(row[i], uint32_t(maxval));
+                row[i] = uint8_t((v * 255u + uint32_t(maxval / 2)) / uint32_t(maxval));
+            }
+        });
+    } else {
+        const uint16_t* full = HostSample16FromFileTable();
+        read = file.ReadRows(doc->height, rowBytes, place, [&](uint8_t* row) {
+            for (size_t i = 0; i < rowSamples; ++i) {
+                const uint32_t v = std::min<uint32_t>(uint32_t(row[2 * i]) << 8 | row[2 * i + 1], uint32_t(maxval));
+                const uint16_t sample =
+                    maxval == 65535 ? full[v]
+                                    : uint16_t((uint64_t(v) * kHostFull16 + uint64_t(maxval / 2)) / uint64_t(maxval));
+                std::memcpy(row + 2 * i, &sample, 2);
+            }
+        });
     }
-    const uint16_t* full = HostSample16FromFileTable();
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t v = std::min<uint32_t>(uint32_t(data[2 * i]) << 8 | data[2 * i + 1], uint32_t(maxval));
-        const uint16_t sample =
-            maxval == 65535 ? full[v]
-                            : uint16_t((uint64_t(v) * kHostFull16 + uint64_t(maxval / 2)) / uint64_t(maxval));
-        std::memcpy(data + 2 * i, &sample, 2);
+    if (!read)
+        *error = "the pixel data is truncated";
+    return read;
+}
+
+// Reverses the byte order of every four-byte value of a row.
+void SwapFloatBytes(uint8_t* row, size_t rowBytes)
+{
+    for (size_t i = 0; i < rowBytes; i += 4) {
+        uint32_t v;
+        std::memcpy(&v, row + i, 4);
+        v = v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24;
+        std::memcpy(row + i, &v, 4);
     }
-    return true;
 }
 
 bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error)
@@ -319,24 +406,44 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         *error = "the pixel data is truncated or the size is unsupported";
         return false;
     }
-    const bool bigEndian = scale > 0.0;
+    // A positive scale means big-endian samples.
+    const bool swap = (scale > 0.0) != (std::endian::native == std::endian::big);
     const size_t rowBytes = HostDocumentRowBytes(*doc);
+    uint8_t* pixels = doc->pixels.data();
+    const int32_t rows = doc->height;
     // PFM stores rows bottom to top: each file row is read into its own place.
-    for (int32_t y = doc->height - 1; y >= 0; --y) {
-        uint8_t* row = doc->pixels.data() + size_t(y) * rowBytes;
-        if (!header.file.Read(row, rowBytes)) {
-            *error = "the pixel data is truncated";
-            return false;
-        }
-        for (size_t i = 0; i < rowBytes; i += 4) {
-            const uint32_t v = bigEndian ? uint32_t(row[i]) << 24 | uint32_t(row[i + 1]) << 16 |
-                                               uint32_t(row[i + 2]) << 8 | row[i + 3]
-                                         : uint32_t(row[i + 3]) << 24 | uint32_t(row[i + 2]) << 16 |
-                                               uint32_t(row[i + 1]) << 8 | row[i];
-            std::memcpy(row + i, &v, 4);
-        }
+    const bool read = header.file.ReadRows(
+        rows, rowBytes, [&](int32_t r) { return pixels + size_t(rows - 1 - r) * rowBytes; },
+        [&](uint8_t* row) {
+            if (swap)
+                SwapFloatBytes(row, rowBytes);
+        });
+    if (!read)
+        *error = "the pixel data is truncated";
+    return read;
+}
+
+// Writes the document's rows in file order, bottom to top when bottomUp, each through
+// convert(document row, file row): a block of rows is converted in runs on threads of their own,
+// then written.
+template <typename Convert>
+void WriteConvertedRows(OutputFile& file, const HostDocument& doc, bool bottomUp, Convert convert)
+{
+    const size_t rowBytes = HostDocumentRowBytes(doc);
+    const int32_t height = doc.height;
+    const int32_t blockRows = int32_t(std::clamp<size_t>(kWriteBlockBytes / rowBytes, 1, size_t(height)));
+    HostPixelStore block(size_t(blockRows) * rowBytes);
+    for (int32_t first = 0; first < height; first += blockRows) {
+        const int32_t count = std::min(blockRows, height - first);
+        ForRowRuns(count, rowBytes, [&](int32_t begin, int32_t end) {
+            for (int32_t r = begin; r < end; ++r) {
+                const int32_t fileRow = first + r;
+                const int32_t y = bottomUp ? height - 1 - fileRow : fileRow;
+                convert(doc.pixels.data() + size_t(y) * rowBytes, block.data() + size_t(r) * rowBytes);
+            }
+        });
+        file.Write(block.data(), size_t(count) * rowBytes);
     }
-    return true;
 }
 
 }  // namespace
@@ -382,19 +489,15 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
     OutputFile file(path);
     if (pfm) {
         file.Write(std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n");
-        // Little-endian rows, bottom to top.
-        std::vector<uint8_t> row(rowBytes);
-        for (int32_t y = doc.height - 1; y >= 0; --y) {
-            const uint8_t* src = doc.pixels.data() + size_t(y) * rowBytes;
-            for (size_t i = 0; i < rowBytes; i += 4) {
-                uint32_t v;
-                std::memcpy(&v, src + i, 4);
-                row[i] = uint8_t(v);
-                row[i + 1] = uint8_t(v >> 8);
-                row[i + 2] = uint8_t(v >> 16);
-                row[i + 3] = uint8_t(v >> 24);
-            }
-            file.Write(row.data(), rowBytes);
+        // Little-endian rows, bottom to top: where the document's are, straight from it.
+        if (std::endian::native == std::endian::little) {
+            for (int32_t y = doc.height - 1; y >= 0; --y)
+                file.Write(doc.pixels.data() + size_t(y) * rowBytes, rowBytes);
+        } else {
+            WriteConvertedRows(file, doc, true, [&](const uint8_t* source, uint8_t* row) {
+                std::memcpy(row, source, rowBytes);
+                SwapFloatBytes(row, rowBytes);
+            });
         }
         return file.Close(error);
     }
@@ -410,20 +513,17 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
         file.Write(doc.pixels.data(), doc.pixels.size());
         return file.Close(error);
     }
-    // Big-endian samples of the full 16-bit range, a block at a time.
+    // Big-endian samples of the full 16-bit range.
     const uint16_t* toFile = HostSample16ToFileTable();
-    const size_t samples = doc.pixels.size() / 2;
-    std::vector<uint8_t> block(std::min(kBlockBytes, samples * 2));
-    for (size_t first = 0; first < samples; first += block.size() / 2) {
-        const size_t count = std::min(block.size() / 2, samples - first);
-        for (size_t i = 0; i < count; ++i) {
+    const size_t rowSamples = rowBytes / 2;
+    WriteConvertedRows(file, doc, false, [&](const uint8_t* source, uint8_t* row) {
+        for (size_t i = 0; i < rowSamples; ++i) {
             uint16_t sample;
-            std::memcpy(&sample, doc.pixels.data() + 2 * (first + i), 2);
+            std::memcpy(&sample, source + 2 * i, 2);
             const uint16_t v = toFile[std::min<uint32_t>(sample, uint32_t(kHostFull16))];
-            block[2 * i] = uint8_t(v >> 8);
-            block[2 * i + 1] = uint8_t(v);
+            row[2 * i] = uint8_t(v >> 8);
+            row[2 * i + 1] = uint8_t(v);
         }
-        file.Write(block.data(), count * 2);
-    }
+    });
     return file.Close(error);
 }

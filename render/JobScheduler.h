@@ -17,6 +17,7 @@ enum JobCode : int32_t {
     JobRenderOutput = 2,
     JobReduceLevel = -1000,
     JobReduceLevelFloat = -1001,
+    JobClearSourceLevel = -1002,
 };
 
 constexpr int32_t kMaxJobSlots = 100;

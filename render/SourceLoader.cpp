@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/TexelAccess.h"
 #include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "host/RectColor.h"
@@ -13,6 +14,7 @@
 #include "host/WorkState.h"
 #include "render/HostPixelOutput.h"
 #include "render/ImageCopy.h"
+#include "render/JobScheduler.h"
 #include "render/RenderPreparation.h"
 
 int32_t WorkingPixelFormat()
@@ -43,9 +45,35 @@ void PrepareSourceImage(WorkState* workState)
     LoadSourceImage(workState);
 }
 
+// The clearing of level 0 on the workers: the first write to fresh memory costs a page fault, and
+// hundreds of megabytes of them on the calling thread took longer than all the packing.
+static void ClearPieceWork(PieceRecord* piece)
+{
+    const TiledImage* image = piece->jobParams.image;
+    const VRect& rect = piece->plan.pieceRect;
+    const size_t bytes = size_t(rect.right - rect.left) * size_t(image->bytesPerPixel);
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+        std::memset(TiledImageTexelAddress(image, 0, rect.left, y), 0, bytes);
+}
+
+static const JobBody kClearJobBody = {nullptr, ClearPieceWork, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr,        nullptr, nullptr};
+
+// The lower levels are left as allocated: the level jobs write every pixel of them.
 bool CreateSourceImageSlot(int32_t width, int32_t height, WorkState* workState)
 {
-    return TiledImageCreate(&workState->imageSlots[0], width, height, WorkingPixelFormat(), kAddressClamp);
+    TiledImage* image = &workState->imageSlots[0];
+    if (!TiledImageCreateUncleared(image, width, height, WorkingPixelFormat(), kAddressClamp))
+        return false;
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    params.image = image;
+    params.level = 0;
+    params.rect = TiledImageLevelRect(image, 0);
+    if (RunPieceJob(&kClearJobBody, JobClearSourceLevel, params, params.rect).result == 0)
+        return true;
+    TiledImageRelease(image);
+    return false;
 }
 
 void LoadSourceImage(WorkState* workState)
@@ -94,17 +122,57 @@ int16_t LoadSourceTiles(TiledImage* image)
     return error;
 }
 
-// One tile's packing from the host's interleaved samples; Pack writes one pixel of the tile.
+// One tile's packing from the host's interleaved samples; Pack writes one pixel of the tile from
+// the samples of one host pixel. The common shape (three colour planes, no transparency) has a
+// loop of its own, with the planes known to the compiler.
 template <typename Sample, typename Pack>
 static void PackRows(const uint8_t* firstRow, int32_t rowBytes, int32_t stride, int32_t rows, int32_t columns,
-                     Pack pack)
+                     uint8_t* firstTarget, int64_t targetRowBytes, int32_t bytesPerPixel, Pack pack)
 {
     for (int32_t y = 0; y < rows; ++y) {
         const Sample* samples = reinterpret_cast<const Sample*>(firstRow + int64_t(y) * rowBytes);
-        for (int32_t x = 0; x < columns; ++x)
-            pack(y, x, samples + int64_t(x) * stride);
+        uint8_t* target = firstTarget + y * targetRowBytes;
+        for (int32_t x = 0; x < columns; ++x, samples += stride, target += bytesPerPixel)
+            pack(samples, target);
     }
 }
+
+// The planes of a host pixel: green and blue (both 0 for grey) and transparency when it has some.
+struct PackPlanes {
+    int32_t g;
+    int32_t b;
+    bool alpha;
+    int32_t alphaPlane;
+};
+
+// MakeTexel(samples, planes) gives the tile's texel of one host pixel.
+template <typename Sample, typename Texel, typename MakeTexel>
+static void PackShapes(const uint8_t* firstRow, int32_t rowBytes, int32_t stride, int32_t rows, int32_t columns,
+                       uint8_t* firstTarget, int64_t targetRowBytes, const PackPlanes& planes, MakeTexel make)
+{
+    constexpr int32_t kTexelBytes = int32_t(sizeof(Texel));
+    if (planes.g == 1 && planes.b == 2 && !planes.alpha && stride == 3) {
+        PackRows<Sample>(firstRow, rowBytes, 3, rows, columns, firstTarget, targetRowBytes, kTexelBytes,
+                         [&](const Sample* s, uint8_t* target) {
+                             const Texel texel = make(s, PackPlanes{1, 2, false, 0});
+                             std::memcpy(target, &texel, sizeof texel);
+                         });
+        return;
+    }
+    PackRows<Sample>(firstRow, rowBytes, stride, rows, columns, firstTarget, targetRowBytes, kTexelBytes,
+                     [&](const Sample* s, uint8_t* target) {
+                         const Texel texel = make(s, planes);
+                         std::memcpy(target, &texel, sizeof texel);
+                     });
+}
+
+struct Texel16 {
+    uint16_t v[4];
+};
+
+struct TexelFloat {
+    float v[4];
+};
 
 void PackSourceTile(TiledImage* image, int32_t tileIndex)
 {
@@ -134,8 +202,7 @@ void PackSourceTile(TiledImage* image, int32_t tileIndex)
     const bool colour = HostGetPlanes() >= 3 && stride >= 3;
     const int32_t alphaPlane = HostGetInLayerPlanes();
     const bool alpha = HostIsEditableTransparency() && alphaPlane >= 0 && alphaPlane < stride;
-    const int32_t g = colour ? 1 : 0;
-    const int32_t b = colour ? 2 : 0;
+    const PackPlanes planes{colour ? 1 : 0, colour ? 2 : 0, alpha, alphaPlane};
 
     const int32_t rows = int32_t(bottom - top);
     const int32_t columns = int32_t(right - left);
@@ -143,36 +210,32 @@ void PackSourceTile(TiledImage* image, int32_t tileIndex)
     const int32_t tileY0 = int32_t(top - dy - tile.top);
     const int64_t sampleOffset = (left - delivered.left) * stride;
     const int32_t bytesPerPixel = image->bytesPerPixel;
-    auto target = [&](int32_t y, int32_t x) {
-        return tile.data + (int64_t(tileY0 + y) * tile.width + tileX0 + x) * bytesPerPixel;
-    };
+    uint8_t* firstTarget = tile.data + (int64_t(tileY0) * tile.width + tileX0) * bytesPerPixel;
+    const int64_t targetRowBytes = int64_t(tile.width) * bytesPerPixel;
+    const uint8_t* firstRow = data + (top - delivered.top) * rowBytes;
 
     switch (image->pixelFormat) {
-    case kPixelRgba8: {
-        const uint8_t* first = data + (top - delivered.top) * rowBytes + sampleOffset;
-        PackRows<uint8_t>(first, rowBytes, stride, rows, columns, [&](int32_t y, int32_t x, const uint8_t* s) {
-            const uint32_t a = alpha ? s[alphaPlane] : 255u;
-            const uint32_t word = uint32_t(s[0]) << 24 | uint32_t(s[g]) << 16 | uint32_t(s[b]) << 8 | a;
-            std::memcpy(target(y, x), &word, 4);
-        });
+    case kPixelRgba8:
+        PackShapes<uint8_t, uint32_t>(firstRow + sampleOffset, rowBytes, stride, rows, columns, firstTarget,
+                                      targetRowBytes, planes, [](const uint8_t* s, const PackPlanes& p) {
+                                          const uint32_t a = p.alpha ? s[p.alphaPlane] : 255u;
+                                          return uint32_t(s[0]) << 24 | uint32_t(s[p.g]) << 16 |
+                                                 uint32_t(s[p.b]) << 8 | a;
+                                      });
         break;
-    }
-    case kPixelRgba16: {
-        const uint8_t* first = data + (top - delivered.top) * rowBytes + sampleOffset * 2;
-        PackRows<uint16_t>(first, rowBytes, stride, rows, columns, [&](int32_t y, int32_t x, const uint16_t* s) {
-            const uint16_t texel[4] = {s[0], s[g], s[b], alpha ? s[alphaPlane] : uint16_t(32768)};
-            std::memcpy(target(y, x), texel, 8);
-        });
+    case kPixelRgba16:
+        PackShapes<uint16_t, Texel16>(firstRow + sampleOffset * 2, rowBytes, stride, rows, columns, firstTarget,
+                                      targetRowBytes, planes, [](const uint16_t* s, const PackPlanes& p) {
+                                          return Texel16{
+                                              {s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : uint16_t(32768)}};
+                                      });
         break;
-    }
-    case kPixelRgbaFloat: {
-        const uint8_t* first = data + (top - delivered.top) * rowBytes + sampleOffset * 4;
-        PackRows<float>(first, rowBytes, stride, rows, columns, [&](int32_t y, int32_t x, const float* s) {
-            const float texel[4] = {s[0], s[g], s[b], alpha ? s[alphaPlane] : 1.0f};
-            std::memcpy(target(y, x), texel, 16);
-        });
+    case kPixelRgbaFloat:
+        PackShapes<float, TexelFloat>(firstRow + sampleOffset * 4, rowBytes, stride, rows, columns, firstTarget,
+                                      targetRowBytes, planes, [](const float* s, const PackPlanes& p) {
+                                          return TexelFloat{{s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : 1.0f}};
+                                      });
         break;
-    }
     default:
         break;
     }
