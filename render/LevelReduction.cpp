@@ -160,6 +160,113 @@ static bool ClipToNextLevel(const TiledImage* image, int32_t level, VRect* rect)
     return rect->left < rect->right && rect->top < rect->bottom;
 }
 
+// Four channels side by side, which the compiler runs as one vector.
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef uint16_t Shorts4 __attribute__((vector_size(8)));
+
+// The whole-number kernel is (a x a - its four corners) / 16 with a = {1, 16, 64, 64, 16, 1},
+// all powers of two: the weighted sum of a block comes from shifts and additions, row by row.
+// Sums of whole numbers are exact in any order, so this is ReduceChannelInt's sum to the bit.
+template <typename Load>
+static Ints4 KernelSumInt(const uint8_t* origin, size_t stride, size_t texelBytes, Load load)
+{
+    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
+    Ints4 sum = {};
+    for (int32_t j = 0; j < 6; ++j) {
+        const uint8_t* row = origin + stride * size_t(j);
+        Ints4 v[6];
+        for (int32_t i = 0; i < 6; ++i)
+            v[i] = load(row + size_t(i) * texelBytes);
+        sum += (v[0] + v[5] + ((v[1] + v[4]) << 4) + ((v[2] + v[3]) << 6)) << kRowShift[j];
+        if (j == 0 || j == 5)
+            sum -= v[0] + v[5];
+    }
+    return sum >> 4;
+}
+
+// ReduceChannelInt's rounding and limit, lane by lane.
+static Ints4 RoundKernelSum(Ints4 sum, int32_t maximum)
+{
+    Ints4 value = (sum + kReduceKernelSum / 2) / kReduceKernelSum;
+    for (int32_t c = 0; c < 4; ++c)
+        value[c] = value[c] > maximum ? maximum : value[c];
+    return value;
+}
+
+// ReduceChannelFloat for the four channels side by side, each in the same order of operations.
+static Floats4 KernelSumFloat(const uint8_t* origin, size_t stride)
+{
+    Floats4 sum = {};
+    for (int32_t j = 0; j < 6; ++j) {
+        for (int32_t i = 0; i < 6; ++i) {
+            if (kReduceKernel[j][i] == 0)
+                continue;
+            Floats4 texel;
+            std::memcpy(&texel, origin + stride * size_t(j) + size_t(i) * sizeof texel, sizeof texel);
+            sum += float(kReduceKernel[j][i]) * texel;
+        }
+    }
+    Floats4 value = sum * kReduceFloatScale;
+    for (int32_t c = 0; c < 4; ++c)
+        value[c] = value[c] < 0.0f ? 0.0f : (value[c] > 65535.0f ? 65535.0f : value[c]);
+    return value;
+}
+
+// Pixel (x, y) of level L + 1 straight from one tile of level L when its block lies inside it and
+// the format has four channels; false, with nothing written, otherwise. A texel's channels keep
+// their places from read to write, whatever the byte order.
+static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32_t y)
+{
+    const int32_t x0 = 2 * x - 2;
+    const int32_t y0 = 2 * y - 2;
+    const int32_t format = image->pixelFormat;
+    if (format != kPixelRgba8 && format != kPixelRgba16 && format != kPixelRgbaFloat)
+        return false;
+    if (!(x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] && y0 + 5 <= image->levelMaxY[level] &&
+          (x0 & 511) <= 506 && (y0 & 511) <= 506))
+        return false;
+    const TileEntry& tile =
+        image->tiles[image->firstTile[level] + image->tilesPerRow[level] * (y0 >> 9) + (x0 >> 9)];
+    const uint8_t* origin = TiledImageTexelAddress(image, level, x0, y0);
+    const size_t texelBytes = size_t(image->bytesPerPixel);
+    const size_t stride = size_t(tile.width) * texelBytes;
+    uint8_t* target = TiledImageTexelAddress(image, level + 1, x, y);
+    switch (format) {
+    case kPixelRgba8: {
+        const Ints4 value = RoundKernelSum(KernelSumInt(origin, stride, texelBytes,
+                                                        [](const uint8_t* p) {
+                                                            Bytes4 bytes;
+                                                            std::memcpy(&bytes, p, sizeof bytes);
+                                                            return __builtin_convertvector(bytes, Ints4);
+                                                        }),
+                                           255);
+        const Bytes4 bytes = __builtin_convertvector(value, Bytes4);
+        std::memcpy(target, &bytes, sizeof bytes);
+        break;
+    }
+    case kPixelRgba16: {
+        const Ints4 value = RoundKernelSum(KernelSumInt(origin, stride, texelBytes,
+                                                        [](const uint8_t* p) {
+                                                            Shorts4 shorts;
+                                                            std::memcpy(&shorts, p, sizeof shorts);
+                                                            return __builtin_convertvector(shorts, Ints4);
+                                                        }),
+                                           32768);
+        const Shorts4 shorts = __builtin_convertvector(value, Shorts4);
+        std::memcpy(target, &shorts, sizeof shorts);
+        break;
+    }
+    default: {
+        const Floats4 value = KernelSumFloat(origin, stride);
+        std::memcpy(target, &value, sizeof value);
+        break;
+    }
+    }
+    return true;
+}
+
 void ReduceLevelInt(TiledImage* image, int32_t level, VRect* rect)
 {
     if (!ClipToNextLevel(image, level, rect))
@@ -167,6 +274,8 @@ void ReduceLevelInt(TiledImage* image, int32_t level, VRect* rect)
     int32_t next = level + 1;
     for (int32_t y = rect->top; y < rect->bottom; ++y) {
         for (int32_t x = rect->left; x < rect->right; ++x) {
+            if (ReduceBlockInTile(image, level, x, y))
+                continue;
             BlockTexel block[36];
             ReadBlock(image, level, 2 * x - 2, 2 * y - 2, block);
             switch (image->pixelFormat) {

@@ -249,6 +249,10 @@ void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, floa
     *a = float(total[3]) * kScale2048Squared;
 }
 
+// Two doubles, and two 64-bit integers, side by side.
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef int64_t Wholes2 __attribute__((vector_size(16)));
+
 struct Rgba16Texel {
     uint16_t c[4];
 };
@@ -280,13 +284,29 @@ void TiledImageSampleRgba16(const TiledImage* image, int32_t level, float x, flo
     int32_t wx[5], wy[5];
     TapWeights(table->weights32768, taps.columnPhase, wx);
     TapWeights(table->weights32768, taps.rowPhase, wy);
-    float* out[4] = {r, g, b, a};
-    for (int32_t c = 0; c < 4; ++c) {
-        int32_t values[25];
-        for (int32_t i = 0; i < 25; ++i)
-            values[i] = block[i].c[c];
-        *out[c] = Sum16(values, wx, wy);
+    // Sum16 for the four channels side by side, in pairs of doubles that the compiler runs as
+    // vectors: every product and sum is a whole number below 2^53, so each is exact as in
+    // Sum16's 64-bit integers, a row's division by 32768 truncates as theirs does, and the
+    // total rounds to the same float.
+    Doubles2 total[2] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        Doubles2 row[2] = {};
+        for (int32_t j = 0; j < 5; ++j) {
+            const Rgba16Texel& texel = block[5 * i + j];
+            const double weight = double(wx[j]);
+            row[0] += Doubles2{double(texel.c[0]), double(texel.c[1])} * weight;
+            row[1] += Doubles2{double(texel.c[2]), double(texel.c[3])} * weight;
+        }
+        const double weight = double(wy[i]);
+        for (Doubles2& part : row)
+            part = __builtin_convertvector(__builtin_convertvector(part * (1.0 / 32768.0), Wholes2), Doubles2);
+        total[0] += row[0] * weight;
+        total[1] += row[1] * weight;
     }
+    *r = float(total[0][0]) * kScale32768;
+    *g = float(total[0][1]) * kScale32768;
+    *b = float(total[1][0]) * kScale32768;
+    *a = float(total[1][1]) * kScale32768;
 }
 
 void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, float y, float* r,
@@ -311,17 +331,21 @@ void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, fl
     float wx[5], wy[5];
     TapWeightsFloat(table->weightsCopy, taps.columnPhase, wx);
     TapWeightsFloat(table->weightsCopy, taps.rowPhase, wy);
-    float* out[4] = {r, g, b, a};
-    for (int32_t c = 0; c < 4; ++c) {
-        float total = 0.0f;
-        for (int32_t i = 0; i < 5; ++i) {
-            float row = 0.0f;
-            for (int32_t j = 0; j < 5; ++j)
-                row += block[5 * i + j].c[c] * wx[j];
-            total += row * wy[i];
-        }
-        *out[c] = total;
+    // The four channels side by side, each summed in the same order as alone, so that the
+    // compiler can run them as one vector without changing a bit.
+    float total[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < 5; ++i) {
+        float row[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t j = 0; j < 5; ++j)
+            for (int32_t c = 0; c < 4; ++c)
+                row[c] += block[5 * i + j].c[c] * wx[j];
+        for (int32_t c = 0; c < 4; ++c)
+            total[c] += row[c] * wy[i];
     }
+    *r = total[0];
+    *g = total[1];
+    *b = total[2];
+    *a = total[3];
 }
 
 // The level pair of a blend: level L and L + 1 both exist.
