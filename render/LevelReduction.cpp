@@ -195,6 +195,20 @@ static Ints4 RoundKernelSum(Ints4 sum, int32_t maximum)
     return value;
 }
 
+// One texel of whole-number channels (Channels: Bytes4 or Shorts4) from the block at origin.
+template <typename Channels>
+static void ReduceWholeTexel(const uint8_t* origin, size_t stride, size_t texelBytes, int32_t maximum,
+                             uint8_t* target)
+{
+    const Ints4 sum = KernelSumInt(origin, stride, texelBytes, [](const uint8_t* p) {
+        Channels channels;
+        std::memcpy(&channels, p, sizeof channels);
+        return __builtin_convertvector(channels, Ints4);
+    });
+    const Channels value = __builtin_convertvector(RoundKernelSum(sum, maximum), Channels);
+    std::memcpy(target, &value, sizeof value);
+}
+
 // ReduceChannelFloat for the four channels side by side, each in the same order of operations.
 static Floats4 KernelSumFloat(const uint8_t* origin, size_t stride)
 {
@@ -234,30 +248,12 @@ static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32
     const size_t stride = size_t(tile.width) * texelBytes;
     uint8_t* target = TiledImageTexelAddress(image, level + 1, x, y);
     switch (format) {
-    case kPixelRgba8: {
-        const Ints4 value = RoundKernelSum(KernelSumInt(origin, stride, texelBytes,
-                                                        [](const uint8_t* p) {
-                                                            Bytes4 bytes;
-                                                            std::memcpy(&bytes, p, sizeof bytes);
-                                                            return __builtin_convertvector(bytes, Ints4);
-                                                        }),
-                                           255);
-        const Bytes4 bytes = __builtin_convertvector(value, Bytes4);
-        std::memcpy(target, &bytes, sizeof bytes);
+    case kPixelRgba8:
+        ReduceWholeTexel<Bytes4>(origin, stride, texelBytes, 255, target);
         break;
-    }
-    case kPixelRgba16: {
-        const Ints4 value = RoundKernelSum(KernelSumInt(origin, stride, texelBytes,
-                                                        [](const uint8_t* p) {
-                                                            Shorts4 shorts;
-                                                            std::memcpy(&shorts, p, sizeof shorts);
-                                                            return __builtin_convertvector(shorts, Ints4);
-                                                        }),
-                                           32768);
-        const Shorts4 shorts = __builtin_convertvector(value, Shorts4);
-        std::memcpy(target, &shorts, sizeof shorts);
+    case kPixelRgba16:
+        ReduceWholeTexel<Shorts4>(origin, stride, texelBytes, 32768, target);
         break;
-    }
     default: {
         const Floats4 value = KernelSumFloat(origin, stride);
         std::memcpy(target, &value, sizeof value);
