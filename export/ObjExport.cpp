@@ -7,6 +7,7 @@
 
 #include "export/DateText.h"
 #include "export/ExportDescriptor.h"
+#include "export/ExportMesh.h"
 #include "export/ExportRoad.h"
 #include "export/TextWriter.h"
 #include "host/HostAccess.h"
@@ -26,18 +27,22 @@ constexpr const char* kProductAddressLine = "# Exported from Tarvola 2 " TARVOLA
 constexpr int32_t kStlHeaderBytes = 80;
 constexpr int32_t kStlTriangleBytes = 50;
 
-// The solid of the current output and the ids the files reach.
+// The solid of the current output, the ids the files reach, and the triangles they write.
 struct ExportSolid {
     SolidRecord* solid;
     int32_t lastVertex;    // the highest vertex id any face uses
     int32_t lastNetPoint;  // the highest net point id any face uses
-    bool reversed;         // corners written 0, 1, 2 rather than 2, 1, 0 (see OrientOutwards)
+    // The triangles were mended into a closed surface (see PrepareExportSolid): their normals
+    // are then taken from the written single-precision corners.
+    bool mended;
+    ExportMesh mesh;
 };
 
-void OrientOutwards(ExportSolid* e);
+void CollectTriangles(ExportSolid* e);
 
-// Builds (or keeps) the current output's solid and net as the texture was laid out, and marks
-// the triangles to write. False when there is no solid.
+// Builds (or keeps) the current output's solid and net as the texture was laid out, marks the
+// triangles to write and winds them outwards. False when there is no solid, or none that can
+// be written as a closed surface.
 bool PrepareExportSolid(WorkState* workState, ExportSolid* out)
 {
     SolidRecord* solid = BuildExportSolid(workState, HostGetBufferProcs());
@@ -46,16 +51,30 @@ bool PrepareExportSolid(WorkState* workState, ExportSolid* out)
     out->solid = solid;
     out->lastVertex = FindMaxFaceVertexId(solid);
     out->lastNetPoint = FindMaxFaceNetPointId(solid);
-    if (solid->errorCode != kSolidErrorNone || !solid->vertices || solid->faceCount < 1 || out->lastVertex < 0 ||
+    if (SolidBuildFailed(solid->errorCode) || !solid->vertices || solid->faceCount < 1 || out->lastVertex < 0 ||
         out->lastNetPoint < 0 || out->lastNetPoint >= kMaxPoints)
         return false;
     MarkExportTriangles(solid);
-    OrientOutwards(out);
+    CollectTriangles(out);
+    // A build that left out degenerate faces (the rinds, strips and the daycare) meets itself
+    // along seams sampled differently on either side: as given, its triangles leave slits.
+    out->mended = solid->errorCode == kSolidErrorRepeatedCorner;
+    if (out->mended)
+        return MendExportMesh(&out->mesh);
+    // Readers of OBJ and STL files take a triangle's corners counter-clockwise seen from
+    // outside, and STL's normals outwards. The solid's faces run clockwise seen from outside, so
+    // the order 2, 1, 0 would suit them, but the written positions negate one axis, which
+    // mirrors the solid and turns that order inwards. The orientation is therefore taken from
+    // the signed volume of the written triangles: negative, the corners are written the other
+    // way round.
+    if (ExportMeshVolume(out->mesh) < 0.0)
+        for (ExportTriangle& t : out->mesh.triangles)
+            std::swap(t.corners[0], t.corners[2]);
     return true;
 }
 
 // Vertex id and net point id of corner k of triangle t; false when either cannot be found.
-bool TriangleCorner(const ExportSolid& e, int32_t t, int32_t k, int32_t* vertex, int32_t* netPoint)
+bool TriangleCorner(const ExportSolid& e, int32_t t, int32_t k, ExportCorner* out)
 {
     const SolidRecord* solid = e.solid;
     int32_t netFace = -1;
@@ -68,9 +87,9 @@ bool TriangleCorner(const ExportSolid& e, int32_t t, int32_t k, int32_t* vertex,
     MapNetCornerToSolidCorner(netFace, netCorner, &face, &corner, solid);
     if (face < 0 || face >= kMaxFaces || corner < 0 || corner >= kMaxCorners)
         return false;
-    *vertex = solid->faces[face].corners[corner];
-    *netPoint = solid->faces[netFace].netCorners[netCorner];
-    return *vertex >= 0 && *vertex <= e.lastVertex && *netPoint >= 0 && *netPoint <= e.lastNetPoint;
+    out->vertex = solid->faces[face].corners[corner];
+    out->texture = solid->faces[netFace].netCorners[netCorner];
+    return out->vertex >= 0 && out->vertex <= e.lastVertex && out->texture >= 0 && out->texture <= e.lastNetPoint;
 }
 
 // The position a vertex is written at: y negated, or x for a mirrored solid. Negation flips the
@@ -86,6 +105,29 @@ Vec3 WrittenPosition(const SolidRecord* solid, int32_t id)
     return Vec3{x, -y, z};
 }
 
+// The exported triangles in record order, each with its corners in the order 2, 1, 0 (a
+// triangle with a corner that cannot be found is left out); the written position of every
+// vertex and the net points as texture points.
+void CollectTriangles(ExportSolid* e)
+{
+    const SolidRecord* solid = e->solid;
+    ExportMesh& mesh = e->mesh;
+    for (int32_t i = 0; i <= e->lastVertex; ++i)
+        mesh.positions.push_back(WrittenPosition(solid, i));
+    for (int32_t i = 0; i <= e->lastNetPoint; ++i)
+        mesh.texturePoints.push_back(ExportTexturePoint{solid->netPoints[i].x, solid->netPoints[i].y});
+    for (int32_t t = 0; t < solid->netTriangleCount; ++t) {
+        if (!solid->netTriangles[t].exportFlag)
+            continue;
+        ExportTriangle triangle;
+        bool found = true;
+        for (int32_t i = 0; i < 3 && found; ++i)
+            found = TriangleCorner(*e, t, 2 - i, &triangle.corners[i]);
+        if (found)
+            mesh.triangles.push_back(triangle);
+    }
+}
+
 // (Q - P) x (R - Q), normalised; the zero vector becomes (0, 0, 1).
 Vec3 TriangleNormal(Vec3 p, Vec3 q, Vec3 r)
 {
@@ -96,36 +138,14 @@ Vec3 TriangleNormal(Vec3 p, Vec3 q, Vec3 r)
     return Vec3Scale(1.0 / length, n);
 }
 
-// The three corners of an exported triangle in the written order: 2, 1, 0, or 0, 1, 2 for a
-// solid that the first order would turn inside out.
-bool ExportedCorners(const ExportSolid& e, int32_t t, int32_t vertex[3], int32_t netPoint[3])
+// The normal of a triangle whose corners are at p[0..2]. A mended surface has slivers along its
+// closed seams, whose direction the rounding of their corners to single precision can turn:
+// their normals are taken from the corners as a reader finds them.
+Vec3 WrittenNormal(const ExportSolid& e, const Vec3 p[3])
 {
-    for (int32_t i = 0; i < 3; ++i)
-        if (!TriangleCorner(e, t, e.reversed ? i : 2 - i, &vertex[i], &netPoint[i]))
-            return false;
-    return true;
-}
-
-// Readers of OBJ and STL files take a triangle's corners counter-clockwise seen from outside, and
-// STL's normals outwards. The solid's faces run clockwise seen from outside, so the order 2, 1, 0
-// would suit them, but the written positions negate one axis, which mirrors the solid and turns
-// that order inwards. The orientation is therefore taken from the signed volume of the written
-// triangles: negative, the corners are written the other way round.
-void OrientOutwards(ExportSolid* e)
-{
-    e->reversed = false;
-    double volume = 0.0;
-    int32_t vertex[3];
-    int32_t netPoint[3];
-    for (int32_t t = 0; t < e->solid->netTriangleCount; ++t) {
-        if (!e->solid->netTriangles[t].exportFlag || !ExportedCorners(*e, t, vertex, netPoint))
-            continue;
-        const Vec3 p = WrittenPosition(e->solid, vertex[0]);
-        const Vec3 q = WrittenPosition(e->solid, vertex[1]);
-        const Vec3 r = WrittenPosition(e->solid, vertex[2]);
-        volume += Vec3Dot(p, Vec3Cross(q, r));
-    }
-    e->reversed = volume < 0.0;
+    if (e.mended)
+        return TriangleNormal(ExportReadPosition(p[0]), ExportReadPosition(p[1]), ExportReadPosition(p[2]));
+    return TriangleNormal(p[0], p[1], p[2]);
 }
 
 void WriteLine(TextWriter* writer, const char* text)
@@ -229,21 +249,18 @@ OSErr WriteObjFile(WorkState* workState, const char* path)
     for (int32_t i = 0; i <= e.lastVertex; ++i)
         WriteTriple(&writer, "v ", WrittenPosition(solid, i));
     WriteLine(&writer, "");
-    int32_t vertex[3];
-    int32_t netPoint[3];
-    for (int32_t t = 0; t < solid->netTriangleCount; ++t) {
-        if (!solid->netTriangles[t].exportFlag || !ExportedCorners(e, t, vertex, netPoint))
-            continue;
-        WriteTriple(&writer, "vn ",
-                    TriangleNormal(WrittenPosition(solid, vertex[0]), WrittenPosition(solid, vertex[1]),
-                                   WrittenPosition(solid, vertex[2])));
+    for (const ExportTriangle& t : e.mesh.triangles) {
+        Vec3 p[3];
+        for (int32_t i = 0; i < 3; ++i)
+            p[i] = e.mesh.positions[size_t(t.corners[i].vertex)];
+        WriteTriple(&writer, "vn ", WrittenNormal(e, p));
     }
     WriteLine(&writer, "");
-    for (int32_t i = 0; i <= e.lastNetPoint; ++i) {
+    for (const ExportTexturePoint& point : e.mesh.texturePoints) {
         TextWrite(&writer, "vt ");
-        TextWriteFloat(&writer, solid->netPoints[i].x);
+        TextWriteFloat(&writer, point.x);
         TextWriteChar(&writer, ' ');
-        TextWriteFloat(&writer, 1.0 - double(solid->netPoints[i].y));
+        TextWriteFloat(&writer, 1.0 - point.y);
         TextWriteChar(&writer, '\n');
     }
     WriteLine(&writer, "");
@@ -252,16 +269,14 @@ OSErr WriteObjFile(WorkState* workState, const char* path)
     WriteLine(&writer, "_material");
     WriteLine(&writer, "");
     int32_t normal = 0;
-    for (int32_t t = 0; t < solid->netTriangleCount; ++t) {
-        if (!solid->netTriangles[t].exportFlag || !ExportedCorners(e, t, vertex, netPoint))
-            continue;
+    for (const ExportTriangle& t : e.mesh.triangles) {
         ++normal;
         TextWrite(&writer, "f");
-        for (int32_t i = 0; i < 3; ++i) {
+        for (const ExportCorner& corner : t.corners) {
             TextWriteChar(&writer, ' ');
-            TextWriteInt(&writer, vertex[i] + 1);
+            TextWriteInt(&writer, corner.vertex + 1);
             TextWriteChar(&writer, '/');
-            TextWriteInt(&writer, netPoint[i] + 1);
+            TextWriteInt(&writer, corner.texture + 1);
             TextWriteChar(&writer, '/');
             TextWriteInt(&writer, normal);
         }
@@ -306,29 +321,20 @@ OSErr WriteStlFile(WorkState* workState, const char* path)
     const OSErr opened = OpenSolidFile(workState, path, &writer, &e);
     if (opened != kNoErr)
         return opened;
-    const SolidRecord* solid = e.solid;
-    Vec3 low = WrittenPosition(solid, 0);
-    for (int32_t i = 1; i <= e.lastVertex; ++i) {
-        const Vec3 p = WrittenPosition(solid, i);
+    const std::vector<Vec3>& positions = e.mesh.positions;
+    Vec3 low = positions[0];
+    for (const Vec3& p : positions)
         low = Vec3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-    }
-    auto shifted = [&](int32_t id) { return Vec3Sub(WrittenPosition(solid, id), low); };
-
-    int32_t vertex[3];
-    int32_t netPoint[3];
-    uint32_t count = 0;
-    for (int32_t t = 0; t < solid->netTriangleCount; ++t)
-        count += solid->netTriangles[t].exportFlag && ExportedCorners(e, t, vertex, netPoint) ? 1 : 0;
-
+    const uint32_t count = uint32_t(e.mesh.triangles.size());
     uint8_t header[kStlHeaderBytes + 4] = {};
     for (int32_t i = 0; i < 4; ++i)
         header[kStlHeaderBytes + i] = uint8_t(count >> (8 * i));
     TextWriteBytes(&writer, header, int32_t(sizeof header));
-    for (int32_t t = 0; t < solid->netTriangleCount; ++t) {
-        if (!solid->netTriangles[t].exportFlag || !ExportedCorners(e, t, vertex, netPoint))
-            continue;
-        const Vec3 p[3] = {shifted(vertex[0]), shifted(vertex[1]), shifted(vertex[2])};
-        const Vec3 n = TriangleNormal(p[0], p[1], p[2]);
+    for (const ExportTriangle& t : e.mesh.triangles) {
+        Vec3 p[3];
+        for (int32_t i = 0; i < 3; ++i)
+            p[i] = Vec3Sub(positions[size_t(t.corners[i].vertex)], low);
+        const Vec3 n = WrittenNormal(e, p);
         uint8_t record[kStlTriangleBytes] = {};
         const double values[12] = {n.x, n.y, n.z, p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y,
                                    p[2].z};

@@ -17,12 +17,15 @@ struct WorkState;
 // back, but for the export kind, which stays the texture's.
 int16_t ExportObjBundle(WorkState* workState, const char* path, uint8_t* cancel);
 // Each 0; 99 when the file cannot be opened; -20 when a write failed; kExportNoSolid when the
-// current output has no solid to write. A failed file leaves nothing behind.
+// current output has no solid to write. A failed file leaves nothing behind. A solid whose
+// build left out degenerate faces is written mended into one closed surface (see
+// MendExportMesh), or not at all.
 OSErr WriteObjFile(WorkState* workState, const char* path);
 OSErr WriteMtlFile(const char* path);
 OSErr WriteStlFile(WorkState* workState, const char* path);
 // Marks the net triangles to write: no tab, and each solid face once, from the first island
 // that shows it.
 void MarkExportTriangles(SolidRecord* solid);
-// The current output draws no solid, or its solid could not be built: no geometry to write.
+// The current output draws no solid, or its solid could not be built or mended into a closed
+// surface: no geometry to write.
 constexpr OSErr kExportNoSolid = -97;

@@ -45,7 +45,8 @@ enum SolidError : int32_t {
 
 // True when the build left a solid that cannot be used. A refused degenerate face (two equal
 // corners in a row, as the rinds' and strips' pole and turn triangles give) is only noted: the
-// rest of the solid is whole and closed without it.
+// rest of the solid is whole without it, though the sides of its seams need not share their
+// vertices (the geometry export mends them).
 inline bool SolidBuildFailed(int32_t errorCode)
 {
     return errorCode != kSolidErrorNone && errorCode != kSolidErrorRepeatedCorner;

@@ -38,6 +38,46 @@ protected:
             return -1.0;
         return std::stod(report.substr(report.find(':', at) + 1));
     }
+    // The checks every bundle passes: the OBJ file's corners found and its texture coordinates
+    // inside 0..1; one closed surface wound outwards (V - E + F = 2, every edge met once each
+    // way, positive volume, normals along the winding); the material and its JPEG texture; an
+    // STL of 84 + 50 n bytes for the OBJ's n triangles, moved to 0 on every axis, that admesh
+    // finds in one part and needs not mend, enclosing the OBJ's volume. The loader's values.
+    std::map<std::string, std::string> CheckClosedBundle(const std::string& name)
+    {
+        const std::string obj = name + ".obj";
+        auto values = CheckBundle(obj);
+        EXPECT_EQ(values["indices_ok"], "1");
+        EXPECT_EQ(values["uv_in_range"], "1");
+        EXPECT_EQ(values["crlf"], "0");
+        EXPECT_EQ(values["euler"], "2");
+        EXPECT_EQ(values["edges_shared_twice"], "1");
+        EXPECT_GT(std::stod(values["volume"]), 0.0);
+        EXPECT_EQ(values["normals_agree"], "1");
+        EXPECT_EQ(values["vn"], values["f"]);
+        EXPECT_EQ(values["mtllib"], name + ".mtl");
+        EXPECT_EQ(values["material_matches"], "1");
+        EXPECT_EQ(values["texture"], name + ".jpg");
+        EXPECT_EQ(values["texture_format"], "JPEG");
+        EXPECT_EQ(values["stl_count"], values["f"]);
+        EXPECT_EQ(values["stl_bytes"], std::to_string(84 + 50 * std::stoi(values["f"])));
+        EXPECT_EQ(values["stl_min"], "0 0 0");
+
+        const CommandResult admesh = RunCommand("admesh '" + PathOf(name + ".stl") + "'", true);
+        EXPECT_EQ(admesh.status, 0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Number of parts"), 1.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Total disconnected facets"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Degenerate facets"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Facets removed"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Facets added"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Facets reversed"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Backwards edges"), 0.0) << admesh.output;
+        EXPECT_EQ(AdmeshValue(admesh.output, "Normals fixed"), 0.0) << admesh.output;
+        // A closed surface encloses the same volume wherever it stands; the STL's is moved.
+        const double volume = AdmeshValue(admesh.output, "Volume");
+        EXPECT_NEAR(volume, std::stod(values["volume"]), 1e-4 * volume) << admesh.output;
+        return values;
+    }
     std::string ReadText(const std::string& name) const
     {
         std::ifstream in(folder / name, std::ios::binary);
@@ -49,11 +89,12 @@ protected:
 
 }  // namespace
 
-// Each Platonic solid: as many "v" lines as corners, a normal and a face line per triangle,
-// texture coordinates inside 0..1, a closed surface wound outwards (V - E + F = 2, every edge
-// met once each way, positive volume, normals along the winding), the material and its JPEG
-// texture found, and an STL of 84 + 50 n bytes that admesh finds closed and needs not mend.
-TEST_F(ObjExportTest, PlatonicSolidsLoadClosedAndOutward)
+// Each solid written as a closed surface wound outwards with its material, texture and STL.
+// The Platonic solids: as many "v" lines as corners, a normal and a face line per triangle. The
+// rinds, strips and the daycare meet themselves along seams that either side samples at its own
+// points, and their builds leave out degenerate triangles: written closed all the same, each
+// seam closed with the vertices the solid has (their counts are not checked).
+TEST_F(ObjExportTest, SolidsLoadClosedAndOutward)
 {
     if (!HavePsdTools() || !HaveTool("command -v admesh", "admesh"))
         return;
@@ -66,43 +107,21 @@ TEST_F(ObjExportTest, PlatonicSolidsLoadClosedAndOutward)
     const Case cases[] = {
         {kOutputTetrahedron, "tetrahedron", 4, 4}, {kOutputCube, "cube", 8, 12},
         {kOutputOctahedron, "octahedron", 6, 8},   {kOutputDodecahedron, "dodecahedron", 20, 36},
-        {kOutputIcosahedron, "icosahedron", 12, 20},
+        {kOutputIcosahedron, "icosahedron", 12, 20}, {kOutputRind1, "rind1", 0, 0},
+        {kOutputTattoo1, "tattoo1", 0, 0},           {kOutputDaycare, "daycare", 0, 0},
     };
     StartRun(DirectionDocument(256, 128, 8));
     gSettings->faceSize = 128;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gSettings->outputProjection = c.output;
-        const std::string obj = std::string(c.name) + ".obj";
-        ASSERT_EQ(Export(kExportActionObjBundle, obj), kExportDone);
-        auto values = CheckBundle(obj);
-        EXPECT_EQ(values["v"], std::to_string(c.vertices));
-        EXPECT_EQ(values["f"], std::to_string(c.triangles));
-        EXPECT_EQ(values["vn"], std::to_string(c.triangles));
-        EXPECT_EQ(values["indices_ok"], "1");
-        EXPECT_EQ(values["uv_in_range"], "1");
-        EXPECT_EQ(values["crlf"], "0");
-        EXPECT_EQ(values["euler"], "2");
-        EXPECT_EQ(values["edges_shared_twice"], "1");
-        EXPECT_GT(std::stod(values["volume"]), 0.0);
-        EXPECT_EQ(values["normals_agree"], "1");
-        EXPECT_EQ(values["mtllib"], std::string(c.name) + ".mtl");
-        EXPECT_EQ(values["material_matches"], "1");
-        EXPECT_EQ(values["texture"], std::string(c.name) + ".jpg");
-        EXPECT_EQ(values["texture_format"], "JPEG");
-        EXPECT_EQ(values["texture_size"], "128x128");
-        EXPECT_EQ(values["stl_count"], std::to_string(c.triangles));
-        EXPECT_EQ(values["stl_bytes"], std::to_string(84 + 50 * c.triangles));
-        EXPECT_EQ(values["stl_min"], "0 0 0");
-
-        const CommandResult admesh = RunCommand("admesh '" + PathOf(std::string(c.name) + ".stl") + "'", true);
-        ASSERT_EQ(admesh.status, 0) << admesh.output;
-        EXPECT_EQ(AdmeshValue(admesh.output, "Number of parts"), 1.0) << admesh.output;
-        EXPECT_EQ(AdmeshValue(admesh.output, "Total disconnected facets"), 0.0) << admesh.output;
-        EXPECT_EQ(AdmeshValue(admesh.output, "Facets reversed"), 0.0) << admesh.output;
-        EXPECT_EQ(AdmeshValue(admesh.output, "Backwards edges"), 0.0) << admesh.output;
-        EXPECT_EQ(AdmeshValue(admesh.output, "Normals fixed"), 0.0) << admesh.output;
-        EXPECT_GT(AdmeshValue(admesh.output, "Volume"), 0.0) << admesh.output;
+        ASSERT_EQ(Export(kExportActionObjBundle, std::string(c.name) + ".obj"), kExportDone);
+        auto values = CheckClosedBundle(c.name);
+        if (c.vertices > 0) {
+            EXPECT_EQ(values["v"], std::to_string(c.vertices));
+            EXPECT_EQ(values["f"], std::to_string(c.triangles));
+            EXPECT_EQ(values["texture_size"], "128x128");
+        }
     }
 }
 
