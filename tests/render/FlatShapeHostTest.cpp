@@ -34,7 +34,8 @@ const DrawnCase kOutputs[] = {
     {kOutputAstercurve5, 0.19},     {kOutputAstercurve7, 0.21},    {kOutputAstercurve8, 0.2},
     {kOutputPhenylCross, 0.22},     {kOutputAnthracene, 0.47},     {kOutputTrizag, 0.17},
     {kOutputIsleOfMan, 0.22},       {kOutputShark3, 0.22},         {kOutputShark4, 0.27},
-    {kOutputShard, 0.19},           {kOutputTrident, 0.075},
+    {kOutputShard, 0.19},           {kOutputTrident, 0.075},       {kOutputSunburst, 0.2},
+    {kOutputStarburst, 0.17},
     {kOutputConformalDodecahedron, 0.5},
 };
 

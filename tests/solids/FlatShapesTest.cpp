@@ -87,6 +87,7 @@ const FlatCase kFlat[] = {
     {"TetraTile", kOutputTetraTile, 8, 9, {0, 1, 0, 1}, 2, kSeam, kCover},
     {"Shark3", kOutputShark3, 20, 22, {-4.5, 1, -0.5774, 2.0207}, 1, kSeam, kCover, true},
     {"Sunburst", kOutputSunburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover, true},
+    {"Starburst", kOutputStarburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover, true},
     {"Shard", kOutputShard, 8, 10, {-3, 0.5, -1.4434, 1.1547}, 1, kSeam, kCover, true},
     {"ConformalDodecahedron", kOutputConformalDodecahedron, 120, 99,
      {-2.118, 6.0451, -1.8017, 2.227}, 1, kSeam, kCover},
@@ -363,6 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
                          testing::Values(kOutputShurikenStar, kOutputTrident, kOutputAstercurve5,
                                          kOutputAstercurve7, kOutputAstercurve8,
                                          kOutputPhenylCross, kOutputTrizag, kOutputShark3,
-                                         kOutputShark4, kOutputShard, kOutputIsleOfMan));
+                                         kOutputShark4, kOutputSunburst, kOutputShard,
+                                         kOutputStarburst, kOutputIsleOfMan));
 
 }  // namespace

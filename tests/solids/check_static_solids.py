@@ -96,7 +96,7 @@ CATALAN_ANGLES = {
 }
 
 # Kinds whose net is a map of the solid rather than an unfolding: their faces are not congruent.
-MAP_NETS = {28, 70, 81}
+MAP_NETS = {28, 66, 70, 81}
 # Kinds whose faces do not close up into a solid: the balloon's gores leave its mouth open, the
 # box shows three faces of a cube, and kind 21 is four pentagons in two touching pairs.
 OPEN = {10, 21, 29}

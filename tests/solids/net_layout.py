@@ -7,9 +7,14 @@ import random
 
 import solid_geometry as g
 
+# Kinds whose net maps the solid rather than unfolding it: some faces are not congruent to their
+# solid faces, so the matching flags them, but it still reads every face back by its links.
+MAP_NETS = {66}
+
+
 def check_identity_matching(kind, net_points, net_loops, vertices, vertex_loops):
     res = g.simulate_matching(kind, net_points, net_loops, vertices, vertex_loops)
-    ok = (not res.mismatch and res.source == list(range(len(net_loops)))
+    ok = ((not res.mismatch or kind in MAP_NETS) and res.source == list(range(len(net_loops)))
           and all(o == 0 for o in res.offset))
     return ok, res
 

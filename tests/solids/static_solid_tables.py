@@ -207,9 +207,6 @@ TREES = {
     23: ([(0, 3), (0, 4), (0, 10), (1, 7), (2, 4), (3, 16), (4, 12), (5, 8), (5, 14), (6, 7),
           (6, 16), (7, 9), (9, 18), (11, 12), (11, 13), (12, 19), (13, 15), (14, 19), (16, 17)],
          -1.0471975511965979),
-    66: ([(0, 10), (1, 2), (1, 3), (1, 7), (2, 18), (3, 16), (4, 12), (5, 8), (5, 9), (6, 16),
-          (7, 9), (10, 11), (10, 17), (11, 12), (12, 19), (13, 14), (14, 19), (15, 17), (18, 19)],
-         1.5707963267948966),
     9: ([(0, 6), (1, 9), (2, 4), (3, 8), (3, 10), (4, 6), (5, 6), (5, 9), (6, 7), (8, 9),
          (9, 11)], 1.2566370614359172),
     7: ([(0, 1), (0, 4), (1, 3), (2, 3), (4, 5), (5, 6), (5, 10), (7, 8), (7, 12), (8, 9),
@@ -293,20 +290,181 @@ def build_archimedean(tables):
 def build_icosahedron(tables):
     solid = icosahedron()
     layouts = []
-    for kind in (17, 23, 66):
+    for kind in (17, 23):
         tree, angle = TREES[kind]
         net, _ = lay_out(kind, solid, tree, angle, BOUNDS[kind])
         layouts.append((kind, tree, net))
+    layouts.append((66,) + sunburst_layout(solid))
     settled = settle_shared(solid, layouts)
     if settled is None:
         raise SystemExit("kinds 17, 23, 66: no face order reads all three nets back")
     vloops, results = settled
-    names = {17: "Icosahedron", 23: "IcosahedronCentred", 66: "IcosahedronUpright"}
+    names = {17: "Icosahedron", 23: "IcosahedronCentred"}
     for kind, points, loops in results:
+        if kind == 66:
+            points, loops = apex_first(points, loops)
+            vertices = sunburst_vertices(solid.vertices, points, loops, vloops)
+            check_sunburst(points, loops, vertices, vloops)
+            tables.append(Table(66, "IcosahedronSunburst", points, loops, vertices, vloops))
+            continue
         tables.append(Table(kind, names[kind], points, loops, solid.vertices, vloops))
         if kind == 17:
             tables.append(Table(65, "IcosahedronShark", points, loops,
                                 shark_vertices(solid.vertices, points, loops, vloops), vloops))
+
+
+# The sunburst and starburst open each petal into a wedge of 60 degrees about net point 0, turned
+# to open along +x, and find it on this net; the warp's picture of the wedge must be a lune of 72
+# degrees about one vertex of the icosahedron, which the petal base squeezes into the petal's lune
+# of the sphere. The vertex stands at the wedge's apex with one face in the wedge, the face
+# across from it beyond, and the two edges of the lune (the meridians through the face's other
+# corners) run along the wedge's two sides: each passes from that corner through the middle of a
+# face of the lower band and of a bottom face to the opposite vertex. The two faces it crosses
+# are laid as the halves of a rhombus of two net triangles cut along its long diagonal, so that
+# their middle lines lie on the side; then points as far from the apex on either side show
+# points of the two meridians as far from the pole, and neighbouring petals join. The wedge holds
+# an equilateral triangle of side 2 and nothing else; the other fourteen faces lie outside it,
+# unfolded from the lune's outer edges.
+SUNBURST_APEX = (SQRT3 / 2, 0.0)
+
+
+def sunburst_layout(solid):
+    """The net (each face's points in its corner order) and its tree of hinges."""
+    faces = solid.faces
+    h = SQRT3 / 2
+
+    def with_all(*vs):
+        return [f for f in range(len(faces)) if all(v in faces[f] for v in vs)]
+
+    def across(f, a, b):
+        other = [x for x in with_all(a, b) if x != f][0]
+        return other, [v for v in faces[other] if v not in (a, b)][0]
+
+    top = with_all(0)[0]
+    k = faces[top].index(0)
+    n0, n1 = faces[top][(k + 1) % 3], faces[top][(k + 2) % 3]
+    upper, l0 = across(top, n0, n1)
+    lower, lm = across(upper, n0, l0)
+    lower2, l1 = across(upper, n1, l0)
+    bottom, south = across(lower, lm, l0)
+    bottom2, _ = across(lower2, l1, l0)
+    where = {0: SUNBURST_APEX, n0: (2 * h, -0.5), n1: (2 * h, 0.5), l0: (3 * h, 0.0),
+             lm: (2 * h, -1.5), l1: (2 * h, 1.5)}
+    pos = {f: {v: where[v] for v in faces[f] if v != south}
+           for f in (top, upper, lower, lower2, bottom, bottom2)}
+    pos[bottom][south] = (3 * h, -1.0)
+    pos[bottom2][south] = (3 * h, 1.0)
+    tree = [(top, upper), (upper, lower), (upper, lower2), (lower, bottom), (lower2, bottom2)]
+    if not unfold_outside(solid, pos, tree):
+        raise SystemExit("kind 66: the other faces find no room outside the wedge")
+    return tree, [[pos[f][v] for v in faces[f]] for f in range(len(faces))]
+
+
+def in_sunburst_wedge(p):
+    dx, dy = p[0] - SUNBURST_APEX[0], p[1] - SUNBURST_APEX[1]
+    return dx > 1e-9 and abs(dy) < dx / SQRT3 - 1e-9
+
+
+def unfold_outside(solid, pos, tree):
+    """Unfolds the faces not yet laid, one at a time across an edge of unit length of a laid
+    face, depth first in face order, each outside the wedge and the other faces, until the net
+    spans its bounds."""
+    faces = solid.faces
+    bounds = BOUNDS[66]
+    h = SQRT3 / 2
+    points = list({q for f in pos for q in pos[f].values()})
+    laid = {f: [pos[f][v] for v in faces[f]] for f in pos}
+
+    def spans():
+        got = g.net_bounds([q for f in pos for q in pos[f].values()])
+        return all(abs(a - b) < 1e-4 for a, b in zip(got, bounds))
+
+    def place():
+        if len(pos) == len(faces):
+            return spans()
+        for f in sorted(pos):
+            for a, b in ((0, 1), (0, 2), (1, 2)):
+                va, vb = faces[f][a], faces[f][b]
+                pa, pb = pos[f][va], pos[f][vb]
+                if abs(math.dist(pa, pb) - 1.0) > 1e-9:
+                    continue
+                for nxt in range(len(faces)):
+                    if nxt in pos or va not in faces[nxt] or vb not in faces[nxt]:
+                        continue
+                    third = [q for v, q in pos[f].items() if v not in (va, vb)][0]
+                    mid = ((pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2)
+                    out = (pa[1] - pb[1], pb[0] - pa[0])
+                    if (third[0] - mid[0]) * out[0] + (third[1] - mid[1]) * out[1] > 0:
+                        out = (-out[0], -out[1])
+                    c = (mid[0] + h * out[0], mid[1] + h * out[1])
+                    tri = [pa, pb, c]
+                    centre = (sum(q[0] for q in tri) / 3, sum(q[1] for q in tri) / 3)
+                    if not (bounds[0] - 1e-9 <= c[0] <= bounds[1] + 1e-9 and
+                            bounds[2] - 1e-9 <= c[1] <= bounds[3] + 1e-9):
+                        continue
+                    if any(math.dist(c, q) < 1e-6 for q in points):
+                        continue
+                    if any(in_sunburst_wedge(((2 * centre[0] + q[0]) / 3,
+                                              (2 * centre[1] + q[1]) / 3)) for q in tri + [centre]):
+                        continue
+                    w = [v for v in faces[nxt] if v not in (va, vb)][0]
+                    new = {va: pa, vb: pb, w: c}
+                    ccw = [new[v] for v in faces[nxt]]
+                    if g.polygon_area(ccw) <= 0 or \
+                            any(g.faces_overlap(ccw, other) for other in laid.values()):
+                        continue
+                    pos[nxt] = new
+                    laid[nxt] = ccw
+                    points.append(c)
+                    tree.append((f, nxt))
+                    if place():
+                        return True
+                    del pos[nxt], laid[nxt]
+                    points.pop()
+                    tree.pop()
+        return False
+
+    return place()
+
+
+def check_sunburst(points, loops, vertices, vloops):
+    """Through a Python copy of the face warp and the petal construction: the net covers the
+    sphere once, and the petals of both outputs join."""
+    import flat_shape_checks as checks
+    import flat_shape_petals as petals
+    import flat_shape_warps as warps
+    corners = [[vertices[v] for v in vl] for vl in vloops]
+    net = checks.Net(66, points, [tuple(l) for l in loops], warps.Context(66, corners, points))
+    area = checks.check_cover(net)[0]
+    if abs(abs(area) - 4 * math.pi) > 5e-3:
+        raise SystemExit("kind 66: the net covers %.5f of the sphere" % area)
+    for code in (158, 163):
+        seam, where = petals.petal_seams(petals.Fitted(net), code)
+        if seam > 1e-4:
+            raise SystemExit("output %d: petals part by %.2e at %s" % (code, seam, where))
+
+
+def apex_first(points, loops):
+    """The petal base adds net point 0 to the opened petal: the apex takes that number."""
+    a = [i for i, p in enumerate(points) if math.dist(p, SUNBURST_APEX) < 1e-9][0]
+    swap = {a: 0, 0: a}
+    points = list(points)
+    points[0], points[a] = points[a], points[0]
+    return points, [[swap.get(i, i) for i in loop] for loop in loops]
+
+
+def sunburst_vertices(vertices, points, loops, vloops):
+    """The icosahedron turned so that the apex's vertex lies on -y, the pole the petals turn
+    about, and the middle of the lune (the vertex across the apex's face) towards +z, where the
+    petal base's squeeze has its middle: then no petal's lune reaches round the back."""
+    apex = [vl[l.index(0)] for l, vl in zip(loops, vloops) if 0 in l][0]
+    far = [vl[l.index(i)] for l, vl in zip(loops, vloops) for i in l
+           if math.dist(points[i], (3 * SQRT3 / 2, 0.0)) < 1e-9][0]
+    down = g.unit(g.scale(-1.0, vertices[apex]))
+    front = g.sub(vertices[far], g.scale(g.dot(vertices[far], down), down))
+    front = g.unit(front)
+    side = g.cross(down, front)
+    return [(g.dot(v, side), g.dot(v, down), g.dot(v, front)) for v in vertices]
 
 
 def middle_edge(kind, bounds, vertices, points, loops, vloops):
@@ -990,7 +1148,6 @@ SEARCH_TARGETS = {
     19: lambda: (octahedron(), (3.5, 1.1547 + 1.4434), False),
     17: lambda: (icosahedron(), (5.5, 2.0207 + 0.5774), False),
     23: lambda: (icosahedron(), (5.5, 2 * 2.1651), False),
-    66: lambda: (icosahedron(), (1.7321 + 2.5981, 5.0), False),
     9: lambda: (dodecahedron(), (2.118 + 6.0451, 1.8017 + 2.227), False),
     7: lambda: (cuboctahedron(), (5.9641, 3.366), False),
     1: lambda: (rhombicuboctahedron(), (8.0, 5.0), False),
