@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/KernelTable.h"
 #include "base/TexelAccess.h"
@@ -124,15 +127,19 @@ static void TapWeightsFloat(const float* group, int32_t phase, float weights[5])
         weights[j] = group[(4 - j) * kKernelPhases + phase];
 }
 
+// The tile that holds the block on the fast path.
+static const TileEntry& TileOf(const TiledImage* image, int32_t level, const SampleTaps& taps)
+{
+    return image->tiles[image->firstTile[level] + image->tilesPerRow[level] * (taps.top >> 9) + (taps.left >> 9)];
+}
+
 // The 25 texels of a block, row by row, read as `Texel` from the tile or by the slow path.
 template <typename Texel, typename SlowRead>
 static void GatherBlock(const TiledImage* image, int32_t level, const SampleTaps& taps,
                         SlowRead slowRead, Texel block[25])
 {
     if (taps.fast) {
-        const TileEntry& tile = image->tiles[image->firstTile[level] +
-                                             image->tilesPerRow[level] * (taps.top >> 9) +
-                                             (taps.left >> 9)];
+        const TileEntry& tile = TileOf(image, level, taps);
         const uint8_t* origin = TiledImageTexelAddress(image, level, taps.left, taps.top);
         size_t stride = size_t(tile.width) * size_t(image->bytesPerPixel);
         for (int32_t i = 0; i < 5; ++i)
@@ -211,6 +218,64 @@ float TiledImageSampleGrey16(const TiledImage* image, int32_t level, float x, fl
     return Sum16(values, wx, wy);
 }
 
+// Sum8 for the four channels of an 8-bit RGBA block side by side; rows[i] holds the five texels
+// of the block's row i. Integer sums in any order are exact, so the order of work changes no bit.
+// Where the machine has SSE2 the texels of a row are multiplied in pairs of 16-bit lanes, which
+// holds every channel and every weight of the x 2048 table; elsewhere channel by channel.
+static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const int32_t wy[5], int32_t total[4])
+{
+#if defined(__SSE2__)
+    auto pair = [](int32_t first, int32_t second) {
+        return _mm_set1_epi32(int32_t(uint32_t(uint16_t(first)) | uint32_t(second) << 16));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w01 = pair(wx[0], wx[1]);
+    const __m128i w23 = pair(wx[2], wx[3]);
+    const __m128i w4 = pair(wx[4], 0);
+    __m128i sum = zero;
+    for (int32_t i = 0; i < 5; ++i) {
+        __m128i texels;
+        std::memcpy(&texels, rows[i], sizeof texels);
+        int32_t fifth;
+        std::memcpy(&fifth, rows[i] + 16, sizeof fifth);
+        // The bytes of texels 0 and 1, of 2 and 3, and of 4 alone, interleaved: each channel's
+        // pair of texels side by side in 16-bit lanes, multiplied by the pair of weights.
+        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(texels, _mm_srli_si128(texels, 4)), zero);
+        const __m128i second =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_srli_si128(texels, 8), _mm_srli_si128(texels, 12)), zero);
+        const __m128i last = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(fifth), zero), zero);
+        const __m128i row = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(first, w01), _mm_madd_epi16(second, w23)),
+                                          _mm_madd_epi16(last, w4));
+        // A 32-bit product's low half does not depend on the signs, and the product fits it.
+        const __m128i weight = _mm_set1_epi32(wy[i]);
+        const __m128i even = _mm_mul_epu32(row, weight);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(row, 32), weight);
+        sum = _mm_add_epi32(sum, _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08)));
+    }
+    // The lanes hold the bytes' order in memory: alpha, blue, green, red.
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
+    for (int32_t c = 0; c < 4; ++c)
+        total[c] = lanes[3 - c];
+#else
+    for (int32_t c = 0; c < 4; ++c)
+        total[c] = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        int32_t row[4] = {0, 0, 0, 0};
+        for (int32_t j = 0; j < 5; ++j) {
+            uint32_t texel;
+            std::memcpy(&texel, rows[i] + 4 * j, sizeof texel);
+            const int32_t channels[4] = {int32_t(texel >> 24), int32_t((texel >> 16) & 255u),
+                                         int32_t((texel >> 8) & 255u), int32_t(texel & 255u)};
+            for (int32_t c = 0; c < 4; ++c)
+                row[c] += channels[c] * wx[j];
+        }
+        for (int32_t c = 0; c < 4; ++c)
+            total[c] += row[c] * wy[i];
+    }
+#endif
+}
+
 void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,
                            float* g, float* b, float* a)
 {
@@ -221,28 +286,26 @@ void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, floa
     }
     SampleTaps taps;
     SetUpTaps(image, level, x, y, &taps);
+    // Inside one tile the rows are read where they lie; elsewhere the block is gathered first.
     uint32_t block[25];
-    GatherBlock<uint32_t>(
-        image, level, taps,
-        [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); }, block);
+    const uint8_t* rows[5];
+    if (taps.fast) {
+        const uint8_t* origin = TiledImageTexelAddress(image, level, taps.left, taps.top);
+        const size_t stride = size_t(TileOf(image, level, taps).width) * sizeof(uint32_t);
+        for (int32_t i = 0; i < 5; ++i)
+            rows[i] = origin + stride * size_t(i);
+    } else {
+        GatherBlock<uint32_t>(
+            image, level, taps,
+            [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); }, block);
+        for (int32_t i = 0; i < 5; ++i)
+            rows[i] = reinterpret_cast<const uint8_t*>(block + 5 * i);
+    }
     int32_t wx[5], wy[5];
     TapWeights(table->weights2048, taps.columnPhase, wx);
     TapWeights(table->weights2048, taps.rowPhase, wy);
-    // Sum8 for the four channels side by side, which the compiler can run as one vector: the
-    // sums are of integers, so the channels' order of work changes no bit.
-    int32_t total[4] = {0, 0, 0, 0};
-    for (int32_t i = 0; i < 5; ++i) {
-        int32_t row[4] = {0, 0, 0, 0};
-        for (int32_t j = 0; j < 5; ++j) {
-            const uint32_t texel = block[5 * i + j];
-            const int32_t channels[4] = {int32_t(texel >> 24), int32_t((texel >> 16) & 255u),
-                                         int32_t((texel >> 8) & 255u), int32_t(texel & 255u)};
-            for (int32_t c = 0; c < 4; ++c)
-                row[c] += channels[c] * wx[j];
-        }
-        for (int32_t c = 0; c < 4; ++c)
-            total[c] += row[c] * wy[i];
-    }
+    int32_t total[4];
+    SumRgba8(rows, wx, wy, total);
     *r = float(total[0]) * kScale2048Squared;
     *g = float(total[1]) * kScale2048Squared;
     *b = float(total[2]) * kScale2048Squared;
