@@ -38,7 +38,12 @@ void PlaneToSphereF(float x, float y, Vec3f* out)
 void StereoToSphere(Complex z, Vec3* out)
 {
     double r2 = z.re * z.re + z.im * z.im;
-    Complex w = ComplexDiv(ComplexScale(2.0, z), Complex{r2 + 1.0, 0.0});
+    // 2z / (r2 + 1) as ComplexDiv divides by a real divisor: its ratio im / re is +0 for every
+    // divisor but a NaN one, which makes the result NaN either way, so only its second division
+    // is left, and the sums keep their products with 0 for the signs of zero.
+    const Complex a = ComplexScale(2.0, z);
+    const double d = 1.0 / (r2 + 1.0);
+    const Complex w{(a.re + a.im * 0.0) * d, (a.im - a.re * 0.0) * d};
     *out = Vec3{-w.re, -w.im, -(r2 - 1.0) / (r2 + 1.0)};
 }
 

@@ -57,6 +57,12 @@ void FootprintRecordFill(FootprintRecord* record, const TiledImage* image, float
     record->discontinuity = 0;
 }
 
+// std::fmax(x, bound) for a positive bound, a NaN x giving the bound, without the library call.
+double AtLeast(double x, double bound)
+{
+    return x > bound ? x : bound;
+}
+
 // A NaN level (from NaN derivatives) ends at level 0 like a negative one.
 float ClampLevel(float level, const TiledImage* image)
 {
@@ -140,19 +146,19 @@ void FootprintMeasureEllipse(float duDx, float dvDx, float duDy, float dvDy,
 
     // A footprint below one pixel is widened to one: the source is never sampled finer than
     // its own texels.
-    double ea = std::fmax(vx * vx + vy * vy, 1.0);
-    double ec = std::fmax(ux * ux + uy * uy, 1.0);
+    double ea = AtLeast(vx * vx + vy * vy, 1.0);
+    double ec = AtLeast(ux * ux + uy * uy, 1.0);
     double eb = -2.0 * (ux * vx + uy * vy);
-    const double ef = std::fmax(ea * ec - eb * eb / 4.0, kMinimumDeterminant);
+    const double ef = AtLeast(ea * ec - eb * eb / 4.0, kMinimumDeterminant);
     ea /= ef;
     eb /= ef;
     ec /= ef;
 
     const double root = RenderSqrt((ea - ec) * (ea - ec) + eb * eb);
     const double shrink = 1.0 - double(sharpening) / 2.0;
-    double major = RenderSqrt(2.0 / std::fmax(ea + ec - root, kMinimumDeterminant)) * shrink;
-    double minor = RenderSqrt(2.0 / std::fmax(ea + ec + root, kMinimumDeterminant)) * shrink;
-    minor = std::fmax(minor, 0.5);
+    double major = RenderSqrt(2.0 / AtLeast(ea + ec - root, kMinimumDeterminant)) * shrink;
+    double minor = RenderSqrt(2.0 / AtLeast(ea + ec + root, kMinimumDeterminant)) * shrink;
+    minor = AtLeast(minor, 0.5);
 
     ellipse->ea = ea;
     ellipse->eb = eb;
