@@ -9,6 +9,7 @@
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "projection/PixelCell.h"
 #include "render/BlendModes.h"
 #include "render/HostPixelInput.h"
 
@@ -154,11 +155,12 @@ static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, 
         TiledImageGetPixelFloat(x, y, image, 0, under);
 }
 
-static void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
-                             const VRect& rect);
+[[gnu::always_inline]] static inline void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
+                                    const VRect& rect);
 
-void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
-                          const VRect& rect)
+// CompositeTargetPixel's work, inline in the loop over a piece's row.
+[[gnu::always_inline]] static inline void CompositeOnePixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
+                                     const VRect& rect)
 {
     float p[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
     const bool floatOutput = target.floatOutput;
@@ -206,6 +208,18 @@ void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, c
     for (int32_t k = 0; k < 4; ++k)
         f[k] = m < 1.0f ? (o[k] - backdrop[k]) * m + backdrop[k] : o[k];
     StoreTargetPixel(target.store, x, y, f, rect);
+}
+
+void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
+                          const VRect& rect)
+{
+    CompositeOnePixel(target, x, y, pixel, rect);
+}
+
+void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect)
+{
+    for (int32_t x = rect.left; x < rect.right; ++x)
+        CompositeOnePixel(target, x, y, cells[x - rect.left].colour, rect);
 }
 
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)
@@ -299,8 +313,8 @@ static void StoreHostOutput(const OutputStoreView& view, int32_t x, int32_t y, c
     }
 }
 
-static void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
-                             const VRect& rect)
+[[gnu::always_inline]] static inline void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
+                                    const VRect& rect)
 {
     switch (view.runMode) {
     case 2:

@@ -8,6 +8,7 @@
 #include "protocol/FilterProtocol.h"
 #include "render/HostPixelInput.h"
 
+struct PixelCell;
 struct TiledImage;
 
 // Where the run mode's stores go: the host's out buffer (run mode 0), the module's planar
@@ -48,6 +49,8 @@ void CompositeTargetCapture(CompositeTarget* target);
 // Finishes, blends, masks and stores one rendered pixel (R, G, B, A; the caller's copy is kept).
 void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
                           const VRect& rect);
+// The same for the pixels of row y of the piece rectangle, cells[0] the row's first.
+void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
 // The same with the target taken from the host now.
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);

@@ -200,8 +200,7 @@ void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
         const PixelCell* row = PieceCellAddress(rect.left, y, context);
         if (!row)
             continue;
-        for (int32_t x = rect.left; x < rect.right; ++x)
-            CompositeTargetPixel(target, x, y, row[x - rect.left].colour, rect);
+        CompositeTargetRow(target, y, row, rect);
     }
 }
 
