@@ -36,24 +36,31 @@ constexpr size_t kRunBytes = size_t(4) << 20;
 // Converted rows are written in blocks of about this size.
 constexpr size_t kWriteBlockBytes = size_t(32) << 20;
 
-// Runs work(first, end) over the rows [0, rows), cut into one contiguous run per thread; every
-// run is done when this returns. A thread that cannot be started leaves its run to this one.
-template <typename Work>
-void ForRowRuns(int32_t rows, size_t rowBytes, Work work)
+// How many runs ForRowRuns cuts rows of rowBytes bytes into: one per processor, none below
+// kRunBytes.
+int32_t RowRunCount(int32_t rows, size_t rowBytes)
 {
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t wanted = std::max<size_t>(1, size_t(rows) * rowBytes / kRunBytes);
-    const int32_t runs = int32_t(std::min({wanted, hardware, size_t(std::max(rows, 1))}));
+    return int32_t(std::min({wanted, hardware, size_t(std::max(rows, 1))}));
+}
+
+// Runs work(run, first, end) over the rows [0, rows), cut into `runs` contiguous runs, each on a
+// thread of its own; every run is done when this returns. A thread that cannot be started leaves
+// its run to this one. The threads allocate nothing of their own.
+template <typename Work>
+void ForRowRuns(int32_t rows, int32_t runs, Work work)
+{
     auto first = [&](int32_t run) { return int32_t(int64_t(rows) * run / runs); };
     std::vector<std::thread> threads;
     for (int32_t run = 1; run < runs; ++run) {
         try {
-            threads.emplace_back(work, first(run), first(run + 1));
+            threads.emplace_back(work, run, first(run), first(run + 1));
         } catch (const std::system_error&) {
-            work(first(run), first(run + 1));
+            work(run, first(run), first(run + 1));
         }
     }
-    work(0, first(1));
+    work(0, 0, first(1));
     for (std::thread& thread : threads)
         thread.join();
 }
@@ -121,8 +128,16 @@ public:
         }
         const uint64_t start = consumedBefore_ + pos_;
         std::atomic<bool> failed = false;
-        ForRowRuns(rows, rowBytes, [&](int32_t first, int32_t end) {
-            std::ifstream stream(path_, std::ios::binary);
+        // The streams are made here, unbuffered: a thread that allocated would get an arena of
+        // the allocator's own.
+        const int32_t runs = RowRunCount(rows, rowBytes);
+        std::vector<std::ifstream> streams(static_cast<size_t>(runs));
+        for (std::ifstream& stream : streams) {
+            stream.rdbuf()->pubsetbuf(nullptr, 0);
+            stream.open(path_, std::ios::binary);
+        }
+        ForRowRuns(rows, runs, [&](int32_t run, int32_t first, int32_t end) {
+            std::ifstream& stream = streams[size_t(run)];
             stream.seekg(std::streamoff(start + uint64_t(first) * rowBytes));
             for (int32_t r = first; r < end && stream && !failed; ++r) {
                 uint8_t* row = place(r);
@@ -435,7 +450,7 @@ void WriteConvertedRows(OutputFile& file, const HostDocument& doc, bool bottomUp
     HostPixelStore block(size_t(blockRows) * rowBytes);
     for (int32_t first = 0; first < height; first += blockRows) {
         const int32_t count = std::min(blockRows, height - first);
-        ForRowRuns(count, rowBytes, [&](int32_t begin, int32_t end) {
+        ForRowRuns(count, RowRunCount(count, rowBytes), [&](int32_t, int32_t begin, int32_t end) {
             for (int32_t r = begin; r < end; ++r) {
                 const int32_t fileRow = first + r;
                 const int32_t y = bottomUp ? height - 1 - fileRow : fileRow;
