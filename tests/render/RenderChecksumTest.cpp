@@ -100,6 +100,7 @@ const Source kRgb16Alpha = {96, 48, 3, true, 16};
 const Source kRgb32 = {96, 48, 3, false, 32};
 const Source kGrey8 = {80, 40, 1, false, 8};
 const Source kWideRgb8 = {300, 140, 3, false, 8};  // more than one piece across and down
+const Source kNetRgb8 = {420, 300, 3, false, 8};
 
 std::vector<HostCase> HostCases()
 {
@@ -131,6 +132,13 @@ std::vector<HostCase> HostCases()
          0x324f819bdc0df374ull},
         {"cylindrical over several pieces, 8-bit", kWideRgb8, 1, 17, {turned[0], turned[1], turned[2]},
          0xb16ffb063d204818ull},
+        // Nets of generated solids: the face lookup of a net of many small triangles, across
+        // several pieces and bands, with the edges drawn along the seams.
+        {"net of geodesic 12 I 5, 8-bit", kNetRgb8, 1, 194, {turned[0]}, 0x64b1000eb4e76ee6ull},
+        {"net of geodesic 4 I 2, edges, 16-bit with transparency", kRgb16Alpha, 1, 177,
+         {turned[1], DescriptorItemInteger(KeyOf("0029"), 1)}, 0x7541cdc66d4b2018ull},
+        {"net of geodesic 8 I 3, transparent gaps, grey", kGrey8, 1, 187,
+         {DescriptorItemInteger(KeyOf("0028"), 1)}, 0x3732c97e598ae4dcull},
     };
 }
 
