@@ -38,7 +38,9 @@ struct BandWindow {
 // other groups than selectedFace.
 void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32_t selectedFace,
                        FaceLookupState* state);
-RingNode* FaceSweepSeek(RingNode* node, float x);
+// The last event of the band list at or before x, sought from the cursor given; -1 for an
+// empty list.
+int32_t FaceSweepSeek(const FaceLookupState* state, int32_t cursor, float x);
 
 // The direction search; the weight pointers may be null.
 void SolidFindHitFace(Vec3 d, const SolidRecord* solid, uint8_t* missed, FaceLookupState* state,

@@ -1,6 +1,8 @@
 // The initial state of a face lookup and its band list's life.
 #include "projection/FaceLookupState.h"
 
+#include <cstdlib>
+
 void FaceLookupStateInit(FaceLookupState* state)
 {
     state->outputCode = 0;
@@ -9,13 +11,20 @@ void FaceLookupStateInit(FaceLookupState* state)
     state->lastHit = 0;
     state->hit = 0;
     state->markerHit = 0;
+    state->directionUnused = 0;
     state->preparedBand = kNoPreparedBand;
+    state->events = nullptr;
+    state->eventCount = 0;
+    state->eventCapacity = 0;
+    state->cursor = -1;
 }
 
 void FaceLookupListInit(FaceLookupState* state)
 {
-    RingInitHead(&state->candidates);
-    state->cursor = &state->candidates;
+    state->events = nullptr;
+    state->eventCount = 0;
+    state->eventCapacity = 0;
+    state->cursor = -1;
     state->bandXMin = 100.0f;
     state->bandXMax = -100.0f;
     state->lastHit = -1;
@@ -24,7 +33,9 @@ void FaceLookupListInit(FaceLookupState* state)
 
 void FaceLookupListFree(FaceLookupState* state)
 {
-    if (state->candidates.isHead)
-        RingFreeAll(&state->candidates);
-    state->cursor = &state->candidates;
+    std::free(state->events);
+    state->events = nullptr;
+    state->eventCount = 0;
+    state->eventCapacity = 0;
+    state->cursor = -1;
 }

@@ -252,9 +252,19 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     sample.forcedStatus = -1;
     RunCaseBody(ctx, &sample, cell, search);
 
+    // From the tail on only the input can change the status and the region (the indicatrix and
+    // the markers are left to the whole mapping); an input that gives every direction one
+    // region needs no direction at all.
+    int32_t everyRegion = 0;
+    const bool regionOnly = kindOnly && !ctx->indicatrix && !ctx->solidHasMarkers &&
+                            InputRegionOfEveryDirection(ctx->inputCode, &everyRegion);
+
     // Common tail.
-    if (ctx->meshOutput && ctx->renderMode == kRenderOrdinary)
+    if (ctx->meshOutput && ctx->renderMode == kRenderOrdinary) {
+        search->directionUnused = regionOnly ? 1 : 0;
         MapOutputThroughMesh(ctx, x, y, &sample.d, &sample.miss, search);
+        search->directionUnused = 0;
+    }
     if (ctx->renderMode == kRenderMeshTexture)
         MapMeshTexturePoint(ctx, x, y, &sample.d, &sample.miss, search);
     if (sample.miss) {
@@ -281,11 +291,7 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
         cell->status = sample.forcedStatus;
     cell->face = face;
 
-    // From here on only the input can change the status and the region (the indicatrix and the
-    // markers are left to the whole mapping).
-    int32_t everyRegion = 0;
-    if (kindOnly && !ctx->indicatrix && !ctx->solidHasMarkers &&
-        InputRegionOfEveryDirection(ctx->inputCode, &everyRegion)) {
+    if (regionOnly) {
         if (drawInput) {
             if (!ctx->meshOutput && sample.forcedStatus == -1)
                 SetCellSphereStatus(cell);

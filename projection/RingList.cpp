@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "projection/KeySort.h"
+
 namespace {
 
 void LinkAfter(RingNode* node, RingNode* at)
@@ -19,40 +21,6 @@ void Detach(RingNode* node)
     node->next->prev = node->prev;
     node->next = node;
     node->prev = node;
-}
-
-// Sorts keys[lo..hi] with their nodes; the middle element of the range is the pivot.
-void QuickSortByKey(float* keys, RingNode** nodes, int32_t lo, int32_t hi)
-{
-    while (lo < hi) {
-        const float pivot = keys[lo + (hi - lo) / 2];
-        int32_t i = lo;
-        int32_t j = hi;
-        while (i <= j) {
-            while (keys[i] < pivot)
-                ++i;
-            while (keys[j] > pivot)
-                --j;
-            if (i <= j) {
-                const float k = keys[i];
-                keys[i] = keys[j];
-                keys[j] = k;
-                RingNode* n = nodes[i];
-                nodes[i] = nodes[j];
-                nodes[j] = n;
-                ++i;
-                --j;
-            }
-        }
-        // Recurse into the smaller side so that the depth stays logarithmic.
-        if (j - lo < hi - i) {
-            QuickSortByKey(keys, nodes, lo, j);
-            lo = i;
-        } else {
-            QuickSortByKey(keys, nodes, i, hi);
-            hi = j;
-        }
-    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "projection/FaceLookup.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "projection/KeySort.h"
 #include "projection/NetPointMapper.h"
 #include "projection/ProjectionCodes.h"
 #include "projection/SphereMaps.h"
@@ -25,28 +27,49 @@ Vec3 CornerXYZ(const NetTriangle& triangle, int32_t k)
     return Vec3{triangle.cornersXYZ[k][0], triangle.cornersXYZ[k][1], triangle.cornersXYZ[k][2]};
 }
 
-RingNode* AddEvent(FaceLookupState* state, float key, float low, float high, int32_t triangle,
-                   int32_t step)
+// Room for count events; the list keeps its array from band to band and grows it only for a
+// band with more triangles than any before.
+bool ReserveEvents(FaceLookupState* state, int32_t count)
 {
-    RingNode* node = RingNewAfter(&state->candidates);
-    if (!node)
-        return nullptr;
-    node->key = key;
-    node->spanLow = low;
-    node->spanHigh = high;
-    node->spanTriangle = uint32_t(triangle);
-    node->spanStep = step;
-    return node;
+    if (count <= state->eventCapacity)
+        return true;
+    void* grown = std::realloc(state->events, sizeof(BandEvent) * size_t(count));
+    if (!grown)
+        return false;
+    state->events = static_cast<BandEvent*>(grown);
+    state->eventCapacity = count;
+    return true;
+}
+
+void AddEvent(FaceLookupState* state, float key, float low, float high, int32_t triangle,
+              int32_t step)
+{
+    state->events[state->eventCount++] = BandEvent{key, low, high, 0.0f, triangle, step, 0};
+}
+
+// The events ascending by key. They are laid out newest first before the sort, as the list was
+// always built, so that equal keys keep the order the searches have always met them in.
+void SortEvents(FaceLookupState* state)
+{
+    BandEvent* events = state->events;
+    const int32_t n = state->eventCount;
+    for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+        const BandEvent swap = events[i];
+        events[i] = events[j];
+        events[j] = swap;
+    }
+    float* keys = static_cast<float*>(std::malloc(sizeof(float) * size_t(n)));
+    if (!keys)
+        return;
+    for (int32_t i = 0; i < n; ++i)
+        keys[i] = events[i].key;
+    QuickSortByKey(keys, events, 0, n - 1);
+    std::free(keys);
 }
 
 int32_t ListCount(const FaceLookupState* state)
 {
-    return state->candidates.isHead ? state->candidates.count : 0;
-}
-
-int32_t EventTriangle(const RingNode* node)
-{
-    return int32_t(node->spanTriangle);
+    return state->eventCount;
 }
 
 float Frac(float t)
@@ -121,54 +144,59 @@ void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32
                        FaceLookupState* state)
 {
     const float margin = window.margin;
-    // A state of zeroed memory has no list yet.
-    if (!state->candidates.isHead)
-        FaceLookupListInit(state);
     state->bandXMin = 100.0f;
     state->bandXMax = -100.0f;
-    RingFreeAll(&state->candidates);
+    state->eventCount = 0;
     const int32_t count = solid ? solid->netTriangleCount : 0;
-    for (int32_t t = 0; t < count; ++t) {
-        const float* b = solid->netTriangles[t].bounds;
-        const bool outside = window.bandY0 >= b[3] + margin || b[2] - margin >= window.bandY1 ||
-                             window.windowX0 >= b[1] + margin || b[0] - margin >= window.windowX1;
-        if (window.useWindow && outside)
-            continue;
-        if (NetTriangleGroupDiffers(solid, t, selectedFace))
-            continue;
-        state->bandXMin = b[0] < state->bandXMin ? b[0] : state->bandXMin;
-        state->bandXMax = b[1] > state->bandXMax ? b[1] : state->bandXMax;
-        AddEvent(state, b[0], b[0], b[1], t, 1);
-        AddEvent(state, b[1], b[0], b[1], t, -1);
+    if (ReserveEvents(state, 2 * count + 2)) {
+        for (int32_t t = 0; t < count; ++t) {
+            const float* b = solid->netTriangles[t].bounds;
+            const bool outside = window.bandY0 >= b[3] + margin || b[2] - margin >= window.bandY1 ||
+                                 window.windowX0 >= b[1] + margin || b[0] - margin >= window.windowX1;
+            if (window.useWindow && outside)
+                continue;
+            if (NetTriangleGroupDiffers(solid, t, selectedFace))
+                continue;
+            state->bandXMin = b[0] < state->bandXMin ? b[0] : state->bandXMin;
+            state->bandXMax = b[1] > state->bandXMax ? b[1] : state->bandXMax;
+            AddEvent(state, b[0], b[0], b[1], t, 1);
+            AddEvent(state, b[1], b[0], b[1], t, -1);
+        }
+        AddEvent(state, -kGuardKey, -kGuardKey, -kGuardKey, -1, 0);
+        AddEvent(state, kGuardKey, kGuardKey, kGuardKey, -1, 0);
+        SortEvents(state);
     }
-    AddEvent(state, -kGuardKey, -kGuardKey, -kGuardKey, -1, 0);
-    AddEvent(state, kGuardKey, kGuardKey, kGuardKey, -1, 0);
-    RingSortByKey(&state->candidates);
     int32_t depth = 0;
-    for (RingNode* node = state->candidates.next; !node->isHead; node = node->next) {
-        depth += node->spanStep;
-        node->spanDepth = depth;
+    float reach = -kGuardKey;
+    for (int32_t i = 0; i < state->eventCount; ++i) {
+        BandEvent& event = state->events[i];
+        depth += event.step;
+        event.depth = depth;
+        if (event.step == 1 && event.spanHigh > reach)
+            reach = event.spanHigh;
+        event.reach = reach;
     }
-    state->cursor = state->candidates.next;
+    state->cursor = state->eventCount > 0 ? 0 : -1;
     state->lastHit = -1;
     state->previousHit = -1;
     state->cellIndex = 0;
 }
 
-RingNode* FaceSweepSeek(RingNode* node, float x)
+int32_t FaceSweepSeek(const FaceLookupState* state, int32_t cursor, float x)
 {
-    if (node->isHead)
-        node = node->next;
-    if (node->isHead)
-        return node;
-    if (!node->next->isHead && x >= node->next->key) {
-        while (!node->next->isHead && x >= node->next->key)
-            node = node->next;
-        return node;
+    const BandEvent* events = state->events;
+    const int32_t last = state->eventCount - 1;
+    if (last < 0)
+        return -1;
+    int32_t i = cursor >= 0 && cursor <= last ? cursor : 0;
+    if (i < last && x >= events[i + 1].key) {
+        while (i < last && x >= events[i + 1].key)
+            ++i;
+        return i;
     }
-    while (node->key > x && !node->prev->isHead)
-        node = node->prev;
-    return node;
+    while (events[i].key > x && i > 0)
+        --i;
+    return i;
 }
 
 void SolidFindHitFace(Vec3 d, const SolidRecord* solid, uint8_t* missed, FaceLookupState* state,
@@ -187,8 +215,8 @@ void SolidFindHitFace(Vec3 d, const SolidRecord* solid, uint8_t* missed, FaceLoo
     const int32_t previous = state->previousHit;
     bool found = SolidTryHitFace(last, solid, state, missed, d) ||
                  SolidTryHitFace(previous, solid, state, missed, d);
-    for (RingNode* node = state->candidates.next; !found && !node->isHead; node = node->next) {
-        const int32_t t = EventTriangle(node);
+    for (int32_t i = 0; !found && i < state->eventCount; ++i) {
+        const int32_t t = state->events[i].triangle;
         if (t == last || t == previous)
             continue;
         found = SolidTryHitFace(t, solid, state, missed, d);
@@ -264,8 +292,8 @@ void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledI
         state->markerTriangleFace = -1;
         bool searched = false;
         if (ListCount(state) > 2) {
-            state->cursor = FaceSweepSeek(state->cursor, x);
-            int32_t open = state->cursor->isHead ? 0 : state->cursor->spanDepth;
+            state->cursor = FaceSweepSeek(state, state->cursor, x);
+            int32_t open = state->cursor < 0 ? 0 : state->events[state->cursor].depth;
             searched = open != 0;
             if (searched) {
                 const int32_t last = state->lastHit;
@@ -275,12 +303,15 @@ void MapPlanePointThroughMesh(Vec3f* direction, const SolidRecord* solid, TiledI
                      TestFaceHitCached(last, solid, x, y, missed, state, direction, warpGrid)) ||
                     (FaceBoundsContain(x, y, previous, solid) &&
                      TestFaceHitCached(previous, solid, x, y, missed, state, direction, warpGrid));
-                for (RingNode* node = state->cursor; !found && !node->isHead; node = node->prev) {
-                    const int32_t t = EventTriangle(node);
-                    if (node->spanStep == 1 && node->spanHigh >= x && t != last && t != previous)
+                // Only a triangle opened before the point and reaching it can hold it.
+                const BandEvent* events = state->events;
+                for (int32_t i = state->cursor; !found && i >= 0 && events[i].reach >= x; --i) {
+                    const BandEvent& event = events[i];
+                    const int32_t t = event.triangle;
+                    if (event.step == 1 && event.spanHigh >= x && t != last && t != previous)
                         found = TestFaceHitCached(t, solid, x, y, missed, state, direction,
                                                   warpGrid);
-                    open -= node->spanStep;
+                    open -= event.step;
                     if (open < 0)
                         break;
                 }

@@ -33,7 +33,8 @@ void MapOutputThroughMesh(const ProjectionContext* ctx, float x, float y, Vec3f*
         return;
     }
     // The solids laid in the unit frame are the bases of petals: the petal maps open the plane
-    // point into a petal and find it on the net.
+    // point into a petal and find it on the net, and read the direction found there.
+    search->directionUnused = 0;
     Complex p;
     ViewportToPlane(x, y, &p, ctx->viewport);
     MapPetalPointF(p, miss, d, ctx->lookupGridImage, ctx->petal, solid, search);

@@ -24,6 +24,9 @@ void MapNetPointToDirection(const SolidRecord* solid, const NetTrianglePoint& po
         // The flat shapes map through the face warp of their kind.
         MapFlatShapePoint(solid, point, warpGrid, direction, missed, state);
     } else {
+        // A plain triangle's direction cannot miss: when it goes unused it is not worked out.
+        if (state->directionUnused && !solid->netTriangles[t].quadCell)
+            return;
         if (solid->netTriangles[t].quadCell)
             NetCellPointToDirection(t, point.x, point.y, direction, solid);
         else

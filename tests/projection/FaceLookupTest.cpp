@@ -194,7 +194,7 @@ TEST(FaceLookupTest, TabsBandsAndHiddenFaces)
     // A band no triangle meets holds only the two guards, and its points miss untried.
     BuildBandFaceList(cube.get(), BandWindow{5.0f, 6.0f, -10.0f, 10.0f, 0.0f, 1}, -1,
                       &search.state);
-    EXPECT_EQ(RingCount(&search.state.candidates), 2);
+    EXPECT_EQ(search.state.eventCount, 2);
     EXPECT_EQ(search.state.bandXMin, 100.0f);
     Vec3f d{};
     uint8_t missed = 0;
