@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "solids/EdgeIndex.h"
 #include "solids/FaceGeometry.h"
 #include "solids/RhombicHexecontahedron.h"
 
@@ -173,11 +174,30 @@ void CutSharpestFold(SolidRecord* record, int32_t f)
         EdgeMarkCut(record, f, chosen);
 }
 
+// Joins edge k of face f with the edge of a later face g that ends at g's corner j, which runs
+// the same way back.
+void JoinSolidEdges(SolidRecord* record, int32_t f, int32_t k, int32_t g, int32_t j)
+{
+    SolidFace& face = record->faces[f];
+    SolidFace& other = record->faces[g];
+    const int32_t m = other.cornerCount;
+    const int32_t before = (j + m - 1) % m;
+    face.neighbourFace[k] = g;
+    face.neighbourEdge[k] = j;
+    other.neighbourFace[before] = f;
+    other.neighbourEdge[before] = (k + 1) % face.cornerCount;
+}
+
 }  // namespace
 
 void BuildEdgeAdjacency(SolidRecord* record)
 {
     ResetFaceNeighbours(record, record->faceCount);
+    // Every later face that runs an edge the other way takes the face as its neighbour there,
+    // and the last of them is the face's. The sorted edges find them; without memory for them
+    // every later face is looked through.
+    EdgeIndex index;
+    const bool indexed = EdgeIndexBuild(&index, record, record->faceCount, kSolidCornerList);
     for (int32_t f = 0; f < record->faceCount; ++f) {
         SolidFace& face = record->faces[f];
         const int32_t c = face.cornerCount;
@@ -188,21 +208,26 @@ void BuildEdgeAdjacency(SolidRecord* record)
             if (face.neighbourFace[k] >= 0)
                 continue;
             const int32_t w = face.corners[(k + 1) % c];
+            if (indexed) {
+                int32_t n = 0;
+                const DirectedEdge* across = EdgeIndexFind(&index, w, v, &n);
+                for (int32_t i = 0; i < n; ++i) {
+                    if (across[i].face > f)
+                        JoinSolidEdges(record, f, k, across[i].face, across[i].corner);
+                }
+                continue;
+            }
             for (int32_t g = f + 1; g < record->faceCount; ++g) {
-                SolidFace& other = record->faces[g];
+                const SolidFace& other = record->faces[g];
                 const int32_t m = other.cornerCount;
                 for (int32_t j = 0; j < m; ++j) {
-                    const int32_t before = (j + m - 1) % m;
-                    if (other.corners[j] != v || other.corners[before] != w)
-                        continue;
-                    face.neighbourFace[k] = g;
-                    face.neighbourEdge[k] = j;
-                    other.neighbourFace[before] = f;
-                    other.neighbourEdge[before] = (k + 1) % c;
+                    if (other.corners[j] == v && other.corners[(j + m - 1) % m] == w)
+                        JoinSolidEdges(record, f, k, g, j);
                 }
             }
         }
     }
+    EdgeIndexFree(&index);
     MarkCutEdges(record);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/Plane.h"
+#include "solids/EdgeIndex.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ bool LinkAcross(SolidRecord* record, int32_t f, int32_t k, int32_t g)
     const int32_t point = face.netCorners[k];
     const int32_t following = face.netCorners[(k + 1) % n];
     for (int32_t j = 0; j < m; ++j) {
+        if (other.netCorners[j] != point)
+            continue;
         const int32_t before = (j + m - 1) % m;
-        if (other.netCorners[j] != point || other.netCorners[before] != following)
+        if (other.netCorners[before] != following)
             continue;
         face.netLinks[k] = g;
         face.netLinks2[k] = j;
@@ -45,6 +48,28 @@ bool LinkAcross(SolidRecord* record, int32_t f, int32_t k, int32_t g)
         return true;
     }
     return false;
+}
+
+// The face that the scan of LinkNetFaceEdges would link edge k of face f with: the first
+// later face of the batch that runs the edge the other way, else the first such face before
+// the batch; -1 for none.
+int32_t FirstFaceAcross(const EdgeIndex* index, const SolidRecord* record, int32_t f, int32_t k,
+                        int32_t first, int32_t end)
+{
+    const SolidFace& face = record->faces[f];
+    const int32_t point = face.netCorners[k];
+    const int32_t following = face.netCorners[(k + 1) % face.netCornerCount];
+    int32_t n = 0;
+    const DirectedEdge* across = EdgeIndexFind(index, following, point, &n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (across[i].face > f && across[i].face < end)
+            return across[i].face;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (across[i].face < first)
+            return across[i].face;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -163,8 +188,11 @@ void ComputeNetCornerAngles(SolidRecord* record)
 void LinkNetFaceEdges(SolidRecord* record, int32_t first, int32_t count)
 {
     // A face of the batch looks at the later faces of the batch and, when the batch starts
-    // past face 0 (one face just added), at every face laid before it.
+    // past face 0 (one face just added), at every face laid before it. A batch of several
+    // finds the first such face through the sorted net edges.
     const int32_t end = first + count < kMaxFaces ? first + count : kMaxFaces;
+    EdgeIndex index{nullptr, 0};
+    const bool indexed = count > 1 && EdgeIndexBuild(&index, record, end, kNetCornerList);
     for (int32_t f = first; f < end; ++f) {
         SolidFace& face = record->faces[f];
         for (int32_t k = 0; k < face.netCornerCount; ++k) {
@@ -172,12 +200,19 @@ void LinkNetFaceEdges(SolidRecord* record, int32_t first, int32_t count)
             if (point >= 0 && point < kMaxPoints)
                 record->netPointScratch[point]++;
             bool linked = face.netLinks[k] >= 0;
+            if (!linked && indexed) {
+                const int32_t g = FirstFaceAcross(&index, record, f, k, first, end);
+                if (g >= 0)
+                    LinkAcross(record, f, k, g);
+                continue;
+            }
             for (int32_t g = f + 1; g < end && !linked; ++g)
                 linked = LinkAcross(record, f, k, g);
             for (int32_t g = 0; g < first && !linked; ++g)
                 linked = LinkAcross(record, f, k, g);
         }
     }
+    EdgeIndexFree(&index);
 }
 
 void RelinkAllNetFaces(SolidRecord* record, int32_t n)
