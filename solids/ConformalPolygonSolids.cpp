@@ -66,6 +66,36 @@ bool IsConformalSquareKind(int32_t kind)
            kind == kSolidSquircleboxBTwin;
 }
 
+// The value of a face's group, -1 for a face of no group.
+int32_t FaceGroupValue(const SolidRecord* record, int32_t f)
+{
+    const int32_t group = record->faces[f].group;
+    return group >= 0 && group < kMaxGroups ? record->groupValues[group] : -1;
+}
+
+// A conformal square shows one hemisphere on each face, each in an island of its own that the
+// net lookup carries onto the square through that island's anchor corners. A front lays every
+// strip in both islands; a twin lays every face once, so its second face's central square and
+// corner bands are cut from the strips round them: the first island holds the first face with
+// all the strips, as the front's first island does, and the second island the second face.
+// Laid in one island, the second face would continue the first hemisphere's map.
+void CutSecondSquareFromItsStrips(SolidRecord* record)
+{
+    // The second face's central square is its group 2n + 1 = 9 (n = 4 corners a face); its
+    // corner bands share that group's value.
+    constexpr int32_t kSecondSquareGroup = 9;
+    const int32_t second = record->groupValues[kSecondSquareGroup];
+    for (int32_t f = 0; f < record->faceCount; ++f) {
+        if (FaceGroupValue(record, f) != second)
+            continue;
+        for (int32_t k = 0; k < record->faces[f].cornerCount; ++k) {
+            const int32_t across = record->faces[f].neighbourFace[k];
+            if (across >= 0 && FaceGroupValue(record, across) != second)
+                EdgeMarkCut(record, f, k);
+        }
+    }
+}
+
 }  // namespace
 
 void BuildConformalTetrahedron(ConformalBuildContext* context)
@@ -138,6 +168,8 @@ bool BuildConformalPolygonKind(SolidRecord* record, int32_t kind, BufferProcs* h
         row.builder(&context);
         if (IsConformalSquareKind(kind))
             RecordSquareAnchorVertices(record);
+        if (IsConformalSquareKind(kind) && IsConformalTwinKind(kind))
+            CutSecondSquareFromItsStrips(record);
         return true;
     }
     return false;

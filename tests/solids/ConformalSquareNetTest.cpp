@@ -1,6 +1,7 @@
 // The conformal polygon nets as the mesh tail reads them: the square dihedra's anchor corners
-// named in both islands, the conformal refinement seamless where both islands lay the same
-// strips and inert elsewhere, and the marker mark against a search over every marker.
+// named in both islands, fronts and twins; the conformal refinement seamless where both
+// islands show the same vertices, a twin's islands showing what its front's show, and inert
+// elsewhere; and the marker mark against a search over every marker.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,9 +52,23 @@ bool Refine(const SolidRecord* record, int32_t island, Complex p, GridImage* gri
 
 const Vec3 kDihedronCorners[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
 
+// Near the square's four singular corners the map is not conformal.
+bool NearADihedronCorner(Vec3 v)
+{
+    bool near = false;
+    for (const Vec3& c : kDihedronCorners)
+        near = near || Vec3Distance(v, c) < 0.1;
+    return near;
+}
+
+// The square dihedra drawn as conformal squares, fronts and twins.
+const int32_t kSquareCodes[] = {kOutputSquareboxB, kOutputSquircleboxB, kOutputSquareboxBTwin,
+                                kOutputSquircleboxBTwin};
+
 TEST(ConformalSquareNets, TheAnchorCornersAreNamedInBothIslands)
 {
-    for (const int32_t code : {int32_t(kOutputSquareboxB), int32_t(kOutputSquircleboxB)}) {
+    for (const int32_t code : kSquareCodes) {
+        SCOPED_TRACE(code);
         SolidPtr record = BuildNet(code);
         ASSERT_EQ(record->islandCount, 2);
         // The first face's first three corners, then the second's from the same first corner.
@@ -68,21 +83,17 @@ TEST(ConformalSquareNets, TheAnchorCornersAreNamedInBothIslands)
         }
         EXPECT_EQ(record->vertexPairs[6], -1);
     }
-    // The twins lay one island: the second triangle's corners are not found there.
-    SolidPtr twin = BuildNet(kOutputSquareboxBTwin);
-    EXPECT_EQ(twin->islandCount, 1);
-    EXPECT_GE(twin->anchorIds[0], 0);
-    EXPECT_EQ(twin->anchorIds[3], -1);
 }
 
-// Each island shows one hemisphere of the conformal square. The strips between the faces are
-// laid in both islands; every vertex there shows the same direction from either island, but
-// for the square's four singular corners (where the map is not conformal) and their
-// neighbourhood.
+// Each island shows one hemisphere of the conformal square. A front lays the strips between
+// the faces in both islands, a twin lays them with the first face and cuts the second face
+// from them; every vertex that both islands show (strips, or the cut's rim) shows the same
+// direction from either island, but for the square's four singular corners (where the map is
+// not conformal) and their neighbourhood.
 TEST(ConformalSquareNets, TheTwoIslandsAgreeWhereTheyShowTheSameStrips)
 {
     GridImage grid;
-    for (const int32_t code : {int32_t(kOutputSquareboxB), int32_t(kOutputSquircleboxB)}) {
+    for (const int32_t code : kSquareCodes) {
         SCOPED_TRACE(code);
         SolidPtr record = BuildNet(code);
         const SolidRecord* r = record.get();
@@ -93,10 +104,7 @@ TEST(ConformalSquareNets, TheTwoIslandsAgreeWhereTheyShowTheSameStrips)
             const int32_t p2 = FindNetPointOfVertex(r, v, 2);
             if (p1 < 0 || p2 < 0)
                 continue;
-            bool nearCorner = false;
-            for (const Vec3& c : kDihedronCorners)
-                nearCorner = nearCorner || Vec3Distance(VertexOf(r, v), c) < 0.1;
-            if (nearCorner)
+            if (NearADihedronCorner(VertexOf(r, v)))
                 continue;
             Vec3 d1;
             Vec3 d2;
@@ -122,6 +130,82 @@ TEST(ConformalSquareNets, TheTwoIslandsAgreeWhereTheyShowTheSameStrips)
         ASSERT_TRUE(Refine(r, 2, sum2, &grid, &centre2));
         EXPECT_LT(Vec3Distance(centre1, Vec3Scale(-1.0, centre2)), 1e-6);
         EXPECT_NEAR(std::fabs(centre1.y), 1.0, 1e-6);
+    }
+}
+
+// A twin lays every face once, in two islands: the first face with all the strips (what its
+// front's first island holds), then the second face. Each island shows at every vertex what
+// the front's island of that number shows there, and every corner of a face's own central
+// square and bands lies in that face's hemisphere: the second face does not continue the
+// first one's map.
+TEST(ConformalSquareNets, TheTwinsShowWhatTheirFrontsShow)
+{
+    GridImage grid;
+    struct Case {
+        int32_t front;
+        int32_t twin;
+    };
+    for (const Case c : {Case{kOutputSquareboxB, kOutputSquareboxBTwin},
+                         Case{kOutputSquircleboxB, kOutputSquircleboxBTwin}}) {
+        SCOPED_TRACE(c.twin);
+        SolidPtr front = BuildNet(c.front);
+        SolidPtr twin = BuildNet(c.twin);
+        const SolidRecord* t = twin.get();
+        ASSERT_EQ(t->islandCount, 2);
+        ASSERT_EQ(t->netFaceCount, t->faceCount);
+        // The second face's own groups share the value of its central square, group 9.
+        const int16_t second = t->groupValues[9];
+        for (int32_t i = 0; i < t->netFaceCount; ++i) {
+            const int32_t group = t->faces[t->faces[i].sourceFace].group;
+            EXPECT_EQ(t->faces[i].region, t->groupValues[group] == second ? 2 : 1) << i;
+        }
+        int32_t compared = 0;
+        double worst = 0.0;
+        for (int32_t island = 1; island <= 2; ++island) {
+            for (int32_t v = 0; v < t->vertexCount; ++v) {
+                const int32_t p = FindNetPointOfVertex(t, v, island);
+                const int32_t q = FindNetPointOfVertex(front.get(), v, island);
+                if (p < 0 || q < 0)
+                    continue;
+                if (NearADihedronCorner(VertexOf(t, v)))
+                    continue;
+                Vec3 shown;
+                Vec3 expected;
+                ASSERT_TRUE(Refine(t, island, GetNetPointXY(p, t), &grid, &shown)) << v;
+                ASSERT_TRUE(Refine(front.get(), island, GetNetPointXY(q, front.get()), &grid, &expected)) << v;
+                worst = std::max(worst, Vec3Distance(shown, expected));
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 200);
+        EXPECT_LT(worst, 2e-3);
+
+        // Each face's central square and bands in its own hemisphere, about the pole its
+        // centre shows.
+        for (int32_t island = 1; island <= 2; ++island) {
+            Complex centre{0.0, 0.0};
+            for (int32_t k = 0; k < 3; k += 2) {
+                const Complex a = GetNetPointXY(t->anchorIds[3 * (island - 1) + k], t);
+                centre = Complex{centre.re + a.re / 2, centre.im + a.im / 2};
+            }
+            Vec3 pole;
+            ASSERT_TRUE(Refine(t, island, centre, &grid, &pole));
+            const int16_t own = t->groupValues[island == 1 ? 0 : 9];
+            for (int32_t i = 0; i < t->netFaceCount; ++i) {
+                const SolidFace& net = t->faces[i];
+                if (t->groupValues[t->faces[net.sourceFace].group] != own)
+                    continue;
+                EXPECT_EQ(net.region, island);
+                for (int32_t k = 0; k < net.netCornerCount; ++k) {
+                    const int32_t v = FindVertexOfNetPoint(t, net.netCorners[k]);
+                    if (NearADihedronCorner(VertexOf(t, v)))
+                        continue;
+                    Vec3 d;
+                    ASSERT_TRUE(Refine(t, island, GetNetPointXY(net.netCorners[k], t), &grid, &d));
+                    EXPECT_GT(Vec3Dot(d, pole), -1e-6) << "net face " << i << " vertex " << v;
+                }
+            }
+        }
     }
 }
 

@@ -210,8 +210,8 @@ TEST_F(GeneratedRenderTwice, TwoRendersOfAGeneratedOutputLeaveWhatOneLeaves)
 }
 
 // The curved-edge twins, which the geometry export draws and no name chooses, rendered in the
-// module from a source whose colour is its own direction: each draws its one-island net with no
-// NaN, every drawn pixel a direction.
+// module from a source whose colour is its own direction: each draws its net with no NaN, every
+// drawn pixel a direction.
 class ConformalTwinRender : public GeneratedRenderTwice {};
 
 TEST_F(ConformalTwinRender, EveryTwinDrawsItsNetWithoutNaN)

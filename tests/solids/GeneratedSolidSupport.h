@@ -150,8 +150,9 @@ inline void ExpectAdmeshReportPasses(const std::string& report, bool exactNormal
     EXPECT_EQ(AdmeshValue(report, "Edges fixed"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Facets reversed"), 0.0) << report;
     EXPECT_EQ(AdmeshValue(report, "Backwards edges"), 0.0) << report;
-    if (exactNormals)
+    if (exactNormals) {
         EXPECT_EQ(AdmeshValue(report, "Normals fixed"), 0.0) << report;
+    }
     EXPECT_GT(AdmeshValue(report, "Volume"), 0.0) << report;
 }
 
