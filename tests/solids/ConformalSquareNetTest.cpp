@@ -4,6 +4,7 @@
 // elsewhere; and the marker mark against a search over every marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,29 @@ bool NearADihedronCorner(Vec3 v)
     return near;
 }
 
+// The largest distance between the directions that two islands (of one net or of two) show
+// at the vertices both hold, away from the square's corners; count grows by the vertices
+// compared.
+double WorstDisagreement(const SolidRecord* a, int32_t islandA, const SolidRecord* b, int32_t islandB,
+                         GridImage* grid, int32_t* count)
+{
+    double worst = 0.0;
+    for (int32_t v = 0; v < a->vertexCount; ++v) {
+        const int32_t p = FindNetPointOfVertex(a, v, islandA);
+        const int32_t q = FindNetPointOfVertex(b, v, islandB);
+        if (p < 0 || q < 0 || NearADihedronCorner(VertexOf(a, v)))
+            continue;
+        Vec3 da;
+        Vec3 db;
+        const bool shownA = Refine(a, islandA, GetNetPointXY(p, a), grid, &da);
+        const bool shownB = Refine(b, islandB, GetNetPointXY(q, b), grid, &db);
+        EXPECT_TRUE(shownA && shownB) << v;
+        worst = std::max(worst, Vec3Distance(da, db));
+        ++*count;
+    }
+    return worst;
+}
+
 // The square dihedra drawn as conformal squares, fronts and twins.
 const int32_t kSquareCodes[] = {kOutputSquareboxB, kOutputSquircleboxB, kOutputSquareboxBTwin,
                                 kOutputSquircleboxBTwin};
@@ -98,21 +122,7 @@ TEST(ConformalSquareNets, TheTwoIslandsAgreeWhereTheyShowTheSameStrips)
         SolidPtr record = BuildNet(code);
         const SolidRecord* r = record.get();
         int32_t compared = 0;
-        double worst = 0.0;
-        for (int32_t v = 0; v < r->vertexCount; ++v) {
-            const int32_t p1 = FindNetPointOfVertex(r, v, 1);
-            const int32_t p2 = FindNetPointOfVertex(r, v, 2);
-            if (p1 < 0 || p2 < 0)
-                continue;
-            if (NearADihedronCorner(VertexOf(r, v)))
-                continue;
-            Vec3 d1;
-            Vec3 d2;
-            ASSERT_TRUE(Refine(r, 1, GetNetPointXY(p1, r), &grid, &d1)) << v;
-            ASSERT_TRUE(Refine(r, 2, GetNetPointXY(p2, r), &grid, &d2)) << v;
-            worst = std::max(worst, Vec3Distance(d1, d2));
-            ++compared;
-        }
+        const double worst = WorstDisagreement(r, 1, r, 2, &grid, &compared);
         EXPECT_GT(compared, 100);
         EXPECT_LT(worst, 2e-3);
         // The centres of the two faces show the two poles.
@@ -161,22 +171,8 @@ TEST(ConformalSquareNets, TheTwinsShowWhatTheirFrontsShow)
         }
         int32_t compared = 0;
         double worst = 0.0;
-        for (int32_t island = 1; island <= 2; ++island) {
-            for (int32_t v = 0; v < t->vertexCount; ++v) {
-                const int32_t p = FindNetPointOfVertex(t, v, island);
-                const int32_t q = FindNetPointOfVertex(front.get(), v, island);
-                if (p < 0 || q < 0)
-                    continue;
-                if (NearADihedronCorner(VertexOf(t, v)))
-                    continue;
-                Vec3 shown;
-                Vec3 expected;
-                ASSERT_TRUE(Refine(t, island, GetNetPointXY(p, t), &grid, &shown)) << v;
-                ASSERT_TRUE(Refine(front.get(), island, GetNetPointXY(q, front.get()), &grid, &expected)) << v;
-                worst = std::max(worst, Vec3Distance(shown, expected));
-                ++compared;
-            }
-        }
+        for (int32_t island = 1; island <= 2; ++island)
+            worst = std::max(worst, WorstDisagreement(t, island, front.get(), island, &grid, &compared));
         EXPECT_GT(compared, 200);
         EXPECT_LT(worst, 2e-3);
 
