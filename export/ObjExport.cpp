@@ -56,6 +56,9 @@ bool PrepareExportSolid(WorkState* workState, ExportSolid* out)
         return false;
     MarkExportTriangles(solid);
     CollectTriangles(out);
+    // A solid whose faces are only drawn flat gives no triangles: there is nothing to write.
+    if (out->mesh.triangles.empty())
+        return false;
     // A build that left out degenerate faces (the rinds, strips and the daycare) meets itself
     // along seams sampled differently on either side: as given, its triangles leave slits.
     out->mended = solid->errorCode == kSolidErrorRepeatedCorner;

@@ -156,7 +156,8 @@ TEST_F(ObjExportTest, SiblingNamesComeFromTheCleanedStem)
 }
 
 // A bundle that cannot be written reports why and leaves no file: a folder that does not exist,
-// a name whose siblings would pass 260 characters, an output without a solid.
+// a name whose siblings would pass 260 characters, an output without a solid, a solid that
+// gives no triangles to write (the conformal dodecahedron's faces are drawn flat, not built).
 TEST_F(ObjExportTest, FailuresReachTheCallerAndLeaveNoFile)
 {
     StartRun(DirectionDocument(128, 64, 8));
@@ -170,5 +171,7 @@ TEST_F(ObjExportTest, FailuresReachTheCallerAndLeaveNoFile)
     EXPECT_EQ(Export(kExportActionObjBundle, longName), kExportOpenFailed);
     gSettings->outputProjection = kOutputEquirectangular;
     EXPECT_EQ(Export(kExportActionObjBundle, "flat.obj"), kExportNoSolid);
+    gSettings->outputProjection = kOutputConformalDodecahedron;
+    EXPECT_EQ(Export(kExportActionObjBundle, "empty.obj"), kExportNoSolid);
     EXPECT_EQ(FolderFiles(folder), before);
 }
