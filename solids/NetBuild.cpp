@@ -311,6 +311,7 @@ int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint3
     if ((layout == kLayoutTable || record->tableNet == 2) && record->tableNet != 1)
         AddCornerMarks(record);
     FitNetToFrame(record, int32_t(parameter));
+    CentreNetOnPole(record);
     SetPivot(record, layout);
     for (int32_t q = 0; q < kMaxPoints; ++q)
         record->netPointLink[q] = FindVertexOfNetPoint(record, q);

@@ -95,7 +95,96 @@ void WidenBounds(const NetPoint& p, bool* started, float* minX, float* maxX, flo
     *maxY = p.y > *maxY ? p.y : *maxY;
 }
 
+// The solid vertex that corner k of net face i shows; -1 when it has none.
+int32_t NetCornerVertex(const SolidRecord* record, int32_t i, int32_t k)
+{
+    int32_t source = -1;
+    int32_t corner = -1;
+    MapNetCornerToSolidCorner(i, k, &source, &corner, record);
+    if (source < 0 || source >= kMaxFaces || corner < 0 || corner >= kMaxCorners)
+        return -1;
+    return record->faces[source].corners[corner];
+}
+
+// Where an edge lies on the boundary of its island (a strip's edge, glued to the next island's
+// in single precision) the two islands' edges lie a hundred-millionth or so apart, and a point
+// between them is in neither: a point of such an edge is taken this far inside its face.
+constexpr double kInsideBoundaryEdge = 3e-8;
+
+// The place in the fitted net of a point on a solid edge: on the first net face that lays the
+// edge, moved into that face when no other face lays the same edge beside it.
+bool FindEdgePointInNet(const SolidRecord* record, const EdgePoint& point, double* x, double* y)
+{
+    int32_t faces = 0;
+    int32_t ends[2] = {-1, -1};
+    int32_t inner = -1;
+    for (int32_t i = 0; i < record->netFaceCount && i < kMaxFaces; ++i) {
+        const SolidFace& net = record->faces[i];
+        const int32_t n = net.netCornerCount;
+        for (int32_t k = 0; k < n && n <= kMaxCorners; ++k) {
+            const int32_t a = NetCornerVertex(record, i, k);
+            const int32_t b = NetCornerVertex(record, i, (k + 1) % n);
+            const bool forward = a == point.from && b == point.to;
+            if (!forward && !(a == point.to && b == point.from))
+                continue;
+            const int32_t qa = net.netCorners[forward ? k : (k + 1) % n];
+            const int32_t qb = net.netCorners[forward ? (k + 1) % n : k];
+            if (qa < 0 || qa >= kMaxPoints || qb < 0 || qb >= kMaxPoints)
+                continue;
+            if (faces == 0) {
+                ends[0] = qa;
+                ends[1] = qb;
+                inner = net.netCorners[(k + 2) % n];
+            }
+            if (qa == ends[0] && qb == ends[1])
+                ++faces;
+        }
+    }
+    if (ends[0] < 0)
+        return false;
+    const NetPoint& from = record->netPoints[ends[0]];
+    const NetPoint& to = record->netPoints[ends[1]];
+    const double ex = double(to.x) - double(from.x);
+    const double ey = double(to.y) - double(from.y);
+    *x = double(from.x) + point.at * ex;
+    *y = double(from.y) + point.at * ey;
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (faces == 1 && length > 0.0 && inner >= 0 && inner < kMaxPoints) {
+        // The normal to the edge on the side of the face's next corner.
+        const NetPoint& q = record->netPoints[inner];
+        const double side = ex * (double(q.y) - double(from.y)) - ey * (double(q.x) - double(from.x));
+        const double sign = side >= 0.0 ? 1.0 : -1.0;
+        *x -= sign * kInsideBoundaryEdge * ey / length;
+        *y += sign * kInsideBoundaryEdge * ex / length;
+    }
+    return true;
+}
+
 }  // namespace
+
+void CentreNetOnPole(SolidRecord* record)
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (!record->centreOnPole || !FindEdgePointInNet(record, record->pole, &x, &y))
+        return;
+    // Moved in doubles, so that the points about the pole keep their full precision.
+    const double dx = double(record->frameCentre[0]) - x;
+    const double dy = double(record->frameCentre[1]) - y;
+    for (int32_t i = 0; i < record->netPointCount && i < kMaxPoints; ++i) {
+        if (!record->netPointUsed[i])
+            continue;
+        NetPoint& p = record->netPoints[i];
+        p.x = float(double(p.x) + dx);
+        p.y = float(double(p.y) + dy);
+    }
+    for (int32_t k = 0; k < 4; ++k)
+        record->fittedBounds[k] = float(double(record->fittedBounds[k]) + (k < 2 ? dx : dy));
+    if (record->fitScale != 0.0f) {
+        record->netCentre[0] = float(double(record->netCentre[0]) - dx / record->fitScale);
+        record->netCentre[1] = float(double(record->netCentre[1]) - dy / record->fitScale);
+    }
+}
 
 void FitNetToFrame(SolidRecord* record, int32_t mode)
 {

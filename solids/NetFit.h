@@ -16,6 +16,9 @@ enum NetFitMode : int32_t {
 };
 
 void FitNetToFrame(SolidRecord* record, int32_t mode);
+// With centreOnPole, moves the fitted net so that the point its solid names for its pole lies
+// on the frame's centre; nothing when the net lays no edge of that name.
+void CentreNetOnPole(SolidRecord* record);
 void CopyNetScaleToContext(const SolidRecord* record, Viewport* viewport);
 bool NetHasIslandJoins(const SolidRecord* record);
 // Uncuts one solid edge along the open boundary of the island; false when no search finds one.

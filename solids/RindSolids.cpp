@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "projection/ShapingCurves.h"
 #include "projection/SphereCoords.h"
@@ -76,6 +77,34 @@ void AppendVertexPair(SolidRecord* record, int32_t* count, int32_t a, int32_t b)
     record->vertexPairs[(*count)++] = b;
 }
 
+// Where a strip's tip meets the next strip's first edge, points one sweep apart come within the
+// merge distance of each other and the first one added stands for both. Added strip by strip, the
+// earlier strip's point would win at both ends of the solid, and the strip solid would lose the
+// half turn about z that takes it onto itself (and the quatretat's petals would not join). So
+// the peel's points go in first, each with its mirror image, nearest the middle first.
+template <typename Curve>
+void AddPeelPointsInMirroredPairs(int32_t n, const Curve& curve)
+{
+    const int32_t sweep = kStripStepsPerSweep;
+    const double middle = 0.5 * double(sweep * n);
+    std::vector<double> firstHalf;
+    for (int32_t s = 0; s <= n - 2; ++s) {
+        for (int32_t j = 0; j <= sweep; ++j) {
+            const double a = sweep * double(Gain(j, sweep));
+            for (const double t : {sweep * s + a, sweep * s + 2 * sweep - a}) {
+                if (t <= middle)
+                    firstHalf.push_back(t);
+            }
+        }
+    }
+    std::sort(firstHalf.begin(), firstHalf.end(),
+              [](double p, double q) { return p > q; });
+    for (const double t : firstHalf) {
+        curve(t);
+        curve(2.0 * middle - t);
+    }
+}
+
 }  // namespace
 
 void BuildRindSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t strands, uint8_t fine)
@@ -105,6 +134,11 @@ void BuildRindSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t strands
         const int32_t qb = spiral(turns + b);
         AddPeelTriangle(record, qa, qb, pb, pa, 0, kNoGroup);
         AddPeelTriangle(record, pb, pa, qa, qb, 0, kNoGroup);
+        // Half way along the peel (the gain keeps the middle in place) the rung joins two points
+        // of the +z meridian at mirrored latitudes: the half turn about z that takes the spiral
+        // onto itself, run backwards, swaps them, so the rung's middle is where z comes out.
+        if (j == steps / 2)
+            record->pole = EdgePoint{pa, qa, 0.5};
     }
     for (int32_t i = 0; i <= kRindStepsPerTurn - 2; ++i) {
         const double t = span + i;
@@ -126,6 +160,7 @@ void BuildStripCapSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t str
     };
     for (int32_t t = 0; t <= last; ++t)
         curve(t);
+    AddPeelPointsInMirroredPairs(n, curve);
     int32_t pairs = 0;
     const int32_t top = curve(0);
     for (int32_t i = 1; i <= sweep - 1; ++i) {
@@ -155,6 +190,13 @@ void BuildStripCapSolid(SolidRecord* record, BufferProcs* hostProcs, int32_t str
                 AppendVertexPair(record, &pairs, start, curve(base + 2 * sweep));
             }
         }
+    }
+    // The sweeps start and end on the +z meridian, so each strip's first edge lies on it; z comes
+    // out half way down, 3/4 of the way along the edge of the strip that ends just below the
+    // middle (the half that the next strip's island is glued to).
+    if (n % 2 == 1) {
+        const int32_t s = (n - 3) / 2;
+        record->pole = EdgePoint{curve(sweep * s), curve(sweep * s + 2 * sweep), 0.75};
     }
     const int32_t bottom = curve(last);
     for (int32_t j = 0; j <= sweep - 2; ++j) {

@@ -366,6 +366,12 @@ void BuildSolid(SolidRecord* record, int32_t kind, int32_t, BufferProcs* hostPro
         }
         if (kind == kSolidSpiralCap)
             record->halfTurn = 0;
+        // The petals drawn through a rind or the quatretat open every lune about the net's
+        // centre, and near the flower's centre they magnify how far that centre lies from the
+        // solid's half-turn axis: the middle of the net's bounds misses it by the unfolding's
+        // rounding, so these nets are centred on where the axis comes out.
+        record->centreOnPole = kind == kSolidIsleOfMan || kind == kSolidRindPetalBase3 ||
+                               kind == kSolidRindPetalBase4 || kind == kSolidQuatretat;
     } else {
         // Kind 22, kind 80 and a static kind whose tables are missing build an empty net,
         // never one from the arrays an earlier build left behind.

@@ -144,6 +144,8 @@ void ResetSolidRecord(SolidRecord* record, BufferProcs* hostProcs)
     record->fixedBounds[3] = -999.0f;
     record->secondKindCode = -1;
     record->joinMaxFaces = 10;
+    record->pole = EdgePoint{-1, -1, 0.0};
+    record->centreOnPole = 0;
 }
 
 void ClearSolidCounts(SolidRecord* record)

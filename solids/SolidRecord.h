@@ -52,6 +52,13 @@ inline bool SolidBuildFailed(int32_t errorCode)
     return errorCode != kSolidErrorNone && errorCode != kSolidErrorRepeatedCorner;
 }
 
+// A point on an edge of the solid: the fraction at of the way from vertex from to vertex to.
+struct EdgePoint {
+    int32_t from;
+    int32_t to;
+    double at;
+};
+
 // One placed point of the net and the matching point on the solid.
 struct NetPoint {
     float x;
@@ -227,6 +234,11 @@ struct SolidRecord {
     int32_t secondKindCode;
     int32_t vertexPairs[kMaxPoints];
     int32_t anchorIds[6];
+    // Where the axis of the half turn that takes a rind or strip solid onto itself comes out, as a
+    // point on an edge that carries it (from -1: none); with centreOnPole the fitted net is moved
+    // to put it on the frame's centre.
+    EdgePoint pole;
+    uint8_t centreOnPole;
     MarkerEntry markers[kMaxMarkers];
     int32_t groupMarker[kMaxGroups];
     int32_t valueMarkers[kMaxGroups][2];

@@ -35,7 +35,7 @@ const DrawnCase kOutputs[] = {
     {kOutputPhenylCross, 0.22},     {kOutputAnthracene, 0.47},     {kOutputTrizag, 0.17},
     {kOutputIsleOfMan, 0.22},       {kOutputShark3, 0.22},         {kOutputShark4, 0.27},
     {kOutputShard, 0.19},           {kOutputTrident, 0.075},       {kOutputSunburst, 0.2},
-    {kOutputStarburst, 0.17},
+    {kOutputStarburst, 0.17},       {kOutputQuatretat, 0.19},      {kOutputRindPetals, 0.42},
     {kOutputConformalDodecahedron, 0.5},
 };
 

@@ -300,41 +300,58 @@ std::string CaseName(const testing::TestParamInfo<FlatCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FlatShape, testing::ValuesIn(kFlat), CaseName);
 
+// A petal output's base net as the petals read it, with the lookup state and warp grid they use.
+class PetalNet {
+public:
+    explicit PetalNet(int32_t code) : record(MakeSolid(false)), work(new WorkState)
+    {
+        std::memset(work.get(), 0, sizeof(WorkState));
+        record->owner = work.get();
+        grid = &work->imageSlots[1];
+        TiledImageBind(grid, nullptr);
+        gridMade = TiledImageCreate(grid, 50, 50, kPixelRgbaFloat, kAddressClamp);
+        GetSolidKindInfo(code, &info);
+        BuildNetCached(code, record.get(), 1.0f, 0.0f, 0, 0.0f, info.layout, 0, nullptr, 1);
+        std::memset(&state, 0, sizeof state);
+        BuildBandFaceList(record.get(), BandWindow{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0}, -1,
+                          &state);
+        GetPetalParams(code, &params);
+    }
+    ~PetalNet() { TiledImageRelease(grid); }
+
+    // The direction of a plane point of the flower; false on a miss.
+    bool Petal(Complex p, Vec3* d)
+    {
+        uint8_t miss = 0;
+        *d = Vec3{0.0, 0.0, 1.0};
+        MapPetalPoint(p, &miss, d, grid, params, record.get(), &state);
+        return miss == 0;
+    }
+
+    SolidPtr record;
+    std::unique_ptr<WorkState> work;
+    TiledImage* grid = nullptr;
+    bool gridMade = false;
+    SolidKindInfo info;
+    FaceLookupState state;
+    PetalParams params;
+};
+
 // The petals drawn through a net: where two petals meet, their lunes join on the sphere, so the
 // directions just either side of the boundary between them agree wherever both find the net.
 class NetPetals : public testing::TestWithParam<int32_t> {};
 
 TEST_P(NetPetals, NeighbouringPetalsJoin)
 {
-    const int32_t code = GetParam();
-    SolidPtr record = MakeSolid(false);
-    std::unique_ptr<WorkState> work(new WorkState);
-    std::memset(work.get(), 0, sizeof(WorkState));
-    record->owner = work.get();
-    TiledImage* grid = &work->imageSlots[1];
-    TiledImageBind(grid, nullptr);
-    ASSERT_TRUE(TiledImageCreate(grid, 50, 50, kPixelRgbaFloat, kAddressClamp));
-    SolidKindInfo info;
-    GetSolidKindInfo(code, &info);
-    BuildNetCached(code, record.get(), 1.0f, 0.0f, 0, 0.0f, info.layout, 0, nullptr, 1);
+    PetalNet net(GetParam());
+    ASSERT_TRUE(net.gridMade);
     // The rinds leave out the triangles whose corners meet at their poles, and say so.
-    if (!IsProceduralKind(info.kind))
-        ASSERT_EQ(record->errorCode, kSolidErrorNone);
+    if (!IsProceduralKind(net.info.kind))
+        ASSERT_EQ(net.record->errorCode, kSolidErrorNone);
     else
-        ASSERT_TRUE(record->errorCode == kSolidErrorNone ||
-                    record->errorCode == kSolidErrorRepeatedCorner);
-    FaceLookupState state;
-    std::memset(&state, 0, sizeof state);
-    BuildBandFaceList(record.get(), BandWindow{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0}, -1, &state);
-    PetalParams params;
-    GetPetalParams(code, &params);
-
-    auto petal = [&](Complex p, Vec3* d) {
-        uint8_t miss = 0;
-        *d = Vec3{0.0, 0.0, 1.0};
-        MapPetalPoint(p, &miss, d, grid, params, record.get(), &state);
-        return miss == 0;
-    };
+        ASSERT_TRUE(net.record->errorCode == kSolidErrorNone ||
+                    net.record->errorCode == kSolidErrorRepeatedCorner);
+    const PetalParams& params = net.params;
     const int32_t n = params.petalCount;
     const double eps = 1e-5;
     double worst = 0.0;
@@ -347,8 +364,8 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
         for (int32_t r = 1; r <= 200; ++r) {
             const double radius = 0.8 * r / 200.0;
             Vec3 a{}, b{};
-            if (!petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(eps)), &a) ||
-                !petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(-eps)), &b))
+            if (!net.Petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(eps)), &a) ||
+                !net.Petal(ComplexMul(ComplexScale(radius, ray), ComplexFromAngle(-eps)), &b))
                 continue;
             ASSERT_TRUE(Finite(a) && Finite(b));
             ++compared;
@@ -357,7 +374,6 @@ TEST_P(NetPetals, NeighbouringPetalsJoin)
     }
     EXPECT_GT(compared, 10 * n);
     EXPECT_LT(worst, 1e-3);
-    TiledImageRelease(grid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
@@ -365,6 +381,34 @@ INSTANTIATE_TEST_SUITE_P(Petals, NetPetals,
                                          kOutputAstercurve7, kOutputAstercurve8,
                                          kOutputPhenylCross, kOutputTrizag, kOutputShark3,
                                          kOutputShark4, kOutputSunburst, kOutputShard,
-                                         kOutputStarburst, kOutputIsleOfMan));
+                                         kOutputStarburst, kOutputIsleOfMan, kOutputQuatretat,
+                                         kOutputRindPetals));
+
+// The petals open every lune about the centre of their net. The rinds and the quatretat are
+// taken onto themselves by a half turn about their z axis, which the petals make the axis of
+// their lunes: where it comes out must be the net's centre, not the middle of the net's bounds,
+// and the flower's very centre must find the net (for the quatretat it lies on the edge along
+// which two islands are glued, in a sliver of a face whose single-precision weights blur the
+// direction by about a millionth).
+TEST(PetalNets, TheRindsAndTheQuatretatHaveThePoleAtTheirCentre)
+{
+    const struct {
+        int32_t code;
+        double tolerance;
+    } cases[] = {{kOutputIsleOfMan, 1e-8}, {kOutputRindPetals, 1e-8}, {kOutputQuatretat, 2e-6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        PetalNet net(c.code);
+        ASSERT_TRUE(net.gridMade);
+        Vec3f f{0.0f, 0.0f, 0.0f};
+        uint8_t miss = 1;
+        MapPlanePointThroughMesh(&f, net.record.get(), net.grid, 0.0f, 0.0f, &miss, &net.state);
+        ASSERT_EQ(miss, 0);
+        EXPECT_LT(Angle(Vec3FromVec3f(f), Vec3{0.0, 0.0, 1.0}), c.tolerance);
+        Vec3 d{};
+        EXPECT_TRUE(net.Petal(ComplexMake(0.0, 0.0), &d));
+        EXPECT_TRUE(Finite(d));
+    }
+}
 
 }  // namespace

@@ -406,6 +406,59 @@ TEST(RindSolids, TheFiveStrandStripSolid)
     }
 }
 
+// Q(T - t) is Q(t) turned half about z, so the strip solids are taken onto themselves by that
+// turn: every vertex's image is a vertex, also where a strip's tip meets the next strip's first
+// edge and points one sweep apart merge into one. The quatretat's petals open about this axis and
+// join only on a solid that keeps it.
+TEST(RindSolids, TheHalfTurnAboutZTakesTheStripSolidsOntoThemselves)
+{
+    for (const int32_t strands : {3, 5}) {
+        SCOPED_TRACE(strands);
+        SolidPtr record = MakeSolid(false);
+        BuildStripCapSolid(record.get(), nullptr, strands);
+        double worst = 0.0;
+        for (int32_t v = 0; v < record->vertexCount; ++v) {
+            const Vec3 p = VertexOf(record.get(), v);
+            const Vec3 image{-p.x, -p.y, p.z};
+            double nearest = 1.0;
+            for (int32_t w = 0; w < record->vertexCount; ++w)
+                nearest = std::min(nearest, Vec3Distance(image, VertexOf(record.get(), w)));
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LT(worst, 1e-9);
+    }
+}
+
+// The point each rind and strip names for its pole is where that axis comes out: the rinds'
+// faces blend their corners, the strips' their longitudes and latitudes.
+TEST(RindSolids, TheNamedPoleIsWhereZComesOut)
+{
+    for (const int32_t strands : {2, 3, 4}) {
+        SolidPtr record = MakeSolid(false);
+        BuildRindSolid(record.get(), nullptr, strands, 0);
+        const EdgePoint& pole = record->pole;
+        ASSERT_GE(pole.from, 0) << strands;
+        const Vec3 blend = Vec3Add(Vec3Scale(1.0 - pole.at, VertexOf(record.get(), pole.from)),
+                                   Vec3Scale(pole.at, VertexOf(record.get(), pole.to)));
+        EXPECT_NEAR(Vec3Distance(Vec3Normalized(blend), Vec3{0.0, 0.0, 1.0}), 0.0, 1e-9) << strands;
+    }
+    for (const int32_t strands : {3, 5}) {
+        SolidPtr record = MakeSolid(false);
+        BuildStripCapSolid(record.get(), nullptr, strands);
+        const EdgePoint& pole = record->pole;
+        ASSERT_GE(pole.from, 0) << strands;
+        Vec3 from = VertexOf(record.get(), pole.from);
+        Vec3 to = VertexOf(record.get(), pole.to);
+        double u[2] = {0.0, 0.0};
+        double v[2] = {0.0, 0.0};
+        DirectionToEquirect(&from, &u[0], &v[0]);
+        DirectionToEquirect(&to, &u[1], &v[1]);
+        EXPECT_NEAR(u[0], 0.5, 1e-12) << strands;
+        EXPECT_NEAR(u[1], 0.5, 1e-12) << strands;
+        EXPECT_NEAR((1.0 - pole.at) * v[0] + pole.at * v[1], 0.5, 1e-12) << strands;
+    }
+}
+
 TEST(RindSolids, TheSpiralCapHasTwentyTrianglesAndNoPairs)
 {
     SolidPtr record = MakeSolid(false);
