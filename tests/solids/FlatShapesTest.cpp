@@ -270,8 +270,9 @@ TEST_P(FlatShape, CoversItsPartOnce)
                         double b = (p[k][1] + 1e-6) / (n + 3e-6);
                         double w[3] = {1.0 - a - b, a, b};
                         shown = sampler.Direction(t, w, &d[k]);
-                        if (shown)
+                        if (shown) {
                             ASSERT_TRUE(Finite(d[k]));
+                        }
                     }
                     if (!shown)
                         continue;
