@@ -56,11 +56,7 @@ void TurnAndCopyNetPoints(SolidRecord* record, int32_t layout, double angle)
             if (record->netTableVertices) {
                 vertex = record->netTableVertices[q];
             } else if (MapsThroughFaces(layout)) {
-                int32_t source = -1;
-                int32_t corner = -1;
-                MapNetCornerToSolidCorner(i, k, &source, &corner, record);
-                if (source >= 0 && source < kMaxFaces && corner >= 0)
-                    vertex = record->faces[source].corners[corner];
+                vertex = NetCornerVertex(record, i, k);
             } else {
                 continue;
             }

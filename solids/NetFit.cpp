@@ -95,17 +95,6 @@ void WidenBounds(const NetPoint& p, bool* started, float* minX, float* maxX, flo
     *maxY = p.y > *maxY ? p.y : *maxY;
 }
 
-// The solid vertex that corner k of net face i shows; -1 when it has none.
-int32_t NetCornerVertex(const SolidRecord* record, int32_t i, int32_t k)
-{
-    int32_t source = -1;
-    int32_t corner = -1;
-    MapNetCornerToSolidCorner(i, k, &source, &corner, record);
-    if (source < 0 || source >= kMaxFaces || corner < 0 || corner >= kMaxCorners)
-        return -1;
-    return record->faces[source].corners[corner];
-}
-
 // Where an edge lies on the boundary of its island (a strip's edge, glued to the next island's
 // in single precision) the two islands' edges lie a hundred-millionth or so apart, and a point
 // between them is in neither: a point of such an edge is taken this far inside its face.

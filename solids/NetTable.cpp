@@ -218,12 +218,7 @@ int32_t FindVertexOfNetPoint(const SolidRecord* record, int32_t p)
         for (int32_t k = 0; k < face.netCornerCount; ++k) {
             if (face.netCorners[k] != p)
                 continue;
-            int32_t source = -1;
-            int32_t corner = -1;
-            MapNetCornerToSolidCorner(f, k, &source, &corner, record);
-            if (source < 0 || source >= kMaxFaces || corner < 0)
-                return -1;
-            return record->faces[source].corners[corner];
+            return NetCornerVertex(record, f, k);
         }
     }
     return -1;

@@ -413,13 +413,8 @@ void NetCellPointToDirection(int32_t t, float x, float y, Vec3f* direction,
         const double v = SolveBilinearParameter(p1, p2, p0, p3, p, second[0], second[1],
                                                 second[2]);
         int32_t ids[4] = {-1, -1, -1, record->netPointLink[q]};
-        for (int32_t k = 0; k < 3; ++k) {
-            int32_t source = -1;
-            int32_t corner = -1;
-            MapNetCornerToSolidCorner(f, k, &source, &corner, record);
-            if (source >= 0 && source < kMaxFaces && corner >= 0)
-                ids[k] = record->faces[source].corners[corner];
-        }
+        for (int32_t k = 0; k < 3; ++k)
+            ids[k] = NetCornerVertex(record, f, k);
         Vec3 vertices[4];
         bool complete = true;
         for (int32_t k = 0; k < 4; ++k)

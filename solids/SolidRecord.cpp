@@ -404,6 +404,16 @@ void MapNetCornerToSolidCorner(int32_t netFace, int32_t k, int32_t* sourceFace, 
     *corner = n > 0 ? ((k + face.cornerOffset) % n + n) % n : -1;
 }
 
+int32_t NetCornerVertex(const SolidRecord* record, int32_t netFace, int32_t k)
+{
+    int32_t source = -1;
+    int32_t corner = -1;
+    MapNetCornerToSolidCorner(netFace, k, &source, &corner, record);
+    if (source < 0 || source >= kMaxFaces || corner < 0 || corner >= kMaxCorners)
+        return -1;
+    return record->faces[source].corners[corner];
+}
+
 void MapSolidCornerToNetCorner(int32_t face, int32_t k, int32_t* netFace, int32_t* corner,
                                const SolidRecord* record)
 {

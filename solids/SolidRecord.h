@@ -298,6 +298,8 @@ void MapNetCornerToSolidCorner(int32_t netFace, int32_t k, int32_t* sourceFace, 
                                const SolidRecord* record);
 void MapSolidCornerToNetCorner(int32_t face, int32_t k, int32_t* netFace, int32_t* corner,
                                const SolidRecord* record);
+// The solid vertex that corner k of net face netFace shows; -1 when it shows none.
+int32_t NetCornerVertex(const SolidRecord* record, int32_t netFace, int32_t k);
 void ClearEdgeTraceMarks(SolidRecord* record);
 
 // Face labels, for face indices 0 to 3009 only.
