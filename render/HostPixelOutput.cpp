@@ -158,56 +158,88 @@ static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, 
 [[gnu::always_inline]] static inline void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
                                     const VRect& rect);
 
-// CompositeTargetPixel's work, inline in the loop over a piece's row.
-[[gnu::always_inline]] static inline void CompositeOnePixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
-                                     const VRect& rect)
+// The composite of one rendered pixel up to the selection mask, into o: finished, blended over
+// `under` (which only blend modes other than normal read) and, in the dialog's preview, laid on
+// the checkerboard.
+[[gnu::always_inline]] static inline void CompositeBeforeMask(const CompositeFront& front, int32_t x, int32_t y,
+                                                              const float pixel[4], const float under[4], float o[4])
 {
     float p[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const bool floatOutput = target.floatOutput;
-    const int32_t runMode = target.runMode;
+    const bool floatOutput = front.floatOutput;
     if (!floatOutput)
         p[3] = float(double(p[3]) * kAlphaBoost);
     p[3] = std::clamp(p[3], 0.0f, 1.0f);
     for (int32_t k = 0; k < 3; ++k)
         p[k] = std::max(p[k], 0.0f);
     SpreadOverRangeFor(p, floatOutput);
-    if (target.grey) {
+    if (front.grey) {
         const float grey = p[1] * 0.59f + p[0] * 0.3f + p[2] * 0.11f;
         p[0] = p[1] = p[2] = grey;
     }
 
-    float under[4];
-    ReadUnderneath(target, x, y, rect, under);
-
-    float o[4];
     if (floatOutput) {
         for (int32_t k = 0; k < 3; ++k)
             o[k] = std::min(p[k], kFloatOutputLimit);
     } else {
-        BlendPixel(p, under, o, target.glueMode);
+        BlendPixel(p, under, o, front.glueMode);
         // Modes that push a channel past full scale can pull another below zero.
         for (int32_t k = 0; k < 3; ++k)
             o[k] = std::clamp(o[k], 0.0f, 1.0f);
     }
     o[3] = p[3];
 
-    float backdrop[4] = {under[0], under[1], under[2], under[3]};
-    if (runMode == 1) {
+    if (front.runMode == 1) {
         const float c = CheckerboardValue(x, y);
         float checker[4] = {c, c, c, 1.0f};
         RgbaOver(o, checker);
         for (int32_t k = 0; k < 4; ++k)
             o[k] = checker[k];
+    }
+}
+
+// The rest: o mixed towards the backdrop where the selection covers the pixel partly, and stored.
+// The backdrop is the pixel under the output, or the checkerboard in the dialog's preview; it is
+// read only where the mask needs it.
+[[gnu::always_inline]] static inline void MaskAndStore(const CompositeTarget& target, int32_t x, int32_t y,
+                                                       const float o[4], const float* under, const VRect& rect)
+{
+    // An export pass makes no request of its own, so the host's mask belongs to another area.
+    const float m = target.runMode == 2 ? 1.0f : HostMaskViewRead(target.mask, x, y, rect);
+    if (!(m < 1.0f)) {
+        StoreTargetPixel(target.store, x, y, o, rect);
+        return;
+    }
+    float backdrop[4];
+    if (target.runMode == 1) {
+        const float c = CheckerboardValue(x, y);
         backdrop[0] = backdrop[1] = backdrop[2] = c;
         backdrop[3] = 1.0f;
+    } else if (under) {
+        for (int32_t k = 0; k < 4; ++k)
+            backdrop[k] = under[k];
+    } else {
+        ReadUnderneath(target, x, y, rect, backdrop);
     }
-
-    // An export pass makes no request of its own, so the host's mask belongs to another area.
-    const float m = runMode == 2 ? 1.0f : HostMaskViewRead(target.mask, x, y, rect);
     float f[4];
     for (int32_t k = 0; k < 4; ++k)
-        f[k] = m < 1.0f ? (o[k] - backdrop[k]) * m + backdrop[k] : o[k];
+        f[k] = (o[k] - backdrop[k]) * m + backdrop[k];
     StoreTargetPixel(target.store, x, y, f, rect);
+}
+
+static CompositeFront FrontOf(const CompositeTarget& target)
+{
+    return CompositeFront{target.runMode, target.floatOutput, target.grey, target.glueMode};
+}
+
+// CompositeTargetPixel's work, inline in the loop over a piece's row.
+[[gnu::always_inline]] static inline void CompositeOnePixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
+                                     const VRect& rect)
+{
+    float under[4];
+    ReadUnderneath(target, x, y, rect, under);
+    float o[4];
+    CompositeBeforeMask(FrontOf(target), x, y, pixel, under, o);
+    MaskAndStore(target, x, y, o, under, rect);
 }
 
 void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
@@ -220,6 +252,37 @@ void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCel
 {
     for (int32_t x = rect.left; x < rect.right; ++x)
         CompositeOnePixel(target, x, y, cells[x - rect.left].colour, rect);
+}
+
+void CompositeFrontCapture(CompositeFront* front)
+{
+    front->runMode = gSettings->runMode;
+    front->floatOutput = IsFloatOutput();
+    front->grey = HostIsGrayscale();
+    front->glueMode = gSettings->glueMode;
+}
+
+bool CompositeFrontIgnoresUnder(const CompositeFront& front)
+{
+    return front.floatOutput || front.glueMode == kGlueNormal;
+}
+
+void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells, const VRect& rect)
+{
+    static constexpr float kNothingUnder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+        float* colour = cells[x - rect.left].colour;
+        float o[4];
+        CompositeBeforeMask(front, x, y, colour, kNothingUnder, o);
+        for (int32_t k = 0; k < 4; ++k)
+            colour[k] = o[k];
+    }
+}
+
+void CompositeBackRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect)
+{
+    for (int32_t x = rect.left; x < rect.right; ++x)
+        MaskAndStore(target, x, y, cells[x - rect.left].colour, nullptr, rect);
 }
 
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)

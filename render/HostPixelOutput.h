@@ -42,6 +42,14 @@ struct CompositeTarget {
     OutputStoreView store;
 };
 
+// What the compositing of a pixel reads before the host's buffers, fixed for a whole render.
+struct CompositeFront {
+    int32_t runMode;
+    bool floatOutput;
+    bool grey;
+    int32_t glueMode;
+};
+
 // Whether the render's target holds float samples: a 32-bit document in run mode 0, a float
 // export image in run mode 2.
 bool IsFloatOutput();
@@ -51,6 +59,16 @@ void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, c
                           const VRect& rect);
 // The same for the pixels of row y of the piece rectangle, cells[0] the row's first.
 void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
+// The composite split in two, for a piece computed before the host holds its rectangle. Where
+// the composite does not read the pixel under the output (CompositeFrontIgnoresUnder: float
+// output or the normal blend mode), CompositeFrontRow replaces each colour of row y by its
+// composite up to the selection mask, on the piece's worker; CompositeBackRow then masks and
+// stores those colours once the host holds the rectangle. Together they store what
+// CompositeTargetRow stores.
+void CompositeFrontCapture(CompositeFront* front);
+bool CompositeFrontIgnoresUnder(const CompositeFront& front);
+void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells, const VRect& rect);
+void CompositeBackRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
 // The same with the target taken from the host now.
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);

@@ -114,6 +114,8 @@ bool PieceSetUpForRender(PieceRecord* piece)
     if (!grids)
         return false;
     PieceRecordInit(piece, piece->jobCode, count, piece->jobParams);
+    CompositeFrontCapture(&part->front);
+    part->composedEarly = false;
     return true;
 }
 
@@ -189,6 +191,21 @@ void PieceRecordFree(PieceRecord* piece)
     part->contextCount = 0;
 }
 
+void ComposePieceEarly(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || part->contextCount < 1 || !CompositeFrontIgnoresUnder(part->front))
+        return;
+    const ProjectionContext* context = &part->contexts[0];
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        PixelCell* row = PieceCellAddress(rect.left, y, context);
+        if (row)
+            CompositeFrontRow(part->front, y, row, rect);
+    }
+    part->composedEarly = true;
+}
+
 void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
 {
     const PieceRenderParts* part = PieceGetRenderParts(piece);
@@ -200,7 +217,10 @@ void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
         const PixelCell* row = PieceCellAddress(rect.left, y, context);
         if (!row)
             continue;
-        CompositeTargetRow(target, y, row, rect);
+        if (part->composedEarly)
+            CompositeBackRow(target, y, row, rect);
+        else
+            CompositeTargetRow(target, y, row, rect);
     }
 }
 

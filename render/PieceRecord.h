@@ -35,6 +35,8 @@ struct PieceRenderParts {
     PieceSettings settings;
     bool gridsKept;           // the cell grids belong to the piece's slot, not to the piece
     CompositeTarget target;   // where the piece's colours go, taken once the host holds its rectangle
+    CompositeFront front;     // the render's compositing settings, taken at set-up
+    bool composedEarly;       // the cells hold their composites up to the mask (EmitPieceCellsTo)
 };
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);
@@ -54,7 +56,12 @@ void PieceFreeFaceLookupLists(PieceRecord* piece);
 // Frees the piece's band lists, contexts and grids (the scheduler frees the record).
 void PieceRecordFree(PieceRecord* piece);
 
-// Composites and stores the colours of the piece's rectangle into the target.
+// On the piece's worker, once the piece is rendered: where the composite does not read the pixel
+// under the output, composites the cells' colours up to the selection mask in place, so that
+// what waits for the host's rectangle is the mask and the store.
+void ComposePieceEarly(PieceRecord* piece);
+// Composites (or, after ComposePieceEarly, masks) and stores the colours of the piece's rectangle
+// into the target.
 void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target);
 // The same with the target taken from the host now.
 void EmitPieceCells(PieceRecord* piece);

@@ -43,6 +43,7 @@ const RowRenderRoutines* GetRowRenderRoutines()
 static void RenderPieceWork(PieceRecord* piece)
 {
     RenderPiece(piece);
+    ComposePieceEarly(piece);
 }
 
 // A computed piece asked of the host, unless the job already stopped; an error of advanceState
