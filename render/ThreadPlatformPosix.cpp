@@ -1,5 +1,6 @@
-// POSIX side of the scheduler's platform layer: events from one mutex and condition variable,
-// pthreads with an explicit stack size, the processor count from the process's affinity.
+// POSIX side of the scheduler's platform layer: events under one mutex, each with a condition
+// variable of its own, pthreads with an explicit stack size, the processor count from the
+// process's affinity.
 #include "render/ThreadPlatform.h"
 
 #include <climits>
@@ -7,12 +8,15 @@
 #include <pthread.h>
 #include <sched.h>
 
-// All events share one lock and one condition, so that one wait can watch any set of them.
+// All events share one lock, so that one wait can watch any set of them. A wait for one event
+// sleeps on that event's condition and a wait for any on the shared one, so that setting an
+// event wakes its own waiter and the watcher of the set, not every worker waiting for its word.
 static pthread_mutex_t gEventLock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t gEventSignal = PTHREAD_COND_INITIALIZER;
+static pthread_cond_t gAnyEventSignal = PTHREAD_COND_INITIALIZER;
 
 struct ThreadEvent {
     bool signalled;
+    pthread_cond_t signal;
 };
 
 struct WorkerThread {
@@ -24,13 +28,21 @@ struct WorkerThread {
 ThreadEvent* ThreadEventCreate()
 {
     ThreadEvent* event = new (std::nothrow) ThreadEvent;
-    if (event)
-        event->signalled = false;
+    if (!event)
+        return nullptr;
+    event->signalled = false;
+    if (pthread_cond_init(&event->signal, nullptr) != 0) {
+        delete event;
+        return nullptr;
+    }
     return event;
 }
 
 void ThreadEventClose(ThreadEvent* event)
 {
+    if (!event)
+        return;
+    pthread_cond_destroy(&event->signal);
     delete event;
 }
 
@@ -38,7 +50,8 @@ void ThreadEventSet(ThreadEvent* event)
 {
     pthread_mutex_lock(&gEventLock);
     event->signalled = true;
-    pthread_cond_broadcast(&gEventSignal);
+    pthread_cond_signal(&event->signal);
+    pthread_cond_broadcast(&gAnyEventSignal);
     pthread_mutex_unlock(&gEventLock);
 }
 
@@ -53,7 +66,7 @@ void ThreadEventWait(ThreadEvent* event)
 {
     pthread_mutex_lock(&gEventLock);
     while (!event->signalled)
-        pthread_cond_wait(&gEventSignal, &gEventLock);
+        pthread_cond_wait(&event->signal, &gEventLock);
     event->signalled = false;
     pthread_mutex_unlock(&gEventLock);
 }
@@ -69,7 +82,7 @@ int32_t ThreadEventWaitAny(ThreadEvent* const* events, int32_t count)
                 return i;
             }
         }
-        pthread_cond_wait(&gEventSignal, &gEventLock);
+        pthread_cond_wait(&gAnyEventSignal, &gEventLock);
     }
 }
 
