@@ -1,6 +1,7 @@
 // Memory blocks with and without the host's buffers; render, pass and request rectangles.
 #include "HostFixture.h"
 
+#include <cstring>
 #include <map>
 
 #include "host/MemoryBlocks.h"
@@ -74,6 +75,51 @@ TEST_F(MemoryTest, BlocksAndTheirSlots)
     BlockFree(&slot, &token, nullptr);
     EXPECT_EQ(slot, nullptr);
     BlockFree(&slot, &token, nullptr);  // a second release is harmless
+}
+
+// Blocks of 1 MB (an 8-bit tile) share 2 MB pages two by two; each half is its own block, a freed
+// half is taken again, and blocks of other sizes are not pooled.
+TEST_F(MemoryTest, HalfPageBlocksShareTheirPages)
+{
+    constexpr int32_t kHalf = 1 << 20;
+    intptr_t tokens[3] = {};
+    uint8_t* blocks[3] = {};
+    for (int i = 0; i < 2; ++i) {
+        blocks[i] = static_cast<uint8_t*>(BlockAlloc(kHalf, &tokens[i], nullptr));
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_EQ(tokens[i], -1);
+    }
+#if defined(__linux__)
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[0]) % (2 << 20), 0u);
+    EXPECT_EQ(blocks[1], blocks[0] + kHalf);
+#endif
+    // The freed half is taken again; the next block takes a page of its own.
+    void* first = blocks[0];
+    BlockFree(&first, &tokens[0], nullptr);
+    EXPECT_EQ(first, nullptr);
+    uint8_t* again = static_cast<uint8_t*>(BlockAlloc(kHalf, &tokens[0], nullptr));
+    ASSERT_NE(again, nullptr);
+#if defined(__linux__)
+    EXPECT_EQ(again, blocks[0]);
+#endif
+    blocks[0] = again;
+    blocks[2] = static_cast<uint8_t*>(BlockAlloc(kHalf, &tokens[2], nullptr));
+    ASSERT_NE(blocks[2], nullptr);
+    for (int i = 0; i < 3; ++i)
+        std::memset(blocks[i], i + 1, kHalf);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(blocks[i][0] == i + 1 && blocks[i][kHalf - 1] == i + 1) << "block " << i;
+
+    intptr_t otherToken = 0;
+    void* other = BlockAlloc(kHalf + 16, &otherToken, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::memset(other, 9, kHalf + 16);
+    BlockFree(&other, &otherToken, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        void* block = blocks[i];
+        BlockFree(&block, &tokens[i], nullptr);
+        EXPECT_EQ(block, nullptr);
+    }
 }
 
 TEST_F(MemoryTest, HostBuffersFallBackToGlobalMemory)
