@@ -67,8 +67,9 @@ bool AllocWorkBuffers(WorkState* workState)
     for (int32_t i = 0; i < 3; ++i)
         workState->auxBuffers[i] =
             static_cast<uint8_t*>(BlockAlloc(kAuxBufferSize, &workState->auxBufferTokens[i], nullptr));
-    workState->workBuffer =
-        static_cast<WorkBuffer*>(BlockAlloc(kWorkBufferSize, &workState->workBufferToken, nullptr));
+    // Pointers and flags must start empty; every table in the block is built before use. Fresh
+    // pages come zeroed, so the block's zeros cost nothing until the solid storage is written.
+    workState->workBuffer = static_cast<WorkBuffer*>(BlockAllocZeroed(kWorkBufferSize, &workState->workBufferToken));
 
     bool complete = workState->rowBuffer && workState->workBuffer;
     for (uint8_t* aux : workState->auxBuffers)
@@ -78,9 +79,6 @@ bool AllocWorkBuffers(WorkState* workState)
         FailStartNoMemory(workState);
         return false;
     }
-    // The block comes from the heap uninitialised; every table in it is built before use, but
-    // pointers and flags must start empty.
-    std::memset(static_cast<WorkBufferFields*>(workState->workBuffer), 0, sizeof(WorkBufferFields));
     WorkBuffer* buffer = workState->workBuffer;
     buffer->dotPreviewImage = TiledImageNew(&buffer->kernelTable, 100, 100, kPixelRgba8, kAddressClamp);
     workState->workBuffer->marker = kWorkBufferMarker;
