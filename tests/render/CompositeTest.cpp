@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
+#include "projection/PixelCell.h"
 #include "render/BlendModes.h"
 #include "render/HostPixelInput.h"
 #include "render/HostPixelOutput.h"
@@ -157,6 +159,85 @@ TEST_F(CompositeTest, GreyAndTransparency)
         BindGlobals(host);
         CompositeRect(VRect{0, 0, 1, 1}, {{{0.2f, 0.4f, 0.6f, c.alpha}}});
         EXPECT_EQ(HostDocumentGetSample(host.Document(), 0, 0, 3), c.stored) << c.alpha;
+    }
+}
+
+// A piece composited on its worker before the host holds its rectangle (front), then masked and
+// stored (back), stores what the whole composite stores: under a graded mask, at each depth, grey,
+// with transparency and in the dialog's preview; blend modes that read the pixel beneath keep
+// the whole composite.
+TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
+{
+    struct Case {
+        const char* name;
+        int32_t planes;
+        bool transparency;
+        int32_t depth;
+        int32_t runMode;
+        int32_t glueMode;
+    } cases[] = {
+        {"8-bit", 3, false, 8, 0, kGlueNormal},        {"16-bit, transparency", 3, true, 16, 0, kGlueNormal},
+        {"float", 3, false, 32, 0, 9},                  {"grey", 1, false, 8, 0, kGlueNormal},
+        {"preview", 3, false, 8, 1, kGlueNormal},       {"grey preview, 16-bit", 1, false, 16, 1, kGlueNormal},
+    };
+    const int32_t width = 7;
+    const int32_t height = 3;
+    const VRect rect{0, 0, height, width};
+    std::vector<PixelCell> rendered(size_t(width * height));
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        const float t = float(i) / float(rendered.size());
+        const float colour[4] = {1.6f * t - 0.1f, 0.9f - t, 0.3f + 1.1f * t * t, 1.1f - t};
+        std::memcpy(rendered[i].colour, colour, sizeof colour);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocument doc = PatternDocument(height, width, c.planes, c.transparency, c.depth);
+        doc.mask.resize(size_t(width * height));
+        for (size_t i = 0; i < doc.mask.size(); ++i)
+            doc.mask[i] = uint8_t(i * 255 / (doc.mask.size() - 1));
+        std::vector<uint8_t> planar[2];
+        std::vector<double> stored[2];
+        for (int32_t twoSteps = 0; twoSteps < 2; ++twoSteps) {
+            HostSession host(PluginDispatch, doc);
+            BindGlobals(host);
+            settings->runMode = c.runMode;
+            settings->glueMode = c.glueMode;
+            planar[twoSteps].assign(size_t(width * height * 3), 7);
+            workState->planarBuffer = planar[twoSteps].data();
+            workState->planarWidth = width;
+            workState->planarHeight = height;
+            workState->planarPlaneSize = width * height;
+            workState->planarPlanes = c.planes;
+            workState->planarBytes = width * height * 3;
+            std::vector<PixelCell> cells = rendered;
+            CompositeFront front;
+            CompositeFrontCapture(&front);
+            EXPECT_EQ(CompositeFrontIgnoresUnder(front), c.glueMode == kGlueNormal || c.depth == 32);
+            if (twoSteps)
+                for (int32_t y = 0; y < height; ++y)
+                    CompositeFrontRow(front, y, &cells[size_t(y * width)], rect);
+            RequestHostRects(rect);
+            HostAdvanceState();
+            ASSERT_EQ(result, 0);
+            CompositeTarget target;
+            CompositeTargetCapture(&target);
+            for (int32_t y = 0; y < height; ++y) {
+                if (twoSteps)
+                    CompositeBackRow(target, y, &cells[size_t(y * width)], rect);
+                else
+                    CompositeTargetRow(target, y, &cells[size_t(y * width)], rect);
+            }
+            HostClearRequestRects(workState.get());
+            HostAdvanceState();
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int32_t p = 0; p < c.planes + (c.transparency ? 1 : 0); ++p)
+                        stored[twoSteps].push_back(HostDocumentGetSample(host.Document(), x, y, p));
+            workState->planarBuffer = nullptr;
+        }
+        EXPECT_EQ(stored[0], stored[1]);
+        EXPECT_EQ(planar[0], planar[1]);
+        EXPECT_NE(stored[0], std::vector<double>(stored[0].size(), stored[0][0]));
     }
 }
 
