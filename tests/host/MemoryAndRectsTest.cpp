@@ -122,6 +122,38 @@ TEST_F(MemoryTest, HalfPageBlocksShareTheirPages)
     }
 }
 
+// Blocks of whole 2 MB pages (16-bit and float tiles) start on a page boundary and are each
+// their own block; heap blocks freed between them are untouched by their release.
+TEST_F(MemoryTest, HugePageBlocksAreAlignedAndFreedWhole)
+{
+    const int32_t sizes[] = {2 << 20, 4 << 20, 1000, 2 << 20};
+    intptr_t tokens[4] = {};
+    uint8_t* blocks[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        blocks[i] = static_cast<uint8_t*>(BlockAlloc(sizes[i], &tokens[i], nullptr));
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_EQ(tokens[i], -1);
+        std::memset(blocks[i], i + 1, size_t(sizes[i]));
+#if defined(__linux__)
+        if (sizes[i] % (2 << 20) == 0) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % (2 << 20), 0u) << i;
+        }
+#endif
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(blocks[i][0] == i + 1 && blocks[i][sizes[i] - 1] == i + 1) << "block " << i;
+    for (int i : {1, 2, 0, 3}) {
+        void* block = blocks[i];
+        BlockFree(&block, &tokens[i], nullptr);
+        EXPECT_EQ(block, nullptr);
+        for (int j = 0; j < 4; ++j)
+            if (blocks[j] && j != i) {
+                EXPECT_EQ(blocks[j][sizes[j] - 1], j + 1) << "block " << j << " after freeing " << i;
+            }
+        blocks[i] = nullptr;
+    }
+}
+
 TEST_F(MemoryTest, HostBuffersFallBackToGlobalMemory)
 {
     struct Case {
