@@ -54,8 +54,8 @@ void StopJob(JobRun* run, int16_t error)
 // A worker lives for one piece: it computes the piece its slot holds when the go event comes and
 // says so by the done event. Workers kept for the whole run were measured against this: they
 // save about 9 ms of scheduling per 512 pieces (8192 x 4096, 8 slots), while scripts/bench renders
-// such an image in 12 to 34 seconds and varies by far more from run to run, so the simpler form
-// stays.
+// such an image in 2 to 3 seconds and varies by a tenth of a second and more from run to run, so
+// the simpler form stays.
 // With a store step the worker says when the piece is computed, and waits for the calling
 // thread's word to store it or not.
 void WorkerThreadProc(void* argument)
