@@ -131,10 +131,7 @@ static void OutputStoreViewCapture(OutputStoreView* view)
 
 void CompositeTargetCapture(CompositeTarget* target)
 {
-    target->runMode = gSettings->runMode;
-    target->floatOutput = IsFloatOutput();
-    target->grey = HostIsGrayscale();
-    target->glueMode = gSettings->glueMode;
+    CompositeFrontCapture(&target->front);
     HostSourceViewCapture(&target->source);
     HostMaskViewCapture(&target->mask);
     OutputStoreViewCapture(&target->store);
@@ -145,7 +142,7 @@ void CompositeTargetCapture(CompositeTarget* target)
 static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, const VRect& rect,
                            float under[4])
 {
-    if (target.runMode != 2) {
+    if (target.front.runMode != 2) {
         HostSourceViewRead(target.source, x, y, under, rect);
         return;
     }
@@ -204,13 +201,13 @@ static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, 
                                                        const float o[4], const float* under, const VRect& rect)
 {
     // An export pass makes no request of its own, so the host's mask belongs to another area.
-    const float m = target.runMode == 2 ? 1.0f : HostMaskViewRead(target.mask, x, y, rect);
+    const float m = target.front.runMode == 2 ? 1.0f : HostMaskViewRead(target.mask, x, y, rect);
     if (!(m < 1.0f)) {
         StoreTargetPixel(target.store, x, y, o, rect);
         return;
     }
     float backdrop[4];
-    if (target.runMode == 1) {
+    if (target.front.runMode == 1) {
         const float c = CheckerboardValue(x, y);
         backdrop[0] = backdrop[1] = backdrop[2] = c;
         backdrop[3] = 1.0f;
@@ -226,11 +223,6 @@ static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, 
     StoreTargetPixel(target.store, x, y, f, rect);
 }
 
-static CompositeFront FrontOf(const CompositeTarget& target)
-{
-    return CompositeFront{target.runMode, target.floatOutput, target.grey, target.glueMode};
-}
-
 // CompositeTargetPixel's work, inline in the loop over a piece's row.
 [[gnu::always_inline]] static inline void CompositeOnePixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
                                      const VRect& rect)
@@ -238,7 +230,7 @@ static CompositeFront FrontOf(const CompositeTarget& target)
     float under[4];
     ReadUnderneath(target, x, y, rect, under);
     float o[4];
-    CompositeBeforeMask(FrontOf(target), x, y, pixel, under, o);
+    CompositeBeforeMask(target.front, x, y, pixel, under, o);
     MaskAndStore(target, x, y, o, under, rect);
 }
 

@@ -1,6 +1,7 @@
-// The last step of every render, on the calling thread: the request of a piece's rectangles from
-// the host, the compositing of each rendered pixel with what lies under it, and the store into
-// the target of the run mode. Also the RGBA compositing primitives the shading uses.
+// The last step of every render: the request of a piece's rectangles from the host (on the calling
+// thread), the compositing of each rendered pixel with what lies under it and the store into the
+// target of the run mode (on the piece's worker). Also the RGBA compositing primitives the
+// shading uses.
 #pragma once
 
 #include <cstdint>
@@ -29,25 +30,22 @@ struct OutputStoreView {
     TiledImage* exportImage;
 };
 
-// Everything the compositing of a piece reads of the host, the settings and the run's buffers,
-// taken on the calling thread once the host holds the piece's rectangles; the piece's worker
-// then composites and stores without touching any of them.
-struct CompositeTarget {
-    int32_t runMode;
-    bool floatOutput;
-    bool grey;
-    int32_t glueMode;
-    HostSourceView source;
-    HostMaskView mask;
-    OutputStoreView store;
-};
-
 // What the compositing of a pixel reads before the host's buffers, fixed for a whole render.
 struct CompositeFront {
     int32_t runMode;
     bool floatOutput;
     bool grey;
     int32_t glueMode;
+};
+
+// Everything the compositing of a piece reads of the host, the settings and the run's buffers,
+// taken on the calling thread once the host holds the piece's rectangles; the piece's worker
+// then composites and stores without touching any of them.
+struct CompositeTarget {
+    CompositeFront front;
+    HostSourceView source;
+    HostMaskView mask;
+    OutputStoreView store;
 };
 
 // Whether the render's target holds float samples: a 32-bit document in run mode 0, a float
@@ -59,6 +57,9 @@ void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, c
                           const VRect& rect);
 // The same for the pixels of row y of the piece rectangle, cells[0] the row's first.
 void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
+// The same with the target taken from the host now.
+void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
+void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 // The composite split in two, for a piece computed before the host holds its rectangle. Where
 // the composite does not read the pixel under the output (CompositeFrontIgnoresUnder: float
 // output or the normal blend mode), CompositeFrontRow replaces each colour of row y by its
@@ -69,9 +70,6 @@ void CompositeFrontCapture(CompositeFront* front);
 bool CompositeFrontIgnoresUnder(const CompositeFront& front);
 void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells, const VRect& rect);
 void CompositeBackRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
-// The same with the target taken from the host now.
-void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
-void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 // Hands the light of channels above 1.0 to the others (nothing for float output).
 void SpreadOverRange(float pixel[4]);
 // The grey of the dialog preview's checkerboard under (x, y): 8 x 8 squares of 1.0 and 0.8.

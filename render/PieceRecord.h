@@ -35,8 +35,8 @@ struct PieceRenderParts {
     PieceSettings settings;
     bool gridsKept;           // the cell grids belong to the piece's slot, not to the piece
     CompositeTarget target;   // where the piece's colours go, taken once the host holds its rectangle
-    CompositeFront front;     // the render's compositing settings, taken at set-up
-    bool composedEarly;       // the cells hold their composites up to the mask (EmitPieceCellsTo)
+    CompositeFront front;        // the render's compositing settings, taken at set-up
+    bool composedEarly = false;  // the cells hold their composites up to the mask (EmitPieceCellsTo)
 };
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);
