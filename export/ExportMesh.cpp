@@ -37,6 +37,13 @@ Vec3 Direction(const ExportMesh& mesh, int32_t from, int32_t to)
     return Vec3Normalized(Vec3Sub(Position(mesh, to), Position(mesh, from)));
 }
 
+// Six times the signed volume of the tetrahedron of the origin and the triangle.
+double TripleProduct(const ExportMesh& mesh, const ExportTriangle& t)
+{
+    return Vec3Dot(Position(mesh, t.corners[0].vertex),
+                   Vec3Cross(Position(mesh, t.corners[1].vertex), Position(mesh, t.corners[2].vertex)));
+}
+
 void ReverseTriangle(ExportTriangle* t)
 {
     std::swap(t->corners[0], t->corners[2]);
@@ -166,9 +173,7 @@ bool OrientPieces(ExportMesh* mesh)
         if (turn[size_t(t)])
             ReverseTriangle(&triangles[size_t(t)]);
         const ExportTriangle& tri = triangles[size_t(t)];
-        pieceVolume[size_t(piece[size_t(t)])] +=
-            Vec3Dot(Position(*mesh, tri.corners[0].vertex),
-                    Vec3Cross(Position(*mesh, tri.corners[1].vertex), Position(*mesh, tri.corners[2].vertex)));
+        pieceVolume[size_t(piece[size_t(t)])] += TripleProduct(*mesh, tri);
     }
     for (int32_t t = 0; t < count; ++t)
         if (pieceVolume[size_t(piece[size_t(t)])] < 0.0)
@@ -434,8 +439,7 @@ double ExportMeshVolume(const ExportMesh& mesh)
 {
     double volume = 0.0;
     for (const ExportTriangle& t : mesh.triangles)
-        volume += Vec3Dot(Position(mesh, t.corners[0].vertex),
-                          Vec3Cross(Position(mesh, t.corners[1].vertex), Position(mesh, t.corners[2].vertex)));
+        volume += TripleProduct(mesh, t);
     return volume;
 }
 

@@ -85,12 +85,7 @@ bool TriangleCorner(const ExportSolid& e, int32_t t, int32_t k, ExportCorner* ou
     MapNetTriangleCornerToFace(solid, t, k, &netFace, &netCorner);
     if (netFace < 0 || netFace >= kMaxFaces || netCorner < 0 || netCorner >= kMaxCorners)
         return false;
-    int32_t face = -1;
-    int32_t corner = -1;
-    MapNetCornerToSolidCorner(netFace, netCorner, &face, &corner, solid);
-    if (face < 0 || face >= kMaxFaces || corner < 0 || corner >= kMaxCorners)
-        return false;
-    out->vertex = solid->faces[face].corners[corner];
+    out->vertex = NetCornerVertex(solid, netFace, netCorner);
     out->texture = solid->faces[netFace].netCorners[netCorner];
     return out->vertex >= 0 && out->vertex <= e.lastVertex && out->texture >= 0 && out->texture <= e.lastNetPoint;
 }
@@ -233,7 +228,6 @@ OSErr WriteObjFile(WorkState* workState, const char* path)
     const OSErr opened = OpenSolidFile(workState, path, &writer, &e);
     if (opened != kNoErr)
         return opened;
-    const SolidRecord* solid = e.solid;
     char stem[kPathChars];
     ChosenStem(path, stem);
     char date[kDateTextSize];
@@ -249,8 +243,8 @@ OSErr WriteObjFile(WorkState* workState, const char* path)
     WriteLine(&writer, "");
     WriteLine(&writer, "g TarvolaPolyhedron");
     WriteLine(&writer, "");
-    for (int32_t i = 0; i <= e.lastVertex; ++i)
-        WriteTriple(&writer, "v ", WrittenPosition(solid, i));
+    for (const Vec3& p : e.mesh.positions)
+        WriteTriple(&writer, "v ", p);
     WriteLine(&writer, "");
     for (const ExportTriangle& t : e.mesh.triangles) {
         Vec3 p[3];

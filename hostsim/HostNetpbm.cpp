@@ -112,13 +112,16 @@ public:
     uint64_t Remaining() const { return size_ - std::min<uint64_t>(size_, consumedBefore_ + pos_); }
 
     // Reads rows of rowBytes bytes from the cursor on: file row r into place(r), then
-    // convert(row) on it. A regular file is read in runs of rows, each through a stream of its
-    // own at the row's place in the file, and converted there while the row is in the cache;
-    // place and convert must allow that. False when the file ends first.
+    // convert(row) on it. A regular file large enough for more than one run is read in runs of
+    // rows, each through a stream of its own at the row's place in the file, and converted there
+    // while the row is in the cache; place and convert must allow that. Anything else is read
+    // on from the cursor, through what the header's buffer already holds. False when the file
+    // ends first.
     template <typename Place, typename Convert>
     bool ReadRows(int32_t rows, size_t rowBytes, Place place, Convert convert)
     {
-        if (!regular_) {
+        const int32_t runs = RowRunCount(rows, rowBytes);
+        if (!regular_ || runs == 1) {
             for (int32_t r = 0; r < rows; ++r) {
                 if (!Read(place(r), rowBytes))
                     return false;
@@ -130,7 +133,6 @@ public:
         std::atomic<bool> failed = false;
         // The streams are made here, unbuffered: a thread that allocated would get an arena of
         // the allocator's own.
-        const int32_t runs = RowRunCount(rows, rowBytes);
         std::vector<std::ifstream> streams(static_cast<size_t>(runs));
         for (std::ifstream& stream : streams) {
             stream.rdbuf()->pubsetbuf(nullptr, 0);

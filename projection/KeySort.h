@@ -5,22 +5,21 @@
 #include <cstdint>
 #include <utility>
 
-// Sorts keys[lo..hi] ascending and moves items[lo..hi] with them; the middle element of the
-// range is the pivot. Not stable: equal keys come out in the order this partitioning gives.
-template <typename Item>
-void QuickSortByKey(float* keys, Item* items, int32_t lo, int32_t hi)
+// Sorts items[lo..hi] ascending by key(item); the middle element of the range is the pivot. Not
+// stable: equal keys come out in the order this partitioning gives.
+template <typename Item, typename Key>
+void QuickSortByKey(Item* items, int32_t lo, int32_t hi, Key key)
 {
     while (lo < hi) {
-        const float pivot = keys[lo + (hi - lo) / 2];
+        const float pivot = key(items[lo + (hi - lo) / 2]);
         int32_t i = lo;
         int32_t j = hi;
         while (i <= j) {
-            while (keys[i] < pivot)
+            while (key(items[i]) < pivot)
                 ++i;
-            while (keys[j] > pivot)
+            while (key(items[j]) > pivot)
                 --j;
             if (i <= j) {
-                std::swap(keys[i], keys[j]);
                 std::swap(items[i], items[j]);
                 ++i;
                 --j;
@@ -28,10 +27,10 @@ void QuickSortByKey(float* keys, Item* items, int32_t lo, int32_t hi)
         }
         // Recurse into the smaller side so that the depth stays logarithmic.
         if (j - lo < hi - i) {
-            QuickSortByKey(keys, items, lo, j);
+            QuickSortByKey(items, lo, j, key);
             lo = i;
         } else {
-            QuickSortByKey(keys, items, i, hi);
+            QuickSortByKey(items, i, hi, key);
             hi = j;
         }
     }

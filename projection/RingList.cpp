@@ -183,23 +183,15 @@ void RingSortByKey(RingNode* any)
     const int32_t count = head->count;
     if (head->next == head || count < 1)
         return;
-    float* keys = static_cast<float*>(std::malloc(sizeof(float) * size_t(count)));
     RingNode** nodes = static_cast<RingNode**>(std::malloc(sizeof(RingNode*) * size_t(count)));
-    if (!keys || !nodes) {
-        std::free(keys);
-        std::free(nodes);
+    if (!nodes)
         return;
-    }
     int32_t n = 0;
-    for (RingNode* node = head->next; node != head && n < count; node = node->next) {
-        keys[n] = node->key;
-        nodes[n] = node;
-        ++n;
-    }
-    QuickSortByKey(keys, nodes, 0, n - 1);
+    for (RingNode* node = head->next; node != head && n < count; node = node->next)
+        nodes[n++] = node;
+    QuickSortByKey(nodes, 0, n - 1, [](const RingNode* node) { return node->key; });
     for (int32_t i = 0; i < n; ++i)
         RingMoveToBack(nodes[i]);
-    std::free(keys);
     std::free(nodes);
 }
 

@@ -25,11 +25,6 @@ static TiledImage* ExportImage()
     return image && image->tiles ? image : nullptr;
 }
 
-static bool InsidePiece(int32_t x, int32_t y, const VRect& rect)
-{
-    return int64_t(x) >= rect.left && int64_t(x) < rect.right && int64_t(y) >= rect.top && int64_t(y) < rect.bottom;
-}
-
 bool IsFloatOutput()
 {
     switch (gSettings->runMode) {
@@ -300,7 +295,7 @@ static uint16_t ToUint16(float v)
 static void StoreOwnBuffer(const OutputStoreView& view, int32_t x, int32_t y, const float f[4],
                            const VRect& rect)
 {
-    if (!view.planarBuffer || !InsidePiece(x, y, rect))
+    if (!view.planarBuffer || !HostPositionInsidePiece(x, y, rect))
         return;
     if (x < 0 || y < 0 || x >= view.planarWidth || y >= view.planarHeight)
         return;
@@ -319,7 +314,7 @@ static void StoreOwnBuffer(const OutputStoreView& view, int32_t x, int32_t y, co
 static void StoreHostOutput(const OutputStoreView& view, int32_t x, int32_t y, const float f[4],
                             const VRect& rect)
 {
-    if (!InsidePiece(x, y, rect))
+    if (!HostPositionInsidePiece(x, y, rect))
         return;
     int32_t col = 0;
     int32_t row = 0;

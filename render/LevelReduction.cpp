@@ -99,16 +99,23 @@ static void ReadTexelDirect(const TiledImage* image, const uint8_t* p, BlockTexe
     }
 }
 
+// The row stride of the tile that holds the whole 6 x 6 block at (x0, y0) of the level, in
+// bytes; 0 when the block reaches past the level or across tiles.
+static size_t BlockStrideInOneTile(const TiledImage* image, int32_t level, int32_t x0, int32_t y0)
+{
+    if (!(x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] && y0 + 5 <= image->levelMaxY[level] &&
+          (x0 & 511) <= 506 && (y0 & 511) <= 506))
+        return 0;
+    const TileEntry& tile =
+        image->tiles[image->firstTile[level] + image->tilesPerRow[level] * (y0 >> 9) + (x0 >> 9)];
+    return size_t(tile.width) * size_t(image->bytesPerPixel);
+}
+
 static void ReadBlock(const TiledImage* image, int32_t level, int32_t x0, int32_t y0,
                       BlockTexel block[36])
 {
-    bool inside = x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] &&
-                  y0 + 5 <= image->levelMaxY[level] && (x0 & 511) <= 506 && (y0 & 511) <= 506;
-    if (inside) {
-        const TileEntry& tile = image->tiles[image->firstTile[level] +
-                                             image->tilesPerRow[level] * (y0 >> 9) + (x0 >> 9)];
+    if (const size_t stride = BlockStrideInOneTile(image, level, x0, y0)) {
         const uint8_t* origin = TiledImageTexelAddress(image, level, x0, y0);
-        size_t stride = size_t(tile.width) * size_t(image->bytesPerPixel);
         for (int32_t j = 0; j < 6; ++j)
             for (int32_t i = 0; i < 6; ++i)
                 ReadTexelDirect(image, origin + stride * size_t(j) +
@@ -238,14 +245,11 @@ static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32
     const int32_t format = image->pixelFormat;
     if (format != kPixelRgba8 && format != kPixelRgba16 && format != kPixelRgbaFloat)
         return false;
-    if (!(x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] && y0 + 5 <= image->levelMaxY[level] &&
-          (x0 & 511) <= 506 && (y0 & 511) <= 506))
+    const size_t stride = BlockStrideInOneTile(image, level, x0, y0);
+    if (stride == 0)
         return false;
-    const TileEntry& tile =
-        image->tiles[image->firstTile[level] + image->tilesPerRow[level] * (y0 >> 9) + (x0 >> 9)];
     const uint8_t* origin = TiledImageTexelAddress(image, level, x0, y0);
     const size_t texelBytes = size_t(image->bytesPerPixel);
-    const size_t stride = size_t(tile.width) * texelBytes;
     uint8_t* target = TiledImageTexelAddress(image, level + 1, x, y);
     switch (format) {
     case kPixelRgba8:

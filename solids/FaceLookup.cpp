@@ -58,13 +58,7 @@ void SortEvents(FaceLookupState* state)
         events[i] = events[j];
         events[j] = swap;
     }
-    float* keys = static_cast<float*>(std::malloc(sizeof(float) * size_t(n)));
-    if (!keys)
-        return;
-    for (int32_t i = 0; i < n; ++i)
-        keys[i] = events[i].key;
-    QuickSortByKey(keys, events, 0, n - 1);
-    std::free(keys);
+    QuickSortByKey(events, 0, n - 1, [](const BandEvent& event) { return event.key; });
 }
 
 int32_t ListCount(const FaceLookupState* state)
