@@ -18,6 +18,7 @@
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "render/JobScheduler.h"
 #include "render/RenderEntry.h"
 
 namespace {
@@ -190,6 +191,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
     }
     UseModuleNamesAndRects();
     UseRowRenderRoutines();
+    RunJobsInline(true);
 
     const bool handles = HandleProcsQualify();
     const bool slotWasEmpty = *data == 0;

@@ -1,7 +1,8 @@
 // The scheduler of threaded jobs. The calling thread plans the pieces, starts one worker per
 // slot, waits for any worker to finish, hands that piece to the job's finish step and starts the
 // next piece in the freed slot. Workers compute, and store where the calling thread has opened
-// the way; everything else stays on the calling thread.
+// the way; everything else stays on the calling thread. A module without threads runs the same
+// steps of each piece on the calling thread.
 #include "render/JobScheduler.h"
 
 #include <chrono>
@@ -38,6 +39,9 @@ struct JobRun {
     JobSlot slots[kMaxJobSlots];
     ThreadEvent* doneEvents[kMaxJobSlots];
 };
+
+// Set by a module that starts no threads: its jobs run on the calling thread.
+bool gJobsInline = false;
 
 int32_t CurrentTimeSeconds()
 {
@@ -81,24 +85,57 @@ void ReleasePiece(const JobBody* body, PieceRecord** pieceSlot)
     *pieceSlot = nullptr;
 }
 
-// Creates piece `index` in the slot and starts its worker; false when the piece or the worker
-// cannot be made, in which case nothing of the piece remains.
-bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* slot)
+// Piece `index` of the plan, set up for the slot; null when it cannot be made, in which case
+// nothing of it remains.
+PieceRecord* MakePiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* slot)
 {
     const JobBody* body = run->body;
     PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
     if (!piece)
-        return false;
+        return nullptr;
     piece->plan = run->plan;
     piece->plan.pieceIndex = index;
     PlanPieceRect(&piece->plan);
     piece->jobCode = run->jobCode;
     piece->jobParams = params;
     piece->slotKeep = &slot->keep;
-    if (body->setUp && !body->setUp(piece)) {
+    if (body->setUp && !body->setUp(piece))
         ReleasePiece(body, &piece);
-        return false;
+    return piece;
+}
+
+// Finishes a computed piece unless the job has stopped, and frees it.
+void CompletePiece(JobRun* run, PieceRecord** pieceSlot)
+{
+    const JobBody* body = run->body;
+    if (run->error == 0 && body->finish) {
+        int16_t result = body->finish(*pieceSlot);
+        if (result != 0)
+            StopJob(run, result);
     }
+    ReleasePiece(body, pieceSlot);
+    run->done += 1;
+}
+
+void ReportJobProgress(JobRun* run)
+{
+    if (!run->body->progress)
+        return;
+    int32_t now = CurrentTimeSeconds();
+    if (now - run->lastProgressTime >= 2) {
+        run->body->progress(run->done, run->total);
+        run->lastProgressTime = now;
+    }
+}
+
+// Creates piece `index` in the slot and starts its worker; false when the piece or the worker
+// cannot be made, in which case nothing of the piece remains.
+bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* slot)
+{
+    const JobBody* body = run->body;
+    PieceRecord* piece = MakePiece(run, index, params, slot);
+    if (!piece)
+        return false;
     piece->goEvent = slot->goEvent;
     piece->doneEvent = slot->doneEvent;
     ThreadEventReset(slot->doneEvent);
@@ -136,26 +173,43 @@ void FinishPiece(JobRun* run, JobSlot* slot)
     slot->thread = nullptr;
     PieceRecord* piece = slot->piece;
     slot->piece = nullptr;
-    if (run->error == 0 && body->finish) {
-        int16_t result = body->finish(piece);
-        if (result != 0)
-            StopJob(run, result);
-    }
-    JobParams params = piece->jobParams;
-    ReleasePiece(body, &piece);
+    const JobParams params = piece->jobParams;
+    CompletePiece(run, &piece);
     run->running -= 1;
-    run->done += 1;
 
     if (run->error == 0 && run->started < run->total && !StartPiece(run, run->started, params, slot))
         StopJob(run, kMemFullErr);
+    ReportJobProgress(run);
+}
 
-    if (body->progress) {
-        int32_t now = CurrentTimeSeconds();
-        if (now - run->lastProgressTime >= 2) {
-            body->progress(run->done, run->total);
-            run->lastProgressTime = now;
+// The job on the calling thread alone: each piece is set up, computed, stored and finished before
+// the next is made; no event is made and no thread started.
+void RunPiecesInline(JobRun* run, const JobParams& params)
+{
+    const JobBody* body = run->body;
+    JobSlot* slot = &run->slots[0];
+    slot->keep.kept = nullptr;
+    run->slotCount = 1;
+    while (run->error == 0 && run->started < run->total) {
+        PieceRecord* piece = MakePiece(run, run->started, params, slot);
+        if (!piece) {
+            StopJob(run, kMemFullErr);
+            break;
         }
+        run->started += 1;
+        body->work(piece);
+        if (body->store) {
+            const int16_t result = body->hand ? body->hand(piece) : 0;
+            if (result != 0)
+                StopJob(run, result);
+            else
+                body->store(piece);
+        }
+        CompletePiece(run, &piece);
+        ReportJobProgress(run);
     }
+    if (body->releaseKept && slot->keep.kept)
+        body->releaseKept(&slot->keep);
 }
 
 // Makes the slots' events; a slot without both is never waited on, and the job runs on the
@@ -192,6 +246,24 @@ void CloseSlots(JobRun* run)
     }
 }
 
+// The job on worker threads: one slot per worker, each finished piece handed to the calling
+// thread and followed by the next in the same slot.
+void RunThreadedPieces(JobRun* run, const JobParams& params, int32_t wanted)
+{
+    OpenSlots(run, wanted);
+    if (run->slotCount == 0)
+        StopJob(run, kMemFullErr);
+    for (int32_t i = 0; i < run->slotCount && run->error == 0; ++i) {
+        if (!StartPiece(run, run->started, params, &run->slots[i]))
+            StopJob(run, kMemFullErr);
+    }
+    while (run->running > 0) {
+        int32_t r = ThreadEventWaitAny(run->doneEvents, run->slotCount);
+        FinishPiece(run, &run->slots[r]);
+    }
+    CloseSlots(run);
+}
+
 }  // namespace
 
 void JobParamsInitEmpty(JobParams* params)
@@ -210,6 +282,11 @@ const JobBody* JobBodyFor(int32_t jobCode)
     default:
         return nullptr;
     }
+}
+
+void RunJobsInline(bool inlineJobs)
+{
+    gJobsInline = inlineJobs;
 }
 
 int32_t ComputeWorkerCount(int32_t pieceTotal, int32_t processorCount)
@@ -239,18 +316,10 @@ JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& 
     if (run->total == 0)
         return outcome;
 
-    OpenSlots(run, wanted);
-    if (run->slotCount == 0)
-        StopJob(run, kMemFullErr);
-    for (int32_t i = 0; i < run->slotCount && run->error == 0; ++i) {
-        if (!StartPiece(run, run->started, params, &run->slots[i]))
-            StopJob(run, kMemFullErr);
-    }
-    while (run->running > 0) {
-        int32_t r = ThreadEventWaitAny(run->doneEvents, run->slotCount);
-        FinishPiece(run, &run->slots[r]);
-    }
-    CloseSlots(run);
+    if (gJobsInline)
+        RunPiecesInline(run, params);
+    else
+        RunThreadedPieces(run, params, wanted);
     if (run->error == kMemFullErr && body->failed)
         body->failed(kMemFullErr);
     return JobOutcome{run->error, run->total, run->started, run->done, run->slotCount};

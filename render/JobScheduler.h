@@ -1,5 +1,6 @@
 // The threaded job scheduler: a job's rectangle is cut into 256 x 256 pieces, each computed on a
-// worker thread, and every finished piece is handed back to the calling thread. The scheduler
+// worker thread (or, in a module without threads, on the calling thread), and every finished
+// piece is handed back to the calling thread. The scheduler
 // owns its run: its state lives in the run, and the outcome is returned.
 #pragma once
 
@@ -96,5 +97,8 @@ JobOutcome RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& pa
 // The same on a given number of processors, for the tests and benchmarks that vary it.
 JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& params,
                          const VRect& rect, int32_t processorCount);
+// For a module that starts no threads (the 32-bit module): every job then runs on the calling
+// thread, piece after piece, each set up, computed, stored and finished before the next is made.
+void RunJobsInline(bool inlineJobs);
 // Slots for a plan: one per processor, at most one per piece, never more than 100.
 int32_t ComputeWorkerCount(int32_t pieceTotal, int32_t processorCount);

@@ -15,7 +15,7 @@
 #include "hostsim/HostSession.h"
 #include "render/RenderEntry.h"
 #include "projection/ProjectionCodes.h"
-#include "TempFolderTest.h"
+#include "Module32Test.h"
 
 namespace {
 
@@ -70,16 +70,7 @@ HostDocument Render(PluginMainProc entry, const HostDocument& doc, const Setting
     return host.Document();
 }
 
-class DifferentialRenderTest : public TempFolderTest {
-protected:
-    void TearDown() override
-    {
-        gTempStoreNames = &kTempStoreNames64;
-        HostUseOnly16BitRects(false);
-        SetRowRenderRoutines(nullptr);
-        TempFolderTest::TearDown();
-    }
-};
+class DifferentialRenderTest : public Module32Test {};
 
 TEST_F(DifferentialRenderTest, RowDriverDrawsWhatThePiecesDraw)
 {
@@ -109,9 +100,7 @@ TEST_F(DifferentialRenderTest, RowDriverDrawsWhatThePiecesDraw)
             SCOPED_TRACE(std::string(kind.name) + ", " + s.name);
             const HostDocument pieces = Render(PluginDispatch, doc, s);
             const HostDocument rows = Render(ModuleEntryDispatch, doc, s);
-            gTempStoreNames = &kTempStoreNames64;
-            HostUseOnly16BitRects(false);
-            SetRowRenderRoutines(nullptr);
+            RestoreModule64Choices();
             double worst = 0.0;
             int32_t differing = 0;
             for (int32_t y = 0; y < doc.height; ++y)

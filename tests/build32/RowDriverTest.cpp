@@ -19,21 +19,12 @@
 #include "hostsim/HostSession.h"
 #include "render/RenderEntry.h"
 #include "projection/ProjectionCodes.h"
-#include "TempFolderTest.h"
+#include "Module32Test.h"
 
 namespace {
 
-class RowDriverTest : public TempFolderTest {
+class RowDriverTest : public Module32Test {
 protected:
-    void TearDown() override
-    {
-        // The next test may be a 64-bit one: the process-wide choices go back to its defaults.
-        gTempStoreNames = &kTempStoreNames64;
-        HostUseOnly16BitRects(false);
-        SetRowRenderRoutines(nullptr);
-        TempFolderTest::TearDown();
-    }
-
     static HostDocument Document(int32_t width, int32_t height, int16_t planes = 3, int32_t depth = 8)
     {
         HostDocument doc;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolderTest.h"
+#include "Module32Test.h"
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
 #include "build32/ModuleEntry.h"
@@ -87,9 +87,7 @@ public:
             EXPECT_EQ(host_->LiveBufferCount(), 0);
         }
         EXPECT_EQ(host_->CallSelector(kSelectorFinish), 0);
-        SetRowRenderRoutines(nullptr);
-        gTempStoreNames = &kTempStoreNames64;
-        HostUseOnly16BitRects(false);
+        RestoreModule64Choices();
         gFilterRecord = nullptr;
         gDataHandle = nullptr;
         gResult = nullptr;
@@ -126,7 +124,7 @@ private:
     int16_t result_ = 0;
 };
 
-class RowExportTest : public TempFolderTest {};
+class RowExportTest : public Module32Test {};
 
 struct PassCase {
     const char* name;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "TempFolderTest.h"
+#include "Module32Test.h"
 #include "build32/ModuleEntry.h"
 #include "build32/ModuleLists.h"
 #include "build32/Rect16.h"
@@ -88,9 +88,7 @@ public:
             EXPECT_EQ(host_->LiveBufferCount(), 0);
         }
         EXPECT_EQ(host_->CallSelector(kSelectorFinish), 0);
-        SetRowRenderRoutines(nullptr);
-        gTempStoreNames = &kTempStoreNames64;
-        HostUseOnly16BitRects(false);
+        RestoreModule64Choices();
         gHeadlessChooser = nullptr;
         gMainDialogWindow = nullptr;
         gFilterRecord = nullptr;
@@ -124,7 +122,7 @@ private:
     size_t displaysBefore_ = 0;
 };
 
-class RowPreviewTest : public TempFolderTest {};
+class RowPreviewTest : public Module32Test {};
 
 struct PaintCase {
     const char* sig;
@@ -243,9 +241,7 @@ TEST_F(RowPreviewTest, TheDocumentIsRenderedAsWithoutTheDialog)
     const HostDocument doc = Document(64, 48, 3, 8);
     HostSession plain(ModuleEntryDispatch, doc);
     ASSERT_EQ(plain.Play(), 0);
-    gTempStoreNames = &kTempStoreNames64;
-    HostUseOnly16BitRects(false);
-    SetRowRenderRoutines(nullptr);
+    RestoreModule64Choices();
 
     PreviewRun run(ModuleEntryDispatch, doc);
     ASSERT_FALSE(run.Displays().empty());

@@ -370,6 +370,81 @@ TEST(JobScheduler, PiecesStoreOnTheirWorkersOneAtATimeAfterTheirHand)
     }
 }
 
+// A module without threads: each piece is made, computed, handed, stored and finished on the
+// calling thread before the next is made, in index order, on one slot; a failing finish or set-up
+// stops the job as it does on workers; level jobs give the same bytes.
+TEST(JobScheduler, InlineJobsRunPieceAfterPieceOnTheCallingThread)
+{
+    RunJobsInline(true);
+    JobParams params;
+    JobParamsInitEmpty(&params);
+
+    StoredJob stored;
+    stored.caller = std::this_thread::get_id();
+    gStored = &stored;
+    JobOutcome outcome = RunPieceJobOn(&kStoredBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, 8);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.workerCount, 1);
+    EXPECT_TRUE(stored.storedOnCaller.load());
+    const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_EQ(stored.handed, all);
+    EXPECT_EQ(stored.stored, all);
+    EXPECT_EQ(stored.finished, all);
+    EXPECT_EQ(stored.keptMade, 1);
+    EXPECT_EQ(stored.keptReleased, 1);
+    gStored = nullptr;
+
+    struct Case {
+        int32_t failOn;
+        int32_t failSetUpOn;
+        int16_t result;
+        int32_t started;
+        std::vector<int32_t> written;
+        std::vector<int16_t> failures;
+    } cases[] = {
+        {2, -1, -30, 3, {0, 1}, {}},
+        {-1, 3, -108, 3, {0, 1, 2}, {-108}},
+        {-1, -1, 0, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "finish fails on " << c.failOn << ", set-up on " << c.failSetUpOn);
+        OrderedJob job;
+        job.failOn = c.failOn;
+        job.failSetUpOn = c.failSetUpOn;
+        gOrdered = &job;
+        gFailures.clear();
+        outcome = RunPieceJobOn(&kOrderedBody, JobRenderOutput, params, VRect{0, 0, 512, 1280}, 4);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.piecesStarted, c.started);
+        EXPECT_EQ(outcome.piecesDone, c.started);
+        EXPECT_EQ(job.worked.load(), c.started);
+        EXPECT_EQ(job.written, c.written);
+        EXPECT_EQ(gFailures, c.failures);
+        gOrdered = nullptr;
+    }
+
+    TiledImage image;
+    TiledImageBind(&image, nullptr);
+    ASSERT_TRUE(TiledImageCreate(&image, 600, 300, kPixelRgba8, kAddressClamp));
+    std::mt19937 random(11);
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 600; ++x)
+            TiledImagePutTexel32(x, y, &image, 0, uint32_t(random()));
+    const JobParams level = {&image, 0, TiledImageLevelRect(&image, 1)};
+    std::vector<uint32_t> pictures[2];
+    for (const bool inlineJobs : {false, true}) {
+        RunJobsInline(inlineJobs);
+        outcome = RunJob(JobReduceLevel, level);
+        EXPECT_EQ(outcome.result, 0);
+        for (int32_t y = 0; y < image.levelHeight[1]; ++y)
+            for (int32_t x = 0; x < image.levelWidth[1]; ++x)
+                pictures[inlineJobs].push_back(TiledImageGetTexel32(x, y, &image, 1));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    TiledImageRelease(&image);
+    RunJobsInline(false);
+}
+
 std::vector<std::pair<int32_t, int32_t>> gProgress;
 void RecordProgress(int32_t done, int32_t total)
 {

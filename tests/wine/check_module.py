@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks a built Windows module without running it: its machine, that it is a DLL exporting the
-named entry points (at the given ordinals), that it needs no compiler runtime DLL, that embedded
-resources hold the expected bytes, and the keys of its plug-in property list as a host reads them."""
+named entry points (at the given ordinals), that it needs no compiler runtime DLL and imports
+nothing it must not, that embedded resources hold the expected bytes, and the keys of its plug-in
+property list as a host reads them."""
 import argparse
 import struct
 import sys
@@ -81,7 +82,22 @@ def PiplKeys(data):
     return keys if at == len(data) and version == 1 and kind == 0 else None
 
 
-def ModuleCheck(path, machine, exports, resources, pipl_keys=None):
+def ForbiddenImports(pe, forbidden):
+    """The imports of pe that forbidden names: a name ending in .dll forbids everything of that DLL
+    (case-blind, as Windows finds DLLs), any other name that function of any DLL."""
+    dlls = {name.lower() for name in forbidden if name.lower().endswith(".dll")}
+    functions = {name for name in forbidden if not name.lower().endswith(".dll")}
+    found = []
+    for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        dll = entry.dll.decode()
+        for symbol in entry.imports:
+            name = symbol.name.decode() if symbol.name else f"#{symbol.ordinal}"
+            if dll.lower() in dlls or name in functions:
+                found.append(f"{dll}!{name}")
+    return found
+
+
+def ModuleCheck(path, machine, exports, resources, pipl_keys=None, forbidden=()):
     """Returns the list of faults found in the module at path."""
     try:
         pe = pefile.PE(path)
@@ -108,6 +124,8 @@ def ModuleCheck(path, machine, exports, resources, pipl_keys=None):
         dll = entry.dll.decode()
         if dll.lower().startswith(RUNTIME_DLL_PREFIXES):
             faults.append(f"imports the compiler runtime '{dll}', which a host machine does not have")
+    for name in ForbiddenImports(pe, forbidden):
+        faults.append(f"imports {name}, which it must not")
 
     for kind, name, expected_path in resources:
         with open(expected_path, "rb") as handle:
@@ -139,9 +157,13 @@ def main():
                         help="the resource must hold exactly FILE's bytes; a number names an id")
     parser.add_argument("--pipl-keys", metavar="KEY,KEY,...",
                         help="the property list (PIPL 16000) holds exactly these keys, in order, all of vendor 8BIM")
+    parser.add_argument("--forbid-import", action="append", default=[], metavar="NAME[,NAME...]",
+                        help="the module imports none of these: a function of any DLL, or every "
+                             "function of a DLL named with its .dll")
     args = parser.parse_args()
     pipl_keys = args.pipl_keys.split(",") if args.pipl_keys else None
-    faults = ModuleCheck(args.module, args.machine, args.export, args.resource, pipl_keys)
+    forbidden = [name for names in args.forbid_import for name in names.split(",") if name]
+    faults = ModuleCheck(args.module, args.machine, args.export, args.resource, pipl_keys, forbidden)
     for fault in faults:
         print(f"check_module: {args.module}: {fault}", file=sys.stderr)
     if faults:
