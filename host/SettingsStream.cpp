@@ -384,6 +384,16 @@ int32_t ReadStreamVersion(FileHandle* file)
 
 float FiniteOr(float value, int32_t mirror) { return std::isfinite(value) ? value : float(mirror); }
 
+// A view angle of some ten million degrees and more holds no whole degree a user could mean, and
+// its radians overflow a float near the largest values: it is brought within a turn, which
+// fmod does exactly.
+float BoundedAngle(float value, int32_t mirror)
+{
+    constexpr float kLargestMeantAngle = 16777216.0f;  // 2^24: a float's last whole step of one
+    value = FiniteOr(value, mirror);
+    return std::fabs(value) >= kLargestMeantAngle ? std::fmod(value, 360.0f) : value;
+}
+
 }  // namespace
 
 OSErr WriteSettingsStream(WorkState* workState, FileHandle* file, int16_t mode, PIWriteDescriptor token)
@@ -495,9 +505,9 @@ void SettingsClampToValidRanges(SettingsRecord* settings, const SettingsRecord* 
     settings->brickColorset &= 0xFFF;
     settings->cubeSide = ClampInt(settings->cubeSide, 2, 30000);
     settings->faceSize = ClampInt(settings->faceSize, 2, 30000);
-    settings->latitude = FiniteOr(settings->latitude, settings->latitudeInt);
-    settings->longitude = FiniteOr(settings->longitude, settings->longitudeInt);
-    settings->spin = FiniteOr(settings->spin, settings->spinInt);
+    settings->latitude = BoundedAngle(settings->latitude, settings->latitudeInt);
+    settings->longitude = BoundedAngle(settings->longitude, settings->longitudeInt);
+    settings->spin = BoundedAngle(settings->spin, settings->spinInt);
     settings->fov = FiniteOr(settings->fov, settings->fovInt);
     settings->tabs = FiniteOr(settings->tabs, settings->tabsInt);
     settings->sharpen = FiniteOr(settings->sharpen, settings->sharpenInt);

@@ -41,5 +41,6 @@ int32_t SettingsFileVersion(const char* path);
 
 // Settings read from outside (files, descriptors) are brought into their valid ranges: an
 // enumerated index without a code takes the fallback's value, sizes and counts are clamped,
-// view values that are not finite take their whole-degree mirrors.
+// view values that are not finite take their whole-degree mirrors, and view angles beyond 2^24
+// degrees are brought within a turn.
 void SettingsClampToValidRanges(SettingsRecord* settings, const SettingsRecord* fallback);

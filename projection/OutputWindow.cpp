@@ -154,8 +154,12 @@ float GoreCount(int32_t outputCode, float fov)
     case kOutputGoresMulti:
     case kOutputDiscSphere:
     case kOutputFoldingSphere: {
-        double count = std::floor(double(fov) / 5.0);
-        return float(count < 3.0 ? 3.0 : count);
+        // Bounded on both sides (a field of view that is not a number gives the least), so that
+        // the gore formulas can take the count as an int whatever the setting: a million gores
+        // are more than any output has pixel columns.
+        constexpr double kMostGores = 1 << 20;
+        const double count = std::floor(double(fov) / 5.0);
+        return float(count >= 3.0 ? std::fmin(count, kMostGores) : 3.0);
     }
     case kOutputUmbrella:
         return 8.0f;

@@ -427,6 +427,9 @@ TEST_F(StreamTest, HostileValuesAreClamped)
     hostile.brickColorset = -1;
     hostile.latitude = std::nanf("");
     hostile.fov = INFINITY;
+    // View angles far beyond any meant turn come within one, exactly; 2^24 - 1 degrees stays.
+    hostile.longitude = 3.4e38f;
+    hostile.spin = -16777215.0f;
     const SettingsRecord saved = Settings();
     Settings() = hostile;
     ASSERT_EQ(WriteSettingsFile(State(), Path("hostile.r2u")), kNoErr);
@@ -443,6 +446,10 @@ TEST_F(StreamTest, HostileValuesAreClamped)
     EXPECT_EQ(Settings().brickColorset, 0xFFF);
     EXPECT_EQ(Settings().latitude, float(hostile.latitudeInt));
     EXPECT_EQ(Settings().fov, float(hostile.fovInt));
+    EXPECT_EQ(Settings().longitude, std::fmod(3.4e38f, 360.0f));
+    EXPECT_GT(Settings().longitude, 0.0f);
+    EXPECT_LT(Settings().longitude, 360.0f);
+    EXPECT_EQ(Settings().spin, -16777215.0f);
 }
 
 TEST_F(StreamTest, FilesThatAreNoStreamsChangeNothing)

@@ -143,6 +143,27 @@ TEST(OutputWindowTest, Gores)
     }
 }
 
+// The chosen gore count follows any field of view a descriptor can hand over and stays a count
+// that converts to an int: at least 3, at most 2^20, 3 for a value that is not a number.
+TEST(OutputWindowTest, ChosenGoreCountIsBounded)
+{
+    const struct {
+        float fov;
+        float count;
+    } cases[] = {
+        {3.4e38f, 1048576.0f}, {5242880.0f, 1048576.0f}, {5242874.0f, 1048574.0f},
+        {-3.4e38f, 3.0f},      {-0.0f, 3.0f},            {std::nanf(""), 3.0f},
+    };
+    for (const int32_t code : {38, 288, 300}) {
+        for (const auto& c : cases) {
+            Viewport v;
+            OutputWindowFields fields = UntouchedFields();
+            SetOutputWindow(code, 0, &v, 0.5f, &fields, 0, c.fov, nullptr);
+            EXPECT_EQ(fields.goreCount, c.count) << code << " with " << c.fov;
+        }
+    }
+}
+
 TEST(OutputWindowTest, PetalWindowComesBetweenTheFixedSteps)
 {
     PetalWindow petal{{100.0, 200.0, 900.0, 700.0}};
