@@ -1,8 +1,6 @@
-// The downhill-simplex minimiser: reflection, expansion, contraction by a third and shrinking
-// towards the best vertex.
+// The downhill-simplex minimiser: reflection, expansion, contraction to a third of the way and a
+// shrink that scales the sums of the other vertices with the best one by a tenth.
 #include "projection/SimplexFit.h"
-
-#include <cmath>
 
 namespace {
 
@@ -13,15 +11,6 @@ void SwapIfWorse(SimplexState* state, int32_t i, int32_t j)
         state->v[i] = state->v[j];
         state->v[j] = keep;
     }
-}
-
-// The triangle has shrunk to rounding noise about the best vertex: no later step can move the
-// best x by more than the spread, so further iterations only repeat values.
-bool SimplexCollapsed(const SimplexState& state)
-{
-    const double scale = 1e-15 * (1.0 + std::fabs(state.v[0].x));
-    return std::fabs(state.v[1].x - state.v[0].x) <= scale &&
-           std::fabs(state.v[2].x - state.v[0].x) <= scale;
 }
 
 }  // namespace
@@ -59,13 +48,14 @@ double TrySimplexPoint(SimplexState* state, double c, SimplexObjective* objectiv
 
 Complex RunSimplex(SimplexState* state, double tolerance, SimplexObjective* objective)
 {
-    constexpr double kContraction = 1.0 / 3.0;
+    // The literal, not a third to full precision: the fitted angles follow from it.
+    constexpr double kContraction = 0.3333333;
+    constexpr double kShrink = 0.1;
     for (;;) {
         SwapIfWorse(state, 0, 1);
         SwapIfWorse(state, 1, 2);
         SwapIfWorse(state, 0, 1);
-        if (tolerance > state->v[0].value || state->iterations >= kSimplexMaxIterations ||
-            SimplexCollapsed(*state))
+        if (tolerance > state->v[0].value || state->iterations >= kSimplexMaxIterations)
             break;
         ++state->iterations;
         const double reflected = TrySimplexPoint(state, -1.0, objective);
@@ -79,11 +69,12 @@ Complex RunSimplex(SimplexState* state, double tolerance, SimplexObjective* obje
         const double contracted = TrySimplexPoint(state, kContraction, objective);
         if (contracted < kept.value)
             continue;
-        // Shrink both other vertices halfway towards the best one.
+        // The shrink takes a tenth of each other vertex's sum with the best one (not their
+        // midpoint): about the origin this pulls both towards it.
         state->v[2] = kept;
         for (int32_t k = 1; k <= 2; ++k) {
-            state->v[k].x = (state->v[k].x + state->v[0].x) * 0.5;
-            state->v[k].y = (state->v[k].y + state->v[0].y) * 0.5;
+            state->v[k].x = kShrink * (state->v[k].x + state->v[0].x);
+            state->v[k].y = kShrink * (state->v[k].y + state->v[0].y);
             EvaluateSimplexVertex(&state->v[k], objective);
         }
     }

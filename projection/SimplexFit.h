@@ -1,7 +1,6 @@
 // A small downhill-simplex minimiser with fixed coefficients over one parameter: it moves a
 // triangle of three points in the plane, each with the objective's value, and stops on a value
-// threshold, on a collapsed triangle or after 6000 iterations. The objective reads x alone; y is
-// carried along.
+// threshold or after 6000 iterations. The objective reads x alone; y is carried along.
 #pragma once
 
 #include <cstdint>
