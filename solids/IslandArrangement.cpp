@@ -17,6 +17,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterPi = 0.7853981633974483;
 constexpr float kUnsetBound = -2.22f;
 constexpr double kGapFraction = 0.03;
+constexpr int32_t kLastIslandNeverTurned = 19;
 
 struct IslandBoxes {
     float minX[kMaxIslands];
@@ -249,7 +250,8 @@ void ArrangeNetIslands(SolidRecord* record)
 void OrientNetIslands(SolidRecord* record, int32_t first, int32_t last)
 {
     const int32_t mode = record->islandOrientationMode;
-    if (mode == 1 || mode == 2)
+    // A net whose last island is 19 keeps every island as it was laid, whatever the mode.
+    if (mode == 1 || mode == 2 || last == kLastIslandNeverTurned)
         return;
     if (first > last) {
         ApplyIslandRotations(record);

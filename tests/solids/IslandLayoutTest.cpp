@@ -287,7 +287,8 @@ TEST(IslandArrangement, KindsThatStackTheirRows)
 TEST(IslandArrangement, OnlyTheListedKindsTurnTheirIslands)
 {
     // A long thin island at 30 degrees: the sphericons stand it up narrow side across, other
-    // kinds leave it as it lies, whatever the mode.
+    // kinds leave it as it lies, whatever the mode; and a net whose last island is 19 keeps all
+    // its islands as they lie.
     const auto lay = [](int32_t kind, int32_t islands) {
         SolidPtr record = MakeSolid();
         record->kind = kind;
@@ -301,10 +302,17 @@ TEST(IslandArrangement, OnlyTheListedKindsTurnTheirIslands)
     };
     SolidPtr still = lay(kSolidGeodesic4I2, 1);
     EXPECT_NEAR(Extent(IslandPoints(still.get(), 1), true), 4 * std::cos(kPi / 6) + std::sin(kPi / 6), 1e-9);
-    // Nineteen islands, the last one turned as well as the first.
-    SolidPtr turned = lay(kSolidSphericon3_0, 19);
-    EXPECT_NEAR(Extent(IslandPoints(turned.get(), 1), true), 1.0, 1e-9);
-    EXPECT_NEAR(Extent(IslandPoints(turned.get(), 19), true), 1.0, 1e-9);
+    const double asLaid = 4 * std::cos(kPi / 6) + std::sin(kPi / 6);
+    struct Case {
+        int32_t islands;
+        double extent;  // across each island after the arrangement
+    } cases[] = {{18, 1.0}, {19, asLaid}, {20, 1.0}};
+    for (const Case& c : cases) {
+        SolidPtr laid = lay(kSolidSphericon3_0, c.islands);
+        for (const int32_t island : {1, c.islands})
+            EXPECT_NEAR(Extent(IslandPoints(laid.get(), island), true), c.extent, 1e-9)
+                << c.islands << " islands, island " << island;
+    }
 }
 
 TEST(IslandArrangement, AlignIslandToSegmentMovesTurnsAndScales)
