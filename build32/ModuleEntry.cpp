@@ -74,12 +74,15 @@ bool LockWorkState(bool handles)
 }
 
 // Makes sure of the settings: the host's parameter handle (made with the defaults when
-// missing), or the block behind the work state. -108 in the result word when it cannot be made.
-bool LockSettings(bool handles)
+// missing), or the block behind the work state (given the defaults when the block was made in
+// this call). -108 in the result word when it cannot be made.
+bool LockSettings(bool handles, bool blockMade)
 {
     if (!handles) {
         gSettings = reinterpret_cast<SettingsRecord*>(reinterpret_cast<uint8_t*>(gWorkState) + kDataHandleSize);
-        if (gSettings->settingsVersion == 0)
+        // Only a new block: the defaults also empty the run's buffer slots, which a later call of
+        // the run still needs.
+        if (blockMade)
             ResetRunSettings();
         return true;
     }
@@ -136,7 +139,6 @@ void HandleStart32()
     rows.abortCounter = 0;
     rows.progressCounter = 0;
     rows.previousProgress = 0;
-    rows.rowPiece = nullptr;
 
     // Loading the source asks advanceState for every tile: a host without it cannot be served.
     if (!HostHasAdvanceState()) {
@@ -192,6 +194,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
     UseModuleNamesAndRects();
     UseRowRenderRoutines();
     RunJobsInline(true);
+    gRunBufferPlan = &kRunBuffers32;
 
     const bool handles = HandleProcsQualify();
     const bool slotWasEmpty = *data == 0;
@@ -203,7 +206,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
     if (selector == kSelectorParameters)
         gWorkState->firstRun = slotWasEmpty ? 1 : 0;
 
-    const bool settings = LockSettings(handles);
+    const bool settings = LockSettings(handles, slotWasEmpty);
     if (settings && HostGetResult() == 0) {
         switch (selector) {
         case kSelectorParameters:

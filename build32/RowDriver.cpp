@@ -11,7 +11,6 @@
 #include "build32/Rect16.h"
 #include "build32/RowPreview.h"
 #include "host/HostAccess.h"
-#include "host/MemoryBlocks.h"
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -29,6 +28,8 @@
 
 static_assert(kRowColumnBytes == 3 * kPixelCellSize);
 
+const RunBufferPlan kRunBuffers32 = {true, 5, FixedWorkerCount() * int32_t(sizeof(PieceRecord))};
+
 namespace {
 
 RowDriverState& Rows(WorkState* workState)
@@ -36,31 +37,34 @@ RowDriverState& Rows(WorkState* workState)
     return workState->rowDriver;
 }
 
-PieceRecord* RowPiece(WorkState* workState)
+PieceRecord* JobRecord(WorkState* workState)
 {
-    return static_cast<PieceRecord*>(Rows(workState).rowPiece);
+    return static_cast<PieceRecord*>(Rows(workState).jobArray);
 }
 
+// The row's piece: the run's job record while it is set up for a render, else null.
+PieceRecord* RowPiece(WorkState* workState)
+{
+    PieceRecord* piece = JobRecord(workState);
+    return piece && PieceGetRenderParts(piece)->contexts ? piece : nullptr;
+}
+
+// Frees what the row's piece holds; the record stays the run's.
 void FreeRowPiece(WorkState* workState)
 {
     PieceRecord* piece = RowPiece(workState);
-    if (!piece)
-        return;
-    PieceRecordFree(piece);
-    void* block = piece;
-    MemFreeAndNull(&block);
-    Rows(workState).rowPiece = nullptr;
+    if (piece)
+        PieceRecordFree(piece);
 }
 
-// The row's piece: its record, one projection context and a cell grid three rows high.
+// The row's piece: the job record with one projection context and a cell grid three rows high.
 PieceRecord* MakeRowPiece(WorkState* workState, int32_t width)
 {
     FreeRowPiece(workState);
-    auto* piece = static_cast<PieceRecord*>(MemAlloc(int32_t(sizeof(PieceRecord))));
+    PieceRecord* piece = JobRecord(workState);
     if (!piece)
         return nullptr;
     std::memset(static_cast<void*>(piece), 0, sizeof(PieceRecord));
-    Rows(workState).rowPiece = piece;
     piece->jobCode = JobRenderOutput;
     JobParamsInitEmpty(&piece->jobParams);
     piece->plan.plannedRect = gRenderRect;

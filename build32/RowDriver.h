@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct WorkState;
+#include "host/WorkState.h"
 
 // Progress and abort are heard of at most every 32 rows; a jump of this many rows reports at once.
 constexpr int32_t kRowThrottle = 32;
@@ -18,6 +18,15 @@ constexpr int32_t kMaskRowsBelow = 1;
 // cells are 160 bytes), and the small buffers beside it.
 constexpr int32_t kRowColumnBytes = 3 * 160;
 constexpr int32_t kRowBufferExtra = 1112;
+
+// The job array holds one record: the rows are rendered one job at a time.
+constexpr int32_t FixedWorkerCount()
+{
+    return 1;
+}
+// The run's buffers come through the host's buffer procedures: the row buffer, five small
+// buffers, the job array and the work buffer.
+extern const RunBufferPlan kRunBuffers32;
 
 // Start selector: loads the source once per run, prepares it and asks the host for row 0.
 void BeginFinalRender(WorkState* workState);

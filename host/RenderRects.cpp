@@ -72,8 +72,8 @@ void EnsureRowBuffer(WorkState* workState)
     const int32_t needed = workState->rowCells * kPixelCellSize;
     if (needed <= workState->rowPlan[1] && workState->rowBuffer)
         return;
-    BlockFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
-    workState->rowBuffer = static_cast<uint8_t*>(BlockAlloc(needed, &workState->rowBufferToken, nullptr));
+    RunBufferFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
+    workState->rowBuffer = static_cast<uint8_t*>(RunBufferAlloc(needed, &workState->rowBufferToken));
     if (!workState->rowBuffer) {
         HostSetResult(kUserCanceledErr);
         return;

@@ -23,6 +23,7 @@ constexpr int32_t kImageSlotCount = 9;
 constexpr int32_t kMapTableSize = 400;
 constexpr int32_t kDialogControlCount = 200;
 constexpr int32_t kAuxBufferSize = 16;
+constexpr int32_t kMaxAuxBuffers = 5;
 constexpr int32_t kPixelCellSize = 160;
 
 // What only the 32-bit module keeps between calls: the current call's host record and result
@@ -43,7 +44,10 @@ struct RowDriverState {
     int32_t abortCounter;
     int32_t progressCounter;
     int32_t previousProgress;
-    void* rowPiece;  // the row's piece record with its window of cell rows
+    // The job array (one record): the row's piece with its window of cell rows, set up while a
+    // render runs; a run buffer, kept from start to the end of the run.
+    void* jobArray;
+    intptr_t jobArrayToken;
     int32_t rowsPainted;  // rows of a dialog preview already shown
 };
 
@@ -82,10 +86,10 @@ struct WorkStateFields {
 
     // Block tokens (-1: heap block) and the buffers they belong to.
     intptr_t rowBufferToken;
-    intptr_t auxBufferTokens[3];
+    intptr_t auxBufferTokens[kMaxAuxBuffers];
     intptr_t workBufferToken;
     uint8_t* rowBuffer;
-    uint8_t* auxBuffers[3];
+    uint8_t* auxBuffers[kMaxAuxBuffers];
 
     TiledImage previewImage;
     TiledImage imageSlots[kImageSlotCount];
@@ -153,6 +157,28 @@ SolidRecord* WorkBufferSolid(WorkBuffer* buffer);
 KernelTable* WorkKernelTable(WorkState* workState);
 // Releases the six cube-face images of the run.
 void FreeFaceImages();
+
+// Where a module takes its run's buffers (the row buffer, the small buffers, the job array and
+// the work buffer): the 64-bit module from the process heap, with three small buffers and no job
+// array; the 32-bit module through the host's buffer procedures.
+struct RunBufferPlan {
+    bool fromHost;
+    int32_t auxBufferCount;  // at most kMaxAuxBuffers
+    int32_t jobArrayBytes;   // 0: none
+};
+extern const RunBufferPlan kRunBuffers64;
+extern const RunBufferPlan* gRunBufferPlan;
+// A buffer of the run from where the plan says; null when it cannot be had. RunBufferFree gives
+// one back by its token, wherever it came from, and clears both slots.
+void* RunBufferAlloc(int32_t size, intptr_t* tokenSlot);
+void RunBufferFree(void** pointerSlot, intptr_t* tokenSlot);
+template <typename T>
+inline void RunBufferFreeTyped(T** pointerSlot, intptr_t* tokenSlot)
+{
+    void* p = *pointerSlot;
+    RunBufferFree(&p, tokenSlot);
+    *pointerSlot = static_cast<T*>(p);
+}
 
 bool AllocWorkBuffers(WorkState* workState);
 void FailStartNoMemory(WorkState* workState);

@@ -15,6 +15,9 @@
 
 WorkState* gWorkState = nullptr;
 
+const RunBufferPlan kRunBuffers64 = {false, 3, 0};
+const RunBufferPlan* gRunBufferPlan = &kRunBuffers64;
+
 constexpr float kTableNotBuilt = 999.0f;
 
 static_assert(sizeof(SolidRecord) <= kSolidRecordSize);
@@ -37,16 +40,39 @@ void FreeFaceImages()
         TiledImageRelease(&gWorkState->imageSlots[slot]);
 }
 
+void* RunBufferAlloc(int32_t size, intptr_t* tokenSlot)
+{
+    if (!gRunBufferPlan->fromHost)
+        return BlockAlloc(size, tokenSlot, nullptr);
+    // The host's buffers take no negative size, and the moveable memory behind them none either.
+    if (size < 0) {
+        *tokenSlot = 0;
+        return nullptr;
+    }
+    return HostBufferAlloc(size, tokenSlot);
+}
+
+void RunBufferFree(void** pointerSlot, intptr_t* tokenSlot)
+{
+    if (*tokenSlot == kHeapBlockToken)
+        BlockFree(pointerSlot, tokenSlot, nullptr);
+    else
+        HostBufferFree(pointerSlot, tokenSlot);
+    *pointerSlot = nullptr;
+}
+
 void ResetWorkImages(WorkState* workState)
 {
     workState->rowBuffer = nullptr;
     workState->rowBufferToken = 0;
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < kMaxAuxBuffers; ++i) {
         workState->auxBuffers[i] = nullptr;
         workState->auxBufferTokens[i] = 0;
     }
     workState->workBuffer = nullptr;
     workState->workBufferToken = 0;
+    workState->rowDriver.jobArray = nullptr;
+    workState->rowDriver.jobArrayToken = 0;
     workState->meshCopy = nullptr;
     TiledImageBind(&workState->previewImage, nullptr);
     for (TiledImage& slot : workState->imageSlots)
@@ -62,18 +88,30 @@ void FailStartNoMemory(WorkState* workState)
 bool AllocWorkBuffers(WorkState* workState)
 {
     ResetWorkImages(workState);
-    workState->rowBuffer =
-        static_cast<uint8_t*>(BlockAlloc(workState->rowPlan[1], &workState->rowBufferToken, nullptr));
-    for (int32_t i = 0; i < 3; ++i)
-        workState->auxBuffers[i] =
-            static_cast<uint8_t*>(BlockAlloc(kAuxBufferSize, &workState->auxBufferTokens[i], nullptr));
+    const RunBufferPlan& plan = *gRunBufferPlan;
+    workState->rowBuffer = static_cast<uint8_t*>(RunBufferAlloc(workState->rowPlan[1], &workState->rowBufferToken));
+    for (int32_t i = 0; i < plan.auxBufferCount; ++i)
+        workState->auxBuffers[i] = static_cast<uint8_t*>(RunBufferAlloc(kAuxBufferSize, &workState->auxBufferTokens[i]));
+    RowDriverState& rows = workState->rowDriver;
+    if (plan.jobArrayBytes > 0) {
+        rows.jobArray = RunBufferAlloc(plan.jobArrayBytes, &rows.jobArrayToken);
+        if (rows.jobArray)
+            std::memset(rows.jobArray, 0, size_t(plan.jobArrayBytes));
+    }
     // Pointers and flags must start empty; every table in the block is built before use. Fresh
-    // pages come zeroed, so the block's zeros cost nothing until the solid storage is written.
-    workState->workBuffer = static_cast<WorkBuffer*>(BlockAllocZeroed(kWorkBufferSize, &workState->workBufferToken));
+    // heap pages come zeroed, so the block's zeros cost nothing until the solid storage is
+    // written; the host's buffers are cleared here.
+    if (plan.fromHost) {
+        workState->workBuffer = static_cast<WorkBuffer*>(RunBufferAlloc(kWorkBufferSize, &workState->workBufferToken));
+        if (workState->workBuffer)
+            std::memset(static_cast<void*>(workState->workBuffer), 0, sizeof(WorkBuffer));
+    } else {
+        workState->workBuffer = static_cast<WorkBuffer*>(BlockAllocZeroed(kWorkBufferSize, &workState->workBufferToken));
+    }
 
-    bool complete = workState->rowBuffer && workState->workBuffer;
-    for (uint8_t* aux : workState->auxBuffers)
-        complete = complete && aux != nullptr;
+    bool complete = workState->rowBuffer && workState->workBuffer && (plan.jobArrayBytes <= 0 || rows.jobArray);
+    for (int32_t i = 0; i < plan.auxBufferCount; ++i)
+        complete = complete && workState->auxBuffers[i] != nullptr;
     if (!complete) {
         FreeWorkBuffers(workState);
         FailStartNoMemory(workState);
@@ -168,11 +206,12 @@ void FreeWorkBuffers(WorkState* workState)
     }
     DestroyControlImageLists();
     FreeSourceCopy(workState);
-    BlockFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
+    RunBufferFreeTyped(&workState->rowBuffer, &workState->rowBufferToken);
     TiledImageRelease(&workState->previewImage);
-    for (int32_t i = 0; i < 3; ++i)
-        BlockFreeTyped(&workState->auxBuffers[i], &workState->auxBufferTokens[i]);
-    BlockFreeTyped(&workState->workBuffer, &workState->workBufferToken);
+    for (int32_t i = 0; i < kMaxAuxBuffers; ++i)
+        RunBufferFreeTyped(&workState->auxBuffers[i], &workState->auxBufferTokens[i]);
+    RunBufferFree(&workState->rowDriver.jobArray, &workState->rowDriver.jobArrayToken);
+    RunBufferFreeTyped(&workState->workBuffer, &workState->workBufferToken);
     for (TiledImage& slot : workState->imageSlots)
         TiledImageRelease(&slot);
 }

@@ -1,11 +1,13 @@
 // What the 32-bit module's entry sets for the whole process (its file names, 16-bit rectangles,
-// row-by-row renders, jobs on the calling thread), put back to the 64-bit module's choices, so
-// that a 64-bit render in the same test, or the next test, runs as in its own module.
+// row-by-row renders, jobs on the calling thread, run buffers from the host), put back to the
+// 64-bit module's choices, so that a 64-bit render in the same test, or the next test, runs as in
+// its own module.
 #pragma once
 
 #include "TempFolderTest.h"
 #include "host/HostAccess.h"
 #include "host/TempStores.h"
+#include "host/WorkState.h"
 #include "render/JobScheduler.h"
 #include "render/RenderEntry.h"
 
@@ -15,6 +17,7 @@ inline void RestoreModule64Choices()
     HostUseOnly16BitRects(false);
     SetRowRenderRoutines(nullptr);
     RunJobsInline(false);
+    gRunBufferPlan = &kRunBuffers64;
 }
 
 class Module32Test : public TempFolderTest {

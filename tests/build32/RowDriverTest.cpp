@@ -212,6 +212,8 @@ TEST_F(RowDriverTest, UnqualifiedHandleProceduresLeaveTheHostsSlotsAlone)
         EXPECT_EQ(host.Play(), 0);
         EXPECT_EQ(host.Record().parameters, nullptr);
         EXPECT_EQ(host.Counters().handlesMade, 0);
+        // The run's buffers were found again by each call and given back at its end.
+        EXPECT_EQ(host.LiveBufferCount(), 0);
         EXPECT_NE(host.DataSlot(), 0);
         void* block = reinterpret_cast<void*>(host.DataSlot());
         MemFreeAndNull(&block);

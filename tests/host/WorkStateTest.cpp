@@ -41,8 +41,10 @@ TEST_F(WorkStateTest, BuffersMarkersAndARepeatedRelease)
     ASSERT_NE(b->dotPreviewImage, nullptr);
     EXPECT_EQ(b->dotPreviewImage->levelWidth[0], 100);
     EXPECT_EQ(b->dotPreviewImage->pixelFormat, kPixelRgba8);
-    for (uint8_t* aux : workState->auxBuffers)
-        EXPECT_NE(aux, nullptr);
+    // Three small buffers; the 64-bit module keeps no job array.
+    for (int32_t i = 0; i < kMaxAuxBuffers; ++i)
+        EXPECT_EQ(workState->auxBuffers[i] != nullptr, i < 3) << i;
+    EXPECT_EQ(workState->rowDriver.jobArray, nullptr);
     EXPECT_NE(workState->rowBuffer, nullptr);
 
     // The release clears every slot and may run twice in one run.
