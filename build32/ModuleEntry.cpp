@@ -18,6 +18,7 @@
 #include "host/SettingsRecord.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "render/ImageCopy.h"
 #include "render/JobScheduler.h"
 #include "render/RenderEntry.h"
 
@@ -195,6 +196,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
     UseRowRenderRoutines();
     RunJobsInline(true);
     gRunBufferPlan = &kRunBuffers32;
+    UseFloatHoleTaps32(true);
 
     const bool handles = HandleProcsQualify();
     const bool slotWasEmpty = *data == 0;

@@ -151,26 +151,58 @@ void TiledImageFillTestPattern(TiledImage* image)
     }
 }
 
+namespace {
+
+// How a module fills the holes of an image: the taps of the push (offsets from (2x', 2y')), the
+// alpha below which a tap does not count, and which pixels the pull recolours.
+struct HoleFillRule {
+    int32_t tapX[5];
+    int32_t tapY[5];
+    float alphaFloor;  // taps below it count with alpha 0
+    bool onlyClearHoles;  // the pull recolours only alpha exactly 0 (else alpha up to 0.02)
+};
+
+// A plus about (2x', 2y'), fainter taps left out; the pull recolours every faint pixel with the
+// clamped two-level sample of the level above.
+constexpr HoleFillRule kHoleFill = {{0, -1, 0, 1, 0}, {-1, 0, 0, 0, 1}, kPushAlphaFloor, false};
+// The 32-bit module's float images: a plus about (2x' + 1, 2y' + 1), every tap by its own alpha;
+// the pull recolours only clear pixels, with the float sampler of the level above, unclamped.
+constexpr HoleFillRule kHoleFillFloat32 = {{1, 0, 1, 2, 1}, {0, 1, 1, 1, 2}, -HUGE_VALF, true};
+
+bool gFloatHoleTaps32 = false;
+
+const HoleFillRule& HoleFillRuleFor(const TiledImage* image)
+{
+    return gFloatHoleTaps32 && image->pixelFormat == kPixelRgbaFloat ? kHoleFillFloat32 : kHoleFill;
+}
+
+}  // namespace
+
+void UseFloatHoleTaps32(bool on)
+{
+    gFloatHoleTaps32 = on;
+}
+
 void TiledImageReduceAlphaWeighted(TiledImage* image, int32_t level)
 {
     if (!HasLevel(image, level + 1) || level < 0)
         return;
-    static const int32_t kTapX[5] = {0, -1, 0, 1, 0};
-    static const int32_t kTapY[5] = {-1, 0, 0, 0, 1};
+    const HoleFillRule& rule = HoleFillRuleFor(image);
     int32_t next = level + 1;
     for (int32_t y = 0; y < image->levelHeight[next]; ++y) {
         for (int32_t x = 0; x < image->levelWidth[next]; ++x) {
             float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int32_t k = 0; k < 5; ++k) {
                 float tap[4];
-                TiledImageGetPixelFloat(2 * x + kTapX[k], 2 * y + kTapY[k], image, level, tap);
-                float alpha = tap[3] < kPushAlphaFloor ? 0.0f : tap[3];
+                TiledImageGetPixelFloat(2 * x + rule.tapX[k], 2 * y + rule.tapY[k], image, level, tap);
+                float alpha = tap[3] < rule.alphaFloor ? 0.0f : tap[3];
                 for (int32_t c = 0; c < 3; ++c)
                     sum[c] += alpha * tap[c];
                 sum[3] += alpha;
             }
             float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            if (sum[3] > 0.0f) {
+            // Without a floor the weights may not all be positive: any sum but 0 divides.
+            if (rule.onlyClearHoles ? sum[3] != 0.0f : sum[3] > 0.0f) {
                 for (int32_t c = 0; c < 3; ++c)
                     rgba[c] = sum[c] / sum[3];
                 rgba[3] = 1.0f;
@@ -184,14 +216,19 @@ void TiledImagePullHoles(TiledImage* image, int32_t level)
 {
     if (!HasLevel(image, level + 1) || level < 0)
         return;
+    const HoleFillRule& rule = HoleFillRuleFor(image);
     int32_t format = image->pixelFormat;
     float upper = (format == 0 || format == 1 || format == 3 || format == 4) ? 1.0f : 65535.0f;
     for (int32_t y = 0; y < image->levelHeight[level]; ++y) {
         for (int32_t x = 0; x < image->levelWidth[level]; ++x) {
             float rgba[4];
             TiledImageGetPixelFloat(x, y, image, level, rgba);
-            if (!(rgba[3] > kHoleAlpha)) {
-                // The hole takes the colour of the covering pixel one level up.
+            // The hole takes the colour of the covering pixel one level up.
+            if (rule.onlyClearHoles && rgba[3] == 0.0f) {
+                float alpha = 0.0f;
+                TiledImageSampleRgbaF32(image, level + 1, float(x / 2), float(y / 2), &rgba[0], &rgba[1], &rgba[2],
+                                        &alpha);
+            } else if (!rule.onlyClearHoles && !(rgba[3] > kHoleAlpha)) {
                 float parent[4];
                 TiledImageSamplePixelCentre(image, level + 1, 0.0f, float(x / 2), float(y / 2),
                                             parent);

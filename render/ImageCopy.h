@@ -22,3 +22,6 @@ void TiledImageFillTestPattern(TiledImage* image);
 void TiledImageReduceAlphaWeighted(TiledImage* image, int32_t level);
 void TiledImagePullHoles(TiledImage* image, int32_t level);
 void TiledImageFillHoles(TiledImage* image);
+// The 32-bit module fills the holes of float images with taps of its own: a plus about the odd
+// pixel, each tap by its own alpha, and only clear pixels recoloured, by the float sampler.
+void UseFloatHoleTaps32(bool on);

@@ -1,5 +1,10 @@
-// Copies, resampling, the test pattern and hole filling of tiled images.
+// Copies, resampling, the test pattern and hole filling of tiled images (with the 32-bit module's
+// taps and alpha rule for float images).
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/KernelTable.h"
 #include "base/TexelAccess.h"
@@ -122,6 +127,96 @@ TEST_F(CopyFixture, FillHoles)
     EXPECT_EQ(r, 0);
     EXPECT_GT(g, 250);
     EXPECT_EQ(al, 255);
+}
+
+struct Pixel {
+    int32_t x, y;
+    float rgba[4];
+};
+
+struct PushCase {
+    const char* name;
+    std::vector<Pixel> level0;  // on a clear level 0
+    float module64[4];          // level-1 pixel (1, 1) after the push
+    float module32[4];
+};
+
+// The push of a float image: the 64-bit module's plus about (2x', 2y') with taps below 1/63 left
+// out; the 32-bit module's plus about (2x' + 1, 2y' + 1), every tap by its own alpha.
+TEST_F(CopyFixture, FloatHolePushTapsOfEachModule)
+{
+    const float c1[3] = {0.2f, 0.4f, 0.6f};
+    const float c2[3] = {0.9f, 0.1f, 0.3f};
+    const auto mix = [&](int32_t k) { return (0.5f * c1[k] + 0.01f * c2[k]) / 0.51f; };
+    const PushCase cases[] = {
+        {"the odd pixel", {{3, 3, {c1[0], c1[1], c1[2], 1.0f}}}, {0, 0, 0, 0}, {c1[0], c1[1], c1[2], 1}},
+        {"the even pixel", {{2, 2, {c2[0], c2[1], c2[2], 1.0f}}}, {c2[0], c2[1], c2[2], 1}, {0, 0, 0, 0}},
+        {"a faint tap of both pluses",
+         {{3, 2, {c1[0], c1[1], c1[2], 0.5f}}, {2, 3, {c2[0], c2[1], c2[2], 0.01f}}},
+         {c1[0], c1[1], c1[2], 1},
+         {mix(0), mix(1), mix(2), 1}},
+        {"a faint odd pixel alone", {{3, 3, {c2[0], c2[1], c2[2], 0.01f}}}, {0, 0, 0, 0}, {c2[0], c2[1], c2[2], 1}},
+    };
+    for (const PushCase& c : cases) {
+        for (const bool module32 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (module32 ? ", 32-bit" : ", 64-bit"));
+            ASSERT_TRUE(TiledImageCreate(&a, 8, 8, kPixelRgbaFloat, kAddressClamp));
+            const float clear[4] = {0, 0, 0, 0};
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    TiledImagePutPixelFloat(x, y, &a, 0, clear);
+            for (const Pixel& p : c.level0)
+                TiledImagePutPixelFloat(p.x, p.y, &a, 0, p.rgba);
+            UseFloatHoleTaps32(module32);
+            TiledImageReduceAlphaWeighted(&a, 0);
+            UseFloatHoleTaps32(false);
+            float got[4];
+            TiledImageGetPixelFloat(1, 1, &a, 1, got);
+            const float* want = module32 ? c.module32 : c.module64;
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], want[k], 1e-6) << k;
+        }
+    }
+}
+
+struct PullCase {
+    const char* name;
+    float level1[3];  // every pixel of level 1, opaque
+    float pixel[4];   // level-0 pixel (2, 2)
+    float module64[4];
+    float module32[4];
+};
+
+// The pull of a float image: the 64-bit module recolours every pixel up to alpha 0.02 with the
+// clamped sample of the level above; the 32-bit module only pixels of alpha exactly 0, with the
+// float sampler, unclamped. Both leave every pixel opaque.
+TEST_F(CopyFixture, FloatHolePullAlphaRuleOfEachModule)
+{
+    const PullCase cases[] = {
+        {"a clear pixel", {0.3f, 0.5f, 0.7f}, {0.9f, 0.9f, 0.9f, 0.0f}, {0.3f, 0.5f, 0.7f, 1}, {0.3f, 0.5f, 0.7f, 1}},
+        {"a faint pixel", {0.3f, 0.5f, 0.7f}, {0.9f, 0.8f, 0.1f, 0.01f}, {0.3f, 0.5f, 0.7f, 1}, {0.9f, 0.8f, 0.1f, 1}},
+        {"a half-covered pixel", {0.3f, 0.5f, 0.7f}, {0.9f, 0.8f, 0.1f, 0.5f}, {0.9f, 0.8f, 0.1f, 1}, {0.9f, 0.8f, 0.1f, 1}},
+        {"out-of-range light", {-0.25f, 2.0f, 70000.0f}, {0, 0, 0, 0}, {0.0f, 2.0f, 65535.0f, 1}, {-0.25f, 2.0f, 70000.0f, 1}},
+    };
+    for (const PullCase& c : cases) {
+        for (const bool module32 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (module32 ? ", 32-bit" : ", 64-bit"));
+            ASSERT_TRUE(TiledImageCreate(&a, 8, 8, kPixelRgbaFloat, kAddressClamp));
+            const float parent[4] = {c.level1[0], c.level1[1], c.level1[2], 1.0f};
+            for (int32_t y = 0; y < a.levelHeight[1]; ++y)
+                for (int32_t x = 0; x < a.levelWidth[1]; ++x)
+                    TiledImagePutPixelFloat(x, y, &a, 1, parent);
+            TiledImagePutPixelFloat(2, 2, &a, 0, c.pixel);
+            UseFloatHoleTaps32(module32);
+            TiledImagePullHoles(&a, 0);
+            UseFloatHoleTaps32(false);
+            float got[4];
+            TiledImageGetPixelFloat(2, 2, &a, 0, got);
+            const float* want = module32 ? c.module32 : c.module64;
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], want[k], 1e-5 * (1.0 + std::fabs(want[k]))) << k;
+        }
+    }
 }
 
 }  // namespace
