@@ -156,7 +156,6 @@ void HandleStart32()
     }
 
     ReadSettingsDescriptor(gWorkState);
-    ClampOutputToModule();
     if (gWorkState->showDialog) {
         SaveUndoSnapshot(gWorkState, true);
         const bool ok = RunMainDialog(gWorkState);

@@ -2,7 +2,7 @@
 #include "build32/ModuleLists.h"
 
 #include "host/HostAccess.h"
-#include "host/SettingsRecord.h"
+#include "projection/ProjectionNames.h"
 
 const TempStoreNames kTempStoreNames32 = {"Tarvola 2 cached settings C", "%s memory dot %d%s"};
 
@@ -10,10 +10,5 @@ void UseModuleNamesAndRects()
 {
     gTempStoreNames = &kTempStoreNames32;
     HostUseOnly16BitRects(true);
-}
-
-void ClampOutputToModule()
-{
-    if (gSettings->outputProjection > kModuleOutputCount)
-        gSettings->outputProjection = kModuleOutputCount;
+    UseOutputListCount(kModuleOutputCount);
 }

@@ -10,8 +10,6 @@
 constexpr int32_t kModuleOutputCount = 295;
 extern const TempStoreNames kTempStoreNames32;
 
-// Called on every entry: the module's own file names and the host's 16-bit rectangles only.
+// Called on every entry: the module's own file names, the host's 16-bit rectangles only, and its
+// outputs 1 to 295 (names, pop-up list, cycle button; settings naming 296 to 300 are held to 295).
 void UseModuleNamesAndRects();
-// Settings from the 64-bit module (presets, actions, cached settings) can name an output this
-// module lacks: such a code is held to the last output it has.
-void ClampOutputToModule();

@@ -11,6 +11,7 @@
 #include "host/SettingsThumbnails.h"
 #include "host/WorkState.h"
 #include "projection/ProjectionCodes.h"
+#include "projection/ProjectionNames.h"
 
 namespace {
 
@@ -498,6 +499,11 @@ void SettingsClampToValidRanges(SettingsRecord* settings, const SettingsRecord* 
         settings->outputProjection =
             code == kEnumNoCode ? kOutputEquirectangular : fallback->outputProjection;
     }
+    // Settings of the 64-bit module (its presets, actions, memory dots) can name an output the
+    // running module lacks: the 32-bit module holds 296 to 300 to its last, 295. The internal
+    // codes above 300 that settings may hold are the same in both modules.
+    if (settings->outputProjection > OutputListCount() && settings->outputProjection <= kOutputListCount64)
+        settings->outputProjection = OutputListCount();
     settings->glueMode = ClampInt(settings->glueMode, kGlueNormal, kGlueScreendim);
     settings->gridSpacing = ClampInt(settings->gridSpacing, 1, 7);
     settings->previewQuality = ClampInt(settings->previewQuality, 1, 3);

@@ -115,7 +115,8 @@ const InternalName kInternalOutputNames[] = {
 };
 
 constexpr int32_t kInputCount = 32;
-constexpr int32_t kOutputListCount = 300;
+// The outputs of the running module.
+int32_t gOutputListCount = kOutputListCount64;
 constexpr int32_t kBlendCount = 62;
 
 // A family row: the codes from first to last (inclusive) and their label.
@@ -189,6 +190,13 @@ bool SameName(const char* a, const char* b, bool ignoreCase)
     }
 }
 
+// An internal code is named only while the output it belongs to is listed: the twin of
+// "YangTet wide" has no name where the list ends before that output.
+bool InternalNameListed(const InternalName& row)
+{
+    return row.index != kOutputYangTetWideTwin || gOutputListCount >= kOutputYangTetWide;
+}
+
 // The first index of the list 1..count (and then of the internal names) named `name`.
 int32_t IndexOfName(const char* name, const char* const* names, int32_t count,
                     const InternalName* internal, int32_t internalCount)
@@ -200,7 +208,7 @@ int32_t IndexOfName(const char* name, const char* const* names, int32_t count,
             if (SameName(name, names[i], ignoreCase))
                 return i;
         for (int32_t i = 0; i < internalCount; ++i)
-            if (SameName(name, internal[i].name, ignoreCase))
+            if (SameName(name, internal[i].name, ignoreCase) && InternalNameListed(internal[i]))
                 return internal[i].index;
     }
     return 0;
@@ -215,12 +223,22 @@ const char* InputProjectionName(int32_t index)
 
 const char* OutputProjectionName(int32_t index)
 {
-    if (index >= 1 && index <= kOutputListCount)
+    if (index >= 1 && index <= gOutputListCount)
         return kOutputNames[index];
     for (const InternalName& row : kInternalOutputNames)
-        if (row.index == index)
+        if (row.index == index && InternalNameListed(row))
             return row.name;
     return "";
+}
+
+int32_t OutputListCount()
+{
+    return gOutputListCount;
+}
+
+void UseOutputListCount(int32_t count)
+{
+    gOutputListCount = count < 1 ? 1 : (count > kOutputListCount64 ? kOutputListCount64 : count);
 }
 
 const char* OutputFamilyName(int32_t index)
@@ -247,7 +265,7 @@ int32_t InputProjectionIndex(const char* name)
 
 int32_t OutputProjectionIndex(const char* name)
 {
-    return IndexOfName(name, kOutputNames, kOutputListCount, kInternalOutputNames,
+    return IndexOfName(name, kOutputNames, gOutputListCount, kInternalOutputNames,
                        int32_t(sizeof kInternalOutputNames / sizeof kInternalOutputNames[0]));
 }
 

@@ -12,6 +12,7 @@
 #include "host/TempStores.h"
 #include "host/WorkState.h"
 #include "projection/ProjectionCodes.h"
+#include "projection/ProjectionNames.h"
 #include "render/RenderEntry.h"
 #include "solids/SolidKinds.h"
 #include "ui/ControlEnabling.h"
@@ -32,9 +33,18 @@ namespace {
 // The render settings the dialog opened with, put back by Cancel.
 SettingsRecord gOpeningSnapshot;
 
-constexpr int32_t kCycleLimits[][2] = {
-    {kIdCycleBlend, 62}, {kIdCycleGrid, 7}, {kIdCycleQuality, 3}, {kIdCycleInput, 32}, {kIdCycleOutput, 300},
-};
+// The last value of a cycle button, after which it wraps to 1; 0 for any other control.
+int32_t CycleLimit(int32_t id)
+{
+    switch (id) {
+    case kIdCycleBlend: return 62;
+    case kIdCycleGrid: return 7;
+    case kIdCycleQuality: return 3;
+    case kIdCycleInput: return 32;
+    case kIdCycleOutput: return OutputListCount();  // 295 in the 32-bit module
+    default: return 0;
+    }
+}
 
 VRect ToVRect(const ControlRect& r)
 {
@@ -226,9 +236,7 @@ int32_t* CycledField(int32_t id)
 
 void HandleCycleCommands(WorkState* workState, void* window, int32_t id, bool* request)
 {
-    for (const auto& [cycle, last] : kCycleLimits) {
-        if (cycle != id)
-            continue;
+    if (const int32_t last = CycleLimit(id); last > 0) {
         int32_t* field = CycledField(id);
         *field = NextCycled(*field, last);
         TransferSettingsToControls(workState, window);

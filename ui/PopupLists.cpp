@@ -15,16 +15,10 @@ struct PopupList {
     int32_t count;
 };
 
-// The 32-bit module has outputs 1 to 295 only.
-#if defined(TARVOLA_MODULE_BITS) && TARVOLA_MODULE_BITS == 32
-constexpr int32_t kOutputListCount = 295;
-#else
-constexpr int32_t kOutputListCount = 300;
-#endif
-
-// The lists in filling order, which fixes every item's command id.
+// The lists in filling order, which fixes every item's command id. The output list holds the
+// running module's outputs (OutputListCount: 295 in the 32-bit module).
 constexpr PopupList kLists[] = {
-    {kIdBlendList, 62}, {kIdInputList, 32}, {kIdOutputList, kOutputListCount}, {kIdGridList, 7}, {kIdQualityList, 3},
+    {kIdBlendList, 62}, {kIdInputList, 32}, {kIdOutputList, kOutputListCount64}, {kIdGridList, 7}, {kIdQualityList, 3},
 };
 
 constexpr const char* kGridTexts[] = {"none", "5'", "6'", "10'", "15'", "30'", "45'"};
@@ -44,7 +38,8 @@ void FillPopupLists(void* window, WorkState*)
     gPopupItems.lastIndex = -1;
     for (const PopupList& list : kLists) {
         DlgListReset(window, list.controlId);
-        for (int32_t value = 1; value <= list.count; ++value)
+        const int32_t count = list.controlId == kIdOutputList ? OutputListCount() : list.count;
+        for (int32_t value = 1; value <= count; ++value)
             AddPopupItem(window, list.controlId, value);
     }
 }

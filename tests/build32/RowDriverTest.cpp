@@ -19,6 +19,7 @@
 #include "hostsim/HostSession.h"
 #include "render/RenderEntry.h"
 #include "projection/ProjectionCodes.h"
+#include "projection/ProjectionNames.h"
 #include "Module32Test.h"
 
 namespace {
@@ -259,7 +260,22 @@ TEST_F(RowDriverTest, AboutTouchesNoHandle)
     EXPECT_EQ(host.Counters().handlesMade, 0);
 }
 
-// A 64-bit preset or action can name outputs 296 to 300: the module renders its last output.
+// The recorded output of a run: the enumerator the finish selector wrote, as an index.
+int32_t RecordedOutput(HostSession* host)
+{
+    std::vector<DescriptorItem> recorded;
+    EXPECT_TRUE(host->GetDescriptor(&recorded));
+    for (const DescriptorItem& item : recorded)
+        if (item.key == MakeFourCC('T', 'o', 'k', 'y')) {
+            int32_t index = 0;
+            EnumCodeToIndex(kEnumOutputType, item.enumValue, &index);
+            return index;
+        }
+    return 0;
+}
+
+// The module's outputs end at 295 ("squirclecube"): it has no names past them, and an action or
+// cached settings of the 64-bit module naming 296 to 300 render and record its last output.
 TEST_F(RowDriverTest, OutputsBeyondTheListAreHeldToTheLast)
 {
     HostSession host(ModuleEntryDispatch, Document(16, 12));
@@ -268,17 +284,26 @@ TEST_F(RowDriverTest, OutputsBeyondTheListAreHeldToTheLast)
     host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
                         DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, discSphere)});
     ASSERT_EQ(host.Play(), 0);
-    std::vector<DescriptorItem> recorded;
-    ASSERT_TRUE(host.GetDescriptor(&recorded));
-    FourCC last = 0;
-    EnumIndexToCode(kModuleOutputCount, kEnumOutputType, &last);
-    bool found = false;
-    for (const DescriptorItem& item : recorded)
-        if (item.key == MakeFourCC('T', 'o', 'k', 'y')) {
-            found = true;
-            EXPECT_EQ(item.enumValue, last);
-        }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(RecordedOutput(&host), kModuleOutputCount);
+    EXPECT_EQ(OutputListCount(), 295);
+    EXPECT_STREQ(OutputProjectionName(295), "squirclecube");
+    for (const int32_t code : {296, 298, 300, int32_t(kOutputYangTetWideTwin)})
+        EXPECT_STREQ(OutputProjectionName(code), "") << code;
+    EXPECT_EQ(OutputProjectionIndex("disc sphere"), 0);
+
+    // The 64-bit module's settings of a run with output 298, as the 32-bit module's cached ones.
+    RestoreModule64Choices();
+    HostSession wide(PluginDispatch, Document(16, 12));
+    FourCC upAndDown = 0;
+    EnumIndexToCode(298, kEnumOutputType, &upAndDown);
+    wide.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+                        DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, upAndDown)});
+    ASSERT_EQ(wide.Play(), 0);
+    EXPECT_EQ(RecordedOutput(&wide), 298);
+    std::filesystem::copy_file(folder / "Tarvola 2 cached settings D", folder / "Tarvola 2 cached settings C");
+    HostSession cached(ModuleEntryDispatch, Document(16, 12));
+    ASSERT_EQ(cached.Play(), 0);
+    EXPECT_EQ(RecordedOutput(&cached), kModuleOutputCount);
 }
 
 // The two modules keep their memory dots and cached settings apart.

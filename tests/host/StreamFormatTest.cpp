@@ -9,6 +9,7 @@
 #include "StreamTestSupport.h"
 #include "TempFolderTest.h"
 #include "host/SettingsStream.h"
+#include "projection/ProjectionNames.h"
 
 namespace {
 
@@ -450,6 +451,27 @@ TEST_F(StreamTest, HostileValuesAreClamped)
     EXPECT_GT(Settings().longitude, 0.0f);
     EXPECT_LT(Settings().longitude, 360.0f);
     EXPECT_EQ(Settings().spin, -16777215.0f);
+}
+
+// A preset of the 64-bit module naming one of its outputs 296 to 300 loads in the 32-bit module
+// (outputs 1 to 295) as its last output; the 64-bit module keeps it.
+TEST_F(StreamTest, OutputsBeyondTheModulesListAreHeldToItsLast)
+{
+    struct Case {
+        int32_t listed;
+        int32_t stored;
+        int32_t loaded;
+    } cases[] = {{300, 296, 296}, {300, 300, 300}, {295, 296, 295}, {295, 300, 295},
+                 {295, 295, 295}, {295, 7, 7}, {295, 1043, 1043}};
+    for (const Case& c : cases) {
+        Settings().outputProjection = c.stored;
+        ASSERT_EQ(WriteSettingsFile(State(), Path("preset.r2u")), kNoErr);
+        Settings().outputProjection = 1;
+        UseOutputListCount(c.listed);
+        EXPECT_EQ(ReadSettingsFile(State(), Path("preset.r2u")), kNoErr);
+        UseOutputListCount(kOutputListCount64);
+        EXPECT_EQ(Settings().outputProjection, c.loaded) << c.listed << " listed, " << c.stored << " stored";
+    }
 }
 
 TEST_F(StreamTest, FilesThatAreNoStreamsChangeNothing)

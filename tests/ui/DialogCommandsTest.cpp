@@ -5,6 +5,7 @@
 
 #include "DialogRunFixture.h"
 #include "host/DialogServices.h"
+#include "projection/ProjectionNames.h"
 #include "ui/ControlTable.h"
 #include "ui/DialogServices.h"
 
@@ -136,6 +137,15 @@ TEST_F(DialogCommands, CycleButtonsWrap)
         Click(c.id);
         EXPECT_EQ(gSettings->*c.field, 1) << c.id;
     }
+    // The 32-bit module's outputs end at 295: its output button wraps there.
+    UseOutputListCount(295);
+    gSettings->outputProjection = 294;
+    TransferSettingsToControls(gWorkState, Window());
+    Click(kIdCycleOutput);
+    EXPECT_EQ(gSettings->outputProjection, 295);
+    Click(kIdCycleOutput);
+    EXPECT_EQ(gSettings->outputProjection, 1);
+    UseOutputListCount(kOutputListCount64);
 }
 
 TEST_F(DialogCommands, ResetLittlePlanetAndRandom)

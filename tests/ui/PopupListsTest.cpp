@@ -1,5 +1,6 @@
 // The pop-up lists: items in order, command ids, texts.
 #include "DialogFixture.h"
+#include "projection/ProjectionNames.h"
 
 using PopupLists = DialogFixture;
 
@@ -64,4 +65,20 @@ TEST_F(PopupLists, SecondFillGivesTheSameIds)
     EXPECT_EQ(gPopupItems.lastIndex, 403);
     EXPECT_EQ(dialog.items[51].list.size(), 300u);
     EXPECT_EQ(gPopupItems.entries[100].commandId, 2100);
+}
+
+// The 32-bit module lists outputs 1 to 295: its output list ends with "squirclecube" and the
+// lists after it take their command ids five earlier.
+TEST_F(PopupLists, TheOutputListEndsWhereTheModulesOutputsEnd)
+{
+    UseOutputListCount(295);
+    ResetPopupItemTable();
+    FillPopupLists(Window(), gWorkState);
+    UseOutputListCount(kOutputListCount64);
+    ASSERT_EQ(dialog.items[51].list.size(), 295u);
+    EXPECT_EQ(dialog.items[51].list.back(), "squirclecube");
+    EXPECT_EQ(gPopupItems.lastIndex, 398);
+    EXPECT_EQ(gPopupItems.entries[94 + 294].value, 295);
+    EXPECT_EQ(gPopupItems.entries[94 + 295].controlId, 21);
+    EXPECT_EQ(gPopupItems.entries[94 + 295].commandId, 2389);
 }
