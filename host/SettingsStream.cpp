@@ -460,6 +460,10 @@ OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t m
         return kNoErr;
     const SettingsRecord before = *gSettings;
     *gSettings = scratch;
+    // Every older stream, version 30 too (it ends after its picture, before its later fields),
+    // has its render angles set from its whole degrees. Leaving a version-30 stream's as they were
+    // would render the previous settings' view under this preset's whole degrees, which the
+    // descriptor records and the next save writes beside them: two angles that disagree.
     UpgradeSettingsAngles();
     SettingsClampToValidRanges(gSettings, &before);
     return kNoErr;
