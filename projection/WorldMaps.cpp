@@ -104,10 +104,17 @@ void MapMollweide(OutputSample* s)
     s->d = Equirect(1.0f - lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
 }
 
+// Werner's heart, in units of the pole-to-pole radius with the north pole at the origin, reaches
+// 0.2920893730 above the pole (at the colatitude 1.1738 of its back meridian) and 1 below it, and
+// 0.6434986 to either side: the doubled centred point is scaled so that the heart's height spans
+// the window, and shifted so that its middle lies at the window's middle.
+constexpr double kWernerScale = 0.6460446865239277;       // (1 + 0.2920893730478553) / 2
+constexpr double kWernerPoleOffset = 0.35395531347607234;  // (1 - 0.2920893730478553) / 2
+
 void MapWerner(OutputSample* s)
 {
-    float x2 = float(float(2.0 * s->centredX) * 0.6);
-    float y2 = float(float(float(2.0 * s->centredY) * 0.6) + 0.4166666666666667);
+    float x2 = float(float(2.0 * s->centredX) * kWernerScale);
+    float y2 = float(float(float(2.0 * s->centredY) * kWernerScale) + kWernerPoleOffset);
     float r = std::sqrt(x2 * x2 + y2 * y2);
     float theta = PolarAngleF(x2, y2);
     if (theta < 0.0f)

@@ -125,11 +125,19 @@ float GlueDextrousChannel(float b, float a)
     return static_cast<float>(w > 1.0 ? 1.0 : w);
 }
 
+// A channel below 0 (a float source's own value, or the undershoot of the resampling kernel at a
+// sharp edge) has no square root: it goes through the lerp as the root of its magnitude with its
+// sign, so that it comes back unchanged at the ends instead of as a NaN.
+static float SignedRoot(float c)
+{
+    return c < 0.0f ? -std::sqrt(-c) : std::sqrt(c);
+}
+
 void LerpGammaSpace(float* out, const float* c1, const float* c2, float t)
 {
     for (int k = 0; k < 3; ++k) {
-        const float r1 = std::sqrt(c1[k]);
-        const float r = r1 + (std::sqrt(c2[k]) - r1) * t;
-        out[k] = r * r;
+        const float r1 = SignedRoot(c1[k]);
+        const float r = r1 + (SignedRoot(c2[k]) - r1) * t;
+        out[k] = r < 0.0f ? -(r * r) : r * r;
     }
 }

@@ -23,5 +23,6 @@ HslColour RgbToHslPerceptual(float r, float g, float b);
 RgbColour HslToRgbPerceptual(float h, float s, float lightness);
 float GlueDextrousChannel(float b, float a);
 
-// out[0..2] = per channel (sqrt(c1) + (sqrt(c2) - sqrt(c1)) x t)^2; out[3], if any, is left alone.
+// out[0..2] = per channel (sqrt(c1) + (sqrt(c2) - sqrt(c1)) x t)^2, a negative channel taken as
+// -sqrt(-c) and squared back with its sign; out[3], if any, is left alone.
 void LerpGammaSpace(float* out, const float* c1, const float* c2, float t);

@@ -2,6 +2,7 @@
 // with its standard parallel at the pole, and Mollweide's exact poles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MapperTestSupport.h"
@@ -10,39 +11,68 @@
 
 namespace {
 
+// The heart's extent by PROJ, in units of the pole-to-pole distance (the pole at the origin, y
+// down): how far its back meridian rises above the pole, and how far it reaches to either side.
+struct HeartExtent {
+    double top;
+    double side;
+};
+
+HeartExtent WernerHeartExtent(const ProjReference& werner)
+{
+    HeartExtent extent{0.0, 0.0};
+    for (int32_t i = 0; i <= 20000; ++i) {
+        const double phi = M_PI / 2.0 - M_PI * i / 20000.0;
+        double px = 0.0;
+        double py = 0.0;
+        werner.Forward(M_PI, phi, &px, &py);
+        extent.top = std::max(extent.top, py / M_PI);
+        extent.side = std::max(extent.side, std::fabs(px) / M_PI);
+    }
+    return extent;
+}
+
 // Every output point of the Werner heart maps to the longitude and latitude whose Werner
-// position, by PROJ, is that point: radius = colatitude, angle = longitude x sin(c) / c.
+// position, by PROJ, is that point: radius = colatitude, angle = longitude x sin(c) / c. The
+// heart's height, by PROJ, spans the window and its width lies within it, so the heart is whole.
 TEST(WorldMapOutputs, WernerAgreesWithProj)
 {
     ProjReference werner("+proj=bonne +lat_1=90 +R=1");
     ASSERT_TRUE(werner.Valid());
-    MapperFixtureContext fixture(kOutputWerner, kInputEquirectangular, 0.5f);
-    const Viewport& view = fixture.ctx.viewport;
-    int32_t mapped = 0;
-    for (int32_t i = 0; i < 60; ++i) {
-        for (int32_t j = 0; j < 30; ++j) {
-            const float x = (float(i) + 0.37f) / 60.0f;
-            const float y = (float(j) + 0.37f) / 30.0f;
-            const PixelCell cell = fixture.Map(x, y);
-            if (cell.status == kCellNoDirection)
-                continue;
-            ++mapped;
-            // The plane point of the output in the heart's own units: the pole at the origin, the
-            // radius 1 at the south pole, y downward.
-            const double cx = (double(x) - 0.5 - view.cx) * view.inverseScale;
-            const double cy = (double(y) - 0.5) * view.inverseScale * fixture.ctx.aspect;
-            const double x2 = 2.0 * cx * 0.6;
-            const double y2 = 2.0 * cy * 0.6 + 0.4166666666666667;
-            const double lambda = (0.5 - double(cell.u)) * 2.0 * M_PI;
-            const double phi = (0.5 - double(cell.v)) * M_PI;
-            double px = 0.0;
-            double py = 0.0;
-            werner.Forward(lambda, phi, &px, &py);
-            EXPECT_NEAR(px, -M_PI * x2, 2e-3) << x << ", " << y;
-            EXPECT_NEAR(py, -M_PI * y2, 2e-3) << x << ", " << y;
+    const HeartExtent extent = WernerHeartExtent(werner);
+    EXPECT_NEAR(extent.top, 0.2921, 1e-4);
+    const double scale = (1.0 + extent.top) / 2.0;
+    const double poleOffset = (1.0 - extent.top) / 2.0;
+    EXPECT_LE(extent.side / scale, 1.0);
+    for (const float aspect : {0.5f, 1.0f}) {
+        MapperFixtureContext fixture(kOutputWerner, kInputEquirectangular, aspect);
+        const Viewport& view = fixture.ctx.viewport;
+        int32_t mapped = 0;
+        for (int32_t i = 0; i < 60; ++i) {
+            for (int32_t j = 0; j < 30; ++j) {
+                const float x = (float(i) + 0.37f) / 60.0f;
+                const float y = (float(j) + 0.37f) / 30.0f;
+                const PixelCell cell = fixture.Map(x, y);
+                if (cell.status == kCellNoDirection)
+                    continue;
+                ++mapped;
+                // The plane point of the output in the heart's own units: the pole at the
+                // origin, the radius 1 at the south pole, y downward.
+                const double cx = (double(x) - 0.5 - view.cx) * view.inverseScale;
+                const double cy = (double(y) - 0.5) * view.inverseScale * fixture.ctx.aspect;
+                const double x2 = 2.0 * cx * scale;
+                const double y2 = 2.0 * cy * scale + poleOffset;
+                const double lambda = (0.5 - double(cell.u)) * 2.0 * M_PI;
+                const double phi = (0.5 - double(cell.v)) * M_PI;
+                double px = 0.0;
+                double py = 0.0;
+                werner.Forward(lambda, phi, &px, &py);
+                EXPECT_NEAR(px, -M_PI * x2, 2e-3) << x << ", " << y;
+                EXPECT_NEAR(py, -M_PI * y2, 2e-3) << x << ", " << y;
+            }
         }
+        EXPECT_GT(mapped, aspect < 1.0f ? 600 : 1000) << aspect;
     }
-    EXPECT_GT(mapped, 600);
 }
 
 // Mollweide's top and bottom centre are the poles: a direction, not a NaN, whatever the shape of

@@ -191,4 +191,23 @@ TEST(BlendColourSpaces, LerpGammaSpaceInterpolatesSquareRoots)
     EXPECT_FLOAT_EQ(out[0], 0.64f);
 }
 
+// A channel below 0 (a float source, or the resampling kernel's undershoot) is no NaN: it keeps
+// its value at the end it stands at and passes through 0 on its way to a positive one.
+TEST(BlendColourSpaces, LerpGammaSpaceTakesNegativeChannels)
+{
+    const float c1[3] = {-0.04f, -0.25f, 1.0f};
+    const float c2[3] = {0.64f, 0.0f, -0.01f};
+    float out[3];
+    LerpGammaSpace(out, c1, c2, 0.0f);
+    EXPECT_FLOAT_EQ(out[0], -0.04f);
+    EXPECT_FLOAT_EQ(out[1], -0.25f);
+    EXPECT_FLOAT_EQ(out[2], 1.0f);
+    LerpGammaSpace(out, c1, c2, 0.2f);
+    EXPECT_NEAR(out[0], 0.0f, 1e-7f);  // -0.2 + (0.8 + 0.2) x 0.2
+    EXPECT_FLOAT_EQ(out[1], -0.16f);   // (-0.5 x 0.8) squared, negative
+    EXPECT_FLOAT_EQ(out[2], 0.6084f);  // (1 - 1.1 x 0.2) squared
+    LerpGammaSpace(out, c1, c2, 1.0f);
+    EXPECT_NEAR(out[2], -0.01f, 1e-8f);
+}
+
 }  // namespace
