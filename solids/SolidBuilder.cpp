@@ -94,12 +94,14 @@ constexpr StaticRow kStaticRows[] = {
     {kSolidReuleaux1, 6, kFlat | kMirrorX | kFixedBounds, {-0.5943878f, 0.5943878f, -0.68410504f, 0.50287944f}},
     {kSolidReuleaux2, 12, kFlat | kMirrorX | kFixedBounds, {-1.688241f, 0.6889176f, -0.59743196f, 0.59743196f}},
     {kSolidReuleaux4, 24, kFlat | kMirrorX | kFixedBounds, {-1.4648072f, 1.4648072f, -1.6879531f, 1.0067031f}},
-    {kSolidReuleaux8, 48, kFlat | kMirrorX | kFixedBounds, {-1.7175424f, 3.1553228f, -0.66546834f, 1.7120146f}},
-    {kSolidOctreleaux, 48, kFlat | kMirrorX | kFixedBounds, {-1.9511449f, 3.6776826f, -0.79205936f, 1.9436721f}},
+    {kSolidReuleaux8, 48, kFlat | kMirrorX | kFixedBounds, {-1.7409797f, 3.1787797f, -0.9688995f, 2.0154995f}},
+    {kSolidOctreleaux, 48, kFlat | kMirrorX | kFixedBounds, {-1.9590402f, 3.6856402f, -0.9688998f, 2.1204998f}},
     {kSolidCross, 24, kFlat | kMirrorX | kBlendBandHalf, {}},
     {kSolidAdamsDiamonds, 16, kFlat | kMirrorX, {}},
     {kSolidPointy, 8, kFlat, {}},
-    {kSolidWaffle, 96, kFlat | kMirrorX, {}},
+    // The waffle's six rows of pieces, a unit high and three apart, would touch the frame's top
+    // and bottom; framed with the half gap between rows all round, the outer rows lie in it whole.
+    {kSolidWaffle, 96, kFlat | kMirrorX | kFixedBounds, {-6.0f, 6.0f, -5.0f, 13.0f}},
     {kSolidShurikenStar, 48, kFlat | kMirrorX, {}},
     {kSolidTrident, 96, kFlat | kMirrorX, {}},
     {kSolidAstercurve, 24, kFlat, {}},

@@ -177,7 +177,9 @@ SECTOR_SHAPES = {
     35: [(3, complex(-2 * 3.0599 / SQRT3, 0), 3.0599 / SQRT3, 30.0, True, range(6), ()),
          (3, complex(-3.0599 / SQRT3, 0), 3.0599 / SQRT3, 330.0, True, range(6, 12), ())],
     36: [(6, 0j, 1.0, 0.0, True, range(12), range(12, 24))],
-    37: [(6, 0j, 1.0, 0.0, True, range(12), ())],
+    # The hexagon shows the whole sphere, its poles at two opposite corners: turned so that the
+    # north pole is at the top, as a world map stands.
+    37: [(6, 0j, 1.0, 180.0, True, range(12), ())],
     40: [(5, 0j, 1.0, 21.6, True, range(10), ()),
          (5, complex(-2 * math.cos(math.pi / 5), 0), 1.0, 201.6, False, range(10, 20), ())],
     41: [(6, 0j, 1.0, 270.0, True, range(12), ()),
@@ -1085,9 +1087,76 @@ def check(kind, shape, verbose=False):
         touch = cell_touch(net)
         if touch > 1e-2:
             problems.append("cells part by %.2e where they touch" % touch)
+        frame = check_cell_frame(kind, shape)
+        if frame:
+            problems.append(frame)
     if verbose:
         print(kind, r["seam"], r["area"], r["absolute"], b, used)
     return problems
+
+
+# The frames (fixed bounds) that the solid builder fits the Reuleaux shapes by, as minimum x,
+# maximum x, minimum y, maximum y of the table. Those of kinds 52 to 54 are the given ones, which
+# leave their cells' Reuleaux triangles 0.003 or so of room on every side; those of the eight cells
+# are the bounds of their Reuleaux triangles in this layout with the same room, so that the frame
+# cuts no cell.
+CELL_FRAMES = {52: (-0.5943878, 0.5943878, -0.68410504, 0.50287944),
+               53: (-1.688241, 0.6889176, -0.59743196, 0.59743196),
+               54: (-1.4648072, 1.4648072, -1.6879531, 1.0067031),
+               55: (-1.7409797, 3.1787797, -0.9688995, 2.0154995),
+               56: (-1.9590402, 3.6856402, -0.9688998, 2.1204998)}
+CELL_FRAME_ROOM = 0.003
+
+
+def barycentric(p, a, b, c):
+    d = (b - a).real * (c - a).imag - (b - a).imag * (c - a).real
+    wb = ((p - a).real * (c - a).imag - (p - a).imag * (c - a).real) / d
+    wc = ((b - a).real * (p - a).imag - (b - a).imag * (p - a).real) / d
+    return (1 - wb - wc, wb, wc)
+
+
+def cell_shows(shape, cell, p):
+    """Whether the point p of the net, in cell `cell`, lies in the cell's Reuleaux triangle."""
+    for f in range(6 * cell, 6 * cell + 6):
+        w = barycentric(p, *[shape.points[i] for i in shape.loops[f]])
+        if min(w) >= -1e-12:
+            return W.tetra_cell(shape.ctx, f, w) is not None
+    return False
+
+
+def cell_picture_bounds(shape, rays=1440):
+    """The bounds of the cells' Reuleaux triangles in the net: each is star-shaped about its
+    cell's centre, so its rim is found by bisection along rays from there."""
+    shape.net()
+    xs, ys = [], []
+    for cell in range(len(shape.loops) // 6):
+        centre = shape.points[shape.loops[6 * cell][0]]
+        for k in range(rays):
+            e = cmath.exp(2j * math.pi * (k + 0.5) / rays)
+            lo, hi = 0.0, 1.0
+            for _ in range(40):
+                mid = (lo + hi) / 2
+                if cell_shows(shape, cell, centre + mid * e):
+                    lo = mid
+                else:
+                    hi = mid
+            xs.append((centre + lo * e).real)
+            ys.append((centre + lo * e).imag)
+    return min(xs), max(xs), min(ys), max(ys)
+
+
+def check_cell_frame(kind, shape):
+    """The frame holds every cell's Reuleaux triangle; the eight cells' frame is their bounds with
+    the room the given frames keep."""
+    x0, x1, y0, y1 = cell_picture_bounds(shape)
+    f0, f1, g0, g1 = CELL_FRAMES[kind]
+    if x0 < f0 or x1 > f1 or y0 < g0 or y1 > g1:
+        return "the frame %s cuts the cells (%s)" % (CELL_FRAMES[kind], (x0, x1, y0, y1))
+    room = CELL_FRAME_ROOM
+    if kind in (55, 56) and any(abs(a - b) > 1e-6 for a, b in
+                                zip((x0 - room, x1 + room, y0 - room, y1 + room), (f0, f1, g0, g1))):
+        return "the frame should be %s" % ((x0 - room, x1 + room, y0 - room, y1 + room),)
+    return None
 
 
 def cell_touch(net):

@@ -810,12 +810,14 @@ def build_balloon(tables):
     between latitude lines at y = 2, 4, 6: the north cap of each gore is a triangle to the
     pole, its south end runs along the mouth (latitude -75 degrees), and the equatorial cell of
     the first gore is cut along its diagonal. One vertex per net point (net-table vertices
-    0 to 71), on the unit sphere."""
+    0 to 71), on the unit sphere. The output draws the net with y down, so the gores are laid
+    turned by a half turn about the net's middle: the pole at the top, as a world map stands,
+    and still seen from the same side."""
     lat = {0.0: -75.0, 2.0: -45.0, 4.0: 0.0, 6.0: 45.0}
     points, loops, verts = [], [], []
 
     def point(x, y, lon):
-        points.append((x, y))
+        points.append((8.0 - x, 8.0 - y))
         if y == 8.0:
             verts.append((0.0, 1.0, 0.0))
         else:
@@ -842,9 +844,10 @@ def build_balloon(tables):
 def build_paperlock(tables):
     """Kind 11: the square cut into thirteen separate pieces, a centre square, four side
     rectangles and the eight triangles that halve the corner squares, each piece carrying the
-    equirectangular coordinates of its own place (u = x / 8 across, v = 1 - y / 8 down). The
-    solid reads a vertex turned by mirrorX and shifted by 0.75 in u, so the table holds
-    0.75 - u, v, 0."""
+    equirectangular coordinates of its own place. The output draws the net with y down, so the
+    map is laid turned by a half turn from the net's axes, north at the top as a world map stands
+    and still seen from the same side: u = 1 - x / 8 across, v = y / 8 down. The solid reads a
+    vertex turned by mirrorX and shifted by 0.75 in u, so the table holds 0.75 - u, v, 0."""
     pieces = [[(2, 2), (6, 2), (6, 6), (2, 6)]]
     for turn in range(4):
         side = [[(2, 0), (6, 0), (6, 2), (2, 2)], [(0, 0), (2, 0), (2, 2)],
@@ -862,7 +865,7 @@ def build_paperlock(tables):
         loop = []
         for x, y in piece:
             points.append((x, y))
-            verts.append((0.75 - x / 8.0, 1.0 - y / 8.0, 0.0))
+            verts.append((0.75 - (1.0 - x / 8.0), y / 8.0, 0.0))
             loop.append(len(points) - 1)
         if g.polygon_area(piece) <= 0:
             raise SystemExit("kind 11: a piece runs clockwise")
