@@ -4,10 +4,13 @@
 // render in the same test, or the next test, runs as in its own module.
 #pragma once
 
+#include <cmath>
+
 #include "TempFolderTest.h"
 #include "host/HostAccess.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "hostsim/HostDocument.h"
 #include "projection/ProjectionNames.h"
 #include "render/ImageCopy.h"
 #include "render/JobScheduler.h"
@@ -22,6 +25,21 @@ inline void RestoreModule64Choices()
     gRunBufferPlan = &kRunBuffers64;
     UseFloatHoleTaps32(false);
     UseOutputListCount(kOutputListCount64);
+}
+
+// A document of smooth waves, each plane its own phase, on the full scale of its depth.
+inline HostDocument WaveDocument(int32_t width, int32_t height, int16_t planes = 3, int32_t depth = 8)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, width, height, planes, false, depth);
+    const double full = depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                const double v = 0.5 + 0.45 * std::sin(0.21 * x + 0.37 * y + 1.3 * p);
+                HostDocumentSetSample(&doc, x, y, p, depth == 32 ? v : std::floor(v * full));
+            }
+    return doc;
 }
 
 class Module32Test : public TempFolderTest {

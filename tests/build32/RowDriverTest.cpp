@@ -3,7 +3,6 @@
 // 64-bit render.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -26,20 +25,6 @@ namespace {
 
 class RowDriverTest : public Module32Test {
 protected:
-    static HostDocument Document(int32_t width, int32_t height, int16_t planes = 3, int32_t depth = 8)
-    {
-        HostDocument doc;
-        HostDocumentCreate(&doc, width, height, planes, false, depth);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                for (int32_t p = 0; p < planes; ++p) {
-                    const double v = 0.5 + 0.45 * std::sin(0.21 * x + 0.37 * y + 1.3 * p);
-                    const double full = depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
-                    HostDocumentSetSample(&doc, x, y, p, depth == 32 ? v : std::floor(v * full));
-                }
-        return doc;
-    }
-
     // The requests of the rows: those whose output is one row high.
     static std::vector<AdvanceRequest> RowRequests(const HostSession& host)
     {
@@ -64,7 +49,7 @@ struct RowRequestCase {
 
 TEST_F(RowDriverTest, EachRowAsksForItselfAndAMaskBand)
 {
-    HostDocument doc = Document(40, 30);
+    HostDocument doc = WaveDocument(40, 30);
     HostDocumentSelectRect(&doc, VRect{0, 0, 30, 40});
     HostConfig config;
     config.bigDocument = true;  // offered, and left unused
@@ -107,7 +92,7 @@ TEST_F(RowDriverTest, EachRowAsksForItselfAndAMaskBand)
 // band is cut at its edges.
 TEST_F(RowDriverTest, RowsCountFromTheFilterRectangle)
 {
-    HostDocument doc = Document(40, 30);
+    HostDocument doc = WaveDocument(40, 30);
     HostDocumentSelectRect(&doc, VRect{5, 4, 25, 30});
     HostSession host(ModuleEntryDispatch, doc);
     ASSERT_EQ(host.Play(), 0);
@@ -129,7 +114,7 @@ TEST_F(RowDriverTest, RowsCountFromTheFilterRectangle)
 
 TEST_F(RowDriverTest, WithoutASelectionTheMaskRequestIsEmpty)
 {
-    HostSession host(ModuleEntryDispatch, Document(12, 9));
+    HostSession host(ModuleEntryDispatch, WaveDocument(12, 9));
     ASSERT_EQ(host.Play(), 0);
     const std::vector<AdvanceRequest> rows = RowRequests(host);
     ASSERT_GE(rows.size(), 9u);
@@ -141,7 +126,7 @@ TEST_F(RowDriverTest, WithoutASelectionTheMaskRequestIsEmpty)
 // count runs on from the loading's report); abort is asked every 32nd step.
 TEST_F(RowDriverTest, ProgressAndAbortAreThrottled)
 {
-    HostSession host(ModuleEntryDispatch, Document(8, 100));
+    HostSession host(ModuleEntryDispatch, WaveDocument(8, 100));
     ASSERT_EQ(host.Play(), 0);
     const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 100}, {0, 100}, {31, 100}, {63, 100}, {95, 100}};
     std::vector<std::pair<int32_t, int32_t>> got;
@@ -162,7 +147,7 @@ TEST_F(RowDriverTest, AbortEndsTheRunWithinThirtyTwoRows)
     for (const AbortCase& c : cases) {
         HostConfig config;
         config.abortFromCall = c.abortFrom;
-        HostSession host(ModuleEntryDispatch, Document(8, 100), config);
+        HostSession host(ModuleEntryDispatch, WaveDocument(8, 100), config);
         EXPECT_EQ(host.Play(), kUserCanceledErr);
         EXPECT_EQ(host.Counters().abortCalls, c.abortFrom + 1);
         // Rows 0 to n - 1 were asked for and rendered; no further row was asked.
@@ -179,7 +164,7 @@ TEST_F(RowDriverTest, AdvanceStateErrorEndsTheRunCleanly)
 {
     HostConfig config;
     config.failAdvanceFrom = 10;
-    HostSession host(ModuleEntryDispatch, Document(16, 40), config);
+    HostSession host(ModuleEntryDispatch, WaveDocument(16, 40), config);
     EXPECT_EQ(host.Play(), config.advanceFailure);
     EXPECT_EQ(host.LiveBufferCount(), 0);
     EXPECT_EQ(host.LockedHandleCount(), 0);
@@ -191,7 +176,7 @@ TEST_F(RowDriverTest, HostWithoutAdvanceStateIsRefused)
 {
     HostConfig config;
     config.advanceState = false;
-    HostSession host(ModuleEntryDispatch, Document(16, 12), config);
+    HostSession host(ModuleEntryDispatch, WaveDocument(16, 12), config);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
     EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0);
@@ -207,7 +192,7 @@ TEST_F(RowDriverTest, UnqualifiedHandleProceduresLeaveTheHostsSlotsAlone)
 {
     const int16_t versions[][2] = {{2, 8}, {1, 6}};
     for (const auto& v : versions) {
-        HostSession host(ModuleEntryDispatch, Document(16, 12));
+        HostSession host(ModuleEntryDispatch, WaveDocument(16, 12));
         host.Record().handleProcs->handleProcsVersion = v[0];
         host.Record().handleProcs->numHandleProcs = v[1];
         EXPECT_EQ(host.Play(), 0);
@@ -225,7 +210,7 @@ TEST_F(RowDriverTest, UnqualifiedHandleProceduresLeaveTheHostsSlotsAlone)
 // the same session renders again from the records the first left.
 TEST_F(RowDriverTest, RunsWithoutAParametersSelectorAndAgain)
 {
-    HostSession host(ModuleEntryDispatch, Document(16, 12));
+    HostSession host(ModuleEntryDispatch, WaveDocument(16, 12));
     for (int32_t run = 0; run < 2; ++run) {
         EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0) << run;
         EXPECT_EQ(host.CallSelector(kSelectorStart), 0) << run;
@@ -241,7 +226,7 @@ TEST_F(RowDriverTest, RunsWithoutAParametersSelectorAndAgain)
 
 TEST_F(RowDriverTest, SelectorsOutsideTheProtocolAreRefused)
 {
-    HostSession host(ModuleEntryDispatch, Document(8, 8));
+    HostSession host(ModuleEntryDispatch, WaveDocument(8, 8));
     EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
     EXPECT_EQ(host.CallSelector(6), kFilterBadParameters);
     EXPECT_EQ(host.CallSelector(-1), kFilterBadParameters);
@@ -250,7 +235,7 @@ TEST_F(RowDriverTest, SelectorsOutsideTheProtocolAreRefused)
 
 TEST_F(RowDriverTest, AboutTouchesNoHandle)
 {
-    HostSession host(ModuleEntryDispatch, Document(8, 8));
+    HostSession host(ModuleEntryDispatch, WaveDocument(8, 8));
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(host.CallSelector(kSelectorAbout), 0);
@@ -258,6 +243,15 @@ TEST_F(RowDriverTest, AboutTouchesNoHandle)
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(host.DataSlot(), 0);
     EXPECT_EQ(host.Counters().handlesMade, 0);
+}
+
+// An action that names the output.
+void NameOutput(HostSession* host, int32_t output)
+{
+    FourCC code = 0;
+    EnumIndexToCode(output, kEnumOutputType, &code);
+    host->SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+                         DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, code)});
 }
 
 // The recorded output of a run: the enumerator the finish selector wrote, as an index.
@@ -278,11 +272,8 @@ int32_t RecordedOutput(HostSession* host)
 // cached settings of the 64-bit module naming 296 to 300 render and record its last output.
 TEST_F(RowDriverTest, OutputsBeyondTheListAreHeldToTheLast)
 {
-    HostSession host(ModuleEntryDispatch, Document(16, 12));
-    FourCC discSphere = 0;
-    EnumIndexToCode(300, kEnumOutputType, &discSphere);
-    host.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
-                        DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, discSphere)});
+    HostSession host(ModuleEntryDispatch, WaveDocument(16, 12));
+    NameOutput(&host, 300);
     ASSERT_EQ(host.Play(), 0);
     EXPECT_EQ(RecordedOutput(&host), kModuleOutputCount);
     EXPECT_EQ(OutputListCount(), 295);
@@ -293,15 +284,12 @@ TEST_F(RowDriverTest, OutputsBeyondTheListAreHeldToTheLast)
 
     // The 64-bit module's settings of a run with output 298, as the 32-bit module's cached ones.
     RestoreModule64Choices();
-    HostSession wide(PluginDispatch, Document(16, 12));
-    FourCC upAndDown = 0;
-    EnumIndexToCode(298, kEnumOutputType, &upAndDown);
-    wide.SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
-                        DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, upAndDown)});
+    HostSession wide(PluginDispatch, WaveDocument(16, 12));
+    NameOutput(&wide, 298);
     ASSERT_EQ(wide.Play(), 0);
     EXPECT_EQ(RecordedOutput(&wide), 298);
     std::filesystem::copy_file(folder / "Tarvola 2 cached settings D", folder / "Tarvola 2 cached settings C");
-    HostSession cached(ModuleEntryDispatch, Document(16, 12));
+    HostSession cached(ModuleEntryDispatch, WaveDocument(16, 12));
     ASSERT_EQ(cached.Play(), 0);
     EXPECT_EQ(RecordedOutput(&cached), kModuleOutputCount);
 }
@@ -311,7 +299,7 @@ TEST_F(RowDriverTest, FileNamesAreThoseOfThe32BitModule)
 {
     HostConfig config;
     config.playInfo = kPlayDisplay;  // the dialog runs, and its settings are cached
-    HostSession host(ModuleEntryDispatch, Document(8, 8), config);
+    HostSession host(ModuleEntryDispatch, WaveDocument(8, 8), config);
     ASSERT_EQ(host.Play(), 0);
     PathRecord dot;
     MakeMemoryDotPath(&dot, 7);

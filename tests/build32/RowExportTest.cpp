@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,17 +28,6 @@
 #include "render/RenderEntry.h"
 
 namespace {
-
-HostDocument Document(int32_t width, int32_t height)
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, width, height, 3, false, 8);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < 3; ++p)
-                HostDocumentSetSample(&doc, x, y, p, std::floor(255.0 * (0.5 + 0.45 * std::sin(0.17 * x + 0.31 * y + 2.1 * p))));
-    return doc;
-}
 
 struct ExportSettings {
     int32_t output;
@@ -142,7 +130,7 @@ TEST_F(RowExportTest, RowsDrawWhatThePiecesDraw)
         {"narrower, multiply", {kOutputStereographic, kGlueMultiply, 1}, 30, 70, 0},
         {"cube face", {kOutputMollweide, kGlueMultiply, 1}, 80, 80, 3},
     };
-    const HostDocument doc = Document(64, 48);
+    const HostDocument doc = WaveDocument(64, 48);
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> pieces;
@@ -187,7 +175,7 @@ TEST_F(RowExportTest, AStopEndsThePassWithoutStayingInTheHostsResult)
         SCOPED_TRACE(c.abortFrom);
         HostConfig config;
         config.abortFromCall = c.abortFrom;
-        ExportRun run(ModuleEntryDispatch, Document(64, 48), {kOutputStereographic, kGlueNormal, 1}, config);
+        ExportRun run(ModuleEntryDispatch, WaveDocument(64, 48), {kOutputStereographic, kGlueNormal, 1}, config);
         std::vector<int32_t> pixels;
         EXPECT_EQ(run.Render(120, 90, 0, &pixels), kUserCanceledErr);
         EXPECT_EQ(HostGetResult(), 0);
@@ -219,7 +207,7 @@ TEST_F(RowExportTest, WholeImageRequest)
     };
     for (const WholeRequestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.selection) + " " + std::to_string(c.requestMask));
-        HostDocument doc = Document(64, 48);
+        HostDocument doc = WaveDocument(64, 48);
         if (c.selection)
             HostDocumentSelectRect(&doc, VRect{5, 4, 25, 30});
         ExportRun run(ModuleEntryDispatch, doc, {kOutputMollweide, kGlueNormal, 1});

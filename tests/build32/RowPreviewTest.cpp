@@ -3,7 +3,6 @@
 // module's threaded preview shows; a drag reads the moved region from the host's rows.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -29,20 +28,6 @@
 #include "ui/MainDialog.h"
 
 namespace {
-
-HostDocument Document(int32_t width, int32_t height, int16_t planes, int32_t depth)
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, width, height, planes, false, depth);
-    const double full = depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < planes; ++p) {
-                const double v = 0.5 + 0.45 * std::sin(0.11 * x + 0.23 * y + 1.9 * p);
-                HostDocumentSetSample(&doc, x, y, p, depth == 32 ? v : std::floor(v * full));
-            }
-    return doc;
-}
 
 // One run of either module up to its dialog: the selectors a host calls before it, then the
 // records locked and the dialog's start as its window makes it.
@@ -144,7 +129,7 @@ TEST_F(RowPreviewTest, RowsArePaintedAsTheHostDrawsThem)
         SCOPED_TRACE(std::string(c.sig) + " " + std::to_string(c.height));
         HostConfig config;
         config.hostSig = MakeFourCC(c.sig[0], c.sig[1], c.sig[2], c.sig[3]);
-        PreviewRun run(ModuleEntryDispatch, Document(96, c.height, 3, 8), config);
+        PreviewRun run(ModuleEntryDispatch, WaveDocument(96, c.height, 3, 8), config);
         ASSERT_EQ(gWorkState->passRect.bottom - gWorkState->passRect.top, c.height) << "shown at full size";
         const std::vector<DisplayCall> displays = run.Displays();
         EXPECT_EQ(displays.size(), c.paints);
@@ -169,7 +154,7 @@ TEST_F(RowPreviewTest, WithoutTheHostsDisplayNothingIsRendered)
 {
     HostConfig config;
     config.displayPixels = false;
-    PreviewRun run(ModuleEntryDispatch, Document(40, 30, 3, 8), config);
+    PreviewRun run(ModuleEntryDispatch, WaveDocument(40, 30, 3, 8), config);
     EXPECT_TRUE(run.Displays().empty());
     EXPECT_EQ(run.Dialog().paneClears, 0);
 }
@@ -197,7 +182,7 @@ TEST_F(RowPreviewTest, ShowsWhatTheThreadedPreviewShows)
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const HostDocument doc = Document(c.width, c.height, c.planes, c.depth);
+        const HostDocument doc = WaveDocument(c.width, c.height, c.planes, c.depth);
         std::vector<int32_t> pieces;
         {
             PreviewRun run(PluginDispatch, doc);
@@ -238,7 +223,7 @@ TEST_F(RowPreviewTest, ShowsWhatTheThreadedPreviewShows)
 // a document then rendered as without the dialog.
 TEST_F(RowPreviewTest, TheDocumentIsRenderedAsWithoutTheDialog)
 {
-    const HostDocument doc = Document(64, 48, 3, 8);
+    const HostDocument doc = WaveDocument(64, 48, 3, 8);
     HostSession plain(ModuleEntryDispatch, doc);
     ASSERT_EQ(plain.Play(), 0);
     RestoreModule64Choices();
@@ -258,7 +243,7 @@ TEST_F(RowPreviewTest, TheDocumentIsRenderedAsWithoutTheDialog)
 // the host delivers for the moved region.
 TEST_F(RowPreviewTest, DraggedPreviewShowsTheMovedSource)
 {
-    const HostDocument doc = Document(700, 300, 3, 8);
+    const HostDocument doc = WaveDocument(700, 300, 3, 8);
     PreviewRun run(ModuleEntryDispatch, doc);
     gSettings->zoomDivisor = 1;
     gSettings->scrollX = 0;

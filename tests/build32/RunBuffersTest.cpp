@@ -3,8 +3,6 @@
 // as many allocations as frees and locks as unlocks, also when the run ends part way.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "Module32Test.h"
 #include "base/HeapBlocks.h"
 #include "build32/ModuleEntry.h"
@@ -15,17 +13,6 @@
 #include "plugin/PluginEntry.h"
 
 namespace {
-
-HostDocument Document(int32_t width, int32_t height)
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, width, height, 3, false, 8);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < 3; ++p)
-                HostDocumentSetSample(&doc, x, y, p, std::floor(127.5 + 120.0 * std::sin(0.3 * x + 0.2 * y + p)));
-    return doc;
-}
 
 // Everything the host lent came back, through the procedure that matches the one that lent it.
 void ExpectAllGivenBack(const HostSession& host)
@@ -48,7 +35,7 @@ class RunBuffersTest : public Module32Test {};
 
 TEST_F(RunBuffersTest, TheRunsBuffersAreTheHostsUntilTheLastRow)
 {
-    HostSession host(ModuleEntryDispatch, Document(40, 30));
+    HostSession host(ModuleEntryDispatch, WaveDocument(40, 30));
     ASSERT_EQ(host.CallSelector(kSelectorParameters), 0);
     ASSERT_EQ(host.CallSelector(kSelectorPrepare), 0);
     ASSERT_EQ(host.CallSelector(kSelectorStart), 0);
@@ -109,7 +96,7 @@ TEST_F(RunBuffersTest, ARunThatEndsPartWayGivesBackAllItTook)
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HostSession host(ModuleEntryDispatch, Document(24, 70), c.config);
+        HostSession host(ModuleEntryDispatch, WaveDocument(24, 70), c.config);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(host.CallSelector(kSelectorParameters), 0);
         EXPECT_EQ(host.CallSelector(kSelectorPrepare), 0);

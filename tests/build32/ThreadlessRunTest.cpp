@@ -4,7 +4,6 @@
 // that the count sees them.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -21,25 +20,14 @@
 
 namespace {
 
-// A horizontal cube cross of 24-pixel faces, each face its own shade.
-HostDocument CubeCross()
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, 96, 72, 3, false, 8);
-    for (int32_t y = 0; y < doc.height; ++y)
-        for (int32_t x = 0; x < doc.width; ++x)
-            for (int32_t p = 0; p < 3; ++p)
-                HostDocumentSetSample(&doc, x, y, p, std::floor(127.5 + 120.0 * std::sin(0.2 * x + 0.3 * y + 2.0 * p)));
-    return doc;
-}
-
 // Plays a run of the module at `entry`: the cross drawn as a cube's net, and from the dialog's
 // place in the run (the records locked after start) the cube exported as OBJ with its texture.
 // Returns the number of threads the run started.
 int64_t ThreadsOfARun(PluginMainProc entry, const std::filesystem::path& folder)
 {
     const int64_t before = ThreadStartCount();
-    HostSession host(entry, CubeCross());
+    // A horizontal cube cross of 24-pixel faces.
+    HostSession host(entry, WaveDocument(96, 72));
     FourCC input = 0;
     FourCC output = 0;
     EnumIndexToCode(kInputHorizontalCross, kEnumInputType, &input);

@@ -134,6 +134,28 @@ struct Pixel {
     float rgba[4];
 };
 
+// Fills a whole level with one colour.
+void FillLevel(TiledImage* image, int32_t level, const float rgba[4])
+{
+    for (int32_t y = 0; y < image->levelHeight[level]; ++y)
+        for (int32_t x = 0; x < image->levelWidth[level]; ++x)
+            TiledImagePutPixelFloat(x, y, image, level, rgba);
+}
+
+// One push or pull from level 0 under the 64-bit or the 32-bit module's rule, and the pixel it
+// leaves at (x, y) of `level` against `want`, each channel within `tolerance` of its size.
+void ExpectStep(TiledImage* image, void (*step)(TiledImage*, int32_t), bool module32, int32_t level, int32_t x,
+                int32_t y, const float want[4], double tolerance)
+{
+    UseFloatHoleTaps32(module32);
+    step(image, 0);
+    UseFloatHoleTaps32(false);
+    float got[4];
+    TiledImageGetPixelFloat(x, y, image, level, got);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(got[k], want[k], tolerance * (1.0 + std::fabs(want[k]))) << k;
+}
+
 struct PushCase {
     const char* name;
     std::vector<Pixel> level0;  // on a clear level 0
@@ -162,19 +184,10 @@ TEST_F(CopyFixture, FloatHolePushTapsOfEachModule)
             SCOPED_TRACE(std::string(c.name) + (module32 ? ", 32-bit" : ", 64-bit"));
             ASSERT_TRUE(TiledImageCreate(&a, 8, 8, kPixelRgbaFloat, kAddressClamp));
             const float clear[4] = {0, 0, 0, 0};
-            for (int32_t y = 0; y < 8; ++y)
-                for (int32_t x = 0; x < 8; ++x)
-                    TiledImagePutPixelFloat(x, y, &a, 0, clear);
+            FillLevel(&a, 0, clear);
             for (const Pixel& p : c.level0)
                 TiledImagePutPixelFloat(p.x, p.y, &a, 0, p.rgba);
-            UseFloatHoleTaps32(module32);
-            TiledImageReduceAlphaWeighted(&a, 0);
-            UseFloatHoleTaps32(false);
-            float got[4];
-            TiledImageGetPixelFloat(1, 1, &a, 1, got);
-            const float* want = module32 ? c.module32 : c.module64;
-            for (int32_t k = 0; k < 4; ++k)
-                EXPECT_NEAR(got[k], want[k], 1e-6) << k;
+            ExpectStep(&a, TiledImageReduceAlphaWeighted, module32, 1, 1, 1, module32 ? c.module32 : c.module64, 1e-6);
         }
     }
 }
@@ -203,18 +216,9 @@ TEST_F(CopyFixture, FloatHolePullAlphaRuleOfEachModule)
             SCOPED_TRACE(std::string(c.name) + (module32 ? ", 32-bit" : ", 64-bit"));
             ASSERT_TRUE(TiledImageCreate(&a, 8, 8, kPixelRgbaFloat, kAddressClamp));
             const float parent[4] = {c.level1[0], c.level1[1], c.level1[2], 1.0f};
-            for (int32_t y = 0; y < a.levelHeight[1]; ++y)
-                for (int32_t x = 0; x < a.levelWidth[1]; ++x)
-                    TiledImagePutPixelFloat(x, y, &a, 1, parent);
+            FillLevel(&a, 1, parent);
             TiledImagePutPixelFloat(2, 2, &a, 0, c.pixel);
-            UseFloatHoleTaps32(module32);
-            TiledImagePullHoles(&a, 0);
-            UseFloatHoleTaps32(false);
-            float got[4];
-            TiledImageGetPixelFloat(2, 2, &a, 0, got);
-            const float* want = module32 ? c.module32 : c.module64;
-            for (int32_t k = 0; k < 4; ++k)
-                EXPECT_NEAR(got[k], want[k], 1e-5 * (1.0 + std::fabs(want[k]))) << k;
+            ExpectStep(&a, TiledImagePullHoles, module32, 0, 2, 2, module32 ? c.module32 : c.module64, 1e-5);
         }
     }
 }
