@@ -54,8 +54,7 @@ void NoPieceWork(PieceRecord*) {}
 // making, starting, handing back and freeing them. The argument is the processor count (0: all).
 void BM_SchedulePieces8192x4096(benchmark::State& state)
 {
-    static const JobBody kEmptyBody = {nullptr, NoPieceWork, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr,     nullptr, nullptr};
+    static const JobBody kEmptyBody = {nullptr, NoPieceWork, nullptr, nullptr, nullptr, nullptr, nullptr};
     int32_t processors = state.range(0) > 0 ? int32_t(state.range(0)) : ProcessorCount();
     JobParams params;
     JobParamsInitEmpty(&params);

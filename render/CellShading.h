@@ -19,6 +19,15 @@ void InitPieceContexts(WorkState* workState, ProjectionContext* contexts, int32_
 
 // Worker: maps the cells of each context of the piece, then shades its pixels.
 void RenderPieceCells(PieceRecord* piece);
+// Whether a piece of a scheduler run can be mapped and shaded a row at a time: without overlays
+// or edges a pixel reads only its four corner cells, and without a face search the mapping of a
+// cell does not depend on the cells mapped before it.
+bool PieceShadesRowByRow(const struct PieceRenderParts* part);
+// Worker: maps and shades such a piece a row at a time in a window of a few grid rows, which
+// stays in the processor's cache, and leaves the finished colours in the piece's colours. It
+// maps only the corners its pixels read, and shades the pixels in the order the pixel pass does,
+// so the colours are the pixel pass's.
+void ShadePieceRows(PieceRecord* piece);
 // Every cell of the context's grid, border included.
 void MapPieceCells(ProjectionContext* context, PieceRecord* piece);
 // Zeroes the three inks of every cell of the piece rectangle.

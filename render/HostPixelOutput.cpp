@@ -235,10 +235,10 @@ void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, c
     CompositeOnePixel(target, x, y, pixel, rect);
 }
 
-void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect)
+void CompositeTargetRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect)
 {
-    for (int32_t x = rect.left; x < rect.right; ++x)
-        CompositeOnePixel(target, x, y, cells[x - rect.left].colour, rect);
+    for (int32_t x = rect.left; x < rect.right; ++x, rgba += 4)
+        CompositeOnePixel(target, x, y, rgba, rect);
 }
 
 void CompositeFrontCapture(CompositeFront* front)
@@ -254,11 +254,11 @@ bool CompositeFrontIgnoresUnder(const CompositeFront& front)
     return front.floatOutput || front.glueMode == kGlueNormal;
 }
 
-void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells, const VRect& rect)
+void CompositeFrontRow(const CompositeFront& front, int32_t y, float* rgba, const VRect& rect)
 {
     static constexpr float kNothingUnder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t x = rect.left; x < rect.right; ++x) {
-        float* colour = cells[x - rect.left].colour;
+    for (int32_t x = rect.left; x < rect.right; ++x, rgba += 4) {
+        float* colour = rgba;
         float o[4];
         CompositeBeforeMask(front, x, y, colour, kNothingUnder, o);
         for (int32_t k = 0; k < 4; ++k)
@@ -266,10 +266,10 @@ void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells,
     }
 }
 
-void CompositeBackRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect)
+void CompositeBackRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect)
 {
-    for (int32_t x = rect.left; x < rect.right; ++x)
-        MaskAndStore(target, x, y, cells[x - rect.left].colour, nullptr, rect);
+    for (int32_t x = rect.left; x < rect.right; ++x, rgba += 4)
+        MaskAndStore(target, x, y, rgba, nullptr, rect);
 }
 
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect)

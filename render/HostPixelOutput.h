@@ -1,7 +1,7 @@
-// The last step of every render: the request of a piece's rectangles from the host (on the calling
-// thread), the compositing of each rendered pixel with what lies under it and the store into the
-// target of the run mode (on the piece's worker). Also the RGBA compositing primitives the
-// shading uses.
+// The last step of every render: the request of a piece's rectangles from the host, the
+// compositing of each rendered pixel with what lies under it and the store into the target of
+// the run mode, all on the calling thread; and the part of the compositing that a piece's worker
+// may do before (CompositeFrontRow). Also the RGBA compositing primitives the shading uses.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "protocol/FilterProtocol.h"
 #include "render/HostPixelInput.h"
 
-struct PixelCell;
 struct TiledImage;
 
 // Where the run mode's stores go: the host's out buffer (run mode 0), the module's planar
@@ -39,8 +38,7 @@ struct CompositeFront {
 };
 
 // Everything the compositing of a piece reads of the host, the settings and the run's buffers,
-// taken on the calling thread once the host holds the piece's rectangles; the piece's worker
-// then composites and stores without touching any of them.
+// taken on the calling thread once the host holds the piece's rectangles.
 struct CompositeTarget {
     CompositeFront front;
     HostSourceView source;
@@ -55,8 +53,9 @@ void CompositeTargetCapture(CompositeTarget* target);
 // Finishes, blends, masks and stores one rendered pixel (R, G, B, A; the caller's copy is kept).
 void CompositeTargetPixel(const CompositeTarget& target, int32_t x, int32_t y, const float pixel[4],
                           const VRect& rect);
-// The same for the pixels of row y of the piece rectangle, cells[0] the row's first.
-void CompositeTargetRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
+// The same for the pixels of row y of the piece rectangle: rgba holds their colours, four floats
+// a pixel, from the row's first.
+void CompositeTargetRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect);
 // The same with the target taken from the host now.
 void CompositeOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
 void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& rect);
@@ -64,12 +63,12 @@ void StoreOutputPixel(int32_t x, int32_t y, const float pixel[4], const VRect& r
 // the composite does not read the pixel under the output (CompositeFrontIgnoresUnder: float
 // output or the normal blend mode), CompositeFrontRow replaces each colour of row y by its
 // composite up to the selection mask, on the piece's worker; CompositeBackRow then masks and
-// stores those colours once the host holds the rectangle. Together they store what
-// CompositeTargetRow stores.
+// stores those colours on the calling thread once the host holds the rectangle. Together they
+// store what CompositeTargetRow stores.
 void CompositeFrontCapture(CompositeFront* front);
 bool CompositeFrontIgnoresUnder(const CompositeFront& front);
-void CompositeFrontRow(const CompositeFront& front, int32_t y, PixelCell* cells, const VRect& rect);
-void CompositeBackRow(const CompositeTarget& target, int32_t y, const PixelCell* cells, const VRect& rect);
+void CompositeFrontRow(const CompositeFront& front, int32_t y, float* rgba, const VRect& rect);
+void CompositeBackRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect);
 // Hands the light of channels above 1.0 to the others (nothing for float output).
 void SpreadOverRange(float pixel[4]);
 // The grey of the dialog preview's checkerboard under (x, y): 8 x 8 squares of 1.0 and 0.8.

@@ -1,8 +1,7 @@
 // The scheduler of threaded jobs. The calling thread plans the pieces, starts one worker per
 // slot, waits for any worker to finish, hands that piece to the job's finish step and starts the
-// next piece in the freed slot. Workers compute, and store where the calling thread has opened
-// the way; everything else stays on the calling thread. A module without threads runs the same
-// steps of each piece on the calling thread.
+// next piece in the freed slot. Workers only compute; everything else stays on the calling
+// thread. A module without threads runs the same steps of each piece on the calling thread.
 #include "render/JobScheduler.h"
 
 #include <chrono>
@@ -20,7 +19,6 @@ struct JobSlot {
     PieceRecord* piece;
     WorkerThread* thread;
     const JobBody* body;
-    bool storeWanted;  // set by the calling thread before it lets the worker store
     SlotKeep keep;
 };
 
@@ -60,19 +58,11 @@ void StopJob(JobRun* run, int16_t error)
 // save about 9 ms of scheduling per 512 pieces (8192 x 4096, 8 slots), while scripts/bench renders
 // such an image in 2 to 3 seconds and varies by a tenth of a second and more from run to run, so
 // the simpler form stays.
-// With a store step the worker says when the piece is computed, and waits for the calling
-// thread's word to store it or not.
 void WorkerThreadProc(void* argument)
 {
     JobSlot* slot = static_cast<JobSlot*>(argument);
     ThreadEventWait(slot->goEvent);
     slot->body->work(slot->piece);
-    if (slot->body->store) {
-        ThreadEventSet(slot->doneEvent);
-        ThreadEventWait(slot->goEvent);
-        if (slot->storeWanted)
-            slot->body->store(slot->piece);
-    }
     // The slot and the piece belong to the calling thread from here on.
     ThreadEventSet(slot->doneEvent);
 }
@@ -156,19 +146,6 @@ bool StartPiece(JobRun* run, int32_t index, const JobParams& params, JobSlot* sl
 // has stopped, free it and start the next piece in the same slot.
 void FinishPiece(JobRun* run, JobSlot* slot)
 {
-    const JobBody* body = run->body;
-    if (body->store) {
-        slot->storeWanted = false;
-        if (run->error == 0) {
-            const int16_t result = body->hand ? body->hand(slot->piece) : 0;
-            if (result != 0)
-                StopJob(run, result);
-            else
-                slot->storeWanted = true;
-        }
-        ThreadEventSet(slot->goEvent);
-        ThreadEventWait(slot->doneEvent);
-    }
     WorkerThreadJoin(slot->thread);
     slot->thread = nullptr;
     PieceRecord* piece = slot->piece;
@@ -182,8 +159,8 @@ void FinishPiece(JobRun* run, JobSlot* slot)
     ReportJobProgress(run);
 }
 
-// The job on the calling thread alone: each piece is set up, computed, stored and finished before
-// the next is made; no event is made and no thread started.
+// The job on the calling thread alone: each piece is set up, computed and finished before the
+// next is made; no event is made and no thread started.
 void RunPiecesInline(JobRun* run, const JobParams& params)
 {
     const JobBody* body = run->body;
@@ -198,13 +175,6 @@ void RunPiecesInline(JobRun* run, const JobParams& params)
         }
         run->started += 1;
         body->work(piece);
-        if (body->store) {
-            const int16_t result = body->hand ? body->hand(piece) : 0;
-            if (result != 0)
-                StopJob(run, result);
-            else
-                body->store(piece);
-        }
         CompletePiece(run, &piece);
         ReportJobProgress(run);
     }
@@ -224,7 +194,6 @@ void OpenSlots(JobRun* run, int32_t wanted)
         slot.piece = nullptr;
         slot.thread = nullptr;
         slot.body = run->body;
-        slot.storeWanted = false;
         slot.keep.kept = nullptr;
         if (!slot.goEvent || !slot.doneEvent) {
             ThreadEventClose(slot.goEvent);

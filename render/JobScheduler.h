@@ -52,14 +52,10 @@ struct PieceRecord {
 
 // What a job does with one piece: set it up on the calling thread (optional; false when it
 // cannot be allocated), compute it on the worker, finish it on the calling thread (optional;
-// a non-zero result stops the job) and release what set-up allocated (optional). The job speaks
-// to the world only through its body: progress (optional) hears, on the calling thread and at
-// most every two seconds, how many pieces are done; failed (optional) hears the result when
-// the job stops for want of a piece, an event or a thread.
-// A job that stores its pieces somewhere only the calling thread may open (the host's buffers)
-// splits the store: hand (optional, calling thread, before store) opens the way for the piece,
-// a non-zero result stopping the job; store then runs on the piece's worker while the calling
-// thread waits for it, so that the next piece's hand never overtakes it. finish follows both.
+// a non-zero result stops the job, and no later piece is finished) and release what set-up
+// allocated (optional). The job speaks to the world only through its body: progress (optional)
+// hears, on the calling thread and at most every two seconds, how many pieces are done; failed
+// (optional) hears the result when the job stops for want of a piece, an event or a thread.
 // releaseKept (optional) releases what the slots kept, when the run ends.
 struct JobBody {
     bool (*setUp)(PieceRecord* piece);
@@ -68,8 +64,6 @@ struct JobBody {
     void (*release)(PieceRecord* piece);
     void (*progress)(int32_t done, int32_t total);
     void (*failed)(int16_t result);
-    int16_t (*hand)(PieceRecord* piece);
-    void (*store)(PieceRecord* piece);
     void (*releaseKept)(SlotKeep* keep);
 };
 

@@ -374,7 +374,7 @@ static void LevelPieceWork(PieceRecord* piece)
     RunLevelJob(piece, piece->jobCode);
 }
 
-const JobBody kLevelJobBody = {nullptr, LevelPieceWork, nullptr, nullptr, nullptr, HostSetResult, nullptr, nullptr, nullptr};
+const JobBody kLevelJobBody = {nullptr, LevelPieceWork, nullptr, nullptr, nullptr, HostSetResult, nullptr};
 
 int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel)
 {

@@ -21,19 +21,27 @@ namespace {
 
 constexpr int32_t kKeptGridsMax = 4;
 
-// The cell grids a worker slot keeps from piece to piece: allocated for the slot's first piece
-// at the size of the plan's largest piece, so that every later piece fits. Reallocating and
-// clearing a grid of some 10 MB for every piece cost more than mapping a small piece.
+// The cell grids and the colours a worker slot keeps from piece to piece: allocated for the
+// slot's first piece at the size of the plan's largest piece, so that every later piece fits.
+// Reallocating and clearing a grid of some 10 MB for every piece cost more than mapping a small
+// piece.
 struct KeptCellGrids {
     int32_t count;
     int64_t bytes;
     void* grids[kKeptGridsMax];
     intptr_t tokens[kKeptGridsMax];
+    int64_t colourBytes;
+    void* colours;
 };
 
 int64_t CellGridBytes(int32_t width, int32_t height)
 {
     return int64_t(width + 2) * int64_t(height + 2) * int64_t(sizeof(PixelCell));
+}
+
+int64_t ColourBytes(int32_t width, int32_t height)
+{
+    return int64_t(width) * int64_t(height) * int64_t(4 * sizeof(float));
 }
 
 void SetPieceGridSize(PieceRecord* piece)
@@ -57,12 +65,23 @@ bool PieceUseKeptGrids(PieceRecord* piece, int32_t count)
         kept = static_cast<KeptCellGrids*>(std::calloc(1, sizeof(KeptCellGrids)));
         if (!kept)
             return false;
-        kept->bytes = CellGridBytes(std::min(kPieceSide, piece->plan.width), std::min(kPieceSide, piece->plan.height));
+        const int32_t width = std::min(kPieceSide, piece->plan.width);
+        const int32_t height = std::min(kPieceSide, piece->plan.height);
+        kept->bytes = CellGridBytes(width, height);
+        kept->colourBytes = ColourBytes(width, height);
         keep->kept = kept;
     }
-    const int64_t needed = CellGridBytes(piece->plan.cellGridWidth - 2, piece->plan.cellGridHeight - 2);
-    if (needed <= 0 || needed > kept->bytes || kept->bytes > INT32_MAX)
+    const int32_t width = piece->plan.cellGridWidth - 2;
+    const int32_t height = piece->plan.cellGridHeight - 2;
+    const int64_t needed = CellGridBytes(width, height);
+    if (needed <= 0 || needed > kept->bytes || kept->bytes > INT32_MAX ||
+        ColourBytes(width, height) > kept->colourBytes)
         return false;
+    if (!kept->colours) {
+        kept->colours = MemAlloc(int32_t(kept->colourBytes));
+        if (!kept->colours)
+            return false;
+    }
     while (kept->count < count) {
         intptr_t token = 0;
         void* grid = HostBufferAlloc(int32_t(kept->bytes), &token);
@@ -78,6 +97,7 @@ bool PieceUseKeptGrids(PieceRecord* piece, int32_t count)
         context->cellGridToken = 0;
         context->piece = piece;
     }
+    part->colours = static_cast<float*>(kept->colours);
     part->gridsKept = true;
     return true;
 }
@@ -91,6 +111,7 @@ void PieceReleaseKeptGrids(SlotKeep* keep)
         return;
     for (int32_t i = 0; i < kept->count; ++i)
         HostBufferFree(&kept->grids[i], &kept->tokens[i]);
+    MemFreeAndNull(&kept->colours);
     std::free(kept);
     keep->kept = nullptr;
 }
@@ -110,6 +131,7 @@ bool PieceSetUpForRender(PieceRecord* piece)
     std::memset(static_cast<void*>(part->contexts), 0, count * sizeof(ProjectionContext));
     part->contextCount = uint16_t(count);
     part->gridsKept = false;
+    part->colours = nullptr;
     const bool grids = piece->slotKeep ? PieceUseKeptGrids(piece, count) : PieceAllocCellGrids(piece, 0, count);
     if (!grids)
         return false;
@@ -191,32 +213,46 @@ void PieceRecordFree(PieceRecord* piece)
     part->contextCount = 0;
 }
 
-void ComposePieceEarly(PieceRecord* piece)
+float* PieceColourRow(const PieceRecord* piece, int32_t y)
 {
-    PieceRenderParts* part = PieceGetRenderParts(piece);
-    if (!part || part->contextCount < 1 || !CompositeFrontIgnoresUnder(part->front))
-        return;
-    const ProjectionContext* context = &part->contexts[0];
-    const VRect rect = piece->plan.pieceRect;
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        PixelCell* row = PieceCellAddress(rect.left, y, context);
-        if (row)
-            CompositeFrontRow(part->front, y, row, rect);
-    }
-    part->composedEarly = true;
+    const VRect& rect = piece->plan.pieceRect;
+    return piece->render.colours + int64_t(y - rect.top) * int64_t(rect.right - rect.left) * 4;
 }
 
-void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
+void PieceComposeRowEarly(PieceRecord* piece, int32_t y)
 {
-    const PieceRenderParts* part = PieceGetRenderParts(piece);
-    if (!part || part->contextCount < 1)
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (CompositeFrontIgnoresUnder(part->front))
+        CompositeFrontRow(part->front, y, PieceColourRow(piece, y), piece->plan.pieceRect);
+}
+
+void PieceTakeCellColours(PieceRecord* piece)
+{
+    PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || !part->colours || part->contextCount < 1)
         return;
     const ProjectionContext* context = &part->contexts[0];
     const VRect rect = piece->plan.pieceRect;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const PixelCell* row = PieceCellAddress(rect.left, y, context);
-        if (!row)
+        const PixelCell* cells = PieceCellAddress(rect.left, y, context);
+        if (!cells)
             continue;
+        float* row = PieceColourRow(piece, y);
+        for (int32_t x = rect.left; x < rect.right; ++x)
+            std::memcpy(row + 4 * (x - rect.left), cells[x - rect.left].colour, sizeof cells->colour);
+        PieceComposeRowEarly(piece, y);
+    }
+    part->composedEarly = CompositeFrontIgnoresUnder(part->front);
+}
+
+void EmitPieceColours(PieceRecord* piece, const CompositeTarget& target)
+{
+    const PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || !part->colours)
+        return;
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const float* row = PieceColourRow(piece, y);
         if (part->composedEarly)
             CompositeBackRow(target, y, row, rect);
         else
@@ -226,7 +262,16 @@ void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target)
 
 void EmitPieceCells(PieceRecord* piece)
 {
+    const PieceRenderParts* part = PieceGetRenderParts(piece);
+    if (!part || part->contextCount < 1)
+        return;
     CompositeTarget target;
     CompositeTargetCapture(&target);
-    EmitPieceCellsTo(piece, target);
+    const ProjectionContext* context = &part->contexts[0];
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const PixelCell* cells = PieceCellAddress(rect.left, y, context);
+        for (int32_t x = rect.left; cells && x < rect.right; ++x)
+            CompositeTargetPixel(target, x, y, cells[x - rect.left].colour, rect);
+    }
 }

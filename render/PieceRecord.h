@@ -1,6 +1,6 @@
 // The output render's part of a piece: its face-search states, working image and projection
 // context with the grid of pixel cells the worker fills (read and written through PieceCells.h),
-// and the hand-over of a finished piece's colours to the output path.
+// the piece's colours, and the hand-over of a finished piece's colours to the output path.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,13 @@ struct PieceRenderParts {
     ProjectionContext* contexts;
     uint16_t contextCount;
     PieceSettings settings;
-    bool gridsKept;           // the cell grids belong to the piece's slot, not to the piece
-    CompositeTarget target;   // where the piece's colours go, taken once the host holds its rectangle
+    bool gridsKept;  // the cell grids and the colours belong to the piece's slot, not to the piece
+    // The colours of the piece rectangle, four floats a pixel, row by row, which the worker leaves
+    // for the calling thread to store; null for a piece made outside a run of the scheduler,
+    // whose colours stay in its cells.
+    float* colours;
     CompositeFront front;        // the render's compositing settings, taken at set-up
-    bool composedEarly = false;  // the cells hold their composites up to the mask (EmitPieceCellsTo)
+    bool composedEarly = false;  // the colours hold their composites up to the mask (EmitPieceColours)
 };
 
 PieceRenderParts* PieceGetRenderParts(const PieceRecord* piece);
@@ -56,14 +59,19 @@ void PieceFreeFaceLookupLists(PieceRecord* piece);
 // Frees the piece's band lists, contexts and grids (the scheduler frees the record).
 void PieceRecordFree(PieceRecord* piece);
 
-// On the piece's worker, once the piece is rendered: where the composite does not read the pixel
-// under the output, composites the cells' colours up to the selection mask in place, so that
+// Row y of the piece's colours (y in piece coordinates, within the piece rectangle).
+float* PieceColourRow(const PieceRecord* piece, int32_t y);
+// On the piece's worker, once row y of the piece's colours is final: where the composite does not
+// read the pixel under the output, composites the row up to the selection mask in place, so that
 // what waits for the host's rectangle is the mask and the store.
-void ComposePieceEarly(PieceRecord* piece);
-// Composites (or, after ComposePieceEarly, masks) and stores the colours of the piece's rectangle
-// into the target.
-void EmitPieceCellsTo(PieceRecord* piece, const CompositeTarget& target);
-// The same with the target taken from the host now.
+void PieceComposeRowEarly(PieceRecord* piece, int32_t y);
+// On the worker, once the piece's cells are shaded: their colours into the piece's colours, each
+// row composited early where it may be.
+void PieceTakeCellColours(PieceRecord* piece);
+// On the calling thread, once the host holds the piece's rectangle: composites (or, after the
+// early composite, masks) and stores the piece's colours into the target.
+void EmitPieceColours(PieceRecord* piece, const CompositeTarget& target);
+// Composites and stores the colours of the piece's cells into the target taken from the host now.
 void EmitPieceCells(PieceRecord* piece);
 
 // Where the shading plugs in. InitPieceProjection prepares the piece's projection on the

@@ -40,16 +40,9 @@ const RowRenderRoutines* GetRowRenderRoutines()
     return gRowRenderRoutines;
 }
 
-static void RenderPieceWork(PieceRecord* piece)
-{
-    RenderPiece(piece);
-    ComposePieceEarly(piece);
-}
-
 // A computed piece asked of the host, unless the job already stopped; an error of advanceState
-// stops the job and stays in the result word. Where the piece's colours go is taken here, the
-// one place the host's record may be read, for the worker that stores them.
-static int16_t RenderPieceHand(PieceRecord* piece)
+// stops the job and stays in the result word. Then its colours are composited and stored.
+static int16_t RenderPieceFinish(PieceRecord* piece)
 {
     if (gSettings->runMode != kRunExportImage) {
         RequestHostRects(piece->plan.pieceRect);
@@ -58,17 +51,9 @@ static int16_t RenderPieceHand(PieceRecord* piece)
         if (result != 0)
             return result;
     }
-    CompositeTargetCapture(&piece->render.target);
-    return 0;
-}
-
-static void RenderPieceStore(PieceRecord* piece)
-{
-    EmitPieceCellsTo(piece, piece->render.target);
-}
-
-static int16_t RenderPieceFinish(PieceRecord*)
-{
+    CompositeTarget target;
+    CompositeTargetCapture(&target);
+    EmitPieceColours(piece, target);
     if (gSettings->runMode == kRunExportImage)
         HearExportPiece();
     return 0;
@@ -87,12 +72,10 @@ static void RenderProgress(int32_t done, int32_t total)
 }
 
 // Only the final render into the host's document reports progress.
-static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPieceWork,  RenderPieceFinish,
-                                         RenderPieceRelease,  RenderProgress,   HostSetResult,
-                                         RenderPieceHand,     RenderPieceStore, PieceReleaseKeptGrids};
-static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPieceWork,  RenderPieceFinish,
-                                         RenderPieceRelease,  nullptr,          HostSetResult,
-                                         RenderPieceHand,     RenderPieceStore, PieceReleaseKeptGrids};
+static const JobBody kFinalRenderBody = {PieceSetUpForRender, RenderPiece,    RenderPieceFinish,    RenderPieceRelease,
+                                         RenderProgress,      HostSetResult, PieceReleaseKeptGrids};
+static const JobBody kQuietRenderBody = {PieceSetUpForRender, RenderPiece,    RenderPieceFinish,    RenderPieceRelease,
+                                         nullptr,             HostSetResult, PieceReleaseKeptGrids};
 
 void GetRenderRectFor(VRect* out, int32_t jobCode, const JobParams* params)
 {

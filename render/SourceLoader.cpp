@@ -56,8 +56,7 @@ static void ClearPieceWork(PieceRecord* piece)
         std::memset(TiledImageTexelAddress(image, 0, rect.left, y), 0, bytes);
 }
 
-static const JobBody kClearJobBody = {nullptr, ClearPieceWork, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr,        nullptr, nullptr};
+static const JobBody kClearJobBody = {nullptr, ClearPieceWork, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The lower levels are left as allocated: the level jobs write every pixel of them.
 bool CreateSourceImageSlot(int32_t width, int32_t height, WorkState* workState)

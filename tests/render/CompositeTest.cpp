@@ -9,7 +9,6 @@
 
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
-#include "projection/PixelCell.h"
 #include "render/BlendModes.h"
 #include "render/HostPixelInput.h"
 #include "render/HostPixelOutput.h"
@@ -183,11 +182,11 @@ TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
     const int32_t width = 7;
     const int32_t height = 3;
     const VRect rect{0, 0, height, width};
-    std::vector<PixelCell> rendered(size_t(width * height));
-    for (size_t i = 0; i < rendered.size(); ++i) {
-        const float t = float(i) / float(rendered.size());
+    std::vector<float> rendered(size_t(width * height) * 4);
+    for (size_t i = 0; i < rendered.size() / 4; ++i) {
+        const float t = float(i) / float(rendered.size() / 4);
         const float colour[4] = {1.6f * t - 0.1f, 0.9f - t, 0.3f + 1.1f * t * t, 1.1f - t};
-        std::memcpy(rendered[i].colour, colour, sizeof colour);
+        std::memcpy(&rendered[i * 4], colour, sizeof colour);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,13 +208,13 @@ TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
             workState->planarPlaneSize = width * height;
             workState->planarPlanes = c.planes;
             workState->planarBytes = width * height * 3;
-            std::vector<PixelCell> cells = rendered;
+            std::vector<float> colours = rendered;
             CompositeFront front;
             CompositeFrontCapture(&front);
             EXPECT_EQ(CompositeFrontIgnoresUnder(front), c.glueMode == kGlueNormal || c.depth == 32);
             if (twoSteps)
                 for (int32_t y = 0; y < height; ++y)
-                    CompositeFrontRow(front, y, &cells[size_t(y * width)], rect);
+                    CompositeFrontRow(front, y, &colours[size_t(y * width) * 4], rect);
             RequestHostRects(rect);
             HostAdvanceState();
             ASSERT_EQ(result, 0);
@@ -223,9 +222,9 @@ TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
             CompositeTargetCapture(&target);
             for (int32_t y = 0; y < height; ++y) {
                 if (twoSteps)
-                    CompositeBackRow(target, y, &cells[size_t(y * width)], rect);
+                    CompositeBackRow(target, y, &colours[size_t(y * width) * 4], rect);
                 else
-                    CompositeTargetRow(target, y, &cells[size_t(y * width)], rect);
+                    CompositeTargetRow(target, y, &colours[size_t(y * width) * 4], rect);
             }
             HostClearRequestRects(workState.get());
             HostAdvanceState();

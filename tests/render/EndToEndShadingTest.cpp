@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "projection/OutputMapper.h"
@@ -12,6 +13,7 @@
 #include "projection/ProjectionCodes.h"
 #include "render/CellShading.h"
 #include "render/MapperPrep.h"
+#include "render/PieceRecord.h"
 #include "render/RenderEntry.h"
 #include "render/RenderPreparation.h"
 #include "ShadingTestSupport.h"
@@ -45,9 +47,36 @@ void ReleaseShadedPiece(PieceRecord* piece)
     PieceRecordFree(piece);
 }
 
-const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece, ReleaseShadedPiece,
-                               nullptr,          nullptr,          nullptr,      nullptr,
-                               PieceReleaseKeptGrids};
+const JobBody kShadingBody = {SetUpShadedPiece, RenderPieceCells, CollectPiece,         ReleaseShadedPiece,
+                               nullptr,          nullptr,          PieceReleaseKeptGrids};
+
+// The colours a piece leaves for the store, row by row over the job's rectangle.
+int16_t CollectColours(PieceRecord* piece)
+{
+    const VRect rect = piece->plan.pieceRect;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+        std::memcpy(&gRendered[(size_t(y) * gRenderedWidth + rect.left) * 4], PieceColourRow(piece, y),
+                    size_t(rect.right - rect.left) * 4 * sizeof(float));
+    return 0;
+}
+
+// The render job's own work, which shades a piece a row at a time where it can.
+void RenderPieceAsTheJobDoes(PieceRecord* piece)
+{
+    RenderPiece(piece);
+}
+
+// Every cell mapped, then the pixel pass, then the colours taken out of the cells.
+void RenderPieceThroughItsCells(PieceRecord* piece)
+{
+    RenderPieceCells(piece);
+    PieceTakeCellColours(piece);
+}
+
+const JobBody kRenderBody = {SetUpShadedPiece, RenderPieceAsTheJobDoes, CollectColours,
+                             ReleaseShadedPiece, nullptr, nullptr, PieceReleaseKeptGrids};
+const JobBody kThroughCellsBody = {SetUpShadedPiece, RenderPieceThroughItsCells, CollectColours,
+                                   ReleaseShadedPiece, nullptr, nullptr, PieceReleaseKeptGrids};
 
 class EndToEndFixture : public ShadingFixture {
 protected:
@@ -98,14 +127,14 @@ protected:
         return uint32_t(std::lround(value));
     }
 
-    std::vector<float> Render(int32_t workers)
+    std::vector<float> Render(int32_t workers, const JobBody* body = &kShadingBody)
     {
         gRenderedWidth = width;
         gRendered.assign(size_t(width) * height * 4, -1.0f);
         const VRect rect{0, 0, height, width};
         JobParams params;
         JobParamsInitEmpty(&params);
-        EXPECT_EQ(RunPieceJobOn(&kShadingBody, JobRenderOutput, params, rect, workers).result, 0);
+        EXPECT_EQ(RunPieceJobOn(body, JobRenderOutput, params, rect, workers).result, 0);
         return gRendered;
     }
 
@@ -167,6 +196,73 @@ TEST_F(EndToEndFixture, OutputDoesNotDependOnTheWorkerCount)
         size_t unshaded = 0;
         for (size_t i = 3; i < one.size(); i += 4)
             unshaded += one[i] < 0.0f ? 1 : 0;
+        EXPECT_EQ(unshaded, 0u);
+    }
+}
+
+// A piece without overlays, edges or face searches is mapped and shaded a row at a time in a small
+// window of cells; its colours are those of every cell mapped and then the pixel pass, to the
+// bit, over the piece's edges and the window's turns, across seams, outlines and the backdrop,
+// at each antialiasing quality. Pieces with overlays or a mesh take the pixel pass themselves.
+TEST_F(EndToEndFixture, RowByRowShadingGivesThePixelPassColours)
+{
+    MakeSource(300, 150);
+    struct Case {
+        const char* name;
+        int32_t input;
+        int32_t output;
+        float latitude, longitude, spin, fov;
+        int32_t runMode;
+        int32_t previewQuality;
+        bool rowByRow;
+        int32_t gridSpacing;
+    } cases[] = {
+        {"stereographic", kInputEquirectangular, kOutputStereographic, 0, 0, 0, 120, kRunHostDocument, 3, true, 1},
+        {"Hammer, turned", kInputEquirectangular, kOutputHammer, 20, 37, 10, 120, kRunHostDocument, 3, true, 1},
+        {"Mercator", kInputEquirectangular, kOutputMercator, 0, 0, 0, 120, kRunHostDocument, 3, true, 1},
+        {"equirectangular, turned", kInputEquirectangular, kOutputEquirectangular, 30, 45, 10, 120, kRunHostDocument,
+         3, true, 1},
+        {"Mollweide from a mirror ball", kInputMirrorBall, kOutputMollweide, 0, 20, 0, 120, kRunHostDocument, 3, true,
+         1},
+        {"little planet, better", kInputEquirectangular, kOutputStereographic, -90, 0, 0, 110, kRunOwnBuffer, 2, true,
+         1},
+        {"goggles, good", kInputEquirectangular, kOutputGoggles, 10, 0, 0, 120, kRunOwnBuffer, 1, true, 1},
+        {"Hammer with a graticule", kInputEquirectangular, kOutputHammer, 0, 0, 0, 120, kRunHostDocument, 3, false, 4},
+        {"cube", kInputEquirectangular, kOutputCube, 0, 0, 0, 120, kRunHostDocument, 3, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->inputProjection = c.input;
+        settings->outputProjection = c.output;
+        settings->latitude = c.latitude;
+        settings->longitude = c.longitude;
+        settings->spin = c.spin;
+        settings->fov = c.fov;
+        settings->runMode = c.runMode;
+        settings->previewQuality = c.previewQuality;
+        settings->gridSpacing = c.gridSpacing;
+        // The row-by-row path is the one the case expects.
+        PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+        ASSERT_NE(piece, nullptr);
+        SlotKeep keep{nullptr};
+        piece->slotKeep = &keep;
+        piece->jobCode = JobRenderOutput;
+        JobParamsInitEmpty(&piece->jobParams);
+        PlanPieces(&piece->plan, VRect{0, 0, height, width});
+        PlanPieceRect(&piece->plan);
+        ASSERT_TRUE(SetUpShadedPiece(piece));
+        EXPECT_EQ(PieceShadesRowByRow(PieceGetRenderParts(piece)), c.rowByRow);
+        PieceRecordFree(piece);
+        PieceReleaseKeptGrids(&keep);
+        std::free(piece);
+
+        const std::vector<float> rows = Render(3, &kRenderBody);
+        const std::vector<float> cells = Render(3, &kThroughCellsBody);
+        ASSERT_EQ(rows.size(), cells.size());
+        EXPECT_EQ(std::memcmp(rows.data(), cells.data(), rows.size() * sizeof(float)), 0);
+        size_t unshaded = 0;
+        for (size_t i = 3; i < rows.size(); i += 4)
+            unshaded += rows[i] < 0.0f ? 1 : 0;
         EXPECT_EQ(unshaded, 0u);
     }
 }

@@ -209,8 +209,7 @@ void RecordFailure(int16_t result)
     gFailures.push_back(result);
 }
 
-const JobBody kOrderedBody = {OrderedSetUp,   OrderedWork, OrderedFinish, OrderedRelease, nullptr,
-                              RecordFailure,  nullptr,     nullptr,       nullptr};
+const JobBody kOrderedBody = {OrderedSetUp, OrderedWork, OrderedFinish, OrderedRelease, nullptr, RecordFailure, nullptr};
 
 TEST(JobScheduler, HandlerErrorStopsTheJob)
 {
@@ -264,135 +263,112 @@ TEST(JobScheduler, PieceThatCannotBeMadeEndsTheJobWithAnError)
     }
 }
 
-// A job whose pieces are stored on their workers once the calling thread has handed them: the
-// store runs off the calling thread, never while another piece is handed or stored, only after
-// its own hand succeeded, and what the slots kept is released once per slot.
-struct StoredJob {
+// A job whose slots keep something from piece to piece: every piece is finished on the calling
+// thread, after its worker is done and never while another piece is finished, no piece after a
+// failing finish, and what the slots kept is released once per slot.
+struct KeptJob {
     std::thread::id caller;
-    int32_t failHandOn = -1;
-    std::atomic<int32_t> storing{0};
-    std::atomic<bool> overlapped{false};
-    std::atomic<bool> storedOnCaller{false};
-    std::vector<int32_t> handed;
-    std::vector<int32_t> stored;  // written by one worker at a time
+    int32_t failFinishOn = -1;
+    std::atomic<bool> finishedOffCaller{false};
     std::vector<int32_t> finished;
+    std::vector<bool> workDoneAtFinish;
     int32_t keptMade = 0;
     int32_t keptReleased = 0;
 };
-StoredJob* gStored = nullptr;
+KeptJob* gKept = nullptr;
 
-bool StoredSetUp(PieceRecord* piece)
+bool KeptSetUp(PieceRecord* piece)
 {
     if (!piece->slotKeep)
         return false;
     if (!piece->slotKeep->kept) {
         piece->slotKeep->kept = new int32_t(0);
-        gStored->keptMade += 1;
+        gKept->keptMade += 1;
     }
-    *static_cast<int32_t*>(piece->slotKeep->kept) += 1;
+    *static_cast<int32_t*>(piece->slotKeep->kept) = -1;
     return true;
 }
 
-void StoredWork(PieceRecord*) {}
-
-int16_t StoredHand(PieceRecord* piece)
+void KeptWork(PieceRecord* piece)
 {
-    if (gStored->storing.load() != 0)
-        gStored->overlapped = true;
-    gStored->handed.push_back(piece->plan.pieceIndex);
-    return piece->plan.pieceIndex == gStored->failHandOn ? -25 : 0;
-}
-
-void StoredStore(PieceRecord* piece)
-{
-    if (gStored->storing.fetch_add(1) != 0)
-        gStored->overlapped = true;
-    if (std::this_thread::get_id() == gStored->caller)
-        gStored->storedOnCaller = true;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-    gStored->stored.push_back(piece->plan.pieceIndex);
-    gStored->storing.fetch_sub(1);
+    *static_cast<int32_t*>(piece->slotKeep->kept) = piece->plan.pieceIndex;
 }
 
-int16_t StoredFinish(PieceRecord* piece)
+int16_t KeptFinish(PieceRecord* piece)
 {
-    if (gStored->storing.load() != 0)
-        gStored->overlapped = true;
-    gStored->finished.push_back(piece->plan.pieceIndex);
-    return 0;
+    if (std::this_thread::get_id() != gKept->caller)
+        gKept->finishedOffCaller = true;
+    const int32_t index = piece->plan.pieceIndex;
+    gKept->workDoneAtFinish.push_back(*static_cast<int32_t*>(piece->slotKeep->kept) == index);
+    gKept->finished.push_back(index);
+    return index == gKept->failFinishOn ? -25 : 0;
 }
 
-void StoredReleaseKept(SlotKeep* keep)
+void KeptReleaseKept(SlotKeep* keep)
 {
     delete static_cast<int32_t*>(keep->kept);
     keep->kept = nullptr;
-    gStored->keptReleased += 1;
+    gKept->keptReleased += 1;
 }
 
-const JobBody kStoredBody = {StoredSetUp, StoredWork,  StoredFinish, nullptr,          nullptr,
-                             nullptr,     StoredHand,  StoredStore,  StoredReleaseKept};
+const JobBody kKeptBody = {KeptSetUp, KeptWork, KeptFinish, nullptr, nullptr, nullptr, KeptReleaseKept};
 
-TEST(JobScheduler, PiecesStoreOnTheirWorkersOneAtATimeAfterTheirHand)
+TEST(JobScheduler, PiecesFinishOnTheCallingThreadAfterTheirWork)
 {
     struct Case {
         int32_t slots;
-        int32_t failHandOn;
+        int32_t failFinishOn;
         int16_t result;
     } cases[] = {{1, -1, 0}, {4, -1, 0}, {8, -1, 0}, {3, 5, -25}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.slots << " slots, hand fails on " << c.failHandOn);
-        StoredJob job;
+        SCOPED_TRACE(testing::Message() << c.slots << " slots, finish fails on " << c.failFinishOn);
+        KeptJob job;
         job.caller = std::this_thread::get_id();
-        job.failHandOn = c.failHandOn;
-        gStored = &job;
+        job.failFinishOn = c.failFinishOn;
+        gKept = &job;
         JobParams params;
         JobParamsInitEmpty(&params);
         // Twelve pieces (4 x 3 of 256).
         const JobOutcome outcome =
-            RunPieceJobOn(&kStoredBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
+            RunPieceJobOn(&kKeptBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
         EXPECT_EQ(outcome.result, c.result);
-        EXPECT_FALSE(job.overlapped.load());
-        EXPECT_FALSE(job.storedOnCaller.load());
-        // Every piece handed is stored, and finished, unless its hand failed.
-        std::vector<int32_t> expected = job.handed;
-        if (c.failHandOn >= 0) {
-            ASSERT_FALSE(expected.empty());
-            EXPECT_EQ(expected.back(), c.failHandOn);
-            expected.pop_back();
+        EXPECT_FALSE(job.finishedOffCaller.load());
+        EXPECT_EQ(job.workDoneAtFinish, std::vector<bool>(job.finished.size(), true));
+        if (c.failFinishOn >= 0) {
+            ASSERT_FALSE(job.finished.empty());
+            EXPECT_EQ(job.finished.back(), c.failFinishOn);
         } else {
-            EXPECT_EQ(job.handed.size(), 12u);
+            EXPECT_EQ(job.finished.size(), 12u);
         }
-        EXPECT_EQ(job.stored, expected);
-        EXPECT_EQ(job.finished, expected);
         EXPECT_EQ(job.keptMade, outcome.workerCount);
         EXPECT_EQ(job.keptReleased, job.keptMade);
-        gStored = nullptr;
+        gKept = nullptr;
     }
 }
 
-// A module without threads: each piece is made, computed, handed, stored and finished on the
-// calling thread before the next is made, in index order, on one slot; a failing finish or set-up
-// stops the job as it does on workers; level jobs give the same bytes.
+// A module without threads: each piece is made, computed and finished on the calling thread
+// before the next is made, in index order, on one slot; a failing finish or set-up stops the job
+// as it does on workers; level jobs give the same bytes.
 TEST(JobScheduler, InlineJobsRunPieceAfterPieceOnTheCallingThread)
 {
     RunJobsInline(true);
     JobParams params;
     JobParamsInitEmpty(&params);
 
-    StoredJob stored;
-    stored.caller = std::this_thread::get_id();
-    gStored = &stored;
-    JobOutcome outcome = RunPieceJobOn(&kStoredBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, 8);
+    KeptJob kept;
+    kept.caller = std::this_thread::get_id();
+    gKept = &kept;
+    JobOutcome outcome = RunPieceJobOn(&kKeptBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, 8);
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.workerCount, 1);
-    EXPECT_TRUE(stored.storedOnCaller.load());
+    EXPECT_FALSE(kept.finishedOffCaller.load());
     const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    EXPECT_EQ(stored.handed, all);
-    EXPECT_EQ(stored.stored, all);
-    EXPECT_EQ(stored.finished, all);
-    EXPECT_EQ(stored.keptMade, 1);
-    EXPECT_EQ(stored.keptReleased, 1);
-    gStored = nullptr;
+    EXPECT_EQ(kept.finished, all);
+    EXPECT_EQ(kept.workDoneAtFinish, std::vector<bool>(all.size(), true));
+    EXPECT_EQ(kept.keptMade, 1);
+    EXPECT_EQ(kept.keptReleased, 1);
+    gKept = nullptr;
 
     struct Case {
         int32_t failOn;
@@ -452,7 +428,7 @@ void RecordProgress(int32_t done, int32_t total)
 }
 
 void NoWork(PieceRecord*) {}
-const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, RecordProgress, nullptr, nullptr, nullptr, nullptr};
+const JobBody kProgressBody = {nullptr, NoWork, nullptr, nullptr, RecordProgress, nullptr, nullptr};
 
 TEST(JobScheduler, ProgressNeverExceedsTheTotal)
 {
