@@ -35,7 +35,8 @@ void RenderExportPassByRows(WorkState* workState)
         }
         if (y % kExportAbortRowStep != 0 && TestAbortEvery32(workState))
             cancelled = true;
-        HearExportPiece();
+        if (HearExportPiece())
+            cancelled = true;
     }
     // A stopped pass has left rows unrendered: its export must not be written as if complete.
     if (cancelled)

@@ -7,6 +7,7 @@
 #include "base/TexelAccess.h"
 #include "export/DateText.h"
 #include "export/ExportDescriptor.h"
+#include "export/ExportReport.h"
 #include "host/BrickGrid.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
@@ -76,7 +77,7 @@ void WriteText(FileHandle* file, const char* text)
 // -20 when anything failed.
 OSErr FinishTextFile(FileHandle* file, const char* target)
 {
-    return FileFinishReplacing(file, target);
+    return ExportFileFinish(file, target);
 }
 
 }  // namespace
@@ -182,7 +183,7 @@ OSErr WriteSphereStatsPage(WorkState* state, const char* path)
             return counted;
     }
     FileHandle file;
-    const OSErr opened = FileOpenReplacing(path, &file);
+    const OSErr opened = ExportFileOpen(path, &file);
     if (opened != 0)
         return opened;
     char line[128];
@@ -222,7 +223,7 @@ OSErr ExportBrickSphereLDraw(WorkState* state, const char* path)
 OSErr WriteLDrawFile(BrickGrid* grid, const char* path)
 {
     FileHandle file;
-    const OSErr opened = FileOpenReplacing(path, &file);
+    const OSErr opened = ExportFileOpen(path, &file);
     if (opened != 0)
         return opened;
     grid->file = &file;

@@ -30,6 +30,9 @@ namespace {
 constexpr float kCubeFaceFov = 90.0f;
 
 const ExportProgress* gExportProgress = nullptr;
+bool gExportCancelled = false;
+
+bool CancelledAtPiece() { return ExportCancelRequested(); }
 
 // What a pass keeps to put back: the host's requests, the render settings and the rectangle.
 struct PassFrame {
@@ -66,14 +69,29 @@ OSErr FinishPass(WorkState* workState, TiledImage* image, PassFrame* frame)
 
 }  // namespace
 
-void ExportSetProgress(const ExportProgress* progress) { gExportProgress = progress; }
-
-void ExportReportProgress(WorkState* workState, uint8_t* cancel)
+void ExportSetProgress(const ExportProgress* progress)
 {
-    if (!gExportProgress || !gExportProgress->report)
-        return;
-    if (gExportProgress->report(gExportProgress->context, workState->progressCount, workState->progressTotal) &&
-        cancel)
+    gExportProgress = progress;
+    gExportCancelled = false;
+    SetExportPieceListener(progress ? CancelledAtPiece : nullptr);
+}
+
+bool ExportCancelRequested()
+{
+    if (gExportCancelled || !gExportProgress || !gExportProgress->report)
+        return gExportCancelled;
+    const WorkState* workState = gWorkState;
+    const int32_t done = workState ? workState->progressCount : 0;
+    const int32_t total = workState ? workState->progressTotal : 0;
+    gExportCancelled = gExportProgress->report(gExportProgress->context, done, total);
+    return gExportCancelled;
+}
+
+bool ExportCancelled() { return gExportCancelled; }
+
+void ExportReportProgress(WorkState*, uint8_t* cancel)
+{
+    if (ExportCancelRequested() && cancel)
         *cancel = 1;
 }
 
@@ -135,6 +153,8 @@ OSErr RenderExportLayer(WorkState* workState, TiledImage* image, int32_t layer, 
                         ExportDescriptor* descriptor)
 {
     ExportReportProgress(workState, cancel);
+    if (ExportCancelled())
+        return kUserCanceledErr;
     switch (descriptor->kind) {
     case kExportSpherePlan:
         return RenderSpherePlanLayer(workState, image, layer, cancel, descriptor);

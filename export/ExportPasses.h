@@ -11,21 +11,28 @@ struct ExportDescriptor;
 struct TiledImage;
 struct WorkState;
 
-// The progress window's side of a job: told before each layer (or file) of the layers done and
-// of all, it answers true when the user asked to cancel.
+// The progress window's side of a job: told of the layers done and of all before each layer
+// (or file), after each finished piece of a render and after each row written, it answers true
+// when the user asked to cancel. It is called often: what it shows it may show less often.
 struct ExportProgress {
     bool (*report)(void* context, int32_t done, int32_t total);
     void* context;
 };
 
-// The progress of the job now running, or null; the jobs set it for their duration.
+// The progress of the job now running, or null; the jobs set it for their duration, and with it
+// the export's cancel starts clear and the render stops at the next piece once it is set.
 void ExportSetProgress(const ExportProgress* progress);
 // Reports the work state's progress count and total; sets *cancel when the user asked to stop.
 void ExportReportProgress(WorkState* workState, uint8_t* cancel);
+// Reports the progress as above; true once the user asked to stop (and from then on).
+bool ExportCancelRequested();
+// Whether the user has asked to stop the export now running, without asking again.
+bool ExportCancelled();
 
 // The dispatcher: renders layer `layer` (counted from 1) of the descriptor's export into the
 // image: the plan layer, cube face, face group or faces map of the kind, or the current view.
-// 0, or the error of a render that did not complete (the layer must then not be written).
+// 0, or the error of a render that did not complete (the layer must then not be written):
+// -128 when the user cancelled before or during it.
 OSErr RenderExportLayer(WorkState* workState, TiledImage* image, int32_t layer, uint8_t* cancel,
                         ExportDescriptor* descriptor);
 // The current settings (current view, texture map, sized result). The export image starts as a

@@ -3,11 +3,13 @@
 
 #include "export/BrickExports.h"
 #include "export/ExportDescriptor.h"
+#include "export/ExportReport.h"
 #include "export/GalleryPages.h"
 #include "export/JpegExport.h"
 #include "export/ObjExport.h"
 #include "export/PsdWriter.h"
 #include "host/HostAccess.h"
+#include "host/Platform.h"
 #include "host/RenderRects.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -59,6 +61,38 @@ void EndJob(WorkState* workState, JobFrame* frame, ExportDescriptor* descriptor)
 
 int16_t PsdJobResult(int16_t written) { return written == kPsdWritten ? int16_t(kExportDone) : written; }
 
+// What a job that ended comes to: a cancel of the user's, whatever failed because of it, is the
+// cancelled result.
+int16_t JobResult(int16_t result, const uint8_t* cancel)
+{
+    if (result == kUserCanceledErr || ExportCancelled() || (result == kExportDone && cancel && *cancel))
+        return kExportCancelled;
+    return result;
+}
+
+// The name a derived file would have had, for the report when it is too long to be made: the
+// chosen path with the suffix before its extension.
+void ReportDerivedNameTooLong(const char* chosen, const char* suffix)
+{
+    char name[kExportReportChars];
+    StrCopy(name, chosen, kExportReportChars);
+    int32_t dot = -1;
+    for (int32_t i = 0; name[i] != 0; ++i) {
+        if (name[i] == '.')
+            dot = i;
+        else if (PathIsSeparator(name[i]))
+            dot = -1;
+    }
+    char extension[kExportReportChars] = "";
+    if (dot >= 0) {
+        StrCopy(extension, name + dot, kExportReportChars);
+        name[dot] = 0;
+    }
+    StrAppend(name, suffix, kExportReportChars);
+    StrAppend(name, extension, kExportReportChars);
+    ExportReportFailed(name, kExportOpenFailed, PlatformFailureCode(kPlatformNameTooLong));
+}
+
 int16_t RunPsdExport(WorkState* workState, int32_t kind, const PathRecord* path, uint8_t* cancel)
 {
     gSettings->exportKind = kind;
@@ -100,19 +134,24 @@ int16_t RunAction(WorkState* workState, int32_t action, const PathRecord* path, 
 int16_t ExportActionToPath(WorkState* workState, int32_t action, const char* path, const ExportProgress* progress,
                            bool freshCounts)
 {
-    if (!workState || !workState->workBuffer || !gSettings)
+    if (!workState || !workState->workBuffer || !gSettings) {
+        ExportReportFailed(path, kExportNoImage, 0);
         return kExportNoImage;
+    }
     // A path cut to fit would write another file than the one chosen.
-    if (!path || path[0] == 0 || StrLenBounded(path) + 1 > kPathChars)
+    if (!path || path[0] == 0 || StrLenBounded(path) + 1 > kPathChars) {
+        ExportReportFailed(path, kExportOpenFailed, PlatformFailureCode(kPlatformNameTooLong));
         return kExportOpenFailed;
+    }
     PathRecord record{};
     PathRecordFromBuffer(&record, path, StrLenBounded(path));
     uint8_t cancel = 0;
     ExportSetProgress(progress);
-    int16_t result = RunAction(workState, action, &record, &cancel, freshCounts);
+    int16_t result = JobResult(RunAction(workState, action, &record, &cancel, freshCounts), &cancel);
     ExportSetProgress(nullptr);
-    if (result == kExportDone && cancel)
-        result = kExportCancelled;
+    // Every failure names a file: the chosen one when no writer named another.
+    if (result != kExportDone && result != kExportCancelled)
+        ExportReportFailed(path, result, 0);
     return result;
 }
 
@@ -137,20 +176,20 @@ int16_t ExportPsdJob(WorkState* workState, const PathRecord* path, uint8_t* canc
         // One file per layer, named by the layer's suffix: sky.psd gives sky_d.psd to sky_f.psd.
         for (int32_t n = 1; n <= descriptor.layerCount && result == kExportDone; ++n) {
             PathRecord file{};
-            DeriveSiblingPath(path, &file, n, descriptor.layerCount, nullptr, 0, ExportLayerName(n, &descriptor), 0);
+            const char* suffix = ExportLayerName(n, &descriptor);
+            DeriveSiblingPath(path, &file, n, descriptor.layerCount, nullptr, 0, suffix, 0);
             if (file.path[0] == 0) {
                 result = kExportOpenFailed;
+                ReportDerivedNameTooLong(path->path, suffix);
                 break;
             }
             descriptor.currentLayer = n;
+            // A cancel removes the file being written and starts no further one.
             result = PsdJobResult(WritePsdFile(workState, &file, cancel, &descriptor, RenderExportLayer));
-            // The file being written when the user cancelled is finished; no further one starts.
-            if (cancel && *cancel)
-                break;
         }
     }
     EndJob(workState, &frame, &descriptor);
-    return result == kExportDone && cancel && *cancel ? int16_t(kExportCancelled) : result;
+    return JobResult(result, cancel);
 }
 
 int16_t ExportJpegJob(WorkState* workState, const PathRecord* path, uint8_t* cancel)
@@ -167,7 +206,8 @@ int16_t ExportJpegJob(WorkState* workState, const PathRecord* path, uint8_t* can
     FileHandle file;
     if (!TiledImageCreateNoBorder(image, descriptor.width, descriptor.height, kPixelRgba8, kAddressClamp)) {
         result = kExportNoImage;
-    } else if (FileOpenReplacing(path->path, &file) != kNoErr) {
+        ExportReportFailed(path->path, result, 0);
+    } else if (ExportFileOpen(path->path, &file) != kNoErr) {
         result = kExportOpenFailed;
         TiledImageRelease(image);
     } else {
@@ -179,7 +219,7 @@ int16_t ExportJpegJob(WorkState* workState, const PathRecord* path, uint8_t* can
         const OSErr rendered = RenderExportImage(workState, image, 1, cancel, &descriptor);
         gSettings->textureExportMode = renderFlag;
         if (rendered != kNoErr) {
-            FileAbandonReplacing(&file);
+            ExportFileAbandon(&file, path->path, rendered);
             result = rendered;
         } else {
             ++workState->progressCount;
@@ -190,7 +230,7 @@ int16_t ExportJpegJob(WorkState* workState, const PathRecord* path, uint8_t* can
         TiledImageRelease(image);
     }
     EndJob(workState, &frame, &descriptor);
-    return result == kExportDone && cancel && *cancel ? int16_t(kExportCancelled) : result;
+    return JobResult(result, cancel);
 }
 
 int16_t StartFacesMapPsdJob(WorkState* workState, const char* path, uint8_t* cancel)
@@ -204,12 +244,14 @@ int16_t StartFacesMapPsdJob(WorkState* workState, const char* path, uint8_t* can
 
 int16_t ExportToPath(WorkState* workState, int32_t action, const char* path, const ExportProgress* progress)
 {
+    ExportReportClear();
     return ExportActionToPath(workState, action, path, progress, true);
 }
 
 int16_t ExportSpherePlanSet(WorkState* workState, ExportPathChooser choose, void* context,
                             const ExportProgress* progress)
 {
+    ExportReportClear();
     if (!workState || !workState->workBuffer || !choose)
         return kExportNoImage;
     gSettings->exportKind = kExportSpherePlan;

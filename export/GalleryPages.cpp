@@ -11,6 +11,7 @@
 
 #include "export/ExportDescriptor.h"
 #include "export/ExportPlatform.h"
+#include "export/ExportReport.h"
 #include "export/ExportRoad.h"
 #include "export/FrameImages.h"
 #include "export/HtmlEscapes.h"
@@ -463,6 +464,7 @@ int16_t WriteRenderedGalleryPage(WorkState* workState, const char* pagePath, con
 int16_t ExportPresetsPage(WorkState* workState, const char* pagePath, const char* sourceFolder)
 {
     const int16_t result = WritePresetsPage(workState, pagePath, sourceFolder);
+    ExportReportFailed(pagePath, result, 0);
     if (result == kNoErr && GalleryPageIsShown(pagePath))
         PlatformOpenInShell(pagePath);
     return result;
@@ -474,6 +476,7 @@ int16_t ExportMemoryDotsPage(WorkState* workState, const char* pagePath, const u
     ExportSetProgress(progress);
     const int16_t result = WriteRenderedGalleryPage(workState, pagePath, filled);
     ExportSetProgress(nullptr);
+    ExportReportFailed(pagePath, result, 0);
     if (result == kNoErr && GalleryPageIsShown(pagePath))
         PlatformOpenInShell(pagePath);
     return result;

@@ -8,6 +8,7 @@
 
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
+#include "export/ExportPasses.h"
 #include "export/JpegLibrary.h"
 #include "export/MetadataBlock.h"
 
@@ -65,6 +66,14 @@ void JpegResetErrorMgr(j_common_ptr info)
 {
     info->err->msg_code = 0;
     info->err->num_warnings = 0;
+}
+
+// Heard by the library at every row it takes and every step of its later passes: an export the
+// user cancelled stops the compression there, through the error exit.
+void JpegCancelMonitor(j_common_ptr info)
+{
+    if (ExportCancelRequested())
+        JpegErrorExit(info);
 }
 
 jpeg_error_mgr* JpegErrorMgrSetup(JpegErrorMgr* manager)
@@ -285,6 +294,9 @@ int16_t CompressImageToJpeg(const TiledImage* image, const VRect& rect, uint8_t*
         return kJpegFailed;
     }
     jpeg_create_compress(&ext.library);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegCancelMonitor;
+    ext.library.progress = &progress;
     JpegMemDestSetup(&ext.library, block, capacity);
     ext.library.image_width = JDIMENSION(width);
     ext.library.image_height = JDIMENSION(height);

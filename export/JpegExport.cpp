@@ -3,6 +3,7 @@
 #include "export/JpegExport.h"
 
 #include "export/ExportKeywords.h"
+#include "export/ExportReport.h"
 #include "export/MetadataBlock.h"
 #include "host/HostAccess.h"
 #include "host/SettingsThumbnails.h"
@@ -42,16 +43,16 @@ OSErr WriteJpegExport(const TiledImage* image, FileHandle* file, const char* tar
         break;
     }
     if (result != kNoErr) {
-        FileAbandonReplacing(file);
+        ExportFileAbandon(file, target, result);
         return result;
     }
-    return FileFinishReplacing(file, target);
+    return ExportFileFinish(file, target);
 }
 
 OSErr WriteJpegExportFile(const TiledImage* image, const char* path, int32_t keywordKind)
 {
     FileHandle file;
-    if (FileOpenReplacing(path, &file) != kNoErr)
+    if (ExportFileOpen(path, &file) != kNoErr)
         return kFileOpenErr;
     return WriteJpegExport(image, &file, path, keywordKind);
 }

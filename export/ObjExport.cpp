@@ -8,9 +8,11 @@
 #include "export/DateText.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportMesh.h"
+#include "export/ExportReport.h"
 #include "export/ExportRoad.h"
 #include "export/TextWriter.h"
 #include "host/HostAccess.h"
+#include "host/Platform.h"
 #include "host/SettingsRecord.h"
 #include "host/StringUtils.h"
 #include "host/TempStores.h"
@@ -355,8 +357,10 @@ int16_t ExportObjBundle(WorkState* workState, const char* path, uint8_t* cancel)
     DeriveSiblingPathWithExtension(".mtl", &mtl, &chosen, 1);
     DeriveSiblingPathWithExtension(".stl", &stl, &chosen, 1);
     // A name that does not fit beside the chosen one writes nothing at all.
-    if (jpg.path[0] == 0 || mtl.path[0] == 0 || stl.path[0] == 0)
+    if (jpg.path[0] == 0 || mtl.path[0] == 0 || stl.path[0] == 0) {
+        ExportReportFailed(path, kExportOpenFailed, PlatformFailureCode(kPlatformNameTooLong));
         return kExportOpenFailed;
+    }
 
     const float tabs = gSettings->tabs;
     const int32_t output = gSettings->outputProjection;
@@ -372,6 +376,12 @@ int16_t ExportObjBundle(WorkState* workState, const char* path, uint8_t* cancel)
     }
 
     const int16_t texture = ExportJpegJob(workState, &jpg, cancel);
+    // A cancelled texture starts none of the other files.
+    if (texture == kExportCancelled) {
+        gSettings->tabs = tabs;
+        gSettings->outputProjection = output;
+        return kExportCancelled;
+    }
     const OSErr obj = WriteObjFile(workState, chosen.path);
     const OSErr stlResult = WriteStlFile(workState, stl.path);
     const OSErr mtlResult = WriteMtlFile(mtl.path);

@@ -10,6 +10,8 @@
 #include "base/TiledImage.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportKeywords.h"
+#include "export/ExportPasses.h"
+#include "export/ExportReport.h"
 #include "export/MetadataBlock.h"
 #include "host/FilePrimitives.h"
 #include "host/HostAccess.h"
@@ -190,6 +192,17 @@ uint32_t FloatChannelBits(const TiledImage* image, int32_t x, int32_t y, int32_t
     return bits;
 }
 
+// Before each row of pixels: a cancel asked meanwhile, or a write the file refused (a full
+// disk), ends the file here rather than after every remaining row.
+bool RowMayGoOn(PsdOut* out)
+{
+    if (out->renderError == kNoErr && ExportCancelRequested())
+        out->renderError = kUserCanceledErr;
+    if (out->renderError == kNoErr && FileHasError(out->sink.file))
+        out->renderError = kWriteErr;
+    return out->renderError == kNoErr;
+}
+
 // One channel of the export image, row by row: in a layer raw; in the merged picture 8- and
 // 16-bit colours over the checkerboard (16-bit alpha opaque). Floats are always as they are.
 void PutChannel(PsdOut* out, const PsdDocument& doc, int32_t selector, bool merged)
@@ -198,7 +211,7 @@ void PutChannel(PsdOut* out, const PsdDocument& doc, int32_t selector, bool merg
         return;
     const TiledImage* image = doc.image;
     const bool alpha = selector == kChannelAlpha || selector == kChannelAlphaAgain;
-    for (int32_t y = 0; y < doc.height; ++y)
+    for (int32_t y = 0; y < doc.height && RowMayGoOn(out); ++y)
         for (int32_t x = 0; x < doc.width; ++x) {
             int32_t r, g, b, a;
             if (doc.bytesPerChannel == 1) {
@@ -570,14 +583,16 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
     Handle profile = HostGetICCprofileData();
     if (!PsdFits(doc)) {
         result = kPsdTooLarge;
+        ExportReportFailed(path->path, result, 0);
     } else if (!TiledImageCreateNoBorder(image, doc.width, doc.height, ExportPixelFormat(doc.bytesPerChannel),
                                          kAddressClamp)) {
         result = kPsdNoImage;
+        ExportReportFailed(path->path, result, 0);
     } else {
         gSettings->runMode = 2;
         buffer->outputImage = image;
         FileHandle file;
-        if (FileOpenReplacing(path->path, &file) != kNoErr) {
+        if (ExportFileOpen(path->path, &file) != kNoErr) {
             result = kFileOpenErr;
         } else {
             if (profile) {
@@ -595,9 +610,9 @@ int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* canc
             if (doc.icc)
                 HostUnlockHandle(profile);
             if (out.renderError != kNoErr) {
-                FileAbandonReplacing(&file);
+                ExportFileAbandon(&file, path->path, out.renderError);
                 result = out.renderError;
-            } else if (FileFinishReplacing(&file, path->path) != kNoErr) {
+            } else if (ExportFileFinish(&file, path->path) != kNoErr) {
                 result = kWriteErr;
             }
         }

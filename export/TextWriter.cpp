@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "export/ExportReport.h"
+#include "host/Platform.h"
 #include "host/StringUtils.h"
 
 OSErr TextWriterOpen(TextWriter* writer, const char* path)
@@ -10,10 +12,12 @@ OSErr TextWriterOpen(TextWriter* writer, const char* path)
     writer->error = kNoErr;
     writer->open = false;
     writer->target[0] = 0;
-    if (!path || StrLenBounded(path) + 1 > kPathChars)
+    if (!path || StrLenBounded(path) + 1 > kPathChars) {
+        ExportReportFailed(path, kFileOpenErr, PlatformFailureCode(kPlatformNameTooLong));
         return kFileOpenErr;
+    }
     StrCopy(writer->target, path, kPathChars);
-    const OSErr opened = FileOpenReplacing(path, &writer->file);
+    const OSErr opened = ExportFileOpen(path, &writer->file);
     if (opened != kNoErr)
         return opened;
     writer->open = true;
@@ -65,10 +69,10 @@ OSErr TextWriterFinish(TextWriter* writer)
         return writer->error;
     writer->open = false;
     if (writer->error != kNoErr) {
-        FileAbandonReplacing(&writer->file);
+        ExportFileAbandon(&writer->file, writer->target, writer->error);
         return writer->error;
     }
-    writer->error = FileFinishReplacing(&writer->file, writer->target);
+    writer->error = ExportFileFinish(&writer->file, writer->target);
     return writer->error;
 }
 

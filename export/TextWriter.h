@@ -1,6 +1,7 @@
 // The text files of the exports (HTML pages, OBJ and MTL files) written whole or not at all:
 // texts and numbers go to a file beside the target, which takes the target's place only when
-// every write succeeded. The first failure is kept and reported at the end.
+// every write succeeded. The first failure is kept and reported at the end, and each file's
+// outcome goes into the export's report.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,6 @@ void TextWriteFloat(TextWriter* writer, double value);
 // Puts the file in the target's place: 0, or the first failure (the target then stays as it
 // was). Nothing for a writer that is not open.
 OSErr TextWriterFinish(TextWriter* writer);
-// Removes what was written; the target stays as it was.
+// Removes what was written; the target stays as it was (the failure that led here is reported
+// where it happened).
 void TextWriterAbandon(TextWriter* writer);

@@ -14,9 +14,20 @@ namespace {
 constexpr int32_t kSkipBlock = 256;
 constexpr char kReplacingSuffix = '~';
 
+// Keeps the system's code of the first failure met on the file.
+void NoteSystemError(FileHandle* handle)
+{
+    const int32_t code = PlatformLastError();
+    if (handle->systemError == 0)
+        handle->systemError = code;
+}
+
 OSErr WriteRaw(FileHandle* handle, const void* bytes, size_t n)
 {
-    return std::fwrite(bytes, 1, n, handle->stream) == n ? kNoErr : kWriteErr;
+    if (std::fwrite(bytes, 1, n, handle->stream) == n)
+        return kNoErr;
+    NoteSystemError(handle);
+    return kWriteErr;
 }
 
 // Reads up to n bytes into a scratch buffer; the count read goes to *got.
@@ -61,6 +72,7 @@ OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode)
         return kFileOpenErr;
     handle->stream = stream;
     StrCopy(handle->path, path, kPathChars);
+    handle->systemError = 0;
     return kNoErr;
 }
 
@@ -97,8 +109,16 @@ OSErr FileOpenReplacing(const char* target, FileHandle* handle)
 {
     constexpr int32_t kSuffixChars = 1 + 8;  // "~" and eight hexadecimal digits
     constexpr int32_t kTries = 16;
-    if (!target || !handle || target[0] == 0 || StrLenBounded(target) + kSuffixChars > kPathChars - 1)
+    if (!handle)
         return kFileOpenErr;
+    handle->stream = nullptr;
+    handle->systemError = 0;
+    if (!target || target[0] == 0)
+        return kFileOpenErr;
+    if (StrLenBounded(target) + kSuffixChars > kPathChars - 1) {
+        handle->systemError = PlatformFailureCode(kPlatformNameTooLong);
+        return kFileOpenErr;
+    }
     // A name taken by another file, or by a link planted there, is passed over for the next.
     for (int32_t attempt = 0; attempt < kTries; ++attempt) {
         char beside[kPathChars];
@@ -109,18 +129,27 @@ OSErr FileOpenReplacing(const char* target, FileHandle* handle)
             StrCopy(handle->path, beside, kPathChars);
             return kNoErr;
         }
+        handle->systemError = PlatformLastError();
     }
     return kFileOpenErr;
 }
 
 OSErr FileFinishReplacing(FileHandle* handle, const char* target)
 {
-    bool failed = std::ferror(handle->stream) != 0 || std::fflush(handle->stream) != 0 ||
-                  !PlatformFileSync(handle->stream);
-    failed = FileClose(handle) != kNoErr || failed;
+    bool failed = std::ferror(handle->stream) != 0;
+    if (!failed && (std::fflush(handle->stream) != 0 || !PlatformFileSync(handle->stream))) {
+        NoteSystemError(handle);
+        failed = true;
+    }
+    if (FileClose(handle) != kNoErr) {
+        NoteSystemError(handle);
+        failed = true;
+    }
     std::error_code error;
     if (!failed)
         std::filesystem::rename(handle->path, target, error);
+    if (error && handle->systemError == 0)
+        handle->systemError = error.value();
     if (failed || error) {
         std::filesystem::remove(handle->path, error);
         return kWriteErr;
@@ -163,6 +192,8 @@ OSErr FileWriteBytes(FileHandle* handle, const void* buffer, int32_t* n)
     }
     const size_t written = std::fwrite(buffer, 1, size_t(*n), handle->stream);
     const OSErr result = written == size_t(*n) ? kNoErr : kWriteErr;
+    if (result != kNoErr)
+        NoteSystemError(handle);
     *n = int32_t(written);
     return result;
 }

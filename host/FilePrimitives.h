@@ -20,10 +20,12 @@ enum FileMode : int16_t {
     kFileReadUnlessLink = 2,  // read, but a name that is a link is refused as if it were missing
 };
 
-// An open file; the path is kept so that the file can be cut to length.
+// An open file; the path is kept so that the file can be cut to length. The system's code of the
+// first failure met in opening or writing it is kept for the user's report (0 while none).
 struct FileHandle {
     std::FILE* stream;
     char path[kPathChars];
+    int32_t systemError;
 };
 
 OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode);
@@ -38,7 +40,8 @@ bool FileHasError(const FileHandle* handle);
 // under a name known in advance is followed or written into), which takes the target's place
 // only when every write, the flush to disk and the close succeeded; a link at the target's name
 // is then replaced, not followed. Otherwise it is removed and the target stays as it was. Open:
-// 99 when the file beside cannot be created. Finish: 0, or -20 after any failure.
+// 99 when the file beside cannot be created (the handle's system error says why, also when the
+// name beside would be too long). Finish: 0, or -20 after any failure.
 OSErr FileOpenReplacing(const char* target, FileHandle* handle);
 OSErr FileFinishReplacing(FileHandle* handle, const char* target);
 void FileAbandonReplacing(FileHandle* handle);

@@ -1,5 +1,6 @@
 // The thin platform layer of the host frame: moveable memory, the module instance, making a
-// file's written bytes durable, and opening files without following links.
+// file's written bytes durable, opening files without following links, and the system's codes
+// and texts of failures.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,17 @@ bool PlatformFileSync(std::FILE* stream);
 std::FILE* PlatformCreateNewFile(const char* path);
 // The file open for reading, or null when it cannot be opened or the name is a link.
 std::FILE* PlatformOpenUnlessLink(const char* path);
+
+// The system's code of the failure of the call just made (its last-error value on Windows,
+// errno elsewhere); 0 when it names none.
+int32_t PlatformLastError();
+// The system's codes of failures the program finds before asking the system: a name too long
+// for the system's paths, too little memory, a file too large for its format.
+enum PlatformFailure : int32_t {
+    kPlatformNameTooLong = 1,
+    kPlatformOutOfMemory = 2,
+    kPlatformFileTooLarge = 3,
+};
+int32_t PlatformFailureCode(int32_t failure);
+// The system's own sentence for a code, cut to the capacity, without a line end.
+void PlatformErrorText(int32_t code, char* text, int32_t capacity);

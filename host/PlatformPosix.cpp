@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void* PlatformMoveableAlloc(int32_t size)
 {
@@ -46,4 +49,26 @@ std::FILE* PlatformCreateNewFile(const char* path)
 std::FILE* PlatformOpenUnlessLink(const char* path)
 {
     return StreamFromDescriptor(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), "rb");
+}
+
+int32_t PlatformLastError()
+{
+    return errno;
+}
+
+int32_t PlatformFailureCode(int32_t failure)
+{
+    switch (failure) {
+    case kPlatformNameTooLong: return ENAMETOOLONG;
+    case kPlatformOutOfMemory: return ENOMEM;
+    case kPlatformFileTooLarge: return EFBIG;
+    default: return 0;
+    }
+}
+
+void PlatformErrorText(int32_t code, char* text, int32_t capacity)
+{
+    if (!text || capacity < 1)
+        return;
+    std::snprintf(text, size_t(capacity), "%s", std::strerror(code));
 }

@@ -5,6 +5,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+
 static HINSTANCE gModuleInstance = nullptr;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -83,4 +85,36 @@ std::FILE* PlatformOpenUnlessLink(const char* path)
         return nullptr;
     }
     return StreamFromHandle(handle, _O_RDONLY | _O_BINARY, "rb");
+}
+
+int32_t PlatformLastError()
+{
+    return int32_t(GetLastError());
+}
+
+int32_t PlatformFailureCode(int32_t failure)
+{
+    switch (failure) {
+    case kPlatformNameTooLong: return ERROR_FILENAME_EXCED_RANGE;
+    case kPlatformOutOfMemory: return ERROR_NOT_ENOUGH_MEMORY;
+    case kPlatformFileTooLarge: return ERROR_FILE_TOO_LARGE;
+    default: return 0;
+    }
+}
+
+void PlatformErrorText(int32_t code, char* text, int32_t capacity)
+{
+    if (!text || capacity < 1)
+        return;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        DWORD(code), 0, text, DWORD(capacity), nullptr);
+    if (length == 0) {
+        std::snprintf(text, size_t(capacity), "System error %ld.", long(code));
+        return;
+    }
+    // The system's sentences end with a line end.
+    DWORD end = length < DWORD(capacity) ? length : DWORD(capacity) - 1;
+    text[end] = 0;
+    while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' '))
+        text[--end] = 0;
 }

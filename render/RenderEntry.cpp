@@ -16,18 +16,17 @@
 #include "render/SourceLoader.h"
 
 
-static void (*gExportPieceListener)() = nullptr;
+static bool (*gExportPieceListener)() = nullptr;
 static const RowRenderRoutines* gRowRenderRoutines = nullptr;
 
-void SetExportPieceListener(void (*listener)())
+void SetExportPieceListener(bool (*listener)())
 {
     gExportPieceListener = listener;
 }
 
-void HearExportPiece()
+bool HearExportPiece()
 {
-    if (gExportPieceListener)
-        gExportPieceListener();
+    return gExportPieceListener && gExportPieceListener();
 }
 
 void SetRowRenderRoutines(const RowRenderRoutines* routines)
@@ -54,8 +53,9 @@ static int16_t RenderPieceFinish(PieceRecord* piece)
     CompositeTarget target;
     CompositeTargetCapture(&target);
     EmitPieceColours(piece, target);
-    if (gSettings->runMode == kRunExportImage)
-        HearExportPiece();
+    // A cancel heard after a piece of an export stops the job: no further piece starts.
+    if (gSettings->runMode == kRunExportImage && HearExportPiece())
+        return kUserCanceledErr;
     return 0;
 }
 

@@ -43,7 +43,9 @@ struct RowRenderRoutines {
 void SetRowRenderRoutines(const RowRenderRoutines* routines);
 const RowRenderRoutines* GetRowRenderRoutines();
 // Heard on the calling thread after each finished piece of an export render: a progress window
-// answers its messages there while a long layer renders. Null hears nothing.
-void SetExportPieceListener(void (*listener)());
-// Tells the listener that one more piece (or row) of an export render is done.
-void HearExportPiece();
+// answers its messages there while a long layer renders, and a true answer (the user cancelled)
+// stops the render there with -128 in the result word. Null hears nothing.
+void SetExportPieceListener(bool (*listener)());
+// Tells the listener that one more piece (or row) of an export render is done; true when the
+// render is to stop.
+bool HearExportPiece();

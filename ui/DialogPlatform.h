@@ -46,3 +46,5 @@ void DlgPostCommand(void* window, int32_t id);
 // The system's colour chooser over an 8-bit red, green and blue; false when cancelled.
 bool DlgChooseColor(uint8_t rgb[3]);
 void DlgBeep();
+// Runs the message dialog of a resource name, its texts expanded with the message parameters.
+void DlgShowMessage(const char* resourceName);

@@ -199,3 +199,10 @@ void DlgBeep()
     if (gHeadlessChooser)
         ++gHeadlessChooser->beeps;
 }
+
+std::vector<std::string> gHeadlessMessages;
+
+void DlgShowMessage(const char* resourceName)
+{
+    gHeadlessMessages.push_back(resourceName ? resourceName : "");
+}

@@ -5,6 +5,7 @@
 
 #include "host/HostAccess.h"
 #include "host/WorkState.h"
+#include "ui/CommonDialogs.h"
 #include "ui/DialogPaint.h"
 #include "ui/MainDialogWindows.h"
 #include "ui/DialogPlatform.h"
@@ -164,7 +165,7 @@ bool DlgChooseColor(uint8_t rgb[3])
     choice.rgbResult = RGB(rgb[0], rgb[1], rgb[2]);
     choice.lpCustColors = custom;
     choice.Flags = CC_RGBINIT;
-    if (!ChooseColorA(&choice))
+    if (!CommonDialogChooseColor(&choice))
         return false;
     rgb[0] = GetRValue(choice.rgbResult);
     rgb[1] = GetGValue(choice.rgbResult);
@@ -175,4 +176,9 @@ bool DlgChooseColor(uint8_t rgb[3])
 void DlgBeep()
 {
     MessageBeep(MB_OK);
+}
+
+void DlgShowMessage(const char* resourceName)
+{
+    RunMessageDialog(resourceName);
 }

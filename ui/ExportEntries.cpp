@@ -2,17 +2,67 @@
 // beside the progress window.
 #include "ui/ExportEntries.h"
 
+#include <cstdio>
+
+#include "export/ExportReport.h"
 #include "export/ExportRoad.h"
 #include "export/GalleryPages.h"
 #include "host/DialogServices.h"
+#include "host/Platform.h"
 #include "host/PresetFiles.h"
 #include "host/SettingsRecord.h"
 #include "host/StringUtils.h"
 #include "host/WorkState.h"
+#include "ui/DialogPlatform.h"
 #include "ui/ExportProgress.h"
 #include "ui/MemoryDots.h"
+#include "ui/MessageText.h"
 
 namespace {
+
+constexpr const char* kExportFailedMessage = "EXPORTFAILED";
+
+// The files the export wrote whole, as a sentence of the message.
+void WrittenSentence(const ExportReport& report, char* out)
+{
+    if (report.writtenCount == 0) {
+        StrCopy(out, "No file was written.", kMessageParamChars);
+        return;
+    }
+    const char* lead = report.writtenCount == 1 ? "This file was written: " : "These files were written: ";
+    // The names as far as they fit, then "...", and the closing point.
+    StrCopy(out, lead, kMessageParamChars);
+    const int32_t room = kMessageParamChars - 1 - StrLenBounded(lead) - 1;
+    if (StrLenBounded(report.written) > room) {
+        StrAppend(out, report.written, StrLenBounded(out) + room - 3 + 1);
+        StrAppend(out, "...", kMessageParamChars);
+    } else {
+        StrAppend(out, report.written, kMessageParamChars);
+    }
+    StrAppend(out, ".", kMessageParamChars);
+}
+
+// An export that failed says so: which file could not be written, the system's reason, and
+// which files were written whole before it. A cancel, or an export done, says nothing; an
+// entry clears the report before it starts.
+int16_t TellExportFailure(int16_t result)
+{
+    const ExportReport& report = gExportReport;
+    if (report.failure == kNoErr)
+        return result;
+    char file[kMessageParamChars];
+    MessagePathParam(report.failedFile, file);
+    char why[kMessageParamChars];
+    if (report.systemError != 0)
+        PlatformErrorText(report.systemError, why, kMessageParamChars);
+    else
+        std::snprintf(why, sizeof why, "The export stopped with error %d.", int(report.failure));
+    char written[kMessageParamChars];
+    WrittenSentence(report, written);
+    SetMessageParams(file, why, written, "");
+    DlgShowMessage(kExportFailedMessage);
+    return result;
+}
 
 // The save dialog of a file: its default name, title and filter, in the export folder, which
 // then becomes the chosen file's folder.
@@ -54,10 +104,11 @@ int16_t ExportThroughSaveDialog(WorkState* workState, int32_t action)
 {
     if (!workState || !gSettings)
         return kExportCancelled;
+    ExportReportClear();
     char path[kPathChars];
     if (!ChooseExportFile(action, path))
         return kExportCancelled;
-    return RunWithProgress(workState, action, path);
+    return TellExportFailure(RunWithProgress(workState, action, path));
 }
 
 // The brick set asks for each file in turn; a plan's progress window closes before the next
@@ -126,7 +177,8 @@ int16_t ExportBrickSphereSet(WorkState* workState)
         return kExportCancelled;
     const int16_t result = ExportSpherePlanSet(workState, ChooseBrickFile, workState, &kBrickReporter);
     ExportProgressClose();
-    return result;
+    // The set goes on after a failure; the message tells the first one, once the set is over.
+    return TellExportFailure(result);
 }
 
 int16_t ExportPresetsPageFromDialog(WorkState* workState)
@@ -134,13 +186,14 @@ int16_t ExportPresetsPageFromDialog(WorkState* workState)
     if (!workState || !gSettings || gGalleryBusy)
         return kExportCancelled;
     gGalleryBusy = 1;
+    ExportReportClear();
     int16_t result = kExportCancelled;
     char page[kPathChars];
     if (ChooseSourceFolderDialog(workState, gSettings->sourceFolder, kFileKindSettings) &&
         ChooseExportFile(kExportActionPresetsPage, page))
         result = ExportPresetsPage(workState, page, gSettings->sourceFolder);
     gGalleryBusy = 0;
-    return result;
+    return TellExportFailure(result);
 }
 
 int16_t ExportMemoryDotsPageFromDialog(WorkState* workState)
@@ -154,7 +207,8 @@ int16_t ExportMemoryDotsPageFromDialog(WorkState* workState)
     for (int32_t slot = 0; slot < kGalleryDots; ++slot)
         filled[slot] = slot < kMemoryDotSlots && gMemoryDots.state[slot] != kDotEmpty ? 1 : 0;
     gGalleryBusy = 1;
+    ExportReportClear();
     const int16_t result = ExportMemoryDotsPage(workState, page, filled, nullptr);
     gGalleryBusy = 0;
-    return result;
+    return TellExportFailure(result);
 }

@@ -1,9 +1,10 @@
 // The progress window of an export: a window of its own beside the main dialog, open for one
-// job. The job runs on this thread; the window answers its messages whenever the job reports a
-// layer and after every finished piece of a render, so that its button (which shows the
-// percentage) cancels the job. Only the window's own messages are taken: a click that reached
-// the main dialog meanwhile waits until the job is over, and nothing renders into the middle of
-// an export.
+// job. The job runs on this thread and reports before each layer, after every finished piece of
+// a render and after every row it writes; the window then answers its messages (at most every
+// few hundredths of a second, and at once when a layer is done), so that its button (which shows
+// the percentage) cancels the job within a piece or a row. Only the window's own messages are
+// taken: a click that reached the main dialog meanwhile waits until the job is over, and nothing
+// renders into the middle of an export.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "export/ExportPasses.h"
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
-#include "render/RenderEntry.h"
 #include "ui/ExportOptions.h"
 #include "ui/ExportProgress.h"
 #include "ui/MainDialogWindows.h"
@@ -22,8 +22,12 @@ namespace {
 
 constexpr int32_t kPercentItem = 2;  // the button that shows the percentage and cancels
 constexpr DWORD kFirstShowMilliseconds = 1000;
+constexpr DWORD kAnswerMilliseconds = 40;
 
 uint8_t gCancel = 0;
+// When the window last answered, and the layers done it showed then.
+DWORD gAnsweredAt = 0;
+int32_t gShownDone = -1;
 
 HWND Window()
 {
@@ -47,8 +51,14 @@ void AnswerMessages()
 
 bool ReportLayer(void*, int32_t done, int32_t total)
 {
-    ShowProgressPercent(done, total);
-    AnswerMessages();
+    const DWORD now = GetTickCount();
+    if (done != gShownDone || now - gAnsweredAt >= kAnswerMilliseconds) {
+        if (done != gShownDone)
+            ShowProgressPercent(done, total);
+        gShownDone = done;
+        AnswerMessages();
+        gAnsweredAt = GetTickCount();
+    }
     return gCancel != 0;
 }
 
@@ -82,6 +92,8 @@ bool ExportProgressOpen(WorkState*)
         return false;
     }
     gCancel = 0;
+    gShownDone = -1;
+    gAnsweredAt = 0;
     HWND window = CreateDialogParamA(static_cast<HINSTANCE>(gModuleHandle), "VELDO_PROGRESS", nullptr,
                                      ProgressDialogProc, 0);
     if (!window)
@@ -97,7 +109,6 @@ bool ExportProgressOpen(WorkState*)
         AnswerMessages();
         Sleep(10);
     }
-    SetExportPieceListener(AnswerMessages);
     return !gCancel;
 }
 
@@ -113,7 +124,6 @@ bool ExportProgressCancelled()
 
 void ExportProgressClose()
 {
-    SetExportPieceListener(nullptr);
     HWND window = Window();
     if (!window)
         return;

@@ -1,5 +1,7 @@
 // The system's file dialogs: one save dialog for every written file and the open dialog for
-// settings files, whose template shows the chosen preset's thumbnail beside the file list.
+// settings files, whose template shows the chosen preset's thumbnail beside the file list. The
+// dialogs take a path of any length the system allows; a path longer than the filter's files
+// can have is refused with a message, and the dialog stays open.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -9,19 +11,25 @@
 
 #include "host/DialogServices.h"
 #include "host/HostAccess.h"
+#include "host/Platform.h"
 #include "host/SettingsRecord.h"
 #include "host/StringUtils.h"
 #include "host/WorkState.h"
 #include "render/ImageCopy.h"
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
+#include "ui/CommonDialogs.h"
 #include "ui/DialogServices.h"
 #include "ui/MainDialogWindows.h"
+#include "ui/MessageText.h"
 #include "ui/Swatch.h"
 
 namespace {
 
 constexpr int32_t kPreviewItem = 123;
+// The longest path the system knows, with its terminator: whatever is typed fits the dialog's
+// buffer, so that the dialog never runs past it.
+constexpr DWORD kDialogPathChars = 32768;
 
 // The filter of a file kind: description and pattern, each ending in a zero, and a second zero.
 const char* FilterOfKind(int32_t kind)
@@ -43,8 +51,34 @@ void KeepChosenFolder(const char* file, char* folder)
         PathFolder(folder, file);
 }
 
-UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM)
+// A chosen path longer than the filter's paths (259 characters) is refused with a message: cut,
+// it would name another file. True when it fits.
+bool PathFitsOrSay(const char* path)
 {
+    if (StrLenBounded(path) < kPathChars)
+        return true;
+    char shown[kMessageParamChars];
+    MessagePathParam(path, shown);
+    char why[kMessageParamChars];
+    PlatformErrorText(PlatformFailureCode(kPlatformNameTooLong), why, kMessageParamChars);
+    SetMessageParams(shown, why, "", "");
+    RunMessageDialog("PATHREFUSED");
+    return false;
+}
+
+// The file dialog's OK: a path that cannot be used keeps the dialog open.
+bool RefuseUnusableChoice(HWND hook, const OFNOTIFYA* notify)
+{
+    if (!notify || notify->hdr.code != CDN_FILEOK || !notify->lpOFN || PathFitsOrSay(notify->lpOFN->lpstrFile))
+        return false;
+    SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
+    return true;
+}
+
+UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_NOTIFY)
+        return RefuseUnusableChoice(hook, reinterpret_cast<const OFNOTIFYA*>(lParam)) ? TRUE : FALSE;
     if (message != WM_INITDIALOG)
         return FALSE;
     CentreWindowOnParent(GetParent(hook));
@@ -90,6 +124,8 @@ UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM wParam, 
         return TRUE;
     case WM_NOTIFY: {
         const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
+        if (RefuseUnusableChoice(hook, notify))
+            return TRUE;
         if (notify && notify->hdr.code == CDN_SELCHANGE && notify->lpOFN) {
             WorkState* workState = reinterpret_cast<WorkState*>(notify->lpOFN->lCustData);
             char path[kPathChars] = "";
@@ -114,13 +150,23 @@ OPENFILENAMEA FileDialogRecord(char* file, char* title, char* folder, int32_t ki
     record.lpstrFilter = FilterOfKind(kind);
     record.nFilterIndex = 1;
     record.lpstrFile = file;
-    record.nMaxFile = kPathChars;
+    record.nMaxFile = kDialogPathChars;
     record.lpstrFileTitle = title;
     record.nMaxFileTitle = title ? kPathChars : 0;
     record.lpstrInitialDir = folder && folder[0] ? folder : nullptr;
     record.lpstrTitle = caption;
     record.lpstrDefExt = GetFilterExtension(0, record.lpstrFilter);
     return record;
+}
+
+// The chosen path back into the caller's 260-character buffer, when it fits (else refused).
+int32_t TakeChoice(bool chosen, const std::vector<char>& choice, char* file, char* folder)
+{
+    if (!chosen || !PathFitsOrSay(choice.data()))
+        return 0;
+    StrCopy(file, choice.data(), kPathChars);
+    KeepChosenFolder(file, folder);
+    return 1;
 }
 
 }  // namespace
@@ -148,17 +194,16 @@ int32_t RunSaveFileDialog(char* file, char* title, char* folder, int32_t kind, c
 {
     if (gFileDialogOpen)
         return 0;
-    OPENFILENAMEA record = FileDialogRecord(file, title, folder, kind, caption);
+    std::vector<char> choice(kDialogPathChars, 0);
+    StrCopy(choice.data(), file, kPathChars);
+    OPENFILENAMEA record = FileDialogRecord(choice.data(), title, folder, kind, caption);
     record.hwndOwner = static_cast<HWND>(gMainDialogWindow);
     record.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
     record.lpfnHook = SaveDialogHook;
     gFileDialogOpen = 1;
-    const BOOL chosen = GetSaveFileNameA(&record);
+    const bool chosen = CommonDialogSaveFile(&record);
     gFileDialogOpen = 0;
-    if (!chosen)
-        return 0;
-    KeepChosenFolder(file, folder);
-    return 1;
+    return TakeChoice(chosen, choice, file, folder);
 }
 
 int32_t RunOpenFileDialog(char* file, char* title, char* folder, int32_t kind, const char* caption,
@@ -167,7 +212,8 @@ int32_t RunOpenFileDialog(char* file, char* title, char* folder, int32_t kind, c
     if (gFileDialogOpen)
         return 0;
     file[0] = 0;
-    OPENFILENAMEA record = FileDialogRecord(file, title, folder, kind, caption);
+    std::vector<char> choice(kDialogPathChars, 0);
+    OPENFILENAMEA record = FileDialogRecord(choice.data(), title, folder, kind, caption);
     record.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
     record.lpfnHook = SaveDialogHook;
     HGLOBAL loaded = nullptr;
@@ -184,14 +230,11 @@ int32_t RunOpenFileDialog(char* file, char* title, char* folder, int32_t kind, c
         }
     }
     gFileDialogOpen = 1;
-    const BOOL chosen = GetOpenFileNameA(&record);
+    const bool chosen = CommonDialogOpenFile(&record);
     gFileDialogOpen = 0;
     if (loaded)
         FreeResource(loaded);
-    if (!chosen)
-        return 0;
-    KeepChosenFolder(file, folder);
-    return 1;
+    return TakeChoice(chosen, choice, file, folder);
 }
 
 void PaintSwatchToWindow(WorkState* workState, void* window, int32_t left, int32_t top, int32_t width,

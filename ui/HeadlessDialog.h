@@ -20,6 +20,9 @@ struct HeadlessItem {
 struct HeadlessDialog;
 // The dialog the headless colour chooser answers for (the chooser has no window of its own).
 extern HeadlessDialog* gHeadlessChooser;
+// The resource names of the message dialogs shown, in order (their texts are the message
+// parameters').
+extern std::vector<std::string> gHeadlessMessages;
 
 struct HeadlessDialog {
     HeadlessItem items[201];

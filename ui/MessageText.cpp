@@ -1,6 +1,8 @@
 // Placeholder expansion of the message dialogs' texts.
 #include "ui/MessageText.h"
 
+#include <cstring>
+
 #include "host/StringUtils.h"
 
 namespace {
@@ -35,4 +37,27 @@ void ExpandMessagePlaceholders(const char* text, char* out)
         put(*p);
     }
     out[length] = 0;
+}
+
+const char* MessageParam(int32_t digit)
+{
+    return digit >= 0 && digit <= 3 ? gMessageParams[digit] : "";
+}
+
+void MessagePathParam(const char* path, char* out)
+{
+    const char* text = path ? path : "";
+    const size_t length = std::strlen(text);
+    if (length < size_t(kMessageParamChars)) {
+        StrCopy(out, text, kMessageParamChars);
+        return;
+    }
+    static const char kGap[] = "...";
+    const size_t keep = size_t(kMessageParamChars) - sizeof kGap;  // both ends, without the terminator
+    const size_t head = keep / 2;
+    const size_t tail = keep - head;
+    std::memcpy(out, text, head);
+    std::memcpy(out + head, kGap, sizeof kGap - 1);
+    std::memcpy(out + head + sizeof kGap - 1, text + length - tail, tail);
+    out[head + sizeof kGap - 1 + tail] = 0;
 }

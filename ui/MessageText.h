@@ -11,3 +11,8 @@ void SetMessageParams(const char* text0, const char* text1, const char* text2, c
 // The text with every "^d" whose parameter is not empty replaced by that parameter; the scan
 // goes on after an inserted text. The result is cut to 1,499 characters.
 void ExpandMessagePlaceholders(const char* text, char* out);
+// The text of parameter 0 to 3 as set.
+const char* MessageParam(int32_t digit);
+// A path as a parameter: whole when it fits, else its start and its end with "..." between, so
+// that the drive and the file name both show.
+void MessagePathParam(const char* path, char* out);

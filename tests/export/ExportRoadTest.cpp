@@ -1,11 +1,13 @@
 // The export road through a run of the stand-in host: a cube map reassembled by ffmpeg's v360
 // against its source, the settings as they were after every export, the files each export
-// leaves, and failures that reach the caller without leaving a file behind.
+// leaves, failures that reach the caller and the report without leaving a file behind, and
+// cancels that stop at once.
 #include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include "ExportRoadFixture.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportPasses.h"
+#include "export/ExportReport.h"
 #include "projection/ProjectionCodes.h"
 
 namespace {
@@ -316,14 +319,21 @@ TEST_F(ExportRoadTest, FailuresReachTheCallerAndLeaveNoPartialFile)
         {kExportActionPresetsPage, "presets.html"},
     };
     const auto before = FolderFiles(folder);
+    // Each failure is reported with a file of the export and the system's own code for why.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Export(c.action, std::string("missing/") + c.name), kExportOpenFailed);
         EXPECT_FALSE(Exists("missing"));
+        EXPECT_EQ(std::string(gExportReport.failedFile).rfind(PathOf("missing/"), 0), 0u) << gExportReport.failedFile;
+        EXPECT_EQ(gExportReport.systemError, ENOENT);
+        EXPECT_EQ(gExportReport.writtenCount, 0);
     }
-    // A chosen path of 259 characters: the cube map's "_d" would pass the limit.
-    const std::string longName = std::string(259 - PathOf("").size() - 4, 'c') + ".psd";
-    EXPECT_EQ(Export(kExportActionCubeMap, longName), kExportOpenFailed);
+    // A chosen path of 259 characters: the cube map's "_d" would pass the limit. The report names
+    // the file that could not be made.
+    const std::string longStem(259 - PathOf("").size() - 4, 'c');
+    EXPECT_EQ(Export(kExportActionCubeMap, longStem + ".psd"), kExportOpenFailed);
+    EXPECT_EQ(std::string(gExportReport.failedFile), PathOf(longStem + "_d.psd"));
+    EXPECT_EQ(gExportReport.systemError, ENAMETOOLONG);
     EXPECT_EQ(FolderFiles(folder), before);
 
     // A full disk: no file may grow past 300 bytes.
@@ -334,13 +344,17 @@ TEST_F(ExportRoadTest, FailuresReachTheCallerAndLeaveNoPartialFile)
     limit.rlim_cur = 300;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     std::vector<int16_t> results;
-    for (const Case& c : cases)
+    std::vector<int32_t> reasons;
+    for (const Case& c : cases) {
         results.push_back(Export(c.action, c.name));
+        reasons.push_back(gExportReport.systemError);
+    }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_NE(results[i], kExportDone);
+        EXPECT_EQ(reasons[i], EFBIG);
     }
     // Whatever is left was written whole: only the small files that fit (the MTL file, the
     // frame pictures) and no file beside a target.
@@ -355,22 +369,102 @@ TEST_F(ExportRoadTest, FailuresReachTheCallerAndLeaveNoPartialFile)
         EXPECT_FALSE(Exists(name)) << name;
 }
 
-// A cancel asked while the first face of a cube map is rendered finishes that file and starts no
-// other; the export reports it.
-TEST_F(ExportRoadTest, ACancelFinishesTheFileBeingWritten)
+// The disk fills while the second face of a cube map is written: the first face stays whole,
+// the second is not left half written, no third is started, and the report names the second
+// with the system's reason and the first as written.
+TEST_F(ExportRoadTest, AFullDiskKeepsTheFacesWrittenAndNamesTheFirstItCouldNot)
 {
     StartRun(DirectionDocument(128, 64, 8));
-    gSettings->cubeSide = 32;
-    int32_t reports = 0;
+    gSettings->cubeSide = 64;
+    struct Disk {
+        rlimit saved;
+        std::filesystem::path first;
+    } disk{};
+    disk.first = folder / "sky_d.psd";
+    getrlimit(RLIMIT_FSIZE, &disk.saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto before = FolderFiles(folder);
+    // Once the first face is in place the disk is full.
     const ExportProgress progress{[](void* context, int32_t, int32_t) {
-                                      ++*static_cast<int32_t*>(context);
-                                      return true;
+                                      Disk* d = static_cast<Disk*>(context);
+                                      if (std::filesystem::exists(d->first)) {
+                                          rlimit full = d->saved;
+                                          full.rlim_cur = 300;
+                                          setrlimit(RLIMIT_FSIZE, &full);
+                                      }
+                                      return false;
                                   },
-                                  &reports};
-    EXPECT_EQ(Export(kExportActionCubeMap, "sky.psd", &progress), kExportCancelled);
-    EXPECT_TRUE(Exists("sky_d.psd"));
-    EXPECT_FALSE(Exists("sky_u.psd"));
-    EXPECT_EQ(reports, 1);
+                                  &disk};
+    const int16_t result = Export(kExportActionCubeMap, "sky.psd", &progress);
+    setrlimit(RLIMIT_FSIZE, &disk.saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, kWriteErr);
+    before.push_back("sky_d.psd");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(FolderFiles(folder), before);
+    EXPECT_EQ(std::string(gExportReport.failedFile), PathOf("sky_u.psd"));
+    EXPECT_EQ(gExportReport.systemError, EFBIG);
+    EXPECT_EQ(std::string(gExportReport.written), "sky_d.psd");
+    EXPECT_EQ(gExportReport.writtenCount, 1);
+}
+
+// A cancel ends the export where it is heard: before a face's render, after a finished piece of
+// it, after a row written, or before the next face. The file being written is removed, no
+// further file is started, the progress is not asked again, and nothing is reported as failed.
+TEST_F(ExportRoadTest, ACancelRemovesTheFileBeingWrittenAndStartsNoOther)
+{
+    StartRun(DirectionDocument(128, 64, 8));
+    gSettings->cubeSide = 512;  // 4 pieces a face
+    struct CancelAt {
+        int32_t at;  // the call that answers "cancel" (0: none)
+        int32_t calls;
+    };
+    const auto progressOf = [](CancelAt* c) {
+        return ExportProgress{[](void* context, int32_t, int32_t) {
+                                  CancelAt* c = static_cast<CancelAt*>(context);
+                                  return ++c->calls == c->at;
+                              },
+                              c};
+    };
+    const auto before = FolderFiles(folder);
+    const auto leftFiles = [&] {
+        std::vector<std::string> left;
+        for (const std::string& name : FolderFiles(folder))
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                left.push_back(name);
+        for (const std::string& name : left)
+            std::filesystem::remove(folder / name);
+        return left;
+    };
+    CancelAt whole{0, 0};
+    const ExportProgress counting = progressOf(&whole);
+    ASSERT_EQ(Export(kExportActionCubeMap, "whole.psd", &counting), kExportDone);
+    ASSERT_EQ(whole.calls % 6, 0);
+    const int32_t perFace = whole.calls / 6;
+    // A face: its layer report, one report per piece, one per row of its three channels.
+    ASSERT_EQ(perFace, 1 + 4 + 3 * 512);
+    ASSERT_EQ(leftFiles().size(), 6u);
+
+    struct Case {
+        const char* when;
+        int32_t at;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"before the first face", 1, {}},
+        {"after the first piece", 2, {}},
+        {"while the rows are written", perFace - 1, {}},
+        {"before the second face", perFace + 1, {"sky_d.psd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        CancelAt cancel{c.at, 0};
+        const ExportProgress progress = progressOf(&cancel);
+        EXPECT_EQ(Export(kExportActionCubeMap, "sky.psd", &progress), kExportCancelled);
+        EXPECT_EQ(cancel.calls, c.at);
+        EXPECT_EQ(leftFiles(), c.left);
+        EXPECT_EQ(gExportReport.failure, kNoErr);
+    }
 }
 
 // The geometry's pictures through the road, read by psd-tools and djpeg: the faces map of a cube,

@@ -1,5 +1,7 @@
 // The dialog's exports through the save dialog: the file chosen is written, the export folder
-// follows the choice, and a cancelled dialog writes nothing.
+// follows the choice, a cancelled dialog writes nothing, and a failure is told in a message.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +9,8 @@
 #include "export/ExportRoad.h"
 #include "host/DialogServices.h"
 #include "ui/ExportEntries.h"
+#include "ui/HeadlessDialog.h"
+#include "ui/MessageText.h"
 
 using ExportEntries = DialogRunFixture;
 
@@ -54,4 +58,42 @@ TEST_F(ExportEntries, CancelledSaveDialogWritesNothing)
         EXPECT_TRUE(std::filesystem::is_empty(exports)) << c.name;
         EXPECT_EQ(std::string(gSettings->exportFolder), (exports / "").string()) << c.name;
     }
+}
+
+// An export that cannot write its file says so in the export-failure message: the file, the
+// system's own sentence for why, and the files written before it; a cancel or a success says
+// nothing.
+TEST_F(ExportEntries, AFailedExportTellsTheFileAndWhy)
+{
+    OpenDialog();
+    gSettings->cubeSide = 16;
+    struct Case {
+        const char* name;
+        int16_t (*entry)(WorkState*);
+        std::string chosen;
+        std::string failed;
+    };
+    const std::string missing = (folder / "missing").string();
+    const Case cases[] = {
+        {"result", ExportResultPsd, missing + "/view.psd", missing + "/view.psd"},
+        {"cube map", ExportCubeMapPsd, missing + "/sky.psd", missing + "/sky_d.psd"},
+        {"memory-dots page", ExportMemoryDotsPageFromDialog, missing + "/dots.html",
+         missing + "/web_images/top.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gHeadlessMessages.clear();
+        AnswerNextFileDialog(c.chosen.c_str());
+        EXPECT_NE(c.entry(gWorkState), kExportDone);
+        ASSERT_EQ(gHeadlessMessages, std::vector<std::string>{"EXPORTFAILED"});
+        EXPECT_EQ(std::string(MessageParam(0)), c.failed);
+        EXPECT_EQ(std::string(MessageParam(1)), std::strerror(ENOENT));
+        EXPECT_EQ(std::string(MessageParam(2)), "No file was written.");
+    }
+    gHeadlessMessages.clear();
+    AnswerNextFileDialog((folder / "fine.psd").string().c_str());
+    EXPECT_EQ(ExportResultPsd(gWorkState), kExportDone);
+    AnswerNextFileDialog("");
+    EXPECT_EQ(ExportCubeMapPsd(gWorkState), kExportCancelled);
+    EXPECT_TRUE(gHeadlessMessages.empty());
 }

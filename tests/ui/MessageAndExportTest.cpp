@@ -36,6 +36,26 @@ TEST(MessageText, Placeholders)
     EXPECT_EQ(std::string(out).size(), 255u);
 }
 
+// A path as a message parameter: whole up to 255 characters, else its first and last 126 with
+// "..." between, so that the drive and the file name both show.
+TEST(MessageText, PathParameter)
+{
+    char out[kMessageParamChars];
+    const std::string fits = "C:\\pictures\\" + std::string(255 - 16, 'a') + ".psd";
+    ASSERT_EQ(fits.size(), 255u);
+    MessagePathParam(fits.c_str(), out);
+    EXPECT_EQ(std::string(out), fits);
+    const std::string longer = "C:\\" + std::string(300, 'b') + "\\sky_d.psd";
+    MessagePathParam(longer.c_str(), out);
+    const std::string shown(out);
+    EXPECT_EQ(shown.size(), 255u);
+    EXPECT_EQ(shown.substr(0, 126), longer.substr(0, 126));
+    EXPECT_EQ(shown.substr(126, 3), "...");
+    EXPECT_EQ(shown.substr(129), longer.substr(longer.size() - 126));
+    MessagePathParam(nullptr, out);
+    EXPECT_STREQ(out, "");
+}
+
 TEST(ExportOptions, Clamping)
 {
     struct Case {
