@@ -121,6 +121,15 @@ void ColorRefToRGBColor(ColorRef c, RGBColor* out)
     out->blue = uint16_t(((c >> 16) & 0xFF) << 8);
 }
 
+uint16_t ColorChannelFrom8Bits(int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value > 255)
+        value = 255;
+    return uint16_t(value * 257);
+}
+
 void GetTimeNow(uint32_t* out)
 {
     const auto seconds =

@@ -34,6 +34,10 @@ void Rect16ToWinRect(const Rect& r, WinRect* out);
 void WinRectToRect16(const WinRect& r, Rect* out);
 void WinRectToVRect(const WinRect& r, VRect* out);
 void RGBColorToColorRef(const RGBColor& c, ColorRef* out);
+// A channel that came through 8 bits (a chooser's pick, a recorded action's key), spread over 16
+// bits: v x 257, so that 255 is full intensity and every v renders as v again. Out-of-range
+// values are clamped.
+uint16_t ColorChannelFrom8Bits(int32_t value);
 void ColorRefToRGBColor(ColorRef c, RGBColor* out);
 void GetTimeNow(uint32_t* out);
 

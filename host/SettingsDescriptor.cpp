@@ -6,6 +6,7 @@
 
 #include "host/EnumCodes.h"
 #include "host/HostAccess.h"
+#include "host/RectColor.h"
 #include "host/SettingsRecord.h"
 #include "host/SettingsStream.h"
 #include "host/WorkState.h"
@@ -21,18 +22,11 @@ constexpr FourCC Key(const char (&text)[5])
 constexpr FourCC kHostSigPSP8 = Key("PSP8");
 constexpr FourCC kHostSigPSP9 = Key("PSP9");
 
-// The channel's high byte goes into the descriptor and comes back as the high byte: the low
-// byte of a colour does not survive a recorded action.
+// The channel's high byte goes into the descriptor, and comes back spread over 16 bits as the
+// dialog's colour choosers spread theirs (v x 257): the colour played back renders as the one
+// recorded, where v x 256 would come back a level darker. Only the low byte of a colour that no
+// chooser made is lost.
 int32_t ColorToKey(uint16_t channel) { return channel >> 8; }
-
-uint16_t ColorFromKey(int32_t value)
-{
-    if (value < 0)
-        value = 0;
-    if (value > 255)
-        value = 255;
-    return uint16_t(value * 256);
-}
 
 // Flags are recorded as booleans; a host that hands one back as an integer is understood too.
 void ReadFlag(PIReadDescriptor token, FourCC type, int32_t* field)
@@ -59,7 +53,7 @@ void ReadColorChannel(PIReadDescriptor token, uint16_t* channel)
 {
     int32_t value = 0;
     if (DescriptorGetInteger(token, &value) == kNoErr)
-        *channel = ColorFromKey(value);
+        *channel = ColorChannelFrom8Bits(value);
 }
 
 // An enumerator without an index keeps the field's value (the default).

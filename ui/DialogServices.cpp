@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/HostAccess.h"
+#include "host/RectColor.h"
 #include "host/StringUtils.h"
 #include "host/TempStores.h"
 #include "ui/DialogPlatform.h"
@@ -18,15 +19,6 @@ uint8_t HighByte(uint16_t channel)
 }
 
 }  // namespace
-
-uint16_t ColorChannelFrom8Bits(int32_t value)
-{
-    if (value < 0)
-        value = 0;
-    if (value > 255)
-        value = 255;
-    return uint16_t(value * 257);
-}
 
 bool PickSwatchColor(WorkState*, const char* prompt, RGBColor* colour)
 {

@@ -12,8 +12,6 @@ struct WorkState;
 // The host's colour picker when it offers one, else the system's; true when a colour was
 // chosen, which then replaces *colour.
 bool PickSwatchColor(WorkState* workState, const char* prompt, RGBColor* colour);
-// A channel that came through 8 bits, spread over 16 (255 gives 65535).
-uint16_t ColorChannelFrom8Bits(int32_t value);
 // Rewrites a settings name (a buffer of `capacity` characters) into a file name: an empty name
 // becomes "Tarvola 2 settings", the extension is cut and ".r2u" appended, the name shortened
 // so that the extension always fits.

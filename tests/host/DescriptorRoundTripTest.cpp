@@ -157,8 +157,8 @@ protected:
 
 void FillEveryKey(SettingsRecord* s)
 {
-    s->tabColor = {215 * 256, 3 * 256, 255 * 256};
-    s->backdropColor = {0, 128 * 256, 1 * 256};
+    s->tabColor = {215 * 257, 3 * 257, 255 * 257};
+    s->backdropColor = {0, 128 * 257, 1 * 257};
     s->inputProjection = 31;
     s->latitudeInt = -45;
     s->spinInt = 12;
@@ -231,19 +231,23 @@ TEST_F(DescriptorTest, RecordedSettingsPlayBackKeyForKey)
     SettingsRecord expected = recorded;
     expected.previewQuality = Settings().previewQuality;  // recorded, never played back
     EXPECT_EQ(std::memcmp(&expected, &Settings(), sizeof(SettingsFields)), 0);
-    EXPECT_EQ(Settings().tabColor.blue, 255 * 256);
+    EXPECT_EQ(Settings().tabColor.blue, 65535);
     EXPECT_EQ(Settings().hqpr, 5);
     EXPECT_EQ(result_, 0);
 }
 
-TEST_F(DescriptorTest, ColoursKeepTheirHighByte)
+// A colour goes out as its high byte and comes back spread as a chooser spreads it (v x 257):
+// a chooser's colour survives whole, the low byte of any other is lost.
+TEST_F(DescriptorTest, ColoursComeBackAsAChooserSpreadsThem)
 {
-    Settings().tabColor.red = 55255;
+    Settings().tabColor.red = 55255;  // 215 x 257
     Settings().tabColor.green = 255;
+    Settings().tabColor.blue = 215 * 256;
     Record();
     ReadSettingsDescriptor(State());
-    EXPECT_EQ(Settings().tabColor.red, 215 * 256);
+    EXPECT_EQ(Settings().tabColor.red, 55255);
     EXPECT_EQ(Settings().tabColor.green, 0);
+    EXPECT_EQ(Settings().tabColor.blue, 55255);
 }
 
 TEST_F(DescriptorTest, OldDescriptorTakesTheWholeDegrees)
@@ -321,7 +325,7 @@ TEST_F(DescriptorTest, UnknownOrHostileValuesKeepTheDefaults)
     EXPECT_EQ(Settings().glueMode, defaults.glueMode);
     EXPECT_EQ(Settings().brickLayers, 150);
     EXPECT_EQ(Settings().cubeSide, 2);
-    EXPECT_EQ(Settings().tabColor.red, 255 * 256);
+    EXPECT_EQ(Settings().tabColor.red, 65535);
     EXPECT_EQ(Settings().latitude, defaults.latitude);
     EXPECT_EQ(Settings().longitude, defaults.longitude);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/PresetFiles.h"
+#include "host/RectColor.h"
 #include "ui/DialogPlacement.h"
 #include "ui/DialogServices.h"
 
