@@ -323,10 +323,20 @@ def brick_swatch(colour):
     return c
 
 
-# The brick sphere's twelve colours, bitmap by check box 11 to 22.
-BRICK_COLOURS = {187: (244, 244, 244), 176: (27, 42, 52), 181: (196, 40, 28), 182: (245, 205, 47),
-                 183: (13, 105, 171), 184: (40, 127, 70), 185: (218, 133, 64), 186: (163, 162, 164),
-                 172: (99, 95, 97), 173: (124, 92, 69), 174: (160, 188, 216), 175: (107, 50, 123)}
+# The brick sphere's twelve colours beside check boxes 11 to 22: box 11 + k enables palette colour
+# k + 1, and its bitmap shows the colour the plan and the preview draw that colour with.
+BRICK_COLOURS = {187: (50, 50, 50),     # 1 black
+                 176: (0, 0, 255),      # 2 blue
+                 181: (0, 150, 80),     # 3 green
+                 182: (255, 0, 0),      # 4 red
+                 183: (250, 250, 250),  # 5 white
+                 184: (255, 223, 0),    # 6 yellow
+                 185: (210, 210, 210),  # 7 light grey
+                 186: (128, 128, 128),  # 8 dark grey
+                 172: (102, 51, 0),     # 9 brown
+                 173: (203, 149, 137),  # 10 sand red
+                 174: (204, 170, 102),  # 11 tan
+                 175: (139, 172, 150)}  # 12 green-gray
 
 
 def dialog_artwork():

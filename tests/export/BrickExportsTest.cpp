@@ -250,6 +250,40 @@ TEST_F(BrickExportsTest, StatisticsPageNeverShowsStaleCounts)
     EXPECT_FALSE(std::filesystem::exists(Path("none.html")));
 }
 
+// Bit k of the colour set (check box 11 + k) alone gives a sphere of one colour, the one the
+// statistics page lists in row k + 1: the boxes, the bits and the page's names agree.
+TEST_F(BrickExportsTest, EachColourBitGivesThePageRowOfItsColour)
+{
+    SetSource(96, 48, Bands);
+    settings_->brickLayers = 10;
+    const char* const kNames[12] = {"black", "blue",      "green", "red",      "white", "yellow",
+                                    "light grey", "dark grey", "brown", "sand red", "tan",   "green-gray"};
+    for (int32_t k = 0; k < 12; ++k) {
+        SCOPED_TRACE(kNames[k]);
+        settings_->brickColorset = 1 << k;
+        BrickColourCountsForget(&buffer_->brickCounts);
+        ASSERT_EQ(WriteSphereStatsPage(state_, Path("page.html").c_str()), 0);
+        // Rows: the name, its total and visible counts, each ended by "<br>" and a return.
+        std::istringstream page(Read(Path("page.html")));
+        std::string line;
+        std::vector<std::string> counted;
+        while (std::getline(page, line, '\r')) {
+            for (const char* name : kNames) {
+                const std::string start = std::string(name) + std::string(11 - std::strlen(name), ' ');
+                if (line.rfind(start, 0) != 0)
+                    continue;
+                std::istringstream numbers(line.substr(11));
+                int64_t total = 0, visible = 0;
+                numbers >> total >> visible;
+                if (total > 0)
+                    counted.push_back(name);
+                EXPECT_LE(visible, total) << line;
+            }
+        }
+        EXPECT_EQ(counted, std::vector<std::string>{kNames[k]});
+    }
+}
+
 // The sphere plan written as a layered Photoshop document and read back by psd-tools: one layer
 // per brick layer, named from the bottom to the top, each the plan picture of its layer.
 TEST_F(BrickExportsTest, PlanLayersReadBackThroughPsdTools)

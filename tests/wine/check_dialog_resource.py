@@ -1,10 +1,16 @@
 #!/usr/bin/python3
 """Decompiles the module's resources with windres and checks the main dialog's template: its
-title, font, size and styles, and every item's id, window class, caption and style bits."""
+title, font, size and styles, and every item's id, window class, caption and style bits; and the
+brick sphere dialog's colour boxes: the bitmap beside box 11 + k, read out of the module, is
+drawn in the colour that the plan draws palette colour k + 1 with."""
 import argparse
+import collections
 import re
+import struct
 import subprocess
 import sys
+
+import pefile
 
 WS_VISIBLE, WS_TABSTOP, WS_BORDER, WS_VSCROLL = 0x10000000, 0x10000, 0x800000, 0x200000
 WS_POPUP, WS_CAPTION, DS_MODALFRAME, WS_EX_STATICEDGE = 0x80000000, 0xC00000, 0x80, 0x20000
@@ -69,6 +75,76 @@ def Parse(text):
     return header, items
 
 
+# The brick palette's drawing colours by index, with the names the statistics page lists.
+BRICK_DRAWING = {1: ("black", (50, 50, 50)), 2: ("blue", (0, 0, 255)), 3: ("green", (0, 150, 80)),
+                 4: ("red", (255, 0, 0)), 5: ("white", (250, 250, 250)), 6: ("yellow", (255, 223, 0)),
+                 7: ("light grey", (210, 210, 210)), 8: ("dark grey", (128, 128, 128)),
+                 9: ("brown", (102, 51, 0)), 10: ("sand red", (203, 149, 137)), 11: ("tan", (204, 170, 102)),
+                 12: ("green-gray", (139, 172, 150))}
+BOX = re.compile(r'^\s*AUTOCHECKBOX\s+"",\s*(\d+),\s*(\d+),\s*(\d+),')
+PICTURE = re.compile(r'^\s*CONTROL\s+(\d+),\s*\d+,\s*"STATIC",\s*0x[0-9a-fA-F]+,\s*(\d+),\s*(\d+),')
+
+
+def BoxBitmaps(text):
+    """Box id -> the id of the bitmap that stands right of it in its row of CHOOSEPSDLEGO."""
+    start = text.find('"CHOOSEPSDLEGO" DIALOG')
+    if start < 0:
+        raise ValueError("no CHOOSEPSDLEGO dialog")
+    block = text[start:text.index("\nEND", start)]
+    boxes, pictures = {}, []
+    for line in block.splitlines():
+        if m := BOX.match(line):
+            boxes[int(m.group(1))] = (int(m.group(2)), int(m.group(3)))
+        elif m := PICTURE.match(line):
+            pictures.append((int(m.group(1)), int(m.group(2)), int(m.group(3))))
+    found = {}
+    for box, (x, y) in boxes.items():
+        beside = sorted((px, picture) for picture, px, py in pictures if py == y and px > x)
+        if beside:
+            found[box] = beside[0][1]
+    return found
+
+
+def BitmapColour(pe, ident):
+    """The colour most of a bitmap resource's pixels have (a 24-bit DIB), or None."""
+    root = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for type_entry in root.entries if root else []:
+        if type_entry.id != pefile.RESOURCE_TYPE["RT_BITMAP"]:
+            continue
+        for name_entry in type_entry.directory.entries:
+            if name_entry.id != ident:
+                continue
+            data_entry = name_entry.directory.entries[0].data.struct
+            dib = pe.get_data(data_entry.OffsetToData, data_entry.Size)
+            size, width, height, _, bits = struct.unpack_from("<IiiHH", dib, 0)
+            if bits != 24:
+                return None
+            row = (width * 3 + 3) & ~3
+            counts = collections.Counter()
+            for y in range(abs(height)):
+                for x in range(width):
+                    b, g, r = dib[size + y * row + 3 * x:size + y * row + 3 * x + 3]
+                    counts[(r, g, b)] += 1
+            return counts.most_common(1)[0][0]
+    return None
+
+
+def BrickBoxFaults(text, module):
+    faults = []
+    beside = BoxBitmaps(text)
+    pe = pefile.PE(module)
+    for k in range(12):
+        box = 11 + k
+        name, want = BRICK_DRAWING[k + 1]
+        if box not in beside:
+            faults.append("brick box %d has no bitmap beside it" % box)
+            continue
+        got = BitmapColour(pe, beside[box])
+        if got != want:
+            faults.append("brick box %d (bit %d, %s) shows bitmap %d in %s, not %s" % (box, k, name, beside[box], got, want))
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--windres", required=True)
@@ -109,9 +185,10 @@ def main():
     extra = sorted(set(items) - set(expected))
     if extra:
         faults.append("items not in the table: %s" % extra)
+    faults += BrickBoxFaults(text, args.module)
     for fault in faults:
         print("check_dialog_resource: " + fault, file=sys.stderr)
-    print("check_dialog_resource: %d items checked" % len(expected))
+    print("check_dialog_resource: %d items and 12 brick colour boxes checked" % len(expected))
     return 1 if faults else 0
 
 
