@@ -385,6 +385,12 @@ void MainDialogCommand(void* window, WorkState* workState, int32_t id, int32_t c
             request = false;
         }
     }
+    // A list closed without a choice shows the setting in force again: while it was open its
+    // selection may have followed the pointer, and the next transfer would take that instead.
+    if (IsPopupListControl(id) && code == kCodeListCancelled) {
+        SetControlValue(window, id, float(GetStoredValue(id)));
+        return;
+    }
     if (IsPopupListControl(id) && code == kCodeListChanged) {
         SetStoredValue(nullptr, id, int32_t(GetControlValue(window, id)));
         SaveUndoAfterCommand(workState, id, window);

@@ -17,7 +17,8 @@ constexpr int32_t kTimerCommand = 777;
 // Notification codes of a command, as the dialog's windows send them.
 enum CommandCode : int32_t {
     kCodeClicked = 0,
-    kCodeListChanged = 1,  // a list's selection changed
+    kCodeListChanged = 1,     // a list's selection changed
+    kCodeListCancelled = 10,  // a list closed without a choice (Escape, a click elsewhere)
     kCodeEditChanged = 0x300,
 };
 

@@ -296,3 +296,18 @@ TEST_F(DialogCommands, UnknownItemCommandChangesNothing)
     MainDialogCommand(Window(), gWorkState, 2000 + 2, 0);
     EXPECT_EQ(gSettings->glueMode, 3) << "a listed item's command chooses it";
 }
+
+// A list closed without a choice shows the setting in force again, whatever item its selection
+// followed meanwhile, and OK keeps that setting; nothing renders for it.
+TEST_F(DialogCommands, AListClosedWithoutAChoiceShowsTheSettingInForce)
+{
+    OpenDialog();
+    ChooseItem(kIdOutputList, 5);
+    const size_t advances = Advances();
+    dialog.items[kIdOutputList].selection = 40;  // the item under the pointer while the list was open
+    MainDialogCommand(Window(), gWorkState, kIdOutputList, kCodeListCancelled);
+    EXPECT_EQ(dialog.items[kIdOutputList].selection, 4);
+    EXPECT_EQ(Advances(), advances);
+    Click(kIdOk);
+    EXPECT_EQ(gSettings->outputProjection, 5);
+}
