@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TexelAccess.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportPlatform.h"
 #include "export/ExportReport.h"
@@ -25,6 +26,7 @@
 #include "host/TempStores.h"
 #include "host/WorkState.h"
 #include "projection/MathUtilities.h"
+#include "render/HostPixelOutput.h"
 #include "render/ImageCopy.h"
 
 namespace {
@@ -125,6 +127,22 @@ void GalleryAddPresetItem(WorkState* workState, const char* presetPath, GalleryW
     else
         NotePictureError(writer, WriteJpegExportFile(&workState->previewImage, picture.path, kExportPresetThumbnail));
     AdvanceColumn(writer);
+}
+
+// A JPEG keeps no transparency: where a dot's picture is transparent it is laid on the
+// checkerboard that the dialog's preview shows there, rather than turning black.
+void LayOnPreviewCheckerboard(TiledImage* image)
+{
+    for (int32_t y = 0; y < image->levelHeight[0]; ++y)
+        for (int32_t x = 0; x < image->levelWidth[0]; ++x) {
+            float pixel[4];
+            TiledImageGetPixelFloat(x, y, image, 0, pixel);
+            pixel[3] = std::clamp(pixel[3], 0.0f, 1.0f);
+            const float c = CheckerboardValue(x, y);
+            float shown[4] = {c, c, c, 1.0f};
+            RgbaOver(pixel, shown);
+            TiledImagePutPixelFloat(x, y, image, 0, shown);
+        }
 }
 
 // The pixel format of the pictures of memory dots: the source's, or the host's depth before the
@@ -409,8 +427,10 @@ int16_t RenderGalleryImage(int32_t slot, WorkState* workState, const char* pictu
             descriptor.height = h;
             result = RenderExportImage(workState, image, 1, cancel, &descriptor);
         }
-        if (result == kNoErr)
+        if (result == kNoErr) {
+            LayOnPreviewCheckerboard(image);
             result = WriteJpegExportFile(image, picturePath, kNoKeywordKind);
+        }
         TiledImageRelease(image);
     }
     std::memcpy(static_cast<void*>(gSettings), user, sizeof(SettingsRecord));

@@ -200,6 +200,39 @@ TEST_F(GalleryPagesTest, MemoryDotsPageRendersEachDotAndKeepsTheSettings)
               ReadFileBytes((folder / "web_images" / "dot 3.jpg").string()));
 }
 
+// Where a dot's picture is transparent (a net with transparent gaps) the page shows the
+// dialog preview's checkerboard, 8-pixel squares of white and 204 grey, not black: read back by
+// PIL from the page's JPEG.
+TEST_F(GalleryPagesTest, MemoryDotsPicturesShowTheCheckerboardWhereTransparent)
+{
+    if (!HaveTool("/usr/bin/python3 -c 'import PIL'", "python3-pil"))
+        return;
+    StartRun(DirectionDocument(128, 64, 8));
+    const SettingsRecord user = *gSettings;
+    gSettings->outputProjection = kOutputCube;
+    gSettings->transparentGaps = 1;
+    ASSERT_EQ(SaveMemoryDot(gWorkState, 0), 0);
+    *gSettings = user;
+    uint8_t filled[kGalleryDots] = {};
+    filled[0] = 1;
+    ASSERT_EQ(ExportMemoryDotsPage(gWorkState, PathOf("dots.html").c_str(), filled, nullptr), kExportDone);
+    // The top-left corner of the cube's net is empty: the centres of its first squares.
+    const CommandResult run = RunCommand("/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" +
+                                             (folder / "web_images" / "dot 1.jpg").string() +
+                                             "').convert('RGB'); print(*[c for p in [(3, 3), (12, 3), (3, 12), "
+                                             "(12, 12)] for c in i.getpixel(p)])\"",
+                                         true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream in(run.output);
+    const int32_t expected[4] = {255, 204, 204, 255};
+    for (int32_t square = 0; square < 4; ++square)
+        for (int32_t channel = 0; channel < 3; ++channel) {
+            int32_t value = -1;
+            in >> value;
+            EXPECT_NEAR(value, expected[square], 6) << "square " << square << " channel " << channel;
+        }
+}
+
 // A page that cannot be written, or whose picture cannot be made, ends with the error and
 // leaves no page; the user's settings stay as they were even when a dot cannot be loaded.
 TEST_F(GalleryPagesTest, FailuresLeaveNoPage)
