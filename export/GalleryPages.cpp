@@ -208,9 +208,15 @@ OSErr GalleryPageBegin(const char* pagePath, const char* sourceFolder, GalleryWr
 
     PathRecord folder{};
     FolderOf(pagePath, folder.path);
-    PathRecordMakeSubfolder(&folder, kWebImagesFolder, &writer->webImages);
+    int32_t systemError = 0;
+    const OSErr made = PathRecordMakeSubfolder(&folder, kWebImagesFolder, &writer->webImages, &systemError);
     if (writer->webImages.path[0] == 0)
         return kFileOpenErr;
+    // The folder that could not be made is what failed, not the first picture meant for it.
+    if (made != kNoErr) {
+        ExportReportFailed(writer->webImages.path, made, systemError);
+        return made;
+    }
     const OSErr frames = WriteFrameImages(writer);
     if (frames != kNoErr)
         return frames;

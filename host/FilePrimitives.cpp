@@ -148,8 +148,8 @@ OSErr FileFinishReplacing(FileHandle* handle, const char* target)
     std::error_code error;
     if (!failed)
         std::filesystem::rename(handle->path, target, error);
-    if (error && handle->systemError == 0)
-        handle->systemError = error.value();
+    if (error)
+        NoteSystemError(handle);
     if (failed || error) {
         std::filesystem::remove(handle->path, error);
         return kWriteErr;
@@ -172,7 +172,7 @@ OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out)
     return kNoErr;
 }
 
-OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out)
+OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out, int32_t* systemError)
 {
     if (!folder || !name || !out)
         return kMissingFolderNameErr;
@@ -181,6 +181,11 @@ OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRe
         StrAppendChar(out->path, kPathSeparator, kPathChars);
     std::error_code error;
     std::filesystem::create_directory(out->path, error);
+    if (error) {
+        if (systemError)
+            *systemError = PlatformLastError();
+        return kFileOpenErr;
+    }
     return kNoErr;
 }
 

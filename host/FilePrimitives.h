@@ -46,7 +46,10 @@ OSErr FileOpenReplacing(const char* target, FileHandle* handle);
 OSErr FileFinishReplacing(FileHandle* handle, const char* target);
 void FileAbandonReplacing(FileHandle* handle);
 OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out);
-OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out);
+// The folder's subfolder of the name, made when missing, its path (with a trailing separator)
+// in out: 99 when it could not be made, with the system's code for why in *systemError.
+OSErr PathRecordMakeSubfolder(const PathRecord* folder, const char* name, PathRecord* out,
+                              int32_t* systemError = nullptr);
 
 OSErr FileWriteBytes(FileHandle* handle, const void* buffer, int32_t* n);
 OSErr FileWriteByte(FileHandle* handle, uint8_t value);

@@ -78,7 +78,7 @@ TEST_F(ExportEntries, AFailedExportTellsTheFileAndWhy)
         {"result", ExportResultPsd, missing + "/view.psd", missing + "/view.psd"},
         {"cube map", ExportCubeMapPsd, missing + "/sky.psd", missing + "/sky_d.psd"},
         {"memory-dots page", ExportMemoryDotsPageFromDialog, missing + "/dots.html",
-         missing + "/web_images/top.gif"},
+         missing + "/web_images/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
