@@ -30,7 +30,8 @@ using ExportLayerRenderer = OSErr (*)(WorkState* workState, TiledImage* image, i
                                       ExportDescriptor* descriptor);
 
 // kPsdWritten, one of the failures above, or the error of a layer that could not be rendered
-// (the file is then not written either).
+// (the file is then not written either): -128 when the user cancelled during a layer or while
+// its rows were written. Each outcome goes into the export's report.
 int16_t WritePsdFile(WorkState* workState, const PathRecord* path, uint8_t* cancel, ExportDescriptor* descriptor,
                      ExportLayerRenderer renderLayer);
 

@@ -4,6 +4,7 @@
 // can have is refused with a message, and the dialog stays open.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstring>
@@ -75,6 +76,63 @@ bool RefuseUnusableChoice(HWND hook, const OFNOTIFYA* notify)
     return true;
 }
 
+constexpr int32_t kNameBoxes[] = {0x47C, 0x480};  // the name's combo box, or its edit field
+constexpr UINT_PTR kFrameSubclass = 1;
+
+bool IsAbsolutePath(const char* path)
+{
+    return (path[0] != 0 && path[1] == ':') || PathIsSeparator(path[0]);
+}
+
+// The path the name typed in the dialog would give: the name itself when it is absolute, else
+// the current folder's path with it, and with the default extension when the name has none.
+bool TypedPathFits(HWND frame, const char* defaultExtension)
+{
+    std::vector<char> typed(kDialogPathChars, 0);
+    for (int32_t id : kNameBoxes)
+        if (GetDlgItem(frame, id) && GetDlgItemTextA(frame, id, typed.data(), int(kDialogPathChars)) > 0)
+            break;
+    if (typed[0] == 0)
+        return true;
+    std::vector<char> path(2 * kDialogPathChars, 0);
+    if (!IsAbsolutePath(typed.data()) &&
+        SendMessageA(frame, CDM_GETFOLDERPATH, kDialogPathChars, reinterpret_cast<LPARAM>(path.data())) > 0) {
+        const size_t folder = std::strlen(path.data());
+        if (folder > 0 && !PathIsSeparator(path[folder - 1]))
+            path[folder] = kPathSeparator;
+    }
+    std::strcat(path.data(), typed.data());
+    const char* name = path.data();
+    for (const char* p = path.data(); *p; ++p)
+        if (PathIsSeparator(*p))
+            name = p + 1;
+    if (defaultExtension && !std::strchr(name, '.')) {
+        std::strcat(path.data(), ".");
+        std::strcat(path.data(), defaultExtension);
+    }
+    return PathFitsOrSay(path.data());
+}
+
+// The dialog's own OK, watched before the dialog acts on it: a name that would give a path too
+// long for the filter is refused there, before the dialog builds the path (which some systems'
+// dialogs cannot do past their own limit without failing).
+LRESULT CALLBACK FileDialogFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR defaultExtension)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED &&
+        !TypedPathFits(frame, reinterpret_cast<const char*>(defaultExtension)))
+        return 0;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(frame, FileDialogFrameProc, kFrameSubclass);
+    return DefSubclassProc(frame, message, wParam, lParam);
+}
+
+void WatchDialogOk(HWND hook, const OPENFILENAMEA* record)
+{
+    SetWindowSubclass(GetParent(hook), FileDialogFrameProc, kFrameSubclass,
+                      reinterpret_cast<DWORD_PTR>(record ? record->lpstrDefExt : nullptr));
+}
+
 UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
 {
     if (message == WM_NOTIFY)
@@ -82,6 +140,7 @@ UINT_PTR CALLBACK SaveDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
     if (message != WM_INITDIALOG)
         return FALSE;
     CentreWindowOnParent(GetParent(hook));
+    WatchDialogOk(hook, reinterpret_cast<const OPENFILENAMEA*>(lParam));
     return TRUE;
 }
 
@@ -109,6 +168,7 @@ UINT_PTR CALLBACK OpenPresetPreviewHook(HWND hook, UINT message, WPARAM wParam, 
     case WM_INITDIALOG:
         CentreWindowOnParent(GetParent(hook));
         SetWindowLongPtrA(hook, GWLP_USERDATA, lParam);
+        WatchDialogOk(hook, reinterpret_cast<const OPENFILENAMEA*>(lParam));
         return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -284,3 +284,50 @@ inline std::string ItemText(HWND dialog, int id)
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
 }
+
+// Real input, queued by the system as the display's mouse and keyboard give it: the pointer
+// moved to a client point of a window, a click of the left button there, a key pressed and let
+// go in the window that has the keyboard.
+inline void RealPointerAt(HWND window, int x, int y)
+{
+    POINT screen{x, y};
+    ClientToScreen(window, &screen);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = LONG((screen.x * 65535 + width / 2) / (width - 1));
+    move.mi.dy = LONG((screen.y * 65535 + height / 2) / (height - 1));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof move);
+    Sleep(60);
+}
+
+inline void RealClickAt(HWND window, int x, int y)
+{
+    RealPointerAt(window, x, y);
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, press, sizeof press[0]);
+    Sleep(60);
+}
+
+// A click in the middle of an item of a dialog.
+inline void RealClickItem(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    RECT r;
+    GetClientRect(item, &r);
+    RealClickAt(item, r.right / 2, r.bottom / 2);
+}
+
+inline void RealKey(WORD key)
+{
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = key;
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof press[0]);
+    Sleep(60);
+}

@@ -11,6 +11,7 @@
 #include "DialogUiDriver.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include "hostsim/HostKeys.h"
 #include "projection/ProjectionNames.h"
@@ -21,6 +22,10 @@ namespace {
 
 std::string gModulePath;
 std::string gImagePath;
+// Folders the harness mounted for the failures: a read-only file system and a 4 MB one; empty
+// when it could not (not run as root).
+std::string gReadOnlyFolder;
+std::string gSmallFolder;
 
 HostDocument LoadImage()
 {
@@ -888,28 +893,6 @@ void ScenarioExport()
         UI_CHECK(FolderNames(folder) == cube, "a cancelled export left files: %zu in the folder", FolderNames(folder).size());
     }
 
-    // Cancelled during the job: the file being written is finished, no further one starts, and
-    // nothing half written is left.
-    progress = StartCubeMapExport(run, dialog, "2400", folder / "part.psd");
-    if (progress) {
-        WaitFor([&] { return ItemText(progress, 2) != "0%"; }, 60000);
-        SendMessageTimeoutA(progress, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED),
-                            reinterpret_cast<LPARAM>(GetDlgItem(progress, 2)), SMTO_NORMAL, 5000, nullptr);
-        const std::string text = ItemText(progress, 2);
-        UI_CHECK(text == "Cancelling...", "the cancelled window's button reads \"%s\"", text.c_str());
-        UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 60000), "the cancelled job does not end");
-        int parts = 0;
-        for (const std::string& name : FolderNames(folder)) {
-            if (name.rfind("part", 0) != 0)
-                continue;
-            ++parts;
-            const auto [w, h] = PsdSize(folder / name);
-            UI_CHECK(name.size() == 10 && w == 2400 && h == 2400, "after the cancel %s is %d x %d", name.c_str(), w, h);
-        }
-        UI_CHECK(parts >= 1 && parts < 6, "the cancelled cube map wrote %d files", parts);
-        Note("the cancelled cube map wrote %d of 6 files", parts);
-    }
-
     // The polyhedron's geometry beside its texture.
     ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("cube") - 1);
     HWND faces = OpenOptions(run, dialog, kIdFacesExport, "Export Polyhedron");
@@ -931,18 +914,437 @@ void ScenarioExport()
     run.Finish();
     SettingsRecord s;
     run.Settings(&s);
-    UI_CHECK(s.cubeSide == 2400 && s.facesExportChoice == 1 && s.faceSize == 256, "cube side %d, faces choice %d size %d",
+    UI_CHECK(s.cubeSide == 1200 && s.facesExportChoice == 1 && s.faceSize == 256, "cube side %d, faces choice %d size %d",
              s.cubeSide, s.facesExportChoice, s.faceSize);
     const std::string kept = s.exportFolder;
     UI_CHECK(kept.size() > 8 && kept.compare(kept.size() - 8, 8, "exports\\") == 0,
              "the export folder became \"%s\"", kept.c_str());
 }
 
+// A pop-up list opened with the mouse follows the pointer over its items; Escape closes it
+// without a choice: the list shows the setting in force again, and OK renders what the preview
+// showed (the render of the settings recorded). Real mouse and keyboard input.
+void ScenarioPopupEscape()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    Sleep(500);
+    SettingsRecord before;
+    run.Settings(&before);
+    HWND list = GetDlgItem(dialog, kIdOutputList);
+    const LRESULT shown = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    UI_CHECK(shown == before.outputProjection - 1, "the list shows item %ld for output %d", long(shown),
+             before.outputProjection);
+    const size_t renders = run.Session().DisplayLog().size();
+    RealClickItem(dialog, kIdOutputList);
+    UI_CHECK(WaitFor([&] { return SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 5000),
+             "the list did not drop");
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(list, &info);
+    RECT items{};
+    GetClientRect(info.hwndList, &items);
+    // The pointer over an item further down, as the hand moves towards a choice.
+    for (int y = 10; y < 120 && y < items.bottom; y += 20)
+        RealPointerAt(info.hwndList, items.right / 2, y);
+    const LRESULT hovered = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    Note("the list's selection followed the pointer to item %ld (%s)", long(hovered),
+         hovered >= 0 ? OutputProjectionName(int32_t(hovered) + 1) : "none");
+    Screenshot("dropped");
+    RealKey(VK_ESCAPE);
+    UI_CHECK(WaitFor([&] { return SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) == 0; }, 5000),
+             "Escape did not close the list");
+    Sleep(300);
+    const LRESULT after = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    char text[128] = "";
+    GetWindowTextA(list, text, sizeof text);
+    UI_CHECK(after == shown, "after Escape the list shows item %ld (%s), the setting in force is item %ld", long(after),
+             text, long(shown));
+    UI_CHECK(run.Session().DisplayLog().size() == renders, "the preview was rendered again");
+    Screenshot("escaped");
+    Click(dialog, kIdOk);
+    UI_CHECK(run.Finish() == 0, "OK did not end the run");
+    std::vector<DescriptorItem> recorded;
+    UI_CHECK(run.Session().GetDescriptor(&recorded), "nothing recorded");
+    SettingsRecord s;
+    run.Settings(&s);
+    UI_CHECK(s.outputProjection == before.outputProjection, "OK kept output %d, the preview showed %d",
+             s.outputProjection, before.outputProjection);
+    UI_CHECK(RenderRecorded(recorded).pixels == run.Session().Document().pixels,
+             "the document is not the render of the settings shown");
+}
+
+// The system's own sentence for an error code, as the message boxes show it.
+std::string SystemText(DWORD code)
+{
+    char text[512] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
+        text[--n] = 0;
+    return text;
+}
+
+std::string WindowsPathOf(const std::filesystem::path& path)
+{
+    std::string text = path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// The export-failure message's three texts; a screenshot of it is kept, then it is closed.
+struct FailureMessage {
+    bool shown = false;
+    std::string file, why, written;
+};
+
+FailureMessage ReadFailureMessage(DialogRun& run, const std::string& shot)
+{
+    FailureMessage message;
+    HWND box = run.WaitForWindow("Export failed", 90000);
+    if (!box)
+        return message;
+    message.shown = true;
+    message.file = ItemText(box, 100);
+    message.why = ItemText(box, 101);
+    message.written = ItemText(box, 99);
+    Note("%s: %s | %s | %s", shot.c_str(), message.file.c_str(), message.why.c_str(), message.written.c_str());
+    Screenshot(shot);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    WaitFor([&] { return FindProcessWindow("Export failed") == nullptr; }, 5000);
+    return message;
+}
+
+// Files of a folder that no export may leave: those written beside a target while it is made.
+int CountUnfinished(const std::filesystem::path& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        n += entry.path().filename().string().find('~') != std::string::npos;
+    return n;
+}
+
+// The sized-result export through its option dialog and the save dialog, at a custom size.
+HWND StartSizedExport(DialogRun& run, HWND dialog, const char* width, const char* height,
+                      const std::filesystem::path& file)
+{
+    HWND psd = OpenOptions(run, dialog, kIdPsdWithSize, "Export PSD image");
+    if (!psd)
+        return nullptr;
+    SendMessageA(GetDlgItem(psd, 12), BM_CLICK, 0, 0);
+    TypeIntoFocused(psd, 3, width);
+    TypeIntoFocused(psd, 4, height);
+    PressOk(psd);
+    HWND save = run.WaitForWindow("Save a PSD file", 10000);
+    UI_CHECK(save != nullptr, "no save dialog after the document's options");
+    if (!save)
+        return nullptr;
+    ChooseInFileDialog(save, file.string());
+    HWND progress = run.WaitForWindow("Progress", 10000);
+    UI_CHECK(progress != nullptr, "no progress window");
+    return progress;
+}
+
+// Every failing export says so: the file, the system's reason, the files already written; no
+// file is left half written and the complete ones stay. A folder that does not exist, a cube
+// map whose face names pass 260 characters, a read-only file system, a full disk, and the
+// memory-dots page in a read-only folder.
+void ScenarioFailures()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const std::filesystem::path work = std::filesystem::path(gWorkFolder) / "exports";
+    std::filesystem::create_directories(work);
+    const std::string noFile = "No file was written.";
+    auto quoted = [](const std::filesystem::path& file) { return "\"" + WindowsPathOf(file) + "\" could not be written."; };
+
+    // A folder that does not exist.
+    {
+        const std::filesystem::path file = work / "missing" / "result.psd";
+        HWND progress = StartSizedExport(run, dialog, "64", "32", file);
+        const FailureMessage m = ReadFailureMessage(run, "missing-folder");
+        UI_CHECK(progress && m.shown, "no message for a folder that does not exist");
+        UI_CHECK(m.file == quoted(file), "the message names %s", m.file.c_str());
+        UI_CHECK(m.why == SystemText(ERROR_PATH_NOT_FOUND), "the reason reads \"%s\"", m.why.c_str());
+        UI_CHECK(m.written == noFile, "the message says \"%s\"", m.written.c_str());
+        UI_CHECK(!std::filesystem::exists(work / "missing"), "a folder was made");
+    }
+    // A cube map whose face names pass 260 characters: the chosen name has 258.
+    {
+        const std::string prefix = WindowsPathOf(work) + "\\";
+        const std::string stem(258 - prefix.size() - 4, 'n');
+        const std::filesystem::path file = work / (stem + ".psd");
+        HWND progress = StartCubeMapExport(run, dialog, "64", file);
+        const FailureMessage m = ReadFailureMessage(run, "long-face-name");
+        UI_CHECK(progress && m.shown, "no message for a face name past 260 characters");
+        // The path is too long to show whole: its start, "...", its end.
+        const std::string face = prefix + stem + "_d.psd";
+        const std::string end = "nnnnnn_d.psd\" could not be written.";
+        UI_CHECK(m.file.rfind("\"" + face.substr(0, 40), 0) == 0 && m.file.find("...") != std::string::npos &&
+                     m.file.size() > end.size() && m.file.compare(m.file.size() - end.size(), end.size(), end) == 0,
+                 "the message names %s", m.file.c_str());
+        UI_CHECK(m.why == SystemText(ERROR_FILENAME_EXCED_RANGE), "the reason reads \"%s\"", m.why.c_str());
+        UI_CHECK(m.written == noFile, "the message says \"%s\"", m.written.c_str());
+    }
+    UI_CHECK(FolderNames(work).empty(), "the exports left %zu files", FolderNames(work).size());
+
+    if (gReadOnlyFolder.empty() || gSmallFolder.empty()) {
+        Note("no read-only or small file system was mounted (the harness runs as root for them): those cases are left out");
+    } else {
+        // A read-only file system.
+        const std::filesystem::path readOnly = gReadOnlyFolder;
+        {
+            HWND progress = StartCubeMapExport(run, dialog, "64", readOnly / "sky.psd");
+            const FailureMessage m = ReadFailureMessage(run, "read-only");
+            UI_CHECK(progress && m.shown, "no message for a read-only folder");
+            UI_CHECK(m.file == quoted(readOnly / "sky_d.psd"), "the message names %s", m.file.c_str());
+            UI_CHECK(m.why == SystemText(ERROR_ACCESS_DENIED) || m.why == SystemText(ERROR_WRITE_PROTECT),
+                     "the reason reads \"%s\"", m.why.c_str());
+            UI_CHECK(m.written == noFile, "the message says \"%s\"", m.written.c_str());
+        }
+        // A full disk: 4 MB hold one face of 1024 x 1024 and not two.
+        {
+            const std::filesystem::path small = gSmallFolder;
+            HWND progress = StartCubeMapExport(run, dialog, "1024", small / "sky.psd");
+            const FailureMessage m = ReadFailureMessage(run, "disk-full");
+            UI_CHECK(progress && m.shown, "no message for a full disk");
+            UI_CHECK(m.file == quoted(small / "sky_u.psd"), "the message names %s", m.file.c_str());
+            UI_CHECK(m.why == SystemText(ERROR_DISK_FULL) || m.why == SystemText(ERROR_HANDLE_DISK_FULL),
+                     "the reason reads \"%s\"", m.why.c_str());
+            UI_CHECK(m.written == "This file was written: sky_d.psd.", "the message says \"%s\"", m.written.c_str());
+            UI_CHECK(FolderNames(small) == std::vector<std::string>{"sky_d.psd"}, "the small disk holds %zu files",
+                     FolderNames(small).size());
+            const auto [w, h] = PsdSize(small / "sky_d.psd");
+            UI_CHECK(w == 1024 && h == 1024, "the face written is %d x %d", w, h);
+        }
+        // The memory-dots page (a right click on the dot preview) in the read-only folder.
+        {
+            const ControlRect dots = GetControlRect(kIdDotPreview);
+            MouseAt(dialog, WM_RBUTTONDOWN, (dots.left + dots.right) / 2, (dots.top + dots.bottom) / 2, MK_RBUTTON);
+            MouseAt(dialog, WM_RBUTTONUP, (dots.left + dots.right) / 2, (dots.top + dots.bottom) / 2);
+            HWND save = run.WaitForWindow("Save an HTML page", 10000);
+            UI_CHECK(save != nullptr, "no save dialog for the memory-dots page");
+            if (save) {
+                ChooseInFileDialog(save, (readOnly / "dots.html").string());
+                const FailureMessage m = ReadFailureMessage(run, "dots-page-read-only");
+                UI_CHECK(m.shown, "no message for the memory-dots page");
+                UI_CHECK(m.file == "\"" + WindowsPathOf(readOnly / "web_images") + "\\\" could not be written.",
+                         "the message names %s", m.file.c_str());
+                UI_CHECK(m.why == SystemText(ERROR_ACCESS_DENIED) || m.why == SystemText(ERROR_WRITE_PROTECT),
+                         "the reason reads \"%s\"", m.why.c_str());
+            }
+        }
+    }
+    Click(dialog, kIdOk);
+    UI_CHECK(run.Finish() == 0, "the run did not end with OK");
+    UI_CHECK(CountUnfinished(work) == 0, "files beside their targets were left");
+}
+
+// Cancel ends any export within a second of the click: the file being written is removed and no
+// further file is started. A 10000 x 5000 document cancelled 3 s into its job; a 4000 cube map
+// cancelled during its first face. The click is the display's own.
+void ScenarioCancel()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(gWorkFolder) / "exports";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        int jobMilliseconds;  // into the job, after the window's first second
+    };
+    auto cancelAndTime = [&](HWND progress, const Case& c) {
+        Sleep(1000 + c.jobMilliseconds);
+        UI_CHECK(FindProcessWindow("Progress") != nullptr, "%s: the job ended before the cancel", c.what);
+        Screenshot(std::string("before-cancel-") + (c.what[0] == 'a' ? "document" : "cube"));
+        const DWORD clicked = GetTickCount();
+        RealClickItem(progress, 2);
+        WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 120000);
+        const DWORD took = GetTickCount() - clicked;
+        Note("%s: the job ended %lu ms after the click", c.what, took);
+        UI_CHECK(took <= 1000, "%s: the job ended %lu ms after the click", c.what, took);
+        UI_CHECK(FolderNames(folder).empty(), "%s: the cancel left %zu files", c.what, FolderNames(folder).size());
+    };
+    const Case document{"a 10000 x 5000 document", 3000};
+    if (HWND progress = StartSizedExport(run, dialog, "10000", "5000", folder / "big.psd"))
+        cancelAndTime(progress, document);
+    const Case cube{"the first face of a 4000 cube map", 1500};
+    if (HWND progress = StartCubeMapExport(run, dialog, "4000", folder / "sky.psd"))
+        cancelAndTime(progress, cube);
+    UI_CHECK(FindProcessWindow("Export failed") == nullptr, "a cancel was reported as a failure");
+    Click(dialog, kIdOk);
+    UI_CHECK(run.Finish() == 0, "the run did not end with OK");
+}
+
+// A path of 266 characters typed into a save dialog: refused with a message, the dialog stays
+// open for another name, and the host lives on.
+void ScenarioLongPath()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    HWND cube = OpenOptions(run, dialog, kIdCubeMap, "Cube map");
+    if (!cube)
+        return;
+    TypeIntoFocused(cube, 3, "64");
+    PressOk(cube);
+    HWND save = run.WaitForWindow("Save a PSD file", 10000);
+    UI_CHECK(save != nullptr, "no save dialog");
+    if (!save)
+        return;
+    // The whole path typed, then a name alone that the dialog's folder makes as long.
+    const std::string prefix = WindowsPathOf(std::filesystem::path(gWorkFolder)) + "\\";
+    const std::string path = prefix + std::string(266 - prefix.size() - 4, 'q') + ".psd";
+    UI_CHECK(path.size() == 266, "the path has %zu characters", path.size());
+    ChooseInFileDialog(save, path);
+    HWND refused = run.WaitForWindow("Path refused", 10000);
+    UI_CHECK(refused != nullptr, "no message for a path of 266 characters");
+    if (refused) {
+        const std::string text = ItemText(refused, 100);
+        const std::string why = ItemText(refused, 101);
+        Note("%s | %s", text.c_str(), why.c_str());
+        UI_CHECK(text.rfind("The path \"" + path.substr(0, 30), 0) == 0 && text.find("...") != std::string::npos,
+                 "the message reads %s", text.c_str());
+        UI_CHECK(why == SystemText(ERROR_FILENAME_EXCED_RANGE), "the reason reads \"%s\"", why.c_str());
+        Screenshot("refused");
+        PostMessageA(refused, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(refused, IDOK)));
+        WaitFor([&] { return FindProcessWindow("Path refused") == nullptr; }, 5000);
+    }
+    Sleep(300);
+    // A name that fits alone but not in the dialog's folder.
+    char shownFolder[MAX_PATH] = "";
+    SendMessageA(save, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shownFolder));
+    const size_t nameLength = 262 - std::strlen(shownFolder) - 1;
+    Note("the dialog shows %s; a name of %zu characters", shownFolder, nameLength);
+    ChooseInFileDialog(save, std::string(nameLength - 4, 'r') + ".psd");
+    refused = run.WaitForWindow("Path refused", 10000);
+    UI_CHECK(refused != nullptr, "no message for a name that the folder makes 262 characters long");
+    if (refused) {
+        PostMessageA(refused, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(refused, IDOK)));
+        WaitFor([&] { return FindProcessWindow("Path refused") == nullptr; }, 5000);
+    }
+    Sleep(300);
+    UI_CHECK(FindProcessWindow("Save a PSD file") != nullptr, "the save dialog closed");
+    CancelSaveDialog(run, "Save a PSD file");
+    UI_CHECK(FolderNames(gWorkFolder).size() <= 2, "something was written");  // the request and screenshot
+    Click(dialog, kIdOk);
+    UI_CHECK(run.Finish() == 0, "the run did not end with OK");
+}
+
+// A backdrop colour chosen in the system's colour chooser, recorded at OK and played back: the
+// document's corners outside the map show exactly the colour chosen, and the harness renders the
+// recorded keys with the Linux host and compares the same corners exactly.
+void ScenarioColours()
+{
+    HostConfig config;
+    config.colorServices = false;  // the system's chooser, loaded at run time
+    DialogRun run(gModulePath, LoadImage(), {}, config);
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("Mollweide") - 1);
+    const int chosen[3] = {255, 200, 100};
+    PostClick(dialog, kIdBackdropColor);
+    HWND chooser = run.WaitForWindow("Color", 10000);
+    UI_CHECK(chooser != nullptr, "no colour chooser");
+    if (!chooser)
+        return;
+    // The chooser's red, green and blue fields.
+    for (int k = 0; k < 3; ++k)
+        SetDlgItemTextA(chooser, 706 + k, std::to_string(chosen[k]).c_str());
+    Screenshot("chooser");
+    PressOk(chooser);
+    UI_CHECK(WaitFor([&] { return FindProcessWindow("Color") == nullptr; }, 5000), "the chooser stays");
+    Click(dialog, kIdOk);
+    UI_CHECK(run.Finish() == 0, "the run did not end with OK");
+    std::vector<DescriptorItem> recorded;
+    UI_CHECK(run.Session().GetDescriptor(&recorded), "nothing recorded");
+    const HostDocument& doc = run.Session().Document();
+    for (int k = 0; k < 3; ++k)
+        UI_CHECK(HostDocumentGetSample(doc, 0, 0, k) == chosen[k], "the corner's channel %d is %g, chosen %d", k,
+                 HostDocumentGetSample(doc, 0, 0, k), chosen[k]);
+    FILE* keys = _wfopen((std::filesystem::path(gWorkFolder) / "replay.keys").c_str(), L"wb");
+    for (const DescriptorItem& item : recorded)
+        std::fprintf(keys, "%s\n", HostKeyFormatItem(item).c_str());
+    std::fclose(keys);
+    FILE* colour = _wfopen((std::filesystem::path(gWorkFolder) / "chosen.txt").c_str(), L"wb");
+    std::fprintf(colour, "%d %d %d\n", chosen[0], chosen[1], chosen[2]);
+    std::fclose(colour);
+    std::string error;
+    UI_CHECK(HostImageWrite(doc, (std::filesystem::path(gWorkFolder) / "dialog.ppm").string(), "x.ppm", &error),
+             "cannot write the document: %s", error.c_str());
+}
+
+// One brick colour box ticked: the LDraw model holds parts of that colour only, in the LDraw
+// colour the box's colour has (white 15, black 0).
+void ScenarioLDrawColour()
+{
+    DialogRun run(gModulePath, LoadImage());
+    HWND dialog = run.WaitForDialog();
+    if (!dialog)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(gWorkFolder) / "exports";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        int box;
+        const char* name;
+        int ldraw;
+    };
+    for (const Case& c : {Case{15, "white", 15}, Case{11, "black", 0}}) {
+        HWND bricks = OpenOptions(run, dialog, kIdBrickSphere, "Brick sphere");
+        if (!bricks)
+            return;
+        TypeIntoFocused(bricks, 3, "12");
+        for (int box = 11; box <= 22; ++box)
+            CheckDlgButton(bricks, box, box == c.box ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(bricks, 8, BST_UNCHECKED);
+        CheckDlgButton(bricks, 9, BST_UNCHECKED);
+        CheckDlgButton(bricks, 10, BST_CHECKED);
+        Screenshot(std::string("boxes-") + c.name);
+        PressOk(bricks);
+        HWND save = run.WaitForWindow("Save an LDRAW file", 10000);
+        UI_CHECK(save != nullptr, "no save dialog for the LDraw file");
+        if (!save)
+            return;
+        const std::filesystem::path model = folder / (std::string(c.name) + ".ldr");
+        ChooseInFileDialog(save, model.string());
+        UI_CHECK(WaitFor([&] { return std::filesystem::exists(model); }, 30000), "no model written");
+        Sleep(300);
+        std::map<int, int> colours;
+        FILE* f = _wfopen(model.c_str(), L"rb");
+        char line[256];
+        while (f && std::fgets(line, sizeof line, f)) {
+            int code = 0;
+            if (std::sscanf(line, "1 %d", &code) == 1)
+                ++colours[code];
+        }
+        if (f)
+            std::fclose(f);
+        std::string found;
+        for (const auto& [code, n] : colours)
+            found += std::to_string(n) + " of colour " + std::to_string(code) + "; ";
+        Note("%s box: %s", c.name, found.c_str());
+        UI_CHECK(colours.size() == 1 && colours.count(c.ldraw) && colours[c.ldraw] > 100,
+                 "the %s box gave %s", c.name, found.c_str());
+    }
+    Click(dialog, kIdOk);
+    run.Finish();
+}
+
 const std::map<std::string, void (*)()> kScenarios = {
     {"options", ScenarioOptions}, {"dialog-gdi", ScenarioDialogGdi}, {"refusals", ScenarioRefusals},
     {"layout", ScenarioLayout}, {"typing", ScenarioTyping}, {"keys", ScenarioKeys},
     {"timer", ScenarioTimer},   {"drag", ScenarioDrag},     {"undo-dots", ScenarioUndoAndDots},
-    {"presets", ScenarioPresets}, {"export", ScenarioExport},
+    {"presets", ScenarioPresets}, {"export", ScenarioExport}, {"popup-escape", ScenarioPopupEscape},
+    {"failures", ScenarioFailures}, {"cancel", ScenarioCancel}, {"long-path", ScenarioLongPath},
+    {"colours", ScenarioColours}, {"ldraw-colour", ScenarioLDrawColour},
 };
 
 }  // namespace
@@ -957,6 +1359,10 @@ int main(int argc, char** argv)
             gImagePath = argv[++i];
         else if (arg == "--workdir" && i + 1 < argc)
             gWorkFolder = argv[++i];
+        else if (arg == "--readonly" && i + 1 < argc)
+            gReadOnlyFolder = argv[++i];
+        else if (arg == "--small" && i + 1 < argc)
+            gSmallFolder = argv[++i];
         else
             gScenario = arg;
     }

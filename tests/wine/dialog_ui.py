@@ -3,6 +3,12 @@
 taking the screenshots it asks for (ImageMagick's import of the root window) into the work
 folder, where they stay as the test's artefacts.
 
+The failures scenario writes to a read-only file system and to a full one: run as root, the
+harness mounts two small tmpfs folders for it (one read-only, one of 4 MB) and unmounts them
+after; otherwise those cases are left out, and the scenario says so. The colours scenario leaves
+the settings its dialog recorded: the harness renders them with the Linux host and compares the
+corners of the map, where the chosen colour shows, with the dialog's document.
+
 The Wine prefix is a private copy of the shared one, made once: the dialog's windows need a
 desktop on this display, and a desktop bound to a display that goes away must not be the one
 other Wine runs use. In it Wine leaves its windows unmanaged: the virtual display runs no window
@@ -46,12 +52,84 @@ def PrivatePrefix(source, target, wine):
     return target
 
 
+MOUNTS = {"readonly": "size=1m,ro", "small": "size=4m"}
+
+
+def Unmount(workdir):
+    for name in MOUNTS:
+        folder = os.path.join(workdir, name)
+        if os.path.ismount(folder):
+            subprocess.run(["umount", "-l", folder], stdin=subprocess.DEVNULL, capture_output=True)
+
+
+def MountFolders(workdir):
+    """The read-only and the 4 MB file systems of the failures scenario, as arguments of the
+    test program; none when they cannot be mounted."""
+    if os.geteuid() != 0:
+        return []
+    found = []
+    for name, options in MOUNTS.items():
+        folder = os.path.join(workdir, name)
+        os.makedirs(folder, exist_ok=True)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tarvola-" + name, folder],
+                              stdin=subprocess.DEVNULL, capture_output=True)
+        if done.returncode != 0:
+            Unmount(workdir)
+            return []
+        found += ["--" + name, WindowsPath(folder)]
+    return found
+
+
+def ReadPpm(path):
+    with open(path, "rb") as handle:
+        data = handle.read()
+    fields = data.split(maxsplit=4)
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, fields[4][-width * height * 3:]
+
+
+def ColoursReplayFault(args, workdir, image):
+    """Renders the keys the dialog recorded with the Linux host; the corners of the map must show
+    the chosen colour there exactly as in the dialog's document. None when they do."""
+    keys = os.path.join(workdir, "replay.keys")
+    if not os.path.exists(keys):
+        return "the scenario recorded no keys"
+    command = [args.reference]
+    with open(keys, encoding="latin-1") as handle:
+        for line in handle.read().splitlines():
+            if line:
+                command += ["--set", line]
+    linux = os.path.join(workdir, "linux.ppm")
+    done = subprocess.run(command + [image, linux], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    if done.returncode != 0:
+        return "the Linux host failed: " + done.stderr
+    with open(os.path.join(workdir, "chosen.txt")) as handle:
+        chosen = bytes(int(v) for v in handle.read().split())
+    w, h, dialog = ReadPpm(os.path.join(workdir, "dialog.ppm"))
+    lw, lh, played = ReadPpm(linux)
+    if (w, h) != (lw, lh):
+        return "the Linux render is %dx%d, the dialog's %dx%d" % (lw, lh, w, h)
+    for cx, cy in ((0, 0), (w - 8, 0), (0, h - 8), (w - 8, h - 8)):
+        for y in range(cy, cy + 8):
+            for x in range(cx, cx + 8):
+                at = 3 * (y * w + x)
+                if dialog[at:at + 3] != chosen or played[at:at + 3] != chosen:
+                    return "at %d,%d the dialog shows %r, Linux %r, chosen %r" % (
+                        x, y, tuple(dialog[at:at + 3]), tuple(played[at:at + 3]), tuple(chosen))
+    print("dialog_ui colours: the Linux render of the recorded keys shows the chosen colour %r exactly" % (tuple(chosen),))
+    return None
+
+
 def RunScenario(args, env, scenario, image):
     workdir = os.path.join(args.workdir, scenario)
+    Unmount(workdir)
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
+    extra = MountFolders(workdir) if scenario == "failures" else []
+    if scenario == "failures" and not extra:
+        print("note failures: no tmpfs could be mounted (not root?): the read-only and full-disk cases are left out")
     command = [args.wine, os.path.abspath(args.exe), "--module", WindowsPath(args.module), "--image",
-               WindowsPath(image), "--workdir", WindowsPath(workdir), scenario]
+               WindowsPath(image), "--workdir", WindowsPath(workdir)] + extra + [scenario]
     with tempfile.TemporaryFile() as out:
         process = subprocess.Popen(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
                                    stderr=subprocess.STDOUT)
@@ -74,13 +152,23 @@ def RunScenario(args, env, scenario, image):
             code = 1
         else:
             code = process.returncode
+        Unmount(workdir)
         out.seek(0)
         text = out.read().decode("utf-8", "replace")
     shown = [line for line in text.splitlines() if line.startswith(("FAIL", "note", "ok"))]
     print("\n".join(shown))
     if code != 0 and not any(line.startswith("FAIL") for line in shown):
         print(text[-4000:], file=sys.stderr)
-    return code == 0 and ("ok " + scenario) in shown
+    passed = code == 0 and ("ok " + scenario) in shown
+    if passed and scenario == "colours":
+        if not args.reference:
+            print("note colours: no Linux host given (--reference): the replay on Linux is left out")
+        else:
+            fault = ColoursReplayFault(args, workdir, image)
+            if fault:
+                print("FAIL colours: " + fault)
+                passed = False
+    return passed
 
 
 def main():
@@ -93,6 +181,7 @@ def main():
     parser.add_argument("--prefix-source", default=os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--timeout", type=int, default=240)
+    parser.add_argument("--reference", help="tarvola-host of the Linux build, for the colours scenario's replay")
     parser.add_argument("scenarios", nargs="+")
     args = parser.parse_args()
 
