@@ -812,6 +812,22 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder)
     return names;
 }
 
+// The Photoshop save dialog that an export's options opened, answered with the file; the
+// progress window of the job, or null when either did not appear.
+HWND SaveAndAwaitProgress(DialogRun& run, const char* after, const char* proposed, const std::filesystem::path& file)
+{
+    HWND save = run.WaitForWindow("Save a PSD file", 10000);
+    UI_CHECK(save != nullptr, "no save dialog after %s", after);
+    if (!save)
+        return nullptr;
+    UI_CHECK(ItemText(save, 0x47C) == proposed || ItemText(save, 0x480) == proposed,
+             "the save dialog proposes \"%s\"", ItemText(save, 0x47C).c_str());
+    ChooseInFileDialog(save, file.string());
+    HWND progress = run.WaitForWindow("Progress", 10000);
+    UI_CHECK(progress != nullptr, "no progress window");
+    return progress;
+}
+
 // Starts a cube-map export of the given side to a file of the folder: through the option
 // dialog and the save dialog; returns the progress window, null when it did not appear.
 HWND StartCubeMapExport(DialogRun& run, HWND dialog, const char* side, const std::filesystem::path& file)
@@ -826,16 +842,7 @@ HWND StartCubeMapExport(DialogRun& run, HWND dialog, const char* side, const std
     }
     TypeIntoFocused(cube, 3, side);
     PressOk(cube);
-    HWND save = run.WaitForWindow("Save a PSD file", 10000);
-    UI_CHECK(save != nullptr, "no save dialog after the cube map's options");
-    if (!save)
-        return nullptr;
-    UI_CHECK(ItemText(save, 0x47C) == "Cube map.psd" || ItemText(save, 0x480) == "Cube map.psd",
-             "the save dialog proposes \"%s\"", ItemText(save, 0x47C).c_str());
-    ChooseInFileDialog(save, file.string());
-    HWND progress = run.WaitForWindow("Progress", 10000);
-    UI_CHECK(progress != nullptr, "no progress window");
-    return progress;
+    return SaveAndAwaitProgress(run, "the cube map's options", "Cube map.psd", file);
 }
 
 // Exports through the option dialogs, the save dialog and the progress window: the files
@@ -1037,14 +1044,7 @@ HWND StartSizedExport(DialogRun& run, HWND dialog, const char* width, const char
     TypeIntoFocused(psd, 3, width);
     TypeIntoFocused(psd, 4, height);
     PressOk(psd);
-    HWND save = run.WaitForWindow("Save a PSD file", 10000);
-    UI_CHECK(save != nullptr, "no save dialog after the document's options");
-    if (!save)
-        return nullptr;
-    ChooseInFileDialog(save, file.string());
-    HWND progress = run.WaitForWindow("Progress", 10000);
-    UI_CHECK(progress != nullptr, "no progress window");
-    return progress;
+    return SaveAndAwaitProgress(run, "the document's options", "Tarvola 2 result.psd", file);
 }
 
 // Every failing export says so: the file, the system's reason, the files already written; no
