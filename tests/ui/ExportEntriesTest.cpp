@@ -67,6 +67,10 @@ TEST_F(ExportEntries, AFailedExportTellsTheFileAndWhy)
 {
     OpenDialog();
     gSettings->cubeSide = 16;
+    gSettings->brickLayers = 6;
+    gSettings->spherePlan = 0;
+    gSettings->sphereStats = 0;
+    gSettings->ldrawFile = 1;
     struct Case {
         const char* name;
         int16_t (*entry)(WorkState*);
@@ -77,6 +81,7 @@ TEST_F(ExportEntries, AFailedExportTellsTheFileAndWhy)
     const Case cases[] = {
         {"result", ExportResultPsd, missing + "/view.psd", missing + "/view.psd"},
         {"cube map", ExportCubeMapPsd, missing + "/sky.psd", missing + "/sky_d.psd"},
+        {"brick set", ExportBrickSphereSet, missing + "/model.ldr", missing + "/model.ldr"},
         {"memory-dots page", ExportMemoryDotsPageFromDialog, missing + "/dots.html",
          missing + "/web_images/"},
     };
