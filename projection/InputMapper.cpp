@@ -90,7 +90,7 @@ InputPoint MapDirectionToInput(int32_t code, const InputView& view, Vec3f d, Fac
         MapLagrangeInput(s, &p);
         break;
     case kInputWinkelTripel:
-        MapWinkelTripelInput(s, &p);
+        MapWinkelTripelInput(s, view.aspect, &p);
         break;
     case kInputHammer:
         MapHammerInput(s, &p);

@@ -32,6 +32,9 @@ void MapHalfEquiInput(const InputSample& s, InputPoint* p)
         InputPointMiss(p);
 }
 
+// A quarter of the equirectangular map, 90 degrees of longitude: its middle column shows the
+// longitude 15 degrees east of the view's centre, so that the quarter spans 30 degrees west to
+// 60 degrees east.
 void MapQuarterEquiInput(const InputSample& s, InputPoint* p)
 {
     p->u = float(1.0 - ((double(s.eu) - 0.5 + 0.041666666666666664) * 4.0 + 0.5));
@@ -116,13 +119,27 @@ void MapHammerInput(const InputSample& s, InputPoint* p)
     InputRegionByHalf(p);
 }
 
-void MapWinkelTripelInput(const InputSample& s, InputPoint* p)
+// The Winkel Tripel map is 2.5707963 wide and 1.5707963 high on either side of its middle; a
+// source of that shape holds it exactly. The output draws it centred and as large as it fits in
+// a document of any other shape (a 2:1 one leaves bands at its sides), so a source of another
+// shape is read the same way: the map at its middle, filling the source's width or its height.
+constexpr double kWinkelTripelHalfWidth = 2.570796326312263;
+constexpr double kWinkelTripelHalfHeight = 1.5707963267948966;
+
+void MapWinkelTripelInput(const InputSample& s, float aspect, InputPoint* p)
 {
     double latitude = (double(s.ev) - 0.5) * 3.141592653589793;
     double longitude = (double(s.eu) - 0.5) * 6.283185307179586;
     Complex plane = WinkelTripelForward(Complex{longitude, latitude});
-    p->u = float(0.5 - plane.re / 2.570796326312263 * 0.5);
-    p->v = float(plane.im / 1.5707963267948966 * 0.5 + 0.5);
+    const double mapAspect = kWinkelTripelHalfHeight / kWinkelTripelHalfWidth;
+    double across = 1.0;
+    double down = 1.0;
+    if (double(aspect) > mapAspect)
+        down = mapAspect / double(aspect);
+    else if (double(aspect) > 0.0)
+        across = double(aspect) / mapAspect;
+    p->u = float(0.5 - plane.re / kWinkelTripelHalfWidth * 0.5 * across);
+    p->v = float(plane.im / kWinkelTripelHalfHeight * 0.5 * down + 0.5);
     InputRegionByHalf(p);
 }
 

@@ -16,7 +16,7 @@ void MapEqualAreaCylinderInput(const InputSample& s, InputPoint* p);
 void MapMollweideInput(const InputSample& s, float* mollweideTable, InputPoint* p);
 void MapRobinsonInput(const InputSample& s, InputPoint* p);
 void MapHammerInput(const InputSample& s, InputPoint* p);
-void MapWinkelTripelInput(const InputSample& s, InputPoint* p);
+void MapWinkelTripelInput(const InputSample& s, float aspect, InputPoint* p);
 void MapLagrangeInput(const InputSample& s, InputPoint* p);
 void MapNicolosiInput(const InputSample& s, InputPoint* p);
 void MapOrteliusInput(const InputSample& s, InputPoint* p);

@@ -2,6 +2,7 @@
 // the cube split's ties, the gores on the equator, the Ortelius oval at the poles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -77,10 +78,70 @@ INSTANTIATE_TEST_SUITE_P(
                     ProjCase{17, "+proj=robin +R=1", 5, 90.0, 0.5f, 2e-4},
                     ProjCase{24, "+proj=cea +R=1", 5, 90.0, 0.5f, 5e-5},
                     ProjCase{30, "+proj=ortel +R=1", 5, 90.0, 0.5f, 2e-4},
-                    ProjCase{22, "+proj=wintri +R=1", 5, 90.0, 0.5f, 5e-5}),
+                    ProjCase{22, "+proj=wintri +R=1", 5, 90.0,
+                             float(1.5707963267948966 / 2.570796326312263), 5e-5}),
     [](const testing::TestParamInfo<ProjCase>& info) {
         return "Input" + std::to_string(info.param.inputCode);
     });
+
+// A Winkel Tripel source of another shape than the map's own holds the map at its middle, as
+// large as it fits, as the output draws it: in a 2:1 source the map fills the height and leaves
+// bands at the sides; in a square one it fills the width.
+TEST(InputMapperTest, WinkelTripelSourceOfAnotherShapeHoldsTheMapAtItsMiddle)
+{
+    ProjReference wintri("+proj=wintri +R=1");
+    ASSERT_TRUE(wintri.Valid());
+    double xMax = 0.0;
+    double yMax = 0.0;
+    double unused = 0.0;
+    wintri.Forward(M_PI, 0.0, &xMax, &unused);
+    wintri.Forward(0.0, M_PI / 2.0, &unused, &yMax);
+    for (const float aspect : {0.5f, 1.0f}) {
+        // The map's share of the source's width and height.
+        const double across = std::min(1.0, double(aspect) * xMax / yMax);
+        const double down = std::min(1.0, yMax / (double(aspect) * xMax));
+        for (int32_t lonDeg = -175; lonDeg <= 175; lonDeg += 35) {
+            for (int32_t latDeg = -85; latDeg <= 85; latDeg += 17) {
+                const double lon = lonDeg * M_PI / 180.0;
+                const double lat = latDeg * M_PI / 180.0;
+                double x = 0.0;
+                double y = 0.0;
+                wintri.Forward(lon, lat, &x, &y);
+                const InputView view{0, aspect, nullptr, nullptr};
+                const InputPoint p = MapDirectionToInput(kInputWinkelTripel, view,
+                                                         GeographicDirection(lon, lat), nullptr);
+                EXPECT_NEAR(p.u, 0.5 + x / (2.0 * xMax) * across, 5e-5) << aspect << ": " << lonDeg;
+                EXPECT_NEAR(p.v, 0.5 - y / (2.0 * yMax) * down, 5e-5) << aspect << ": " << latDeg;
+            }
+        }
+    }
+}
+
+// The quarter-equi source spans 90 degrees of longitude from 30 degrees west to 60 degrees east
+// of the view's centre (its middle 15 degrees east), every latitude, and nothing beyond.
+TEST(InputMapperTest, QuarterEquiSpansThirtyWestToSixtyEast)
+{
+    struct Case {
+        double lonDeg;
+        double latDeg;
+        float u;
+        float v;
+        uint8_t missed;
+    } const cases[] = {
+        {15.0, 0.0, 0.5f, 0.5f, 0},     {-29.5, 45.0, 0.0056f, 0.25f, 0},
+        {59.5, -60.0, 0.9944f, 0.8333f, 0}, {-30.5, 0.0, -1.0f, -1.0f, 1},
+        {60.5, 0.0, -1.0f, -1.0f, 1},   {0.0, 0.0, 0.3333f, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        const InputView view{0, 0.5f, nullptr, nullptr};
+        const InputPoint p = MapDirectionToInput(
+            kInputQuarterEqui, view,
+            GeographicDirection(c.lonDeg * M_PI / 180.0, c.latDeg * M_PI / 180.0), nullptr);
+        EXPECT_EQ(p.missed, c.missed) << c.lonDeg;
+        EXPECT_NEAR(p.u, c.u, 2e-4) << c.lonDeg;
+        EXPECT_NEAR(p.v, c.v, 2e-4) << c.lonDeg;
+    }
+}
 
 TEST(InputMapperTest, MercatorAgreesWithProj)
 {

@@ -202,7 +202,7 @@ TEST_F(RenderChecksum, EveryInput)
         0x3aa0b843df4b6a0eull, 0x495a564d761c7decull, 0x6bcf606ff472884eull,
         0x9844042a0b36cff9ull, 0x1c19feeebaf9e5a9ull, 0xac0abc0f350e7e5dull,
         0x1530cadffc51e7c9ull, 0xc922091a0dfc612dull, 0x383db67c94cd9f93ull,
-        0x9eea53d919d85e3cull, 0x5e11075562a6900eull, 0x1a121f6af53adfadull,
+        0x9eea53d919d85e3cull, 0x5b53e21850a3e630ull, 0x1a121f6af53adfadull,
         0xf26fff41122b3113ull, 0x1f5da7776d491603ull, 0x016a20a9b925e42eull,
         0x556ec125d975f3ddull, 0xb6c751ee9d234b3bull, 0x0ull,
         0xc31a57b01bdde8cdull, 0x81450ead4c6ece34ull, 0x06af8d298bb2e534ull,
