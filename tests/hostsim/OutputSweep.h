@@ -33,7 +33,7 @@ namespace sweep {
 
 namespace fs = std::filesystem;
 
-// The sources' size, and so the outputs'.
+// The sources' size, and so the outputs', unless a folder is made for another.
 constexpr int32_t kWidth = 360;
 constexpr int32_t kHeight = 180;
 
@@ -73,12 +73,15 @@ inline Vec3 SourceDirection(double u, double v)
     return d;
 }
 
-// A folder of its own with the four sources; removed again with the object.
+// A folder of its own with the four sources, of the sweep's size or another; removed again
+// with the object.
 class Folder {
 public:
-    Folder()
+    explicit Folder(int32_t width = kWidth, int32_t height = kHeight) : width_(width), height_(height)
     {
-        path_ = fs::temp_directory_path() / ("tarvola-sweep-" + std::to_string(::getpid()));
+        static int32_t made = 0;
+        path_ = fs::temp_directory_path() /
+                ("tarvola-sweep-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
         fs::create_directories(path_);
         Write("lonlat.pfm", [](double u, double v, double* c) { c[0] = u, c[1] = v, c[2] = 1.0; });
         Write("xyz.pfm", [](double u, double v, double* c) {
@@ -118,11 +121,11 @@ private:
     void Write(const char* name, Colour colour)
     {
         HostDocument doc;
-        HostDocumentCreate(&doc, kWidth, kHeight, 3, false, 32);
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
+        HostDocumentCreate(&doc, width_, height_, 3, false, 32);
+        for (int32_t y = 0; y < height_; ++y)
+            for (int32_t x = 0; x < width_; ++x) {
                 double c[3];
-                colour((x + 0.5) / kWidth, (y + 0.5) / kHeight, c);
+                colour((x + 0.5) / width_, (y + 0.5) / height_, c);
                 for (int32_t p = 0; p < 3; ++p)
                     HostDocumentSetSample(&doc, x, y, p, c[p]);
             }
@@ -130,6 +133,8 @@ private:
         ASSERT_TRUE(HostImageWrite(doc, (path_ / name).string(), name, &error)) << error;
     }
 
+    int32_t width_;
+    int32_t height_;
     fs::path path_;
 };
 
