@@ -67,11 +67,10 @@ bool PrepareExportSolid(WorkState* workState, ExportSolid* out)
     if (out->mended)
         return MendExportMesh(&out->mesh);
     // Readers of OBJ and STL files take a triangle's corners counter-clockwise seen from
-    // outside, and STL's normals outwards. The solid's faces run clockwise seen from outside, so
-    // the order 2, 1, 0 would suit them, but the written positions negate one axis, which
-    // mirrors the solid and turns that order inwards. The orientation is therefore taken from
-    // the signed volume of the written triangles: negative, the corners are written the other
-    // way round.
+    // outside, and STL's normals outwards. The solid's faces run counter-clockwise seen from
+    // outside, and the written positions negate one axis, which mirrors the solid, so that the
+    // order 2, 1, 0 turns the right way. Faces that turn the other way are caught by the signed
+    // volume of the written triangles: negative, the corners are written the other way round.
     if (ExportMeshVolume(out->mesh) < 0.0)
         for (ExportTriangle& t : out->mesh.triangles)
             std::swap(t.corners[0], t.corners[2]);

@@ -14,7 +14,8 @@ struct TiledImage;
 
 // c . (b x a), in double and narrowed.
 float TripleProductF(Vec3 a, Vec3 b, Vec3 c);
-// True for the directions inside the cone of the triangle from the centre, edges included.
+// True for the directions inside the cone of the triangle from the centre, edges included, for
+// corners that run counter-clockwise seen from outside, as the solids' do.
 bool DirectionInTriangleCone(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 d);
 // Moeller-Trumbore; u and v are the weights of p1 and p2.
 bool RayTriangleIntersect(Vec3 origin, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, double* t, double* u,

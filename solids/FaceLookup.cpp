@@ -80,8 +80,10 @@ float TripleProductF(Vec3 a, Vec3 b, Vec3 c)
 
 bool DirectionInTriangleCone(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 d)
 {
-    return TripleProductF(p0, p1, d) >= 0.0f && TripleProductF(p1, p2, d) >= 0.0f &&
-           TripleProductF(p2, p0, d) >= 0.0f;
+    // d . (p0 x p1) and its kin: each edge's plane through the centre, with the triangle on
+    // the side its corners turn about.
+    return TripleProductF(p1, p0, d) >= 0.0f && TripleProductF(p2, p1, d) >= 0.0f &&
+           TripleProductF(p0, p2, d) >= 0.0f;
 }
 
 bool RayTriangleIntersect(Vec3 origin, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, double* t, double* u,

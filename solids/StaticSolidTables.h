@@ -6,8 +6,10 @@
 #include <cstdint>
 
 // Face k of the net loops and face k of the vertex loops are the same face, corner for corner.
-// A solid face's corners run clockwise seen from outside, so that the normal the builder
-// computes points outward; a net face's corners run counter-clockwise in the net plane.
+// A net face's corners run counter-clockwise in the net plane, and so do the solid face's seen
+// from outside: a net folded with its printed side out shows the sphere the right way round.
+// (The balloon's vertices, read with x negated, and the disdyakis triacontahedron's, whose face
+// warp exchanges two corners, run the other way in the table.)
 struct StaticSolidTables {
     const double* netTable;          // x, y pairs
     const double* vertexTable;       // x, y, z triples (null where the kind has none)

@@ -49,27 +49,6 @@ const Setting kSettings[] = {
     {kOutputTetraTile, "0037=0", "at its default field of view its tiles are a few pixels wide"},
 };
 
-// Mends still to land, each with the fault it mends: the outputs stay in the sweep, and leave
-// this list as their mends land.
-const Named kPendingHandedness[] = {
-    {kOutputTetrahedron, "mirrored net"},  {kOutputCube, "mirrored net"},
-    {kOutputOctahedron, "mirrored net"},   {kOutputDodecahedron, "mirrored net"},
-    {kOutputIcosahedron, "mirrored net"},  {kOutputSquare, "mirrored net"},
-    {kOutput14Faces, "mirrored net"},      {kOutput24FacesA, "mirrored net"},
-    {kOutput24FacesB, "mirrored net"},     {kOutput26Faces, "mirrored net"},
-    {kOutput30Faces, "mirrored net"},      {kOutputSoccerBall, "mirrored net"},
-    {kOutput32Faces, "mirrored net"},      {kOutput38Faces, "mirrored net"},
-    {kOutput60Faces, "mirrored net"},      {kOutput62Faces, "mirrored net"},
-    {kOutputSpikeball, "mirrored net"},    {kOutputIcomap, "mirrored net"},
-    {kOutputDodo, "mirrored net"},         {kOutputGID, "mirrored net"},
-    {kOutputBox, "mirrored net"},          {kOutputShark3, "mirrored net"},
-    {kOutputShark4, "mirrored net"},       {kOutputSunburst, "mirrored net"},
-    {kOutputShard, "mirrored net"},        {kOutputStarburst, "mirrored net"},
-    {kOutputHorizontalCross, "mirrored net"}, {kOutputVerticalCross, "mirrored net"},
-    {kOutputDevtet, "mirrored net"},       {kOutputConictet, "mirrored net"},
-    {kOutputRhombicHexecontahedronA, "mirrored net"}, {kOutputRhombicHexecontahedronB, "mirrored net"},
-};
-
 const char* Find(const Named* list, size_t n, int32_t output)
 {
     for (size_t i = 0; i < n; ++i)
@@ -82,13 +61,6 @@ template <size_t N>
 const char* Find(const Named (&list)[N], int32_t output)
 {
     return Find(list, N, output);
-}
-
-bool PendingHandedness(int32_t output)
-{
-    if (output >= kOutputGeodesic4I2 && output <= kOutputGeodesic20I5)
-        return true;  // mirrored nets
-    return Find(kPendingHandedness, output) != nullptr;
 }
 
 std::vector<std::string> ExtraSettings(int32_t output)
@@ -138,11 +110,6 @@ TEST_P(OutputSweep, TurnsTheSphereAsEquirectangularAndLeavesNoUnsetPixel)
     const int64_t counted = senses.positive + senses.negative;
     ASSERT_GE(counted, kFewestCounted);
     const int64_t opposite = kEquirectangularSense < 0 ? senses.positive : senses.negative;
-    if (PendingHandedness(output)) {
-        std::printf("pending: mirrored net, %lld of %lld pixels turn the other way\n",
-                    static_cast<long long>(opposite), static_cast<long long>(counted));
-        return;
-    }
     EXPECT_LT(double(opposite), kOppositeNoise * double(counted))
         << opposite << " of " << counted << " pixels turn the sphere the other way";
 }

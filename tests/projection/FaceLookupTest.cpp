@@ -239,11 +239,14 @@ TEST(FaceLookupTest, TabsBandsAndHiddenFaces)
 TEST(FaceLookupTest, GeometricTestsOnTheirEdges)
 {
     const Vec3 p0{1, 0, 0}, p1{0, 1, 0}, p2{0, 0, 1};
-    // Corners run clockwise seen from outside: the directions between them are inside.
-    EXPECT_TRUE(DirectionInTriangleCone(p0, p2, p1, Vec3{1, 1, 1}));
-    EXPECT_TRUE(DirectionInTriangleCone(p0, p2, p1, Vec3{1, 1, 0}));  // on an edge
-    EXPECT_TRUE(DirectionInTriangleCone(p0, p2, p1, p0));              // a corner
-    EXPECT_FALSE(DirectionInTriangleCone(p0, p2, p1, Vec3{-1, 1, 1}));
+    // Corners run counter-clockwise seen from outside: the directions between them are inside.
+    EXPECT_TRUE(DirectionInTriangleCone(p0, p1, p2, Vec3{1, 1, 1}));
+    EXPECT_TRUE(DirectionInTriangleCone(p0, p1, p2, Vec3{1, 1, 0}));  // on an edge
+    EXPECT_TRUE(DirectionInTriangleCone(p0, p1, p2, p0));              // a corner
+    EXPECT_FALSE(DirectionInTriangleCone(p0, p1, p2, Vec3{-1, 1, 1}));
+    // Clockwise, the cone is the opposite one.
+    EXPECT_FALSE(DirectionInTriangleCone(p0, p2, p1, Vec3{1, 1, 1}));
+    EXPECT_TRUE(DirectionInTriangleCone(p0, p2, p1, Vec3{-1, -1, -1}));
     double t, u, v;
     EXPECT_FALSE(RayTriangleIntersect(Vec3{0, 0, 0}, Vec3{1, -1, 0}, p0, p1, Vec3{0.5, 0.5, 0}, &t, &u, &v));
     ASSERT_TRUE(RayTriangleIntersect(Vec3{0, 0, 0}, Vec3{-1, -1, -1}, p0, p1, p2, &t, &u, &v));

@@ -177,10 +177,10 @@ TEST_F(RenderChecksum, GeodesicNets)
     const DescriptorItem gaps = DescriptorItemInteger(KeyOf("0028"), 1);
     const HostCase cases[] = {
         {"geodesic 12 I 5, 8-bit", {420, 300, 3, false, 8}, 1, 194, {Float("0034", 20.0)},
-         0x64b1000eb4e76ee6ull},
+         0x9bbe71b8467beb7cull},
         {"geodesic 4 I 2, edges, 16-bit with transparency", kRgb16Alpha, 1, 177,
-         {Float("0035", -35.0), edges}, 0x7541cdc66d4b2018ull},
-        {"geodesic 8 I 3, transparent gaps, grey", kGrey8, 1, 187, {gaps}, 0x3732c97e598ae4dcull},
+         {Float("0035", -35.0), edges}, 0xcee3be3c66e41be0ull},
+        {"geodesic 8 I 3, transparent gaps, grey", kGrey8, 1, 187, {gaps}, 0x1b60b45f2d4715b2ull},
     };
     for (const HostCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,6 @@ struct FlatCase {
     double cover;      // the part of the sphere the net shows
     double seam;       // how far the two sides of a seam may part, in radians
     double coverSlack;
-    bool polyhedronNet = false;  // laid as the polyhedra's nets are (see CoversItsPartOnce)
 };
 
 // The grids' chords fall short of the disc's rim where two hemispheres meet along a polygon's
@@ -85,10 +84,10 @@ const FlatCase kFlat[] = {
     {"PhenylCross", kOutputPhenylCross, 36, 31, {-1.7321, 1.7321, -2.5, 1}, 1, kSeam, kCover},
     {"Anthracene", kOutputAnthracene, 36, 41, {-1.7321, 3.4641, -2.5, 1}, 1, kSeam, kCover},
     {"TetraTile", kOutputTetraTile, 8, 9, {0, 1, 0, 1}, 2, kSeam, kCover},
-    {"Shark3", kOutputShark3, 20, 22, {-4.5, 1, -0.5774, 2.0207}, 1, kSeam, kCover, true},
-    {"Sunburst", kOutputSunburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover, true},
-    {"Starburst", kOutputStarburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover, true},
-    {"Shard", kOutputShard, 8, 10, {-3, 0.5, -1.4434, 1.1547}, 1, kSeam, kCover, true},
+    {"Shark3", kOutputShark3, 20, 22, {-4.5, 1, -0.5774, 2.0207}, 1, kSeam, kCover},
+    {"Sunburst", kOutputSunburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover},
+    {"Starburst", kOutputStarburst, 20, 22, {-1.7321, 2.5981, -2.5, 2.5}, 1, kSeam, kCover},
+    {"Shard", kOutputShard, 8, 10, {-3, 0.5, -1.4434, 1.1547}, 1, kSeam, kCover},
     {"ConformalDodecahedron", kOutputConformalDodecahedron, 120, 99,
      {-2.118, 6.0451, -1.8017, 2.227}, 1, kSeam, kCover},
 };
@@ -279,17 +278,15 @@ TEST_P(FlatShape, CoversItsPartOnce)
                     double area = SphericalArea(d[0], d[1], d[2]) * (half ? -1.0 : 1.0);
                     total += area * orient;
                     absolute += std::fabs(area);
-                    if (area * orient * (GetParam().polyhedronNet ? -1.0 : 1.0) < -1e-9)
+                    if (area * orient < -1e-9)
                         ++folded;
                 }
     }
     // The output draws the net with y down and is seen from inside the sphere: a face running
     // counter-clockwise in the net must run counter-clockwise seen from outside, or the picture
-    // comes out mirrored. The icosahedron and octahedron nets of the shark, sunburst and shard
-    // are the polyhedra's own nets and keep their orientation, which turns the other way.
+    // comes out mirrored.
     const double part = 4.0 * kPi * GetParam().cover;
-    const double sides = GetParam().polyhedronNet ? -1.0 : 1.0;
-    EXPECT_NEAR(total * sides, part, GetParam().coverSlack);
+    EXPECT_NEAR(total, part, GetParam().coverSlack);
     EXPECT_NEAR(absolute, std::fabs(total), 5e-3);
     EXPECT_EQ(folded, 0);
 }

@@ -265,9 +265,9 @@ bool NetPixelOfDirection(const SolidRecord* record, Vec3 d, double* x, double* y
 // sphere it was drawn from, but where the net is cut (drawn without tabs, since the input
 // reads a net without them): the soccer ball through the soccer input, and the cube's crosses
 // through the cross inputs, which take the image as a grid of four by three or three by four
-// cells, so their nets are drawn at that shape. Every net shows its faces as seen from outside
-// the solid, as a globe shows them; the cross inputs read cube maps, which show the faces as
-// seen from inside: the crosses come back mirrored, east for west, with no face turned.
+// cells, so their nets are drawn at that shape. Every net shows the sphere the right way round,
+// as the equirectangular output does, and so do the cube maps the cross inputs read: nothing
+// comes back mirrored.
 TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
 {
     struct RoundTrip {
@@ -275,12 +275,11 @@ TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
         int32_t outputCode;
         const char* input;
         int32_t height;
-        bool mirrored;
     };
     const RoundTrip trips[] = {
-        {"soccer ball", kOutputSoccerBall, "soccer", kHeight, false},
-        {"horizontal cross", kOutputHorizontalCross, "horizontal cross", kWidth * 3 / 4, true},
-        {"vertical cross", kOutputVerticalCross, "vertical cross", kWidth * 4 / 3, true},
+        {"soccer ball", kOutputSoccerBall, "soccer", kHeight},
+        {"horizontal cross", kOutputHorizontalCross, "horizontal cross", kWidth * 3 / 4},
+        {"vertical cross", kOutputVerticalCross, "vertical cross", kWidth * 4 / 3},
     };
     for (const RoundTrip& trip : trips) {
         SCOPED_TRACE(trip.output);
@@ -306,9 +305,7 @@ TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
         // The rows at the poles sample a footprint that spans every longitude: they are left out.
         for (int32_t y = top + 1; y < top + band - 1; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
-                Vec3 expected = SourceDirection((x + 0.5) / kWidth, (y - top + 0.5) / band);
-                if (trip.mirrored)
-                    expected.x = -expected.x;
+                const Vec3 expected = SourceDirection((x + 0.5) / kWidth, (y - top + 0.5) / band);
                 double nx = 0.0;
                 double ny = 0.0;
                 ASSERT_TRUE(NetPixelOfDirection(record.get(), expected, &nx, &ny));

@@ -85,7 +85,7 @@ std::vector<Vec3> FacePoints(const SolidRecord* record, int32_t f)
 }
 
 // Newell's normal of a polygon, good for the non-convex faces too; the solid's corners run
-// clockwise seen from outside, so this points inwards for them.
+// counter-clockwise seen from outside, so this points outwards for them.
 Vec3 NewellNormal(const std::vector<Vec3>& p)
 {
     Vec3 n{0, 0, 0};
@@ -142,14 +142,16 @@ TEST_P(StaticSolidNet, TheSolidMatchesThePublishedCountsAndMeasures)
     for (int32_t f = 0; f < record->faceCount; ++f) {
         const SolidFace& face = record->faces[f];
         const std::vector<Vec3> points = FacePoints(record.get(), f);
-        const Vec3 inward = NewellNormal(points);
+        const Vec3 outward = NewellNormal(points);
         Vec3 centre;
         FaceCentroid(record.get(), f, &centre);
-        // Outward, and the builder's normal agrees.
-        EXPECT_LT(Vec3Dot(centre, inward), 0.0) << "face " << f;
-        EXPECT_LT(Vec3Dot(FaceNormal(record.get(), f), inward), -0.999) << "face " << f;
-        planeDistances.push_back(-Vec3Dot(points[0], inward));
-        const std::vector<double> angles = InteriorAngles(points, inward);
+        // Counter-clockwise seen from outside, as the net's corners run in the net. The
+        // builder's normal, which it turns by the sense of the flattened face, lies along the
+        // same line and points inwards, as for every generated solid.
+        EXPECT_GT(Vec3Dot(centre, outward), 0.0) << "face " << f;
+        EXPECT_LT(Vec3Dot(FaceNormal(record.get(), f), outward), -0.999) << "face " << f;
+        planeDistances.push_back(Vec3Dot(points[0], outward));
+        const std::vector<double> angles = InteriorAngles(points, outward);
         for (int32_t k = 0; k < face.cornerCount; ++k) {
             const int32_t a = face.corners[k];
             const int32_t b = face.corners[(k + 1) % face.cornerCount];
@@ -231,11 +233,11 @@ TEST_P(StaticSolidNet, AnStlOfTheRecordsTrianglesPassesAdmesh)
                 const NetPoint& p = record->netPoints[t->corners[k]];
                 corners[k] = Vec3{p.X, p.Y, p.Z};
             }
-            // The net turns counter-clockwise where the solid turns clockwise seen from
-            // outside; STL wants counter-clockwise from outside.
-            const Vec3 n = Vec3Normalized(Vec3Cross(Vec3Sub(corners[2], corners[0]),
-                                                    Vec3Sub(corners[1], corners[0])));
-            for (const Vec3& v : {n, corners[0], corners[2], corners[1]}) {
+            // The net and the solid both turn counter-clockwise, seen from outside, as STL
+            // wants.
+            const Vec3 n = Vec3Normalized(Vec3Cross(Vec3Sub(corners[1], corners[0]),
+                                                    Vec3Sub(corners[2], corners[0])));
+            for (const Vec3& v : {n, corners[0], corners[1], corners[2]}) {
                 const float xyz[3] = {float(v.x), float(v.y), float(v.z)};
                 out.write(reinterpret_cast<const char*>(xyz), sizeof xyz);
             }
@@ -256,7 +258,6 @@ TEST_P(StaticSolidNet, TheNetShowsEveryFaceOnceCongruentAndUnmirrored)
     EXPECT_EQ(record->netMatchMismatch, 0);
     std::set<int32_t> shown;
     double ratio = 0.0;
-    int32_t orientation = 0;
     for (int32_t i = 0; i < record->netFaceCount; ++i) {
         const SolidFace& net = record->faces[i];
         const int32_t s = net.sourceFace;
@@ -285,16 +286,13 @@ TEST_P(StaticSolidNet, TheNetShowsEveryFaceOnceCongruentAndUnmirrored)
                 ratio = r;
             EXPECT_NEAR(r / ratio, 1.0, 1e-4) << "net face " << i << " edge " << k;
         }
-        // Net corners turn left in the net plane; seen from outside, the solid's turn the other
-        // way, and every face keeps that relation.
+        // Net corners turn left in the net plane, and so do the solid's seen from outside: a net
+        // folded printed side out shows the sphere the right way round.
         const double netTurn = NewellNormal(flat).z;
         Vec3 centre;
         FaceCentroid(record.get(), s, &centre);
         EXPECT_GT(netTurn, 0.0) << "net face " << i;
-        const int32_t sense = Vec3Dot(solidAxis, centre) < 0.0 ? 1 : -1;
-        if (orientation == 0)
-            orientation = sense;
-        EXPECT_EQ(sense, orientation) << "net face " << i << " is mirrored";
+        EXPECT_GT(Vec3Dot(solidAxis, centre), 0.0) << "net face " << i << " is mirrored";
     }
     EXPECT_EQ(int32_t(shown.size()), record->faceCount);
 

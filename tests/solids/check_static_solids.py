@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks the committed static solid tables (solids/StaticSolidTables.cpp, read as text) against
 the solid builder's table of counts and bounds and against published values of the solids:
-Euler's formula, every edge paired once, corners clockwise seen from outside, the angle deficits,
+Euler's formula, every edge paired once, corners counter-clockwise seen from outside as the net's
+run in the net plane (so that a net folded printed side out shows the sphere the right way
+round), the angle deficits,
 circumradii and face angles, nets congruent to their solids and free of overlaps (Shapely), and
 the table-net matching reading every net face back as its own solid face.
 
@@ -102,6 +104,11 @@ MAP_NETS = {28, 66, 70, 81}
 OPEN = {10, 21, 29}
 # Kinds whose vertex table holds equirectangular coordinates (u - 0.75 mirrored, v, 0).
 EQUIRECT = {11}
+# Kinds whose corners run clockwise seen from outside as the table holds them, and are turned
+# the right way round as the mappers read them: the balloon's vertices are read with x negated,
+# and the disdyakis triacontahedron's face warp exchanges the weights of two corners of every
+# triangle.
+READ_TURNED = {10, 70}
 
 
 def parse_tables(path):
@@ -261,27 +268,30 @@ def check_solid(c, kind, verts, vloops, used_vertices, faces):
             c.expect(e not in directed, "edge %s runs the same way in faces %s and %d"
                      % (e, directed.get(e), f))
             directed[e] = f
+    # +1 where corners are to run counter-clockwise seen from outside, -1 where clockwise.
+    turn = -1.0 if kind in READ_TURNED else 1.0
     if kind in OPEN:
-        # No closed solid: each face on its own turns clockwise seen from outside.
+        # No closed solid: each face on its own turns as the table's faces must.
         for f, l in enumerate(vloops):
             pts = [verts[v] for v in l]
             n = (0.0, 0.0, 0.0)
             for k in range(len(pts)):
                 n = tuple(a + b for a, b in zip(n, cross(pts[k], pts[(k + 1) % len(pts)])))
             mid = tuple(sum(p[i] for p in pts) / len(pts) for i in range(3))
-            c.expect(dot(n, mid) < 0, "solid face %d runs counter-clockwise seen from outside" % f)
+            c.expect(turn * dot(n, mid) > 0,
+                     "solid face %d turns the wrong way seen from outside" % f)
         return
     unpaired = [e for e in directed if (e[1], e[0]) not in directed]
     c.expect(not unpaired, "%d edges have no partner, e.g. %s" % (len(unpaired), unpaired[:3]))
     V, E, F = len(used), len(directed) // 2, len(vloops)
     c.expect(V - E + F == 2, "V - E + F = %d - %d + %d = %d" % (V, E, F, V - E + F))
-    # Clockwise seen from outside: the enclosed volume of the loops as given is negative.
+    # Counter-clockwise seen from outside: the enclosed volume of the loops as given is positive.
     vol = 0.0
     for l in vloops:
         p0 = verts[l[0]]
         for k in range(1, len(l) - 1):
             vol += dot(p0, cross(verts[l[k]], verts[l[k + 1]])) / 6.0
-    c.expect(vol < 0, "faces run counter-clockwise seen from outside (volume %.4g)" % vol)
+    c.expect(turn * vol > 0, "faces turn the wrong way seen from outside (volume %.4g)" % vol)
     # Angle deficits add up to 4 pi.
     total = {}
     for l in vloops:
@@ -296,7 +306,7 @@ def check_solid(c, kind, verts, vloops, used_vertices, faces):
             pts = [verts[v] for v in l]
             n = (0.0, 0.0, 0.0)
             for k in range(len(pts)):
-                n = tuple(a + b for a, b in zip(n, cross(pts[(k + 1) % len(pts)], pts[k])))
+                n = tuple(a + turn * b for a, b in zip(n, cross(pts[k], pts[(k + 1) % len(pts)])))
             if not c.expect(length(n) > 1e-9, "solid face %d has no area" % f):
                 continue
             n = tuple(x / length(n) for x in n)

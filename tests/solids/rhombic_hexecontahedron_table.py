@@ -13,8 +13,12 @@ solid has 12 five-fold vertices (the corners V), 30 four-fold (the midpoints) an
 The point table lists the vertices as the faces first meet them (corners, then each face's
 corners in order) and then repeats two of them, the 63rd and 64th entries, within 1e-10 of the
 first: the faces around the last corner name those copies, which the builder merges back
-(tolerance 1e-8) into 62 vertices. A face's corners run V, M1, C, M2 clockwise seen from
-outside, like the static tables' solid faces.
+(tolerance 1e-8) into 62 vertices. The faces are made with their corners V, M1, C, M2
+clockwise seen from outside; the table then holds the solid's mirror image in the plane x = 0,
+whose corners run counter-clockwise seen from outside, as a net face's do in the net plane, like
+the static tables' solid faces: the unfolding lays every face as it is seen from outside, and a
+net folded with its printed side out shows the sphere the right way round. The reflection
+keeps every face's neighbours, and so the groups and pairs the builder's passes find.
 
 Usage: /usr/bin/python3 tests/solids/rhombic_hexecontahedron_table.py [output,
 solids/RhombicHexecontahedronTable.cpp by default]
@@ -126,7 +130,7 @@ def build():
         for k, p in enumerate(face):
             if p in copies:
                 face[k] = copies[p]
-    return points, loops
+    return [(-x, y, z) for x, y, z in points], loops
 
 
 def main():

@@ -6,8 +6,10 @@ standard coordinates at edge length 1, with the faces traced from the edge graph
 solids as polar reciprocals; the designed kinds from the construction told at each. Each net is
 a spanning tree of the face graph laid flat, turned and placed so that its point count and
 bounds are the ones the solid builder's table gives. Tables run face by face in the same order
-in the net loops and the vertex loops, corner for corner; a solid face's corners run clockwise
-seen from outside and a net face's counter-clockwise in the net plane (x right, y up).
+in the net loops and the vertex loops, corner for corner; a net face's corners run
+counter-clockwise in the net plane (x right, y up), and the solid face's counter-clockwise seen
+from outside, so that a net folded with its printed side out shows the sphere the right way
+round (see "The tables' handedness" below).
 
 The solids come from solid_catalogue.py, the face numbering that the builder's matching reads
 back from net_layout.py. The net layouts found by the search (search_nets.py) are kept below as
@@ -84,6 +86,76 @@ def face_at(net, x, y):
     return bf
 
 
+# ---- The tables' handedness -------------------------------------------------------------------
+
+# The nets are laid on each solid seen from inside: the solid's corners run clockwise seen from
+# outside while the net's run counter-clockwise. A net so laid, folded with its printed side out,
+# makes the solid's mirror image, and shows the sphere mirrored. The tables therefore hold the
+# mirror image of the solid the net was laid on. A solid that a reflection through a plane about
+# the y axis maps onto itself keeps its vertex table, and its faces are renumbered onto the
+# reflected vertices (the reflection in x = 0 where the solid has it, which leaves the net showing
+# the same directions in the same places); a chiral solid has its vertices reflected in x = 0.
+# Either way every face keeps its angles, edges and neighbours and so its place in the net and
+# the matching that reads it; only its corners now turn counter-clockwise seen from outside. The
+# bases of the petal outputs (kinds 65, 66 and 67) are mirrored in the plane square to the axis
+# their petals turn about instead, which keeps neighbouring petals joined.
+
+def reflect_x(v):
+    return (-v[0], v[1], v[2])
+
+
+def reflect_x_minus_z(v):
+    """The reflection in the plane x = -z, which the tetrahedron of kind 16 has (it has none
+    in x = 0)."""
+    return (-v[2], v[1], -v[0])
+
+
+def mirror_renumbering(vertices, reflect):
+    """new[i]: the vertex at the reflection of vertex i (i itself where it stays), or None when
+    the reflection does not map the vertices onto themselves."""
+    out = []
+    for i, v in enumerate(vertices):
+        w = reflect(v)
+        if g.dist(v, w) < 1e-9:
+            out.append(i)
+            continue
+        hits = [j for j, u in enumerate(vertices) if g.dist(u, w) < 1e-9]
+        if not hits:
+            return None
+        out.append(hits[0])
+    return out
+
+
+def mirrored(kind, vertices, loops, reflect=reflect_x):
+    """The solid's mirror image as (vertices, loops): renumbered loops on the same vertices
+    when the reflection maps them onto themselves; otherwise, when the reflection is the one in
+    x = 0, the vertices reflected."""
+    new = mirror_renumbering(vertices, reflect)
+    if new is not None:
+        return vertices, [[new[v] for v in loop] for loop in loops]
+    if reflect is not reflect_x:
+        raise SystemExit("kind %d: the reflection does not map the solid onto itself" % kind)
+    return [reflect_x(v) for v in vertices], [list(loop) for loop in loops]
+
+
+def check_mirror_read(kind, points, loops, solid, image):
+    """The builder's matching reads the net back onto the mirror image (vertices, loops) exactly
+    as onto the solid."""
+    before = g.simulate_matching(kind, points, loops, *solid)
+    after = g.simulate_matching(kind, points, loops, *image)
+    if (after.source, after.offset, after.mismatch) != \
+            (before.source, before.offset, before.mismatch):
+        raise SystemExit("kind %d: the matching reads the mirror image otherwise" % kind)
+
+
+def mirror_table(t, reflect=reflect_x):
+    """Turns a table into its solid's mirror image."""
+    image = mirrored(t.kind, t.vertices, t.vertex_loops, reflect)
+    check_mirror_read(t.kind, t.net_points, t.net_loops, (t.vertices, t.vertex_loops), image)
+    t.vertices, t.vertex_loops = image
+    return t
+
+
 # ---- Cube (kinds 18 and 73) ------------------------------------------------------------------
 
 def cube_tables():
@@ -118,9 +190,15 @@ def build_cube(tables):
     ok, _ = check_identity_matching(73, points, loops73, solid.vertices, vl18)
     if not ok:
         raise SystemExit("kind 73: the vertical cross does not read back with the cube's loops")
-    tables.append(Table(18, "Cube", points, loops18, solid.vertices, vl18))
-    tables.append(Table(73, "VerticalCross", points, loops73, solid.vertices, vl18))
-    return tables[-2]
+    # The vertex table is the cube's own (x from bit 2): the mirror image renumbers the faces,
+    # which both crosses share.
+    cube = mirror_table(Table(18, "Cube", points, loops18, solid.vertices, vl18))
+    cross = mirror_table(Table(73, "VerticalCross", points, loops73, solid.vertices, vl18))
+    if cross.vertex_loops != cube.vertex_loops:
+        raise SystemExit("kind 73: the crosses' mirror images differ")
+    cross.vertex_loops = cube.vertex_loops
+    tables.extend([cube, cross])
+    return cube
 
 
 def follow_rotation(before, after, loop):
@@ -151,7 +229,10 @@ def build_tetrahedron(tables):
     net = g.transform_net(net, 1.0, 0.0, 0.5 - (min(xs) + max(xs)) / 2, -min(ys))
     points, loops = g.merge_net_points(net)
     loops, vl = settle_seed_rotation(16, points, loops, verts, faces, [0])
-    tables.append(Table(16, "Tetrahedron", points, loops, verts + [(0.0, 0.0, 0.0)], vl))
+    # The vertex table is given, and has no reflection in x = 0: the one in x = -z makes the
+    # net the mirror image of the one laid.
+    tetra = Table(16, "Tetrahedron", points, loops, verts + [(0.0, 0.0, 0.0)], vl)
+    tables.append(mirror_table(tetra, reflect_x_minus_z))
     return tables[-1]
 
 
@@ -165,8 +246,8 @@ def build_square(tables):
     points = corners + mids + [(0.5, 0.5)]
     r2 = SQRT2
     # Equator points in the order of the midpoints they stand for, turning so that every
-    # triangle's corners run clockwise seen from outside (the net's run counter-clockwise).
-    equator = [(1.0, 0.0, 1.0), (1.0, 0.0, -1.0), (-1.0, 0.0, -1.0), (-1.0, 0.0, 1.0)]
+    # triangle's corners run counter-clockwise seen from outside, as the net's do.
+    equator = [(-1.0, 0.0, 1.0), (-1.0, 0.0, -1.0), (1.0, 0.0, -1.0), (1.0, 0.0, 1.0)]
     verts = [(0.0, r2, 0.0)] * 4 + equator + [(0.0, -r2, 0.0)]
     loops = []
     for i in range(4):
@@ -175,23 +256,18 @@ def build_square(tables):
     for i in range(4):
         # Inner triangle: centre, midpoint i - 1... counter-clockwise in the square.
         loops.append([8, 4 + (i + 3) % 4, 4 + i])
-    for loop in loops:
-        pts = [points[i] for i in loop]
-        if g.polygon_area(pts) < 0:
-            raise SystemExit("kind 28: a net triangle runs clockwise")
-        solid_pts = [verts[i] for i in loop]
-        n = g.cross(g.sub(solid_pts[1], solid_pts[0]), g.sub(solid_pts[2], solid_pts[0]))
-        if g.dot(n, g.centroid(solid_pts)) > 0:
-            raise SystemExit("kind 28: the fold turns a triangle inside out")
+    check_fold(28, points, loops, verts)
     tables.append(Table(28, "Square", points, loops, verts, None, list(range(9))))
 
 
 # ---- Nets laid along searched trees --------------------------------------------------------
 
-def build_searched(tables, kind, name, solid, tree, angle, bounds, free_scale=False):
+def build_searched(tables, kind, name, solid, tree, angle, bounds, free_scale=False, mirror=True):
     net, k = lay_out(kind, solid, tree, angle, bounds, free_scale)
     points, loops, vl = settle_single(kind, solid, tree, net)
     tables.append(Table(kind, name, points, loops, list(solid.vertices), vl))
+    if mirror:
+        mirror_table(tables[-1])
     return tables[-1]
 
 
@@ -300,17 +376,35 @@ def build_icosahedron(tables):
         raise SystemExit("kinds 17, 23, 66: no face order reads all three nets back")
     vloops, results = settled
     names = {17: "Icosahedron", 23: "IcosahedronCentred"}
+    # The four kinds share their faces, which the mirror image renumbers. The sunburst and the
+    # shark stand their own copies of the solid for their petals first, and keep them turned
+    # so that each petal's picture is mirrored in the plane square to the axis its petals turn
+    # about: that reflection turns with the petals and with the squeeze of their lunes, so that
+    # neighbouring petals still join.
+    new = mirror_renumbering(solid.vertices, reflect_x)
+    mirror = [[new[v] for v in vl] for vl in vloops]
+    for kind, points, loops in results:
+        check_mirror_read(kind, points, loops, (solid.vertices, vloops), (solid.vertices, mirror))
+
+    def petal_mirror(stood, axis):
+        # new[] is its own inverse: vertex j of the mirror image is vertex new[j] reflected.
+        return [g.sub(stood[new[j]], g.scale(2.0 * g.dot(stood[new[j]], axis), axis))
+                for j in range(len(stood))]
     for kind, points, loops in results:
         if kind == 66:
             points, loops = apex_first(points, loops)
-            vertices = sunburst_vertices(solid.vertices, points, loops, vloops)
-            check_sunburst(points, loops, vertices, vloops)
-            tables.append(Table(66, "IcosahedronSunburst", points, loops, vertices, vloops))
+            vertices = petal_mirror(sunburst_vertices(solid.vertices, points, loops, vloops),
+                                    (0.0, 1.0, 0.0))
+            check_petals(66, (158, 163), points, loops, vertices, mirror)
+            tables.append(Table(66, "IcosahedronSunburst", points, loops, vertices, mirror))
             continue
-        tables.append(Table(kind, names[kind], points, loops, solid.vertices, vloops))
+        tables.append(Table(kind, names[kind], points, loops, solid.vertices, mirror))
         if kind == 17:
-            tables.append(Table(65, "IcosahedronShark", points, loops,
-                                shark_vertices(solid.vertices, points, loops, vloops), vloops))
+            t = math.pi / 10
+            vertices = petal_mirror(shark_vertices(solid.vertices, points, loops, vloops),
+                                    (math.sin(t), 0.0, -math.cos(t)))
+            check_petals(65, (156, 157), points, loops, vertices, mirror)
+            tables.append(Table(65, "IcosahedronShark", points, loops, vertices, mirror))
 
 
 # The sunburst and starburst open each petal into a wedge of 60 degrees about net point 0, turned
@@ -427,18 +521,19 @@ def unfold_outside(solid, pos, tree):
     return place()
 
 
-def check_sunburst(points, loops, vertices, vloops):
+def check_petals(kind, codes, points, loops, vertices, vloops, read=lambda v: v):
     """Through a Python copy of the face warp and the petal construction: the net covers the
-    sphere once, and the petals of both outputs join."""
+    sphere once, and the petals of the outputs drawn on it join. `read` turns a vertex as the
+    record reads it."""
     import flat_shape_checks as checks
     import flat_shape_petals as petals
     import flat_shape_warps as warps
-    corners = [[vertices[v] for v in vl] for vl in vloops]
-    net = checks.Net(66, points, [tuple(l) for l in loops], warps.Context(66, corners, points))
+    corners = [[read(vertices[v]) for v in vl] for vl in vloops]
+    net = checks.Net(kind, points, [tuple(l) for l in loops], warps.Context(kind, corners, points))
     area = checks.check_cover(net)[0]
     if abs(abs(area) - 4 * math.pi) > 5e-3:
-        raise SystemExit("kind 66: the net covers %.5f of the sphere" % area)
-    for code in (158, 163):
+        raise SystemExit("kind %d: the net covers %.5f of the sphere" % (kind, area))
+    for code in codes:
         seam, where = petals.petal_seams(petals.Fitted(net), code)
         if seam > 1e-4:
             raise SystemExit("output %d: petals part by %.2e at %s" % (code, seam, where))
@@ -508,9 +603,13 @@ def build_dodecahedron(tables):
     and one vertex table: kind 70 cuts each pentagon of the dodecahedron's net into ten
     triangles about its centre (ten faces per pentagon, one face group each), and its vertices
     are the dodecahedron's twenty (its three-fold vertices) followed by twelve five-fold and
-    thirty two-fold vertices at the radii of the dual of the truncated icosidodecahedron."""
+    thirty two-fold vertices at the radii of the dual of the truncated icosidodecahedron.
+    Kind 70 keeps the corners of the net as laid, clockwise seen from outside: its face warp
+    exchanges the weights of two corners of every triangle, which turns it the right way round.
+    The dodecahedron's faces are renumbered into their mirror image afterwards."""
     tree, angle = TREES[9]
-    t9 = build_searched(tables, 9, "Dodecahedron", dodecahedron(), tree, angle, BOUNDS[9])
+    t9 = build_searched(tables, 9, "Dodecahedron", dodecahedron(), tree, angle, BOUNDS[9],
+                        mirror=False)
     verts = list(t9.vertices)
     dual = catalan(truncated_icosidodecahedron())
     radius = {}
@@ -567,6 +666,8 @@ def build_dodecahedron(tables):
     t9.vertices[:] = verts
     tables.append(Table(70, "DisdyakisTriacontahedron", t9.net_points, loops, t9.vertices,
                         vloops, ntv, groups))
+    if mirror_table(t9).vertices is not tables[-1].vertices:
+        raise SystemExit("kind 9: the mirror image does not keep the shared vertex table")
 
 
 def build_rhombicosidodecahedron(tables):
@@ -576,7 +677,7 @@ def build_rhombicosidodecahedron(tables):
     net, _ = lay_out(6, solid, tree, angle, BOUNDS[6])
     points, loops, vl = settle_single(6, solid, tree, net)
     verts = [g.scale(0.4595, v) for v in solid.vertices]
-    tables.append(Table(6, "Rhombicosidodecahedron", points, loops, verts, vl))
+    tables.append(mirror_table(Table(6, "Rhombicosidodecahedron", points, loops, verts, vl)))
 
 
 # The shard's net: the octahedron's strip laid so that the half turn about the middle of its
@@ -590,8 +691,12 @@ def build_octahedron(tables):
     solid = octahedron()
     net, _ = lay_out(67, solid, SHARD_TREE, 0.0, BOUNDS[19])
     points, loops, vl = settle_single(67, solid, SHARD_TREE, net)
-    tables.append(Table(67, "OctahedronShard", points, loops, t.vertices,
-                        shard_vertex_loops(t.vertices, points, loops, vl)))
+    # The mirror image in the plane square to the axis the shard's petals turn about, (1, 1, 0) as
+    # the table holds it (see shard_vertex_loops): the reflection turns with the petals.
+    vl = shard_vertex_loops(t.vertices, points, loops, vl)
+    vl = mirrored(67, t.vertices, vl, lambda v: (-v[1], -v[0], v[2]))[1]
+    check_petals(67, (162,), points, loops, t.vertices, vl, lambda v: (-v[0], -v[1], v[2]))
+    tables.append(Table(67, "OctahedronShard", points, loops, t.vertices, vl))
 
 
 def turn_onto(a, b):
@@ -660,7 +765,8 @@ def build_catalans(tables):
     tree, angle = TREES[12]
     net, _ = lay_out(12, solid, tree, angle, BOUNDS[12], True)
     points, loops, vl = settle_kind12(solid, tree, net)
-    tables.append(Table(12, "PentagonalIcositetrahedron", points, loops, list(solid.vertices), vl))
+    tables.append(mirror_table(Table(12, "PentagonalIcositetrahedron", points, loops,
+                                     list(solid.vertices), vl)))
 
 
 # ---- The icosahedron: one vertex table and one set of vertex loops, three nets ----------------
@@ -668,8 +774,8 @@ def build_catalans(tables):
 # ---- Designed kinds: the simplest shapes within the builder's counts and bounds ----------------
 
 def check_fold(kind, points, loops, positions):
-    """Every face of a folded map runs counter-clockwise in the net and clockwise seen from
-    outside on the solid."""
+    """Every face of a folded map runs counter-clockwise in the net and, at the positions as
+    the record reads them, counter-clockwise seen from outside on the solid."""
     for loop in loops:
         if g.polygon_area([points[i] for i in loop]) <= 0:
             raise SystemExit("kind %d: a net face runs clockwise" % kind)
@@ -677,7 +783,7 @@ def check_fold(kind, points, loops, positions):
         n = (0.0, 0.0, 0.0)
         for k in range(len(pts)):
             n = g.add(n, g.cross(pts[k], pts[(k + 1) % len(pts)]))
-        if g.dot(n, g.centroid(pts)) >= 0:
+        if g.dot(n, g.centroid(pts)) <= 0:
             raise SystemExit("kind %d: a folded face turns the wrong way" % kind)
 
 
@@ -711,9 +817,9 @@ def build_box(tables, cube):
     points = [c, hexagon[5], hexagon[0], hexagon[1], hexagon[2], hexagon[3], hexagon[4],
               hexagon[5]]
     # The cube vertex of each net point: the centre is the near corner, the top rhombus the
-    # face y = 0.5, the left one x = 0.5 and the right one z = 0.5.
-    along = [(0.5, 0.5, 0.5), (-0.5, 0.5, 0.5), (-0.5, 0.5, -0.5), (0.5, 0.5, -0.5),
-             (0.5, -0.5, -0.5), (0.5, -0.5, 0.5), (-0.5, -0.5, 0.5), (-0.5, 0.5, 0.5)]
+    # face y = 0.5, the left one z = 0.5 and the right one x = 0.5, each seen from outside.
+    along = [(0.5, 0.5, 0.5), (0.5, 0.5, -0.5), (-0.5, 0.5, -0.5), (-0.5, 0.5, 0.5),
+             (-0.5, -0.5, 0.5), (0.5, -0.5, 0.5), (0.5, -0.5, -0.5), (0.5, 0.5, -0.5)]
     ntv = [cube.vertices.index(p) for p in along]
     loops = [[0, 1, 2, 3], [0, 3, 4, 5], [0, 5, 6, 7]]
     check_fold(29, points, loops, [cube.vertices[v] for v in ntv])
@@ -749,7 +855,9 @@ def build_bipyramid(tables, net_points):
         loop = [names.index(n) for n in face]
         loops.append(loop)
         vloops.append([vertex[names[i]] for i in loop])
-    check_fold(81, points, loops, [verts[vertex[n]] for n in names])
+    verts, vloops = mirrored(81, verts, vloops)
+    at = {i: verts[v] for loop, vl in zip(loops, vloops) for i, v in zip(loop, vl)}
+    check_fold(81, points, loops, [at[i] for i in range(len(points))])
     tables.append(Table(81, "Bipyramid", points, loops, verts, vloops))
 
 
@@ -802,7 +910,7 @@ def build_pentagons(tables):
     # Both lists start at the apex, so the touching net points stand for touching vertices.
     if not matches_as_laid(21, points, loops, verts, vloops):
         raise SystemExit("kind 21: the matching does not read the pentagons back")
-    tables.append(Table(21, "Pentagons", points, loops, verts, vloops))
+    tables.append(mirror_table(Table(21, "Pentagons", points, loops, verts, vloops)))
 
 
 def build_balloon(tables):
@@ -837,7 +945,8 @@ def build_balloon(tables):
             else:
                 loops.append([a, b, c, d])
         loops.append([left[3], right[3], top])
-    check_fold(10, points, loops, verts)
+    # The record reads the balloon's vertices with x negated (its own turn).
+    check_fold(10, points, loops, [reflect_x(v) for v in verts])
     tables.append(Table(10, "Balloon", points, loops, verts, None, list(range(len(points)))))
 
 
@@ -983,8 +1092,8 @@ def build_spikeball(tables):
         expect.extend(index[f] for f in (d, c, t, b, a, sf))
     if res.mismatch or res.source != expect or any(o != 0 for o in res.offset):
         raise SystemExit("kind 13: the matching does not read the islands back")
-    tables.append(Table(13, "PentagonalHexecontahedron", points, loops, list(solid.vertices),
-                        vloops))
+    tables.append(mirror_table(Table(13, "PentagonalHexecontahedron", points, loops,
+                                     list(solid.vertices), vloops)))
 
 
 # ---- Star solids: outer surfaces of cut face planes --------------------------------------------
@@ -1040,7 +1149,8 @@ def build_dodo(tables):
     vloops = [solid.faces[f] for f in order]
     if not matches_as_laid(20, points, loops, solid.vertices, vloops):
         raise SystemExit("kind 20: the matching does not read the islands back")
-    tables.append(Table(20, "Dodecadodecahedron", points, loops, list(solid.vertices), vloops))
+    tables.append(mirror_table(Table(20, "Dodecadodecahedron", points, loops,
+                                     list(solid.vertices), vloops)))
 
 
 # ---- Output ----------------------------------------------------------------------------------
