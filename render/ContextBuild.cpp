@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kChannelScale = 1.5259022e-5f;  // 1 / 65535
 constexpr float kShiftLensLimit = 1.5393804f;  // 88.2 degrees
-constexpr float kTabFactor = 0.005f;
 
 // The face-grid outputs and the outputs whose solids they show a face of per view.
 struct FaceGridSolid {
@@ -250,7 +249,7 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     const int32_t solidCode =
         context->outputCode == kOutputFacesMap ? context->facesMapOutput : context->outputCode;
     context->meshOutput = OutputUsesSolid(solidCode) ? 1 : 0;
-    BuildContextSolid(context, solidCode, settings.tabs * kTabFactor, settings.runMode != 1);
+    BuildContextSolid(context, solidCode, settings.tabs * kTabSizePerSetting, settings.runMode != 1);
     context->faces = settings.showFaces && context->meshOutput ? 1 : 0;
     if (!context->meshOutput)
         ApplyOutputWindow(context, settings.anamorphosis);

@@ -137,10 +137,13 @@ void BuildSoccerInputSolid(WorkState* workState)
     SolidRecord* solid = new (block) SolidRecord;
     workState->meshCopy = solid;
     SolidRecordInit(solid, workState);
-    ResetNetLayout(solid, aspect, 0.0f);
-    SolidKindInfo info;
-    GetSolidKindInfo(kOutputSoccerBall, &info);
-    BuildNetForKind(solid, info.kind, kLayoutComplete, kFitIntoFrame, 0.0, 0, procs, 1);
+    // The net the soccer-ball output draws in a frame of this shape, tabs and all: the tabs
+    // take part in the fit, so a net without them lies elsewhere in the frame, and the input
+    // would read the output's net back off its grid.
+    const float tabSize = gSettings->tabs * kTabSizePerSetting;
+    ResetNetLayout(solid, aspect, tabSize);
+    BuildNetCached(kOutputSoccerBall, solid, aspect, tabSize, kFitIntoFrame, 0.0f, kLayoutTabbed, 0,
+                   procs, 1);
 }
 
 bool PrepareRenderSource(WorkState* workState)

@@ -10,6 +10,9 @@
 struct BufferProcs;
 
 
+// The tab size of a net per unit of the tabs setting.
+constexpr float kTabSizePerSetting = 0.005f;
+
 // Returns the number of net triangles; kind -1 does nothing.
 int32_t BuildNetForKind(SolidRecord* record, int32_t kind, int32_t layout, uint32_t parameter,
                         double angle, uint8_t buildFlag, BufferProcs* hostProcs,

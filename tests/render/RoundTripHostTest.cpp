@@ -75,22 +75,11 @@ const RoundTripCase kPairs[] = {
     {"equal-area cylinder", kOutputEqualAreaCylinder, kInputEqualAreaCylinder, 512, 256},
     {"zenith & nadir", kOutputZenithAndNadir, kInputZenithAndNadir, 512, 256},
     {"gores 12", kOutputGores12, kInputGores12, 512, 256},
-};
-
-// Pairs whose round trip is known to fail, each with the reason; a pair leaves this list when
-// its output and input agree.
-struct PendingPair {
-    RoundTripCase pair;
-    const char* reason;
-};
-
-const PendingPair kPending[] = {
-    {{"horizontal cross", kOutputHorizontalCross, kInputHorizontalCross, 512, 384},
-     "the cross output draws every face mirrored left to right"},
-    {{"vertical cross", kOutputVerticalCross, kInputVerticalCross, 384, 512},
-     "the cross output draws every face mirrored left to right"},
-    {{"soccer", kOutputSoccerBall, kInputSoccer, 512, 256},
-     "the output's net and the input's grid do not agree: the faces land misregistered, with seams between them"},
+    // The crosses fill a frame of four by three and three by four faces, which their inputs cut
+    // into faces; the soccer ball's input finds the net where the output fits it in any frame.
+    {"horizontal cross", kOutputHorizontalCross, kInputHorizontalCross, 512, 384},
+    {"vertical cross", kOutputVerticalCross, kInputVerticalCross, 384, 512},
+    {"soccer", kOutputSoccerBall, kInputSoccer, 512, 256},
 };
 
 class RoundTripHost : public RenderFrameFixture {
@@ -155,20 +144,5 @@ TEST_F(RoundTripHost, EachOutputIsReadBackByItsInput)
         EXPECT_GE(psnr, 25.0);
         // Every output of the list shows a good part of the sphere.
         EXPECT_GT(covered, 0.1);
-    }
-}
-
-// The pending pairs are still drawn and read back, so that a crash or a NaN shows; their
-// ratio is only reported.
-TEST_F(RoundTripHost, PendingPairsAreDrawnAndReadBack)
-{
-    for (const PendingPair& p : kPending) {
-        SCOPED_TRACE(p.pair.name);
-        double psnr = 0.0;
-        double covered = 0.0;
-        RoundTrip(p.pair, &psnr, &covered);
-        EXPECT_FALSE(std::isnan(psnr));
-        RecordProperty(std::string("pending ") + p.pair.name,
-                       std::to_string(psnr) + " dB: " + p.reason);
     }
 }

@@ -262,8 +262,9 @@ bool NetPixelOfDirection(const SolidRecord* record, Vec3 d, double* x, double* y
 }
 
 // A net drawn by a solid output and read back by the input of the same net gives back the
-// sphere it was drawn from, but where the net is cut (drawn without tabs, since the input
-// reads a net without them): the soccer ball through the soccer input, and the cube's crosses
+// sphere it was drawn from, but where the net is cut (drawn without tabs, and read with the
+// same setting, for the soccer input finds the net where the output draws it at that setting):
+// the soccer ball through the soccer input, and the cube's crosses
 // through the cross inputs, which take the image as a grid of four by three or three by four
 // cells, so their nets are drawn at that shape. Every net shows the sphere the right way round,
 // as the equirectangular output does, and so do the cube maps the cross inputs read: nothing
@@ -289,7 +290,7 @@ TEST_F(SolidRender, NetsReadBackAsTheirInputsGiveTheSphereBack)
         HostDocument net;
         ASSERT_TRUE(RenderFile({"Toky=" + std::string(trip.output), "0038=0"}, source, netName, &net));
         HostDocument back;
-        ASSERT_TRUE(RenderFile({"Tiky=" + std::string(trip.input), "Toky=equirectangular"},
+        ASSERT_TRUE(RenderFile({"Tiky=" + std::string(trip.input), "Toky=equirectangular", "0038=0"},
                                folder / netName, std::string(trip.input) + "-back.pfm", &back));
         ASSERT_EQ(back.height, trip.height);
 
