@@ -2,11 +2,13 @@
 // letters: each square of our cross is v360's face of the same direction, the letters reading
 // the same way round (v360's faces, as its rectilinear views, show the sphere as the
 // equirectangular source does). Of the eight ways to turn and mirror v360's face, the one that
-// matches is the one the cross lays the face in.
+// matches is the one the cross lays the face in. And a cross laid from v360's faces reads back
+// by our cross input as the source.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +92,30 @@ protected:
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
+    // Plays tarvola-host with these settings over one file of the folder into another.
+    bool Draw(const std::string& settings, const std::string& in, const std::string& out,
+              HostDocument* result) const
+    {
+        std::string error;
+        return Run(ShellQuote(TARVOLA_HOST_PATH) + " " + settings + " " + ShellQuote(Path(in)) + " " +
+                   ShellQuote(Path(out))) &&
+               HostImageRead(Path(out), result, &error);
+    }
+
+    // The letter source in the cross's frame (written as source.ppm) and v360's six faces of it.
+    void SourceAndFaces(const Cross& cross, HostDocument* faces) const
+    {
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(LetterSource(cross.columns * kFace, cross.rows * kFace), Path("source.ppm"),
+                                   "source.ppm", &error))
+            << error;
+        ASSERT_TRUE(Run("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + ShellQuote(Path("source.ppm")) +
+                        " -vf v360=input=e:output=c6x1:w=" + std::to_string(6 * kFace) +
+                        ":h=" + std::to_string(kFace) + ":interp=cubic " + ShellQuote(Path("v360.ppm"))));
+        ASSERT_TRUE(HostImageRead(Path("v360.ppm"), faces, &error)) << error;
+        ASSERT_EQ(faces->width, 6 * kFace);
+    }
+
     fs::path folder;
 };
 
@@ -128,27 +154,14 @@ TEST_F(CubeCrossFaces, EachSquareIsV360sFaceTheRightWayRound)
 {
     for (const Cross& cross : kCrosses) {
         SCOPED_TRACE(cross.output);
-        const int32_t width = cross.columns * kFace;
-        const int32_t height = cross.rows * kFace;
-        const std::string source = Path(std::string("letters-") + cross.output + ".ppm");
-        std::string error;
-        ASSERT_TRUE(HostImageWrite(LetterSource(width, height), source, "letters.ppm", &error)) << error;
-
-        // Without tabs the net fills a frame of its own shape.
-        const std::string ours = Path(std::string(cross.output) + ".ppm");
-        ASSERT_TRUE(Run(ShellQuote(TARVOLA_HOST_PATH) + " --set " + ShellQuote(std::string("Toky=") + cross.output) +
-                        " --set 0038=0 " + ShellQuote(source) + " " + ShellQuote(ours)));
-        const std::string theirs = Path(std::string("v360-") + cross.output + ".ppm");
-        ASSERT_TRUE(Run("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + ShellQuote(source) +
-                        " -vf v360=input=e:output=c6x1:w=" + std::to_string(6 * kFace) +
-                        ":h=" + std::to_string(kFace) + ":interp=cubic " + ShellQuote(theirs)));
-        HostDocument crossImage;
         HostDocument faces;
-        ASSERT_TRUE(HostImageRead(ours, &crossImage, &error)) << error;
-        ASSERT_TRUE(HostImageRead(theirs, &faces, &error)) << error;
-        ASSERT_EQ(crossImage.width, width);
-        ASSERT_EQ(crossImage.height, height);
-        ASSERT_EQ(faces.width, 6 * kFace);
+        ASSERT_NO_FATAL_FAILURE(SourceAndFaces(cross, &faces));
+        // The crosses have no tabs: the net fills a frame of its own shape.
+        HostDocument crossImage;
+        ASSERT_TRUE(Draw("--set " + ShellQuote(std::string("Toky=") + cross.output), "source.ppm", "cross.ppm",
+                         &crossImage));
+        ASSERT_EQ(crossImage.width, cross.columns * kFace);
+        ASSERT_EQ(crossImage.height, cross.rows * kFace);
 
         for (const Square& s : cross.squares) {
             SCOPED_TRACE("square " + std::to_string(s.column) + "," + std::to_string(s.row));
@@ -164,6 +177,49 @@ TEST_F(CubeCrossFaces, EachSquareIsV360sFaceTheRightWayRound)
                         << q << " quarter turns" << (mirrored ? ", mirrored" : "");
                 }
         }
+    }
+}
+
+// The cross input reads a cross laid from v360's faces as the source: its equirectangular map
+// is the one the equirectangular output draws from the source itself, over the 2:1 band it
+// keeps in the cross's frame (but for the rows at the poles), and far from its mirror image.
+TEST_F(CubeCrossFaces, AV360CrossReadsBackByTheCrossInput)
+{
+    for (const Cross& cross : kCrosses) {
+        SCOPED_TRACE(cross.output);
+        HostDocument faces;
+        ASSERT_NO_FATAL_FAILURE(SourceAndFaces(cross, &faces));
+        HostDocument laid;
+        HostDocumentCreate(&laid, cross.columns * kFace, cross.rows * kFace, 3, false, 8);
+        for (const Square& s : cross.squares)
+            for (int32_t y = 0; y < kFace; ++y)
+                for (int32_t x = 0; x < kFace; ++x)
+                    for (int32_t c = 0; c < 3; ++c)
+                        HostDocumentSetSample(&laid, s.column * kFace + x, s.row * kFace + y, c,
+                                              FaceSample(faces, s.face, s.quarterTurns, false, x, y, c));
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(laid, Path("laid.ppm"), "laid.ppm", &error)) << error;
+        HostDocument back;
+        HostDocument direct;
+        ASSERT_TRUE(Draw("--set " + ShellQuote(std::string("Tiky=") + cross.output) + " --set Toky=equirectangular",
+                         "laid.ppm", "back.ppm", &back));
+        ASSERT_TRUE(Draw("--set Toky=equirectangular", "source.ppm", "direct.ppm", &direct));
+        const int32_t bandWidth = std::min(back.width, 2 * back.height);
+        const int32_t left = (back.width - bandWidth) / 2;
+        const int32_t top = (back.height - bandWidth / 2) / 2;
+        double same = 0.0;
+        double mirrored = 0.0;
+        int64_t count = 0;
+        for (int32_t y = top + 2; y < top + bandWidth / 2 - 2; ++y)
+            for (int32_t x = left; x < left + bandWidth; ++x)
+                for (int32_t c = 0; c < 3; ++c) {
+                    const double want = HostDocumentGetSample(direct, x, y, c);
+                    same += std::fabs(HostDocumentGetSample(back, x, y, c) - want) / 255.0;
+                    mirrored += std::fabs(HostDocumentGetSample(back, 2 * left + bandWidth - 1 - x, y, c) - want) / 255.0;
+                    ++count;
+                }
+        EXPECT_LT(same / count, 0.03);
+        EXPECT_GT(mirrored, 5.0 * same);
     }
 }
 

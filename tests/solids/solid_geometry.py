@@ -2,9 +2,11 @@
 polar duals, unfolding along a spanning tree, and the table-net matching that the solid
 builder runs, so that the generator can lay out tables the matching reads back as written.
 
-Conventions of the tables: a face's corners run clockwise seen from outside (the normal that
+Conventions of the solids here: a face's corners run clockwise seen from outside (the normal that
 the builder computes, b x a at a corner negated by the flattened orientation, then points
-outward), and a net face's corners run counter-clockwise in the net plane (x right, y up)."""
+outward), and a net face's corners run counter-clockwise in the net plane (x right, y up): a net
+is laid as its solid is seen from inside. The tables hold the mirror images of these solids,
+whose corners run counter-clockwise seen from outside (static_solid_tables.py)."""
 
 import math
 
