@@ -149,6 +149,38 @@ TEST(FaceLookupTest, EveryDirectionLiesInExactlyOneFace)
     }
 }
 
+// The direction search finds the face in front of a direction, never the one behind it (the
+// ray from the centre meets the face at a positive distance), on the table solids and the
+// generated ones alike: their corners all run counter-clockwise seen from outside.
+TEST(FaceLookupTest, TheDirectionSearchFindsTheFaceInFrontOfTheDirection)
+{
+    const int32_t codes[] = {kOutputTetrahedron, kOutputCube,     kOutputSoccerBall, kOutputGeodesic8I3,
+                             kOutputDevtet,      kOutputSphericon5_1, kOutputRhombicHexecontahedronA};
+    std::mt19937 random(29);
+    std::normal_distribution<double> normal;
+    for (int32_t code : codes) {
+        SCOPED_TRACE(code);
+        Solid solid = BuildOutput(code);
+        Search search;
+        ListAll(solid.get(), &search);
+        for (int32_t n = 0; n < 500; ++n) {
+            const Vec3 d = Vec3Normalized(Vec3{normal(random), normal(random), normal(random)});
+            uint8_t missed = 1;
+            SolidFindHitFaceOnly(d, solid.get(), &missed, &search.state);
+            ASSERT_EQ(missed, 0) << d.x << " " << d.y << " " << d.z;
+            const NetTriangle& triangle = solid->netTriangles[search.state.lastHit];
+            Vec3 p[3];
+            for (int32_t k = 0; k < 3; ++k)
+                p[k] = Vec3{triangle.cornersXYZ[k][0], triangle.cornersXYZ[k][1], triangle.cornersXYZ[k][2]};
+            double along = 0.0;
+            double u = 0.0;
+            double v = 0.0;
+            ASSERT_TRUE(RayTriangleIntersect(Vec3{0, 0, 0}, d, p[0], p[1], p[2], &along, &u, &v));
+            EXPECT_GT(along, 0.0) << d.x << " " << d.y << " " << d.z;
+        }
+    }
+}
+
 TEST(FaceLookupTest, NetPointDirectionFaceAndBackAgain)
 {
     std::mt19937 random(5);
