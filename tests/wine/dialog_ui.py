@@ -196,6 +196,11 @@ def main():
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
     env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix), args.wine)
+    # Without Wine's Marlett the caption buttons show letters and the screenshots mislead.
+    if not os.path.isfile(os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts", "marlett.ttf")):
+        print("dialog_ui: the Wine prefix has no marlett.ttf in its fonts folder (scripts/setup puts "
+              "fonts-wine's fonts there; remove %s to copy the prefix again)" % args.prefix, file=sys.stderr)
+        return 1
     if os.path.basename(args.wine) == "wine64":
         env["WINELOADER"] = args.wine
     passed = []
