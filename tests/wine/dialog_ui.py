@@ -196,10 +196,15 @@ def main():
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
     env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix), args.wine)
-    # Without Wine's Marlett the caption buttons show letters and the screenshots mislead.
-    if not os.path.isfile(os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts", "marlett.ttf")):
+    # Without Wine's Marlett the caption buttons show letters and the screenshots mislead. A prefix
+    # copied before set-up put Wine's fonts into the shared one takes them now.
+    fonts = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts")
+    shared_fonts = os.path.join(args.prefix_source, "drive_c", "windows", "Fonts")
+    if not os.path.isfile(os.path.join(fonts, "marlett.ttf")) and os.path.isdir(shared_fonts):
+        shutil.copytree(shared_fonts, fonts, dirs_exist_ok=True)
+    if not os.path.isfile(os.path.join(fonts, "marlett.ttf")):
         print("dialog_ui: the Wine prefix has no marlett.ttf in its fonts folder (scripts/setup puts "
-              "fonts-wine's fonts there; remove %s to copy the prefix again)" % args.prefix, file=sys.stderr)
+              "fonts-wine's fonts there)", file=sys.stderr)
         return 1
     if os.path.basename(args.wine) == "wine64":
         env["WINELOADER"] = args.wine
