@@ -1146,7 +1146,9 @@ void ScenarioFailures()
 
 // Cancel ends any export within a second of the click: the file being written is removed and no
 // further file is started. A 10000 x 5000 document cancelled 3 s into its job; a 4000 cube map
-// cancelled during its first face. The click is the display's own.
+// cancelled early in its job, during its first face on all but a fast machine. Faces finished
+// before the click stay (they are whole files); nothing else may be left. The click is the
+// display's own.
 void ScenarioCancel()
 {
     DialogRun run(gModulePath, LoadImage());
@@ -1159,22 +1161,35 @@ void ScenarioCancel()
         const char* what;
         int jobMilliseconds;  // into the job, after the window's first second
     };
+    // The targets' names finished in the folder: what a job has written whole.
+    auto finished = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : FolderNames(folder))
+            if (name.find('~') == std::string::npos)
+                names.push_back(name);
+        return names;
+    };
     auto cancelAndTime = [&](HWND progress, const Case& c) {
         Sleep(1000 + c.jobMilliseconds);
         UI_CHECK(FindProcessWindow("Progress") != nullptr, "%s: the job ended before the cancel", c.what);
         Screenshot(std::string("before-cancel-") + (c.what[0] == 'a' ? "document" : "cube"));
+        const std::vector<std::string> before = finished();
         const DWORD clicked = GetTickCount();
         RealClickItem(progress, 2);
         WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 120000);
         const DWORD took = GetTickCount() - clicked;
-        Note("%s: the job ended %lu ms after the click", c.what, took);
+        Note("%s: the job ended %lu ms after the click, %zu files finished before it", c.what, took, before.size());
         UI_CHECK(took <= 1000, "%s: the job ended %lu ms after the click", c.what, took);
-        UI_CHECK(FolderNames(folder).empty(), "%s: the cancel left %zu files", c.what, FolderNames(folder).size());
+        const std::vector<std::string> after = FolderNames(folder);
+        UI_CHECK(after == before, "%s: the folder holds %zu files after the cancel, %zu finished before it", c.what,
+                 after.size(), before.size());
+        for (const std::string& name : before)
+            std::filesystem::remove(folder / name);
     };
     const Case document{"a 10000 x 5000 document", 3000};
     if (HWND progress = StartSizedExport(run, dialog, "10000", "5000", folder / "big.psd"))
         cancelAndTime(progress, document);
-    const Case cube{"the first face of a 4000 cube map", 1500};
+    const Case cube{"the first face of a 4000 cube map", 300};
     if (HWND progress = StartCubeMapExport(run, dialog, "4000", folder / "sky.psd"))
         cancelAndTime(progress, cube);
     UI_CHECK(FindProcessWindow("Export failed") == nullptr, "a cancel was reported as a failure");
