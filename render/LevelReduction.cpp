@@ -3,6 +3,9 @@
 #include "render/LevelReduction.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
@@ -202,16 +205,85 @@ static Ints4 RoundKernelSum(Ints4 sum, int32_t maximum)
     return value;
 }
 
+#if defined(__SSE2__)
+// KernelSumInt for 8-bit texels with SSE2, row by row (the block's rows lie in one tile, so a
+// row's 24 bytes can be read in a 16-byte and an 8-byte load). A row's six texels are widened to 16-bit
+// lanes and its weighted sum taken there (at most 255 x 162, which 16 bits hold), then widened
+// to 32 bits for the row's weight; the sum is KernelSumInt's, to the bit.
+static Ints4 KernelSumBytes(const uint8_t* origin, size_t stride)
+{
+    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (int32_t j = 0; j < 6; ++j) {
+        const uint8_t* row = origin + stride * size_t(j);
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 16));
+        const __m128i t01 = _mm_unpacklo_epi8(first, zero);
+        const __m128i t23 = _mm_unpackhi_epi8(first, zero);
+        const __m128i t45 = _mm_unpacklo_epi8(last, zero);
+        // Low half t0 + t5, high half t1 + t4; and t2 + t3 in the low half.
+        const __m128i outer = _mm_add_epi16(t01, _mm_shuffle_epi32(t45, 0x4E));
+        const __m128i inner = _mm_add_epi16(t23, _mm_shuffle_epi32(t23, 0x4E));
+        const __m128i middle = _mm_unpackhi_epi64(outer, outer);
+        const __m128i weighted =
+            _mm_add_epi16(_mm_add_epi16(outer, _mm_slli_epi16(middle, 4)), _mm_slli_epi16(inner, 6));
+        const __m128i rowSum = _mm_unpacklo_epi16(weighted, zero);
+        sum = _mm_add_epi32(sum, _mm_sll_epi32(rowSum, _mm_cvtsi32_si128(kRowShift[j])));
+        if (j == 0 || j == 5)
+            sum = _mm_sub_epi32(sum, _mm_unpacklo_epi16(outer, zero));
+    }
+    Ints4 result;
+    std::memcpy(&result, &sum, sizeof result);
+    return result >> 4;
+}
+
+// The same for 16-bit texels, whose weighted row sums need the 32-bit lanes from the start.
+static Ints4 KernelSumShorts(const uint8_t* origin, size_t stride)
+{
+    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (int32_t j = 0; j < 6; ++j) {
+        const __m128i* row = reinterpret_cast<const __m128i*>(origin + stride * size_t(j));
+        const __m128i t01 = _mm_loadu_si128(row);
+        const __m128i t23 = _mm_loadu_si128(row + 1);
+        const __m128i t45 = _mm_loadu_si128(row + 2);
+        const __m128i outer = _mm_add_epi32(_mm_unpacklo_epi16(t01, zero), _mm_unpackhi_epi16(t45, zero));
+        const __m128i middle = _mm_add_epi32(_mm_unpackhi_epi16(t01, zero), _mm_unpacklo_epi16(t45, zero));
+        const __m128i inner = _mm_add_epi32(_mm_unpacklo_epi16(t23, zero), _mm_unpackhi_epi16(t23, zero));
+        const __m128i rowSum =
+            _mm_add_epi32(_mm_add_epi32(outer, _mm_slli_epi32(middle, 4)), _mm_slli_epi32(inner, 6));
+        sum = _mm_add_epi32(sum, _mm_sll_epi32(rowSum, _mm_cvtsi32_si128(kRowShift[j])));
+        if (j == 0 || j == 5)
+            sum = _mm_sub_epi32(sum, outer);
+    }
+    Ints4 result;
+    std::memcpy(&result, &sum, sizeof result);
+    return result >> 4;
+}
+#endif
+
 // One texel of whole-number channels (Channels: Bytes4 or Shorts4) from the block at origin.
 template <typename Channels>
 static void ReduceWholeTexel(const uint8_t* origin, size_t stride, size_t texelBytes, int32_t maximum,
                              uint8_t* target)
 {
-    const Ints4 sum = KernelSumInt(origin, stride, texelBytes, [](const uint8_t* p) {
-        Channels channels;
-        std::memcpy(&channels, p, sizeof channels);
-        return __builtin_convertvector(channels, Ints4);
-    });
+    Ints4 sum;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Channels) == 4) {
+        sum = KernelSumBytes(origin, stride);
+    } else if constexpr (sizeof(Channels) == 8) {
+        sum = KernelSumShorts(origin, stride);
+    } else
+#endif
+    {
+        sum = KernelSumInt(origin, stride, texelBytes, [](const uint8_t* p) {
+            Channels channels;
+            std::memcpy(&channels, p, sizeof channels);
+            return __builtin_convertvector(channels, Ints4);
+        });
+    }
     const Channels value = __builtin_convertvector(RoundKernelSum(sum, maximum), Channels);
     std::memcpy(target, &value, sizeof value);
 }

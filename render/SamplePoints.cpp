@@ -62,6 +62,24 @@ const TiledImage* SampleSourceImage(const PixelCell* cell, const ProjectionConte
     return &piece->workState->imageSlots[kFirstFaceSlot + face];
 }
 
+// CircularMeanCoord, inline where the corners of every pixel meet.
+[[gnu::always_inline]] inline float MeanCoord(float a, float b, int32_t wrap)
+{
+    if (a == -1.0f)
+        return b;
+    if (b == -1.0f)
+        return a;
+    if (wrap == 0)
+        return (a + b) / 2.0f;
+    const float lo = a < b ? a : b;
+    const float hi = a < b ? b : a;
+    if (hi - lo > 0.5f) {
+        const float m = (lo + 1.0f + hi) / 2.0f;
+        return m - std::floor(m);
+    }
+    return (lo + hi) / 2.0f;
+}
+
 // A corner of the square around a sample, mapped the first time it is asked for.
 struct SquareCorner {
     float x;
@@ -151,21 +169,23 @@ void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
         ColourFromMapStatus(scratch->status, context, colour);
         return;
     }
-    float uBL = PieceCellGetSourceU(x - 1, y, context);
-    const float vBL = PieceCellGetSourceV(x - 1, y, context);
-    float uTR = PieceCellGetSourceU(x, y - 1, context);
-    const float vTR = PieceCellGetSourceV(x, y - 1, context);
-    float uTL = PieceCellGetSourceU(x - 1, y - 1, context);
-    const float vTL = PieceCellGetSourceV(x - 1, y - 1, context);
+    // The other corners' coordinates, each from one look-up, 0 outside the grid as the getters give.
+    const PixelCell* bl = PieceCellAddress(x - 1, y, context);
+    const PixelCell* tr = PieceCellAddress(x, y - 1, context);
+    const PixelCell* tl = PieceCellAddress(x - 1, y - 1, context);
+    float uBL = bl ? bl->u : 0.0f;
+    const float vBL = bl ? bl->v : 0.0f;
+    float uTR = tr ? tr->u : 0.0f;
+    const float vTR = tr ? tr->v : 0.0f;
+    float uTL = tl ? tl->u : 0.0f;
+    const float vTL = tl ? tl->v : 0.0f;
     float uBR = br->u;
     if (image->edgeFoldMode == kFoldSphere)
         TakePoleLongitudes(vTL, vTR, vBL, br->v, &uTL, &uTR, &uBL, &uBR);
     const int32_t wrapU = image->addressingMode != kAddressClamp ? 1 : 0;
     const int32_t wrapV = image->addressingMode == kAddressWrapXY ? 1 : 0;
-    const float meanU = CircularMeanCoord(CircularMeanCoord(uBL, uTL, wrapU),
-                                          CircularMeanCoord(uTR, uBR, wrapU), wrapU);
-    const float meanV = CircularMeanCoord(CircularMeanCoord(vBL, vTL, wrapV),
-                                          CircularMeanCoord(vTR, br->v, wrapV), wrapV);
+    const float meanU = MeanCoord(MeanCoord(uBL, uTL, wrapU), MeanCoord(uTR, uBR, wrapU), wrapU);
+    const float meanV = MeanCoord(MeanCoord(vBL, vTL, wrapV), MeanCoord(vTR, br->v, wrapV), wrapV);
     if (mode == kSampleCornerFootprint)
         SampleFootprint(uBL, vBL, uTR, vTR, uBR, br->v, meanU, meanV, image, colour, sharpening,
                         context);
@@ -374,17 +394,5 @@ float WrapCoordHalf(float d, int32_t wrap)
 
 float CircularMeanCoord(float a, float b, int32_t wrap)
 {
-    if (a == -1.0f)
-        return b;
-    if (b == -1.0f)
-        return a;
-    if (wrap == 0)
-        return (a + b) / 2.0f;
-    const float lo = a < b ? a : b;
-    const float hi = a < b ? b : a;
-    if (hi - lo > 0.5f) {
-        const float m = (lo + 1.0f + hi) / 2.0f;
-        return m - std::floor(m);
-    }
-    return (lo + hi) / 2.0f;
+    return MeanCoord(a, b, wrap);
 }

@@ -59,11 +59,11 @@ void AnalysePixelCorners(float sharpening, const TiledImage* workingImage, int32
     record->sampleCount = 0;
     int32_t outside[4];
     for (int32_t c = 0; c < 4; ++c) {
-        const int32_t cx = x + kCornerCells[c].dx;
-        const int32_t cy = y + kCornerCells[c].dy;
-        record->cornerKinds[c] = PieceCellGetKind(cx, cy, contexts);
-        record->cornerRegions[c] = PieceCellGetRegionId(cx, cy, contexts);
-        outside[c] = PieceCellGetOutside(cx, cy, contexts);
+        // Each corner's three fields from one look-up, with the getters' defaults outside the grid.
+        const PixelCell* cell = PieceCellAddress(x + kCornerCells[c].dx, y + kCornerCells[c].dy, contexts);
+        record->cornerKinds[c] = cell ? cell->status : kKindOutsideGrid;
+        record->cornerRegions[c] = cell ? cell->sourceRegion : kRegionOutsideGrid;
+        outside[c] = cell ? cell->outside : 0;
     }
     const int32_t* kinds = record->cornerKinds;
     const int32_t* regions = record->cornerRegions;

@@ -44,7 +44,8 @@ TEST(LevelReduction, MatchesIndependentConvolution)
 {
     Case cases[] = {
         {kPixelRgba8, kAddressClamp, 37, 23},    {kPixelRgba8, kAddressWrapX, 37, 23},
-        {kPixelRgba8, kAddressWrapXY, 5, 9},     {kPixelRgba16, kAddressClamp, 530, 270},
+        {kPixelRgba8, kAddressWrapXY, 5, 9},     {kPixelRgba8, kAddressClamp, 530, 270},
+        {kPixelRgba16, kAddressClamp, 530, 270},
         {kPixelRgbaFloat, kAddressClamp, 37, 23}, {kPixelGray8, kAddressClamp, 21, 12},
     };
     for (const Case& c : cases) {
