@@ -149,6 +149,7 @@ static void ReadUnderneath(const CompositeTarget& target, int32_t x, int32_t y, 
 
 [[gnu::always_inline]] static inline void StoreTargetPixel(const OutputStoreView& view, int32_t x, int32_t y, const float pixel[4],
                                     const VRect& rect);
+static bool StoreHostRow(const OutputStoreView& view, int32_t y, const float* rgba, const VRect& rect);
 
 // The composite of one rendered pixel up to the selection mask, into o: finished, blended over
 // `under` (which only blend modes other than normal read) and, in the dialog's preview, laid on
@@ -268,6 +269,9 @@ void CompositeFrontRow(const CompositeFront& front, int32_t y, float* rgba, cons
 
 void CompositeBackRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect)
 {
+    // Without a mask every pixel of the host's document (run mode 0) is stored as it is.
+    if (target.store.runMode == 0 && !target.mask.buffer.data && StoreHostRow(target.store, y, rgba, rect))
+        return;
     for (int32_t x = rect.left; x < rect.right; ++x, rgba += 4)
         MaskAndStore(target, x, y, rgba, nullptr, rect);
 }
@@ -311,6 +315,39 @@ static void StoreOwnBuffer(const OutputStoreView& view, int32_t x, int32_t y, co
     }
 }
 
+// One pixel's samples into the host's out buffer at `first`, the pixel's first sample, in the
+// buffer's depth (Sample: uint8_t, uint16_t or float): R, G and B, or the grey from G, and alpha
+// where the layer keeps transparency.
+template <typename Sample>
+[[gnu::always_inline]] static inline void StoreHostSamples(const OutputStoreView& view, Sample* first, const float f[4])
+{
+    auto sample = [](float v) {
+        if constexpr (sizeof(Sample) == 1)
+            return ToByte(v);
+        else if constexpr (sizeof(Sample) == 2)
+            return ToUint16(v);
+        else
+            return v;
+    };
+    if (view.planes >= 3) {
+        first[0] = sample(f[0]);
+        first[1] = sample(f[1]);
+        first[2] = sample(f[2]);
+    } else {
+        first[0] = sample(f[1]);
+    }
+    if (view.alphaIndex >= 0 && view.alphaIndex < view.planes)
+        first[view.alphaIndex] = sample(f[3]);
+}
+
+// The first sample of the host's out buffer at (col, row) of the rectangle it delivered.
+template <typename Sample>
+static Sample* HostOutSample(const OutputStoreView& view, int32_t col, int32_t row)
+{
+    Sample* data = static_cast<Sample*>(const_cast<void*>(view.out.data));
+    return data + row * (view.rowBytes / int64_t(sizeof(Sample))) + int64_t(col) * view.planes;
+}
+
 static void StoreHostOutput(const OutputStoreView& view, int32_t x, int32_t y, const float f[4],
                             const VRect& rect)
 {
@@ -318,48 +355,56 @@ static void StoreHostOutput(const OutputStoreView& view, int32_t x, int32_t y, c
         return;
     int32_t col = 0;
     int32_t row = 0;
-    if (!HostBufferViewPosition(view.out, x, y, &col, &row))
+    if (!HostBufferViewPosition(view.out, x, y, &col, &row) || view.planes < 1)
         return;
-    uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(view.out.data));
-    const int32_t planes = view.planes;
-    if (planes < 1)
-        return;
-    const int32_t alphaIndex = view.alphaIndex;
-    const bool writeAlpha = alphaIndex >= 0 && alphaIndex < planes;
-    const int64_t rowBytes = view.rowBytes;
-    if (view.depth == 1) {
-        uint8_t* first = data + row * rowBytes + int64_t(col) * planes;
-        if (planes >= 3) {
-            first[0] = ToByte(f[0]);
-            first[1] = ToByte(f[1]);
-            first[2] = ToByte(f[2]);
-        } else {
-            first[0] = ToByte(f[1]);
-        }
-        if (writeAlpha)
-            first[alphaIndex] = ToByte(f[3]);
-    } else if (view.depth == 2) {
-        uint16_t* first = reinterpret_cast<uint16_t*>(data) + row * (rowBytes >> 1) + int64_t(col) * planes;
-        if (planes >= 3) {
-            first[0] = ToUint16(f[0]);
-            first[1] = ToUint16(f[1]);
-            first[2] = ToUint16(f[2]);
-        } else {
-            first[0] = ToUint16(f[1]);
-        }
-        if (writeAlpha)
-            first[alphaIndex] = ToUint16(f[3]);
-    } else if (view.depth == 3) {
-        float* first = reinterpret_cast<float*>(data) + row * (rowBytes >> 2) + int64_t(col) * planes;
-        if (planes >= 3) {
-            first[0] = f[0];
-            first[1] = f[1];
-            first[2] = f[2];
-        } else {
-            first[0] = f[1];
-        }
-        if (writeAlpha)
-            first[alphaIndex] = f[3];
+    switch (view.depth) {
+    case 1:
+        StoreHostSamples(view, HostOutSample<uint8_t>(view, col, row), f);
+        break;
+    case 2:
+        StoreHostSamples(view, HostOutSample<uint16_t>(view, col, row), f);
+        break;
+    case 3:
+        StoreHostSamples(view, HostOutSample<float>(view, col, row), f);
+        break;
+    default:
+        break;
+    }
+}
+
+// StoreHostOutput for the pixels of row y of the piece rectangle (rgba: four floats a pixel), when
+// the host delivered the whole row: its pixels lie side by side in the buffer. False, with
+// nothing stored, otherwise.
+template <typename Sample>
+static bool StoreHostRowAs(const OutputStoreView& view, int32_t y, const float* rgba, const VRect& rect)
+{
+    int32_t col = 0;
+    int32_t row = 0;
+    int32_t lastCol = 0;
+    int32_t lastRow = 0;
+    if (rect.right <= rect.left || !HostPositionInsidePiece(rect.left, y, rect) ||
+        !HostBufferViewPosition(view.out, rect.left, y, &col, &row) ||
+        !HostBufferViewPosition(view.out, rect.right - 1, y, &lastCol, &lastRow))
+        return false;
+    Sample* first = HostOutSample<Sample>(view, col, row);
+    for (int32_t x = rect.left; x < rect.right; ++x, rgba += 4, first += view.planes)
+        StoreHostSamples(view, first, rgba);
+    return true;
+}
+
+static bool StoreHostRow(const OutputStoreView& view, int32_t y, const float* rgba, const VRect& rect)
+{
+    if (view.planes < 1)
+        return false;
+    switch (view.depth) {
+    case 1:
+        return StoreHostRowAs<uint8_t>(view, y, rgba, rect);
+    case 2:
+        return StoreHostRowAs<uint16_t>(view, y, rgba, rect);
+    case 3:
+        return StoreHostRowAs<float>(view, y, rgba, rect);
+    default:
+        return false;
     }
 }
 

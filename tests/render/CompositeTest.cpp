@@ -162,9 +162,9 @@ TEST_F(CompositeTest, GreyAndTransparency)
 }
 
 // A piece composited on its worker before the host holds its rectangle (front), then masked and
-// stored (back), stores what the whole composite stores: under a graded mask, at each depth, grey,
-// with transparency and in the dialog's preview; blend modes that read the pixel beneath keep
-// the whole composite.
+// stored (back), stores what the whole composite stores: under a graded mask and without one
+// (where a row goes to the host's buffer at once), at each depth, grey, with transparency and in
+// the dialog's preview; blend modes that read the pixel beneath keep the whole composite.
 TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
 {
     struct Case {
@@ -174,10 +174,18 @@ TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
         int32_t depth;
         int32_t runMode;
         int32_t glueMode;
+        bool mask;
     } cases[] = {
-        {"8-bit", 3, false, 8, 0, kGlueNormal},        {"16-bit, transparency", 3, true, 16, 0, kGlueNormal},
-        {"float", 3, false, 32, 0, 9},                  {"grey", 1, false, 8, 0, kGlueNormal},
-        {"preview", 3, false, 8, 1, kGlueNormal},       {"grey preview, 16-bit", 1, false, 16, 1, kGlueNormal},
+        {"8-bit", 3, false, 8, 0, kGlueNormal, true},
+        {"16-bit, transparency", 3, true, 16, 0, kGlueNormal, true},
+        {"float", 3, false, 32, 0, 9, true},
+        {"grey", 1, false, 8, 0, kGlueNormal, true},
+        {"preview", 3, false, 8, 1, kGlueNormal, true},
+        {"grey preview, 16-bit", 1, false, 16, 1, kGlueNormal, true},
+        {"8-bit, no mask", 3, false, 8, 0, kGlueNormal, false},
+        {"16-bit, transparency, no mask", 3, true, 16, 0, kGlueNormal, false},
+        {"float with transparency, no mask", 3, true, 32, 0, kGlueNormal, false},
+        {"grey, no mask", 1, false, 8, 0, kGlueNormal, false},
     };
     const int32_t width = 7;
     const int32_t height = 3;
@@ -191,9 +199,11 @@ TEST_F(CompositeTest, CompositingInTwoStepsStoresWhatTheWholeCompositeStores)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostDocument doc = PatternDocument(height, width, c.planes, c.transparency, c.depth);
-        doc.mask.resize(size_t(width * height));
-        for (size_t i = 0; i < doc.mask.size(); ++i)
-            doc.mask[i] = uint8_t(i * 255 / (doc.mask.size() - 1));
+        if (c.mask) {
+            doc.mask.resize(size_t(width * height));
+            for (size_t i = 0; i < doc.mask.size(); ++i)
+                doc.mask[i] = uint8_t(i * 255 / (doc.mask.size() - 1));
+        }
         std::vector<uint8_t> planar[2];
         std::vector<double> stored[2];
         for (int32_t twoSteps = 0; twoSteps < 2; ++twoSteps) {
