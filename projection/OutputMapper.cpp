@@ -47,6 +47,23 @@ void RunCaseBody(const ProjectionContext* ctx, OutputSample* sample, PixelCell* 
     }
 }
 
+// The outputs whose bodies give every point of the plane a direction: no miss, no forced status
+// and no status of their own, wherever the point lies.
+bool OutputMapsEveryPoint(int32_t outputCode)
+{
+    switch (outputCode) {
+    case kOutputMercator:
+    case kOutputCylindrical:
+    case kOutputRectilinear:
+    case kOutputShiftLens:
+    case kOutputHyperbolic:
+    case kOutputStereographic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 OutputFamily OutputFamilyOf(int32_t outputCode)
@@ -241,6 +258,20 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     }
     search->markerHit = 0;
 
+    // From the tail on only the input can change the status and the region (the indicatrix and
+    // the markers are left to the whole mapping); an input that gives every direction one
+    // region needs no direction at all. Without a mesh, only the body's miss and forced status
+    // then count, and a body that has neither leaves the sphere's status everywhere.
+    int32_t everyRegion = 0;
+    const bool regionOnly = kindOnly && !ctx->indicatrix && !ctx->solidHasMarkers &&
+                            InputRegionOfEveryDirection(ctx->inputCode, &everyRegion);
+    const bool bodyOnly = regionOnly && !ctx->meshOutput && ctx->renderMode == kRenderOrdinary;
+    if (bodyOnly && OutputMapsEveryPoint(ctx->outputCode)) {
+        cell->status = kCellSphere;
+        cell->sourceRegion = everyRegion;
+        return;
+    }
+
     const Viewport& view = ctx->viewport;
     OutputSample sample;
     sample.x = x;
@@ -250,14 +281,8 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     sample.d = Vec3f{0.0f, 0.0f, 0.0f};
     sample.miss = 0;
     sample.forcedStatus = -1;
+    sample.directionUnused = bodyOnly;
     RunCaseBody(ctx, &sample, cell, search);
-
-    // From the tail on only the input can change the status and the region (the indicatrix and
-    // the markers are left to the whole mapping); an input that gives every direction one
-    // region needs no direction at all.
-    int32_t everyRegion = 0;
-    const bool regionOnly = kindOnly && !ctx->indicatrix && !ctx->solidHasMarkers &&
-                            InputRegionOfEveryDirection(ctx->inputCode, &everyRegion);
 
     // Common tail.
     if (ctx->meshOutput && ctx->renderMode == kRenderOrdinary) {

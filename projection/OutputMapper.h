@@ -28,6 +28,9 @@ struct OutputSample {
     Vec3f d;  // the direction the body produced, not necessarily of unit length
     uint8_t miss;
     int32_t forcedStatus;  // -1: none
+    // Set when only the miss and the forced status will be read: a body may then skip the
+    // direction.
+    bool directionUnused = false;
 };
 
 // Which body an output code runs before the common tail.

@@ -33,6 +33,8 @@ void MapEquirectangular(OutputSample* s)
         s->miss = 1;
         return;
     }
+    if (s->directionUnused)
+        return;
     s->d = Equirect(1.0f - u, v);
 }
 
@@ -78,6 +80,8 @@ void MapHammer(OutputSample* s)
         s->miss = 1;
         return;
     }
+    if (s->directionUnused)
+        return;
     float w = std::sqrt(1.0f - sum * 0.25f);
     float phi = std::asin(float(w * b));
     float n = float(std::sqrt(1.0 - double(sum) * 0.25) * a * -0.5);
@@ -95,6 +99,8 @@ void MapMollweide(OutputSample* s)
         s->miss = 1;
         return;
     }
+    if (s->directionUnused)
+        return;
     // 4 sqrt 2 and 1/sqrt 2 do not cancel exactly: at the poles the sines would come out a hair
     // above 1. Both are held to [-1, 1].
     float theta = float(std::asin(std::clamp(b * 0.707106781186548, -1.0, 1.0)));

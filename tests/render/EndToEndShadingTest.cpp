@@ -268,15 +268,17 @@ TEST_F(EndToEndFixture, RowByRowShadingGivesThePixelPassColours)
 }
 
 // Whether a pixel's centre lies in its corners' region is asked of the shorter mapping, which
-// skips the turn and the input where the input cannot change the answer. Over whole turned
-// outputs of several families, from an input of one region and from inputs that miss, at pixel
-// corners and centres alike, it gives the whole mapping's status and source region.
+// skips the turn and the input where the input cannot change the answer, and the output's body
+// too where that maps every point. Over whole turned outputs of several families, from an input
+// of one region and from inputs that miss, at pixel corners and centres alike, it gives the
+// whole mapping's status and source region.
 TEST_F(EndToEndFixture, KindMappingGivesTheWholeMappingsStatusAndRegion)
 {
     MakeSource(64, 32);
-    const int32_t outputs[] = {kOutputEquirectangular, kOutputHammer,  kOutputRectilinear, kOutputStereographic,
-                               kOutputPinwheel,        kOutputGoggles, kOutputGores12,     kOutputOmnimax,
-                               kOutputMollweide,       kOutputAnnulus, kOutputMercator,    kOutputFoldingSphere};
+    const int32_t outputs[] = {kOutputEquirectangular, kOutputHammer,      kOutputRectilinear, kOutputStereographic,
+                               kOutputPinwheel,        kOutputGoggles,     kOutputGores12,     kOutputOmnimax,
+                               kOutputMollweide,       kOutputAnnulus,     kOutputMercator,    kOutputFoldingSphere,
+                               kOutputCylindrical,     kOutputHyperbolic,  kOutputShiftLens};
     const int32_t inputs[] = {kInputEquirectangular, kInputMirrorBall, kInputCircular180};
     settings->latitude = 25.0f;
     settings->longitude = -40.0f;
