@@ -333,11 +333,18 @@ void BlendPixel(const float top[4], const float under[4], float out[4], int32_t 
 {
     const int32_t a[3] = {GlueFixedFromFloat(top[0]), GlueFixedFromFloat(top[1]),
                           GlueFixedFromFloat(top[2])};
+    const float scale = 1.0f / 32768.0f;
+    // Normal keeps the top's channels: the pixel beneath is not read.
+    if (mode == kGlueNormal) {
+        for (int32_t c = 0; c < 3; ++c)
+            out[c] = static_cast<float>(a[c]) * scale;
+        out[3] = top[3];
+        return;
+    }
     const int32_t b[3] = {GlueFixedFromFloat(under[0]), GlueFixedFromFloat(under[1]),
                           GlueFixedFromFloat(under[2])};
     int32_t r[3];
     BlendFixedChannels(a, b, r, mode);
-    const float scale = 1.0f / 32768.0f;
     out[0] = static_cast<float>(r[0]) * scale;
     out[1] = static_cast<float>(r[1]) * scale;
     out[2] = static_cast<float>(r[2]) * scale;

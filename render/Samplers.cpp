@@ -94,7 +94,8 @@ static void WrapTaps(int32_t centre, int32_t size, bool wrap, int32_t taps[5])
     }
 }
 
-static void SetUpTaps(const TiledImage* image, int32_t level, float x, float y, SampleTaps* taps)
+[[gnu::always_inline]] static inline void SetUpTaps(const TiledImage* image, int32_t level, float x, float y,
+                                                  SampleTaps* taps)
 {
     int32_t ix, iy;
     taps->columnPhase = PhaseOf(x, &ix);
@@ -276,8 +277,10 @@ static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const in
 #endif
 }
 
-void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,
-                           float* g, float* b, float* a)
+// The samplers of the three RGBA formats, inline in the level blends that call them once or twice
+// a sample; the public ones below are the same.
+[[gnu::always_inline]] static inline void SampleRgba8(const TiledImage* image, int32_t level, float x, float y,
+                                                      float* r, float* g, float* b, float* a)
 {
     const KernelTable* table = image->kernelTable;
     if (!table) {
@@ -324,8 +327,8 @@ struct RgbaF32Texel {
     float c[4];
 };
 
-void TiledImageSampleRgba16(const TiledImage* image, int32_t level, float x, float y, float* r,
-                            float* g, float* b, float* a)
+[[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
+                                                       float* r, float* g, float* b, float* a)
 {
     const KernelTable* table = image->kernelTable;
     if (!table) {
@@ -372,8 +375,8 @@ void TiledImageSampleRgba16(const TiledImage* image, int32_t level, float x, flo
     *a = float(total[1][1]) * kScale32768;
 }
 
-void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, float y, float* r,
-                             float* g, float* b, float* a)
+[[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
+                                                        float* r, float* g, float* b, float* a)
 {
     const KernelTable* table = image->kernelTable;
     if (!table) {
@@ -411,6 +414,24 @@ void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, fl
     *a = total[3];
 }
 
+void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,
+                           float* g, float* b, float* a)
+{
+    SampleRgba8(image, level, x, y, r, g, b, a);
+}
+
+void TiledImageSampleRgba16(const TiledImage* image, int32_t level, float x, float y, float* r,
+                            float* g, float* b, float* a)
+{
+    SampleRgba16(image, level, x, y, r, g, b, a);
+}
+
+void TiledImageSampleRgbaF32(const TiledImage* image, int32_t level, float x, float y, float* r,
+                             float* g, float* b, float* a)
+{
+    SampleRgbaF32(image, level, x, y, r, g, b, a);
+}
+
 // The level pair of a blend: level L and L + 1 both exist.
 static int32_t BlendLevel(const TiledImage* image, int32_t level)
 {
@@ -431,7 +452,7 @@ static float LevelY(const TiledImage* image, int32_t level, float v)
 }
 
 template <typename SampleOne>
-static void BlendLevels4(const TiledImage* image, int32_t level, float fraction, float u, float v,
+[[gnu::always_inline]] static inline void BlendLevels4(const TiledImage* image, int32_t level, float fraction, float u, float v,
                          SampleOne sampleOne, float* r, float* g, float* b, float* a)
 {
     int32_t l = BlendLevel(image, level);
@@ -472,51 +493,51 @@ float TiledImageSampleLevelsGrey16(const TiledImage* image, int32_t level, float
     return s0 + (s1 - s0) * fraction;
 }
 
-void TiledImageSampleLevelsRgba8(const TiledImage* image, int32_t level, float fraction, float u,
-                                 float v, float* r, float* g, float* b, float* a)
+// A level blend of one of the RGBA samplers.
+typedef void RgbaSampler(const TiledImage* image, int32_t level, float x, float y, float* r, float* g, float* b,
+                         float* a);
+
+template <RgbaSampler Sample>
+[[gnu::always_inline]] static inline void BlendRgbaLevels(const TiledImage* image, int32_t level, float fraction,
+                                                          float u, float v, float* r, float* g, float* b, float* a)
 {
     BlendLevels4(
         image, level, fraction, u, v,
-        [&](int32_t l, float x, float y, float s[4]) {
-            TiledImageSampleRgba8(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
-        },
-        r, g, b, a);
+        [&](int32_t l, float x, float y, float s[4]) { Sample(image, l, x, y, &s[0], &s[1], &s[2], &s[3]); }, r, g,
+        b, a);
+}
+
+void TiledImageSampleLevelsRgba8(const TiledImage* image, int32_t level, float fraction, float u,
+                                 float v, float* r, float* g, float* b, float* a)
+{
+    BlendRgbaLevels<SampleRgba8>(image, level, fraction, u, v, r, g, b, a);
 }
 
 void TiledImageSampleLevelsRgba16(const TiledImage* image, int32_t level, float fraction, float u,
                                   float v, float* r, float* g, float* b, float* a)
 {
-    BlendLevels4(
-        image, level, fraction, u, v,
-        [&](int32_t l, float x, float y, float s[4]) {
-            TiledImageSampleRgba16(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
-        },
-        r, g, b, a);
+    BlendRgbaLevels<SampleRgba16>(image, level, fraction, u, v, r, g, b, a);
 }
 
 void TiledImageSampleLevelsRgbaF32(const TiledImage* image, int32_t level, float fraction, float u,
                                    float v, float* r, float* g, float* b, float* a)
 {
-    BlendLevels4(
-        image, level, fraction, u, v,
-        [&](int32_t l, float x, float y, float s[4]) {
-            TiledImageSampleRgbaF32(image, l, x, y, &s[0], &s[1], &s[2], &s[3]);
-        },
-        r, g, b, a);
+    BlendRgbaLevels<SampleRgbaF32>(image, level, fraction, u, v, r, g, b, a);
 }
 
-void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fraction, float u, float v,
-                            float* r, float* g, float* b, float* a)
+// TiledImageSampleLevels, inline in the normalised sample that every footprint tap takes.
+[[gnu::always_inline]] static inline void SampleLevels(const TiledImage* image, int32_t level, float fraction,
+                                                       float u, float v, float* r, float* g, float* b, float* a)
 {
     switch (image->pixelFormat) {
     case 3:
-        TiledImageSampleLevelsRgba8(image, level, fraction, u, v, r, g, b, a);
+        BlendRgbaLevels<SampleRgba8>(image, level, fraction, u, v, r, g, b, a);
         break;
     case 4:
-        TiledImageSampleLevelsRgba16(image, level, fraction, u, v, r, g, b, a);
+        BlendRgbaLevels<SampleRgba16>(image, level, fraction, u, v, r, g, b, a);
         break;
     case 9:
-        TiledImageSampleLevelsRgbaF32(image, level, fraction, u, v, r, g, b, a);
+        BlendRgbaLevels<SampleRgbaF32>(image, level, fraction, u, v, r, g, b, a);
         break;
     case 0:
         *r = *g = *b = TiledImageSampleLevelsGrey8(image, level, fraction, u, v);
@@ -532,10 +553,16 @@ void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fracti
     }
 }
 
+void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                            float* r, float* g, float* b, float* a)
+{
+    SampleLevels(image, level, fraction, u, v, r, g, b, a);
+}
+
 void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fraction, float u,
                                 float v, float rgba[4])
 {
-    TiledImageSampleLevels(image, level, fraction, u, v, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    SampleLevels(image, level, fraction, u, v, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
     for (int32_t c = 0; c < 4; ++c)
         rgba[c] *= image->inverseRange;
 }
