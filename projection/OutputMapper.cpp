@@ -282,6 +282,7 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     sample.miss = 0;
     sample.forcedStatus = -1;
     sample.directionUnused = bodyOnly;
+    sample.memos = &lookups->memos;
     RunCaseBody(ctx, &sample, cell, search);
 
     // Common tail.

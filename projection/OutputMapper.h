@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "projection/FaceLookupState.h"
 #include "projection/Vec3.h"
@@ -11,12 +12,29 @@ struct PixelCell;
 struct ProjectionContext;
 struct TiledImage;
 
+// A value a body computes from one float of the point alone, kept with that float's bits: the
+// points of a row of the plane share their row's. A body that finds its key takes the value
+// instead of computing it again, and so gets the same bits.
+struct BodyMemo {
+    uint32_t key;
+    float value[2];
+    bool valid;
+};
+
+// What a piece's bodies keep from point to point: Mercator's latitude of a row, and the circle of
+// latitude of a row's equirectangular direction.
+struct OutputMemos {
+    BodyMemo rowLatitude;
+    BodyMemo rowCircle;
+};
+
 // The piece's search states in the piece record's order: the output mesh's, the soccer-ball
-// input's, and where the nearest-indicatrix search starts.
+// input's, and where the nearest-indicatrix search starts; and the piece's body memos.
 struct PieceLookupStates {
     FaceLookupState outputSearch;
     FaceLookupState inputSearch;
     int32_t indicatrixSearchStart;
+    OutputMemos memos;
 };
 
 // One output point as the case bodies see it.
@@ -31,7 +49,26 @@ struct OutputSample {
     // Set when only the miss and the forced status will be read: a body may then skip the
     // direction.
     bool directionUnused = false;
+    // The piece's memos, where the body runs for a piece; none for a point mapped alone.
+    OutputMemos* memos = nullptr;
 };
+
+// The value a memo holds for the key's bits, or, when it holds another key, the one compute
+// gives, kept for the next point.
+template <typename Compute>
+inline void BodyMemoGet(BodyMemo* memo, float key, float value[2], Compute compute)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &key, sizeof bits);
+    if (memo && memo->valid && memo->key == bits) {
+        value[0] = memo->value[0];
+        value[1] = memo->value[1];
+        return;
+    }
+    compute(value);
+    if (memo)
+        *memo = BodyMemo{bits, {value[0], value[1]}, true};
+}
 
 // Which body an output code runs before the common tail.
 enum OutputFamily : int32_t {

@@ -65,10 +65,22 @@ void EquirectToDirection(double u, double v, Vec3* out)
 
 void EquirectToDirectionF(float u, float v, Vec3f* out)
 {
-    float y = std::sin((v - 0.5f) * -kPiF);
-    float r = std::sqrt(1.0f - y * y);
+    float y = 0.0f;
+    float r = 0.0f;
+    EquirectCircleF(v, &y, &r);
+    *out = EquirectOnCircleF(u, y, r);
+}
+
+void EquirectCircleF(float v, float* y, float* r)
+{
+    *y = std::sin((v - 0.5f) * -kPiF);
+    *r = std::sqrt(1.0f - *y * *y);
+}
+
+Vec3f EquirectOnCircleF(float u, float y, float r)
+{
     float a = (u - 0.5f) * kTwoPiF;
-    *out = Vec3f{std::sin(a) * r, y, std::cos(a) * r};
+    return Vec3f{std::sin(a) * r, y, std::cos(a) * r};
 }
 
 void DirectionToEquirect(Vec3* d, double* u, double* v)

@@ -20,6 +20,10 @@ void PolarToCartesianF(float* x, float* y, float angle, float radius);
 
 void EquirectToDirection(double u, double v, Vec3* out);
 void EquirectToDirectionF(float u, float v, Vec3f* out);
+// EquirectToDirectionF in two steps: what depends on v alone (the height y and the radius r of
+// the circle of latitude), then the direction at u on that circle. Together they give its bits.
+void EquirectCircleF(float v, float* y, float* r);
+Vec3f EquirectOnCircleF(float u, float y, float r);
 // Clamps d->y into [-1, 1] in the caller's vector.
 void DirectionToEquirect(Vec3* d, double* u, double* v);
 void DirectionToEquirectF(Vec3f d, float* u, float* v);

@@ -25,6 +25,16 @@ Vec3f Equirect(float u, float v)
     return d;
 }
 
+// Equirect for a body whose v depends on the point's row alone: the circle of latitude comes
+// from the piece's memo along a row.
+Vec3f EquirectAlongRow(const OutputSample* s, float u, float v)
+{
+    float circle[2];
+    BodyMemoGet(s->memos ? &s->memos->rowCircle : nullptr, v, circle,
+                [v](float out[2]) { EquirectCircleF(v, &out[0], &out[1]); });
+    return EquirectOnCircleF(u, circle[0], circle[1]);
+}
+
 void MapEquirectangular(OutputSample* s)
 {
     float u = float(s->centredX + 0.5);
@@ -35,7 +45,7 @@ void MapEquirectangular(OutputSample* s)
     }
     if (s->directionUnused)
         return;
-    s->d = Equirect(1.0f - u, v);
+    s->d = EquirectAlongRow(s, 1.0f - u, v);
 }
 
 void MapSinusoidal(const ProjectionContext* ctx, OutputSample* s)
@@ -189,8 +199,14 @@ void MapLozenge(OutputSample* s)
 
 void MapMercator(const ProjectionContext* ctx, OutputSample* s)
 {
-    float t = std::atan(std::sinh((s->y - 0.5f) * ctx->aspect * kTwoPiF));
-    s->d = Equirect(1.0f - s->x, (t + kHalfPiF) * 0.31830987f);
+    const float height = (s->y - 0.5f) * ctx->aspect * kTwoPiF;
+    float t[2];
+    BodyMemoGet(s->memos ? &s->memos->rowLatitude : nullptr, height, t,
+                [height](float out[2]) {
+                    out[0] = std::atan(std::sinh(height));
+                    out[1] = 0.0f;
+                });
+    s->d = EquirectAlongRow(s, 1.0f - s->x, (t[0] + kHalfPiF) * 0.31830987f);
 }
 
 void MapEqualAreaCylinder(OutputSample* s)

@@ -155,6 +155,7 @@ void InitPieceProjection(PieceRecord* piece)
     FaceLookupListInit(&part->lookups.outputSearch);
     part->lookups.outputSearch.lastHit = kNoPreparedBand;
     part->lookups.indicatrixSearchStart = 0;
+    part->lookups.memos = OutputMemos{};
     FaceLookupStateInit(&part->lookups.inputSearch);
     FaceLookupListInit(&part->lookups.inputSearch);
     InitPieceShading(piece);

@@ -1,9 +1,11 @@
 // World map outputs against independent references: Werner's projection against PROJ's bonne
-// with its standard parallel at the pole, and Mollweide's exact poles.
+// with its standard parallel at the pole, and Mollweide's exact poles; and the memos of the
+// bodies that keep a row's values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "MapperTestSupport.h"
 #include "ProjReference.h"
@@ -89,6 +91,58 @@ TEST(WorldMapOutputs, MollweidePolesGiveADirection)
             EXPECT_FALSE(std::isnan(cell.u));
             EXPECT_NEAR(cell.v, y < 0.5f ? 0.0f : 1.0f, 1e-3f);
         }
+    }
+}
+
+// A body memo answers only for the bits of its key: +0 and -0, whose sines differ in sign, are
+// two keys, and a NaN key finds its own bits again.
+TEST(WorldMapOutputs, BodyMemosKeyOnBits)
+{
+    BodyMemo memo{};
+    int32_t computed = 0;
+    const auto sine = [&](float key) {
+        float value[2];
+        BodyMemoGet(&memo, key, value, [&](float out[2]) {
+            ++computed;
+            out[0] = std::sin(key);
+            out[1] = 0.0f;
+        });
+        return value[0];
+    };
+    EXPECT_FALSE(std::signbit(sine(0.0f)));
+    EXPECT_TRUE(std::signbit(sine(-0.0f)));
+    EXPECT_TRUE(std::signbit(sine(-0.0f)));
+    EXPECT_EQ(computed, 2);
+    const float nan = std::nanf("");
+    EXPECT_TRUE(std::isnan(sine(nan)));
+    EXPECT_TRUE(std::isnan(sine(nan)));
+    EXPECT_EQ(computed, 3);
+}
+
+// The bodies that keep a row's values from point to point (Mercator's latitude, the circle of
+// latitude of Mercator and the equirectangular output) give every point the bits it gets mapped
+// alone, whatever rows the points before it lay on.
+TEST(WorldMapOutputs, RowMemosGiveTheBitsOfAPointMappedAlone)
+{
+    for (const int32_t output : {kOutputMercator, kOutputEquirectangular}) {
+        SCOPED_TRACE(output);
+        MapperFixtureContext along(output, kInputEquirectangular, 0.5f);
+        int32_t compared = 0;
+        for (int32_t k = 0; k < 3000; ++k) {
+            // Along rows, met again after others, then down columns.
+            const int32_t column = k < 1500 ? k % 50 : k / 30 % 50;
+            const int32_t row = k < 1500 ? (k / 50 * 7) % 30 : k % 30;
+            const float x = (float(column) + 0.25f) / 50.0f;
+            const float y = (float(row) + 0.25f) / 30.0f;
+            MapperFixtureContext alone(output, kInputEquirectangular, 0.5f);
+            const PixelCell a = along.Map(x, y);
+            const PixelCell b = alone.Map(x, y);
+            ASSERT_EQ(a.status, b.status) << x << ", " << y;
+            ASSERT_EQ(std::memcmp(&a.u, &b.u, sizeof a.u), 0) << x << ", " << y;
+            ASSERT_EQ(std::memcmp(&a.v, &b.v, sizeof a.v), 0) << x << ", " << y;
+            compared += a.status != kCellNoDirection ? 1 : 0;
+        }
+        EXPECT_GT(compared, 2000);
     }
 }
 
