@@ -63,10 +63,8 @@ OSErr FileOpen(const char* path, FileHandle* handle, int16_t mode)
         stream = std::fopen(path, "r+b");
         if (!stream)
             stream = std::fopen(path, "w+b");
-    } else if (mode == kFileReadUnlessLink) {
-        stream = PlatformOpenUnlessLink(path);
     } else {
-        stream = std::fopen(path, "rb");
+        stream = PlatformOpenRegularFile(path, mode != kFileReadUnlessLink);
     }
     if (!stream)
         return kFileOpenErr;
@@ -119,6 +117,10 @@ OSErr FileOpenReplacing(const char* target, FileHandle* handle)
         handle->systemError = PlatformFailureCode(kPlatformNameTooLong);
         return kFileOpenErr;
     }
+    // A file that exists must be open to writing, as it would be when written in place; a folder,
+    // a pipe or a device in its place is not written over.
+    if (!PlatformMayReplace(target))
+        return kFileOpenErr;
     // A name taken by another file, or by a link planted there, is passed over for the next.
     for (int32_t attempt = 0; attempt < kTries; ++attempt) {
         char beside[kPathChars];

@@ -14,6 +14,8 @@ constexpr OSErr kFileOpenErr = 99;
 constexpr OSErr kMissingFolderNameErr = 396;
 constexpr OSErr kMissingPathRecordErr = 398;
 
+// Files are read only when they are regular files: a folder, a pipe or a device reads as missing,
+// without waiting on it.
 enum FileMode : int16_t {
     kFileRead = 0,
     kFileWrite = 1,  // created when missing, never truncated on opening
@@ -40,8 +42,9 @@ bool FileHasError(const FileHandle* handle);
 // under a name known in advance is followed or written into), which takes the target's place
 // only when every write, the flush to disk and the close succeeded; a link at the target's name
 // is then replaced, not followed. Otherwise it is removed and the target stays as it was. Open:
-// 99 when the file beside cannot be created (the handle's system error says why, also when the
-// name beside would be too long). Finish: 0, or -20 after any failure.
+// 99 when the target may not be replaced (a folder, a pipe, a device, a file not open to writing;
+// PlatformMayReplace) or the file beside cannot be created (the handle's system error says why,
+// also when the name beside would be too long). Finish: 0, or -20 after any failure.
 OSErr FileOpenReplacing(const char* target, FileHandle* handle);
 OSErr FileFinishReplacing(FileHandle* handle, const char* target);
 void FileAbandonReplacing(FileHandle* handle);

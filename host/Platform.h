@@ -1,6 +1,6 @@
 // The thin platform layer of the host frame: moveable memory, the module instance, making a
-// file's written bytes durable, opening files without following links, and the system's codes
-// and texts of failures.
+// file's written bytes durable, opening only regular files, without following links where
+// asked, and the system's codes and texts of failures.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,15 @@ bool PlatformFileSync(std::FILE* stream);
 // user's default security on Windows), or null when the name exists in any form (a file, a
 // folder, a link, a dangling link): nothing already there is opened, followed or cut.
 std::FILE* PlatformCreateNewFile(const char* path);
-// The file open for reading, or null when it cannot be opened or the name is a link.
-std::FILE* PlatformOpenUnlessLink(const char* path);
+// A regular file open for reading, or null when it cannot be opened or the name is something
+// else: a folder, a pipe or a device is refused without waiting on it (a pipe that nobody writes
+// would block the open for ever), and so is a link when followLinks is false.
+std::FILE* PlatformOpenRegularFile(const char* path, bool followLinks);
+// Whether a file written beside path may take its place: true when nothing is there, when a link
+// is there (it is replaced, never followed) and when a regular file open to writing is there; false
+// for a folder, a pipe, a device or a file that may not be written. Nothing but a regular file is
+// opened, and nothing waits.
+bool PlatformMayReplace(const char* path);
 
 // The system's code of the failure of the call just made (its last-error value on Windows,
 // errno elsewhere); 0 when it names none.

@@ -2,6 +2,7 @@
 #include "host/Platform.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +47,39 @@ std::FILE* PlatformCreateNewFile(const char* path)
     return StreamFromDescriptor(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600), "w+b");
 }
 
-std::FILE* PlatformOpenUnlessLink(const char* path)
+std::FILE* PlatformOpenRegularFile(const char* path, bool followLinks)
 {
-    return StreamFromDescriptor(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), "rb");
+    const int noFollow = followLinks ? 0 : O_NOFOLLOW;
+    struct stat status {};
+    if ((followLinks ? stat(path, &status) : lstat(path, &status)) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    // The name may change between the look and the open: the open waits for nothing, and what it
+    // opened is looked at again.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return StreamFromDescriptor(fd, "rb");
+}
+
+bool PlatformMayReplace(const char* path)
+{
+    struct stat status {};
+    // Nothing there, or nothing that can be looked at: making the file beside it will tell.
+    if (lstat(path, &status) != 0 || S_ISLNK(status.st_mode))
+        return true;
+    if (!S_ISREG(status.st_mode))
+        return false;
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    return regular;
 }
 
 int32_t PlatformLastError()

@@ -70,21 +70,41 @@ std::FILE* PlatformCreateNewFile(const char* path)
     return StreamFromHandle(handle, _O_RDWR | _O_BINARY, "w+b");
 }
 
-std::FILE* PlatformOpenUnlessLink(const char* path)
+std::FILE* PlatformOpenRegularFile(const char* path, bool followLinks)
 {
-    // Opened as itself, not as what it points to, so that a link (a symbolic link or a junction,
-    // both reparse points) can be told and refused.
+    // Opened as itself, not as what it points to, where links are refused, so that a link (a
+    // symbolic link or a junction, both reparse points) can be told. Only a file on a disk is
+    // kept: not a folder, a pipe or a device.
+    const DWORD linkFlag = followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                FILE_ATTRIBUTE_NORMAL | linkFlag, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (followLinks ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & refused) != 0) {
         CloseHandle(handle);
         return nullptr;
     }
     return StreamFromHandle(handle, _O_RDONLY | _O_BINARY, "rb");
+}
+
+bool PlatformMayReplace(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    // Nothing there, or nothing that can be looked at: making the file beside it will tell.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return onDisk;
 }
 
 int32_t PlatformLastError()

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "host/EnumCodes.h"
 #include "host/SettingsDescriptor.h"
@@ -408,15 +406,6 @@ OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path)
 {
     if (!path)
         return kFileOpenErr;
-    std::error_code error;
-    // A file that exists must be open to writing, as it would be when written in place. The probe
-    // neither creates nor cuts anything, whatever the name turns out to be.
-    if (std::filesystem::exists(path->path, error)) {
-        std::FILE* probe = std::fopen(path->path, "r+b");
-        if (!probe)
-            return kFileOpenErr;
-        std::fclose(probe);
-    }
     FileHandle file;
     if (FileOpenReplacing(path->path, &file) != kNoErr)
         return kFileOpenErr;

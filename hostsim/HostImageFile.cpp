@@ -1,21 +1,159 @@
 // Choosing the reader and writer of an image file, loading OpenImageIO's library when a file needs
-// it, and the write-then-rename that keeps an output whole.
+// it, and writing an output whole beside its target.
 #include "hostsim/HostImageFile.h"
 
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 
-#include <filesystem>
-#include <string>
-#include <vector>
+namespace {
+
+// The formats OpenImageIO reads and writes for the host: its name of the reader and writer, the
+// name a user knows, the extensions that choose it, and whether the host writes it (a GIF's
+// palette would change the pixels).
+struct OiioFormat {
+    const char* name;
+    const char* title;
+    const char* extensions[2];
+    bool written;
+};
+const OiioFormat kOiioFormats[] = {
+    {"png", "PNG", {".png"}, true},           {"jpeg", "JPEG", {".jpg", ".jpeg"}, true},
+    {"tiff", "TIFF", {".tif", ".tiff"}, true}, {"openexr", "OpenEXR", {".exr"}, true},
+    {"hdr", "Radiance", {".hdr"}, true},      {"gif", "GIF", {".gif"}, false},
+};
+constexpr char kNetpbmExtensions[] = ".pgm .ppm .pnm .pam .pfm";
+
+std::string LowerExtension(const std::string& name)
+{
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(uint8_t(c)));
+    return ext;
+}
+
+const OiioFormat* FormatOfExtension(const std::string& name)
+{
+    const std::string ext = LowerExtension(name);
+    for (const OiioFormat& format : kOiioFormats)
+        for (const char* known : format.extensions)
+            if (known && ext == known)
+                return &format;
+    return nullptr;
+}
+
+// The extensions of the formats read (or written), for the messages.
+std::string Extensions(bool writing)
+{
+    std::string list = kNetpbmExtensions;
+    for (const OiioFormat& format : kOiioFormats)
+        for (const char* ext : format.extensions)
+            if (ext && (format.written || !writing))
+                list += std::string(" ") + ext;
+    return list;
+}
+
+bool StartsWith(const std::string& head, const char* bytes, size_t count)
+{
+    return head.size() >= count && head.compare(0, count, bytes, count) == 0;
+}
+
+// The format whose signature the file begins with, or null.
+const OiioFormat* FormatOfContent(const std::string& head)
+{
+    const char* name = nullptr;
+    if (StartsWith(head, "\x89PNG\r\n\x1a\n", 8))
+        name = "png";
+    else if (StartsWith(head, "\xff\xd8\xff", 3))
+        name = "jpeg";
+    else if (StartsWith(head, "II*\0", 4) || StartsWith(head, "MM\0*", 4) || StartsWith(head, "II+\0", 4) ||
+             StartsWith(head, "MM\0+", 4))
+        name = "tiff";
+    else if (StartsWith(head, "\x76\x2f\x31\x01", 4))
+        name = "openexr";
+    else if (StartsWith(head, "#?", 2))
+        name = "hdr";
+    else if (StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6))
+        name = "gif";
+    for (const OiioFormat& format : kOiioFormats)
+        if (name && std::string(format.name) == name)
+            return &format;
+    return nullptr;
+}
+
+// OpenImageIO's GIF reader draws the first picture onto a canvas of the screen size its header
+// declares as it opens the file, before the declared size can be looked at: it is checked here.
+bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* error)
+{
+    if (head.size() < 10) {
+        *error = "the GIF file ends in its header";
+        return false;
+    }
+    const int64_t width = uint8_t(head[6]) | uint8_t(head[7]) << 8;
+    const int64_t height = uint8_t(head[8]) | uint8_t(head[9]) << 8;
+    return HostImageClaimFits(width, height, 1.0, fileBytes, error) &&
+           HostImageMemoryFits(width, height, uint64_t(width) * uint64_t(height) * 4, error);
+}
+
+#if defined(TARVOLA_HAVE_OIIO)
+// Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
+// its extension and by its content.
+bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* error)
+{
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (failure) {
+        *error = failure.message();
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *error = "not a regular file";
+        return false;
+    }
+    const uint64_t fileBytes = std::filesystem::file_size(path, failure);
+    std::ifstream in(path, std::ios::binary);
+    char bytes[16] = {};
+    in.read(bytes, sizeof bytes);
+    if (failure || (!in && !in.eof())) {
+        *error = "cannot open the file";
+        return false;
+    }
+    const std::string head(bytes, size_t(in.gcount()));
+    const OiioFormat* format = FormatOfContent(head);
+    if (!format) {
+        std::string titles;
+        for (const OiioFormat& known : kOiioFormats)
+            titles += std::string(titles.empty() ? "" : ", ") + known.title;
+        *error = "its content is none of the formats read through OpenImageIO (" + titles + ")";
+        return false;
+    }
+    if (std::string(format->name) == "gif" && !GifScreenFits(head, fileBytes, error))
+        return false;
+    return HostOiioRead(path, format->name, doc, error);
+}
+#endif
+
+}  // namespace
 
 bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error)
 {
     if (HostNetpbmHandles(path))
         return HostNetpbmRead(path, doc, error);
+    if (!FormatOfExtension(path)) {
+        *error = "not a type of image file tarvola-host reads (" + Extensions(false) + ")";
+        return false;
+    }
 #if defined(TARVOLA_HAVE_OIIO)
-    return HostOiioRead(path, doc, error);
+    return ReadThroughOiio(path, doc, error);
 #else
-    *error = "this build reads only Netpbm images (.pgm .ppm .pam .pfm)";
+    *error = std::string("this build reads only Netpbm images (") + kNetpbmExtensions + ")";
     return false;
 #endif
 }
@@ -23,29 +161,33 @@ bool HostImageRead(const std::string& path, HostDocument* doc, std::string* erro
 bool HostImageWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
                     std::string* error)
 {
-    if (HostNetpbmHandles(formatName))
-        return HostNetpbmWrite(doc, path, formatName, error);
-#if defined(TARVOLA_HAVE_OIIO)
-    return HostOiioWrite(doc, path, formatName, error);
-#else
-    *error = "this build writes only Netpbm images (.pgm .ppm .pam .pfm)";
-    return false;
-#endif
-}
-
-bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target, std::string* error)
-{
-    const std::filesystem::path targetPath(target);
-    const std::string temporary =
-        (targetPath.parent_path() / targetPath.filename()).string() + ".partial";
-    HostRemoveOnInterrupt(temporary);
-    bool written = HostImageWrite(doc, temporary, target, error) && HostFileReplace(temporary, target, error);
-    if (!written) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    const bool netpbm = HostNetpbmHandles(formatName);
+    const OiioFormat* format = FormatOfExtension(formatName);
+    if (!netpbm && !(format && format->written)) {
+        *error = "not a type of image file tarvola-host writes (" + Extensions(true) + ")";
+        return false;
     }
-    HostRemoveOnInterrupt("");
-    return written;
+#if defined(TARVOLA_HAVE_OIIO)
+    // Loaded before the file is made, which a failure to load then never leaves behind.
+    if (!netpbm && !HostOiioLoad(error))
+        return false;
+#else
+    if (!netpbm) {
+        *error = std::string("this build writes only Netpbm images (") + kNetpbmExtensions + ")";
+        return false;
+    }
+#endif
+    HostOutputFile file;
+    if (!file.Create(path, error))
+        return false;
+    bool written = false;
+    if (netpbm)
+        written = HostNetpbmWrite(doc, file.Stream(), formatName, error);
+#if defined(TARVOLA_HAVE_OIIO)
+    else
+        written = HostOiioWrite(doc, file.Stream(), format->name, error);
+#endif
+    return written && file.Commit(error);
 }
 
 #if defined(TARVOLA_HAVE_OIIO)
@@ -53,8 +195,8 @@ bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target,
 namespace {
 
 using InterfaceProc = int32_t (*)();
-using ReadProc = bool (*)(const std::string&, HostDocument*, std::string*);
-using WriteProc = bool (*)(const HostDocument&, const std::string&, const std::string&, std::string*);
+using ReadProc = bool (*)(const std::string&, const std::string&, HostDocument*, std::string*);
+using WriteProc = bool (*)(const HostDocument&, std::FILE*, const std::string&, std::string*);
 
 struct ImageLibrary {
     ReadProc read = nullptr;
@@ -77,26 +219,51 @@ ImageLibrary Load()
     if (!folder.empty() && !inTree.empty() && *inTree.begin() != "..")
         places.push_back(built.string());
 #endif
-    std::string reason = "not found";
     for (const std::string& place : places) {
         std::error_code missing;
         if (!std::filesystem::exists(place, missing))
             continue;
-        void* library = HostLibraryLoad(place, &reason);
-        if (!library)
-            break;
+        // There but not loadable: the system's reason (a damaged file, a library it needs
+        // missing, or too little memory to map them) rather than "missing".
+        // Under a limit on the address space a thread's stack may not be had, and the thread
+        // pools of OpenImageIO and of a library it loads hang, crash or end the program when one
+        // of their threads cannot start: there OpenImageIO's pool is made without threads (it
+        // reads so from its environment as it loads), and the threads that others start as they
+        // load take small stacks, so that they start wherever their libraries could be mapped.
+        // And OpenImageIO's own start-up crashes when memory runs out under it: under a limit it
+        // is first loaded by a child process, which bears the crash.
+        std::string reason;
+        if (HostAddressSpaceLimited()) {
+            HostSetEnvironment("OPENIMAGEIO_THREADS", "1");
+            HostSetDefaultThreadStack(size_t(1) << 20);
+            if (!HostLibraryLoadsInChild(place, &reason)) {
+                found.error = "cannot load " + place + " (OpenImageIO), which this format needs: " + reason;
+                return found;
+            }
+        }
+        void* library = nullptr;
+        // Its libraries start as it loads, and one that cannot start a thread throws.
+        try {
+            library = HostLibraryLoad(place, &reason);
+        } catch (const std::exception& failure) {
+            reason = std::string("its libraries could not start: ") + failure.what();
+        }
+        if (!library) {
+            found.error = "cannot load " + place + " (OpenImageIO), which this format needs: " + reason;
+            return found;
+        }
         const auto version = reinterpret_cast<InterfaceProc>(HostLibraryFind(library, "TarvolaImagesInterface"));
         found.read = reinterpret_cast<ReadProc>(HostLibraryFind(library, "TarvolaImagesRead"));
         found.write = reinterpret_cast<WriteProc>(HostLibraryFind(library, "TarvolaImagesWrite"));
         if (version && version() == kHostImageInterface && found.read && found.write)
             return found;
         found = ImageLibrary{};
-        reason = place + " belongs to another build";
-        break;
+        found.error = place + " (OpenImageIO), which this format needs, belongs to another build";
+        return found;
     }
     found.error = "this format needs " + std::string(kHostImageLibraryFile) +
-                  " (OpenImageIO) beside the program (" + reason +
-                  "); Netpbm images (.pgm .ppm .pnm .pam .pfm) work without it";
+                  " (OpenImageIO) beside the program, which is not there; Netpbm images (" + kNetpbmExtensions +
+                  ") work without it";
     return found;
 }
 
@@ -109,25 +276,31 @@ const ImageLibrary& Library()
 
 }  // namespace
 
-bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error)
+bool HostOiioLoad(std::string* error)
+{
+    const ImageLibrary& library = Library();
+    *error = library.error;
+    return library.read != nullptr;
+}
+
+bool HostOiioRead(const std::string& path, const std::string& format, HostDocument* doc, std::string* error)
 {
     const ImageLibrary& library = Library();
     if (!library.read) {
         *error = library.error;
         return false;
     }
-    return library.read(path, doc, error);
+    return library.read(path, format, doc, error);
 }
 
-bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
-                   std::string* error)
+bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error)
 {
     const ImageLibrary& library = Library();
     if (!library.write) {
         *error = library.error;
         return false;
     }
-    return library.write(doc, path, formatName, error);
+    return library.write(doc, file, format, error);
 }
 
 #endif

@@ -1,42 +1,45 @@
 // Reading and writing the stand-in host's documents as image files. The Netpbm family (binary
-// PGM/PPM, PAM with transparency, PFM for float) works on every platform; other formats go
-// through OpenImageIO where the build has it, in a library of its own loaded on first need.
+// PGM/PPM, PAM with transparency, PFM for float) works on every platform; PNG, JPEG, TIFF,
+// OpenEXR and Radiance files, and GIF files for reading, go through OpenImageIO where the build
+// has it, in a library of its own loaded on first need. No other format reaches OpenImageIO.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "hostsim/HostDocument.h"
 
 // Reads an image: 8-bit files give 8-bit documents, 16-bit files 16-bit documents (0..65535
 // scaled to 0..32768), float files 32-bit documents; an alpha channel becomes the transparency
-// plane. On failure returns false with a short reason in *error.
+// plane. The Netpbm family is chosen by its extension; the other formats by an extension of
+// theirs and read by what their content is, which must be one of them too. On failure returns
+// false with a short reason in *error.
 bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error);
 
-// Writes the document to path in the format that formatName's extension names (formatName lets
-// a caller write a temporary file in the format of its final name).
+// Writes the document to path whole, in the format that formatName's extension names: the bytes
+// go to a new file beside path, which replaces path only when all of them are written (a link at
+// path is replaced, not followed), and is removed otherwise.
 bool HostImageWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
                     std::string* error);
 
-// Writes the document beside target and renames it over target, so that target is never left
-// half written.
-bool HostImageWriteReplacing(const HostDocument& doc, const std::string& target, std::string* error);
-
-// The Netpbm family, chosen by extension: .pgm .ppm .pnm .pam .pfm.
+// The Netpbm family, chosen by extension: .pgm .ppm .pnm .pam .pfm. Writing goes to an open
+// stream, which is flushed, not closed.
 bool HostNetpbmHandles(const std::string& formatName);
 bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* error);
-bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
-                     std::string* error);
+bool HostNetpbmWrite(const HostDocument& doc, std::FILE* file, const std::string& formatName, std::string* error);
 
 #if defined(TARVOLA_HAVE_OIIO)
 // The OpenImageIO library's file name, and the number of the interface between it and the host:
 // a library of another build (another HostDocument) is refused. Its entry points are
 // TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below.
 constexpr char kHostImageLibraryFile[] = "tarvola-host-images.so";
-constexpr int32_t kHostImageInterface = 1;
+constexpr int32_t kHostImageInterface = 2;
 
-// OpenImageIO's reading and writing through that library; when it cannot be loaded, false with
-// the reason and where it belongs.
-bool HostOiioRead(const std::string& path, HostDocument* doc, std::string* error);
-bool HostOiioWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
-                   std::string* error);
+// Loading that library (once), and OpenImageIO's reading and writing through it, with the reader
+// or writer of the format OpenImageIO names `format` ("png", "openexr") and no other; when the
+// library cannot be loaded, false with the reason. Writing goes to an open stream, which is
+// flushed, not closed.
+bool HostOiioLoad(std::string* error);
+bool HostOiioRead(const std::string& path, const std::string& format, HostDocument* doc, std::string* error);
+bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error);
 #endif

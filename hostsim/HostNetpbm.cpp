@@ -25,9 +25,10 @@ std::string LowerExtension(const std::string& name)
     return ext;
 }
 
-// The header is read in blocks of this size; the pixel data goes straight between the file and
-// the document.
+// The header is read in blocks of this size, and at most kMostHeaderBytes of it; the pixel data
+// goes straight between the file and the document.
 constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr uint64_t kMostHeaderBytes = uint64_t(16) << 20;
 
 // Large images are read, converted and written in runs of rows, each on a thread of its own: the
 // first write to fresh memory costs a page fault, and hundreds of megabytes read and converted on
@@ -92,12 +93,14 @@ public:
                 return true;
             }
         }
-        // A pipe or device tells no size: it is read whole first.
-        while (Refill()) {
-        }
-        size_ = buffer_.size();
+        // A pipe or a device tells no size: after its header only the bytes of the pixels the
+        // header declares are read, within the host's largest document.
+        size_ = UINT64_MAX;
         return true;
     }
+
+    // Whether the file's size is known (a regular file).
+    bool Sized() const { return regular_; }
 
     // The byte at the cursor, refilling the buffer when it is used up; -1 at the end.
     int Peek()
@@ -108,7 +111,7 @@ public:
     }
     void Skip() { ++pos_; }
 
-    // Bytes from the cursor to the end of the file.
+    // Bytes from the cursor to the end of a sized file.
     uint64_t Remaining() const { return size_ - std::min<uint64_t>(size_, consumedBefore_ + pos_); }
 
     // Reads rows of rowBytes bytes from the cursor on: file row r into place(r), then
@@ -174,6 +177,10 @@ public:
 private:
     bool Refill()
     {
+        // The header is read a block at a time; one that goes on beyond any real header's length
+        // (an endless comment through a pipe) ends there.
+        if (consumedBefore_ + buffer_.size() >= kMostHeaderBytes)
+            return false;
         consumedBefore_ += pos_;
         buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(std::min(pos_, buffer_.size())));
         pos_ = 0;
@@ -193,23 +200,15 @@ private:
     uint64_t size_ = 0;
 };
 
-// A file being written: a failed write is remembered with the system's reason.
+// A stream being written (the caller's, which it opens and closes): a failed write is remembered
+// with the system's reason.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb"))
-    {
-        if (!file_)
-            failure_ = errno != 0 ? errno : EIO;
-    }
-    ~OutputFile()
-    {
-        if (file_)
-            std::fclose(file_);
-    }
+    explicit OutputFile(std::FILE* file) : file_(file) {}
 
     void Write(const void* bytes, size_t count)
     {
-        if (!file_ || failure_ != 0 || count == 0)
+        if (failure_ != 0 || count == 0)
             return;
         errno = 0;
         if (std::fwrite(bytes, 1, count, file_) != count)
@@ -217,14 +216,12 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
 
-    bool Close(std::string* error)
+    // Everything written handed on to the system.
+    bool Flush(std::string* error)
     {
-        if (file_) {
-            errno = 0;
-            if (std::fclose(file_) != 0 && failure_ == 0)
-                failure_ = errno != 0 ? errno : EIO;
-            file_ = nullptr;
-        }
+        errno = 0;
+        if (failure_ == 0 && std::fflush(file_) != 0)
+            failure_ = errno != 0 ? errno : EIO;
         if (failure_ != 0) {
             *error = std::strerror(failure_);
             return false;
@@ -294,13 +291,23 @@ struct HeaderReader {
     }
 };
 
-// True when the data after the header holds width x height x samples values of the given size,
-// tested before anything is allocated.
-bool DataCovers(const InputFile& file, int64_t width, int64_t height, int64_t samples, int64_t sampleBytes)
+// Whether the document the header declares can be read, tested before anything is allocated:
+// its sides within the host's, the data after a sized file's header holding its width x height x
+// samples values of sampleBytes bytes, and the memory it needs within what the program may have.
+// False with the reason in *error.
+bool DataFits(const InputFile& file, int64_t width, int64_t height, int64_t samples, int64_t sampleBytes,
+              std::string* error)
 {
-    if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide)
+    if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide) {
+        *error = "unsupported image size";
         return false;
-    return uint64_t(width) * uint64_t(height) * uint64_t(samples) * uint64_t(sampleBytes) <= file.Remaining();
+    }
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(samples) * uint64_t(sampleBytes);
+    if (file.Sized() && bytes > file.Remaining()) {
+        *error = "the pixel data is truncated";
+        return false;
+    }
+    return HostImageMemoryFits(width, height, bytes, error);
 }
 
 // Reads an integer document's samples of the given maxval (big-endian when two bytes) into
@@ -360,10 +367,8 @@ bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* 
         *error = "unsupported sample range";
         return false;
     }
-    if (!DataCovers(header.file, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1)) {
-        *error = "the pixel data is truncated or the size is unsupported";
+    if (!DataFits(header.file, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1, error))
         return false;
-    }
     if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, maxval > 255 ? 16 : 8)) {
         *error = "unsupported image size";
         return false;
@@ -394,9 +399,13 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
             return false;
         }
     }
-    if (!header.EndOfHeader() || depth < 1 || depth > 4 || maxval < 1 || maxval > 65535 ||
-        !DataCovers(header.file, width, height, depth, maxval > 255 ? 2 : 1) ||
-        !HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,
+    if (!header.EndOfHeader() || depth < 1 || depth > 4 || maxval < 1 || maxval > 65535) {
+        *error = "unsupported PAM image";
+        return false;
+    }
+    if (!DataFits(header.file, width, height, depth, maxval > 255 ? 2 : 1, error))
+        return false;
+    if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,
                             maxval > 255 ? 16 : 8)) {
         *error = "unsupported PAM image";
         return false;
@@ -418,9 +427,10 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         *error = "bad PFM header";
         return false;
     }
-    if (!DataCovers(header.file, width, height, rgb ? 3 : 1, 4) ||
-        !HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, 32)) {
-        *error = "the pixel data is truncated or the size is unsupported";
+    if (!DataFits(header.file, width, height, rgb ? 3 : 1, 4, error))
+        return false;
+    if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, 32)) {
+        *error = "unsupported image size";
         return false;
     }
     // A positive scale means big-endian samples.
@@ -488,8 +498,7 @@ bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* err
     return false;
 }
 
-bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
-                     std::string* error)
+bool HostNetpbmWrite(const HostDocument& doc, std::FILE* stream, const std::string& formatName, std::string* error)
 {
     const bool pfm = LowerExtension(formatName) == ".pfm";
     if (pfm != (doc.depth == 32)) {
@@ -503,7 +512,7 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
     const int32_t planes = HostDocumentPlanes(doc);
     const std::string size = std::to_string(doc.width) + " " + std::to_string(doc.height);
     const size_t rowBytes = HostDocumentRowBytes(doc);
-    OutputFile file(path);
+    OutputFile file(stream);
     if (pfm) {
         file.Write(std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n");
         // Little-endian rows, bottom to top: where the document's are, straight from it.
@@ -516,7 +525,7 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
                 SwapFloatBytes(row, rowBytes);
             });
         }
-        return file.Close(error);
+        return file.Flush(error);
     }
     const char* maxval = doc.depth == 16 ? "65535" : "255";
     if (doc.hasAlpha) {
@@ -528,7 +537,7 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
     }
     if (doc.depth == 8) {
         file.Write(doc.pixels.data(), doc.pixels.size());
-        return file.Close(error);
+        return file.Flush(error);
     }
     // Big-endian samples of the full 16-bit range.
     const uint16_t* toFile = HostSample16ToFileTable();
@@ -542,5 +551,5 @@ bool HostNetpbmWrite(const HostDocument& doc, const std::string& path, const std
             row[2 * i + 1] = uint8_t(v);
         }
     });
-    return file.Close(error);
+    return file.Flush(error);
 }

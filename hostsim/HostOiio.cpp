@@ -4,38 +4,37 @@
 #include "hostsim/HostImageFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 namespace {
 
-// The file every OpenImageIO writer writes through. A failed write (a full disk, a file-size
-// limit) is remembered and every later write dropped while the writer is told that all went
-// well: a writer that learned of it could stop halfway, and libjpeg's default handler would end
-// the program with the half-written file left behind. The caller asks after closing.
+// The file every OpenImageIO writer writes through, an open stream of the caller's. A failed
+// write (a full disk, a file-size limit) is remembered and every later write dropped while the
+// writer is told that all went well: a writer that learned of it could stop halfway, and
+// libjpeg's default handler would end the program. The caller asks after the writer is done.
 class CheckedOutputFile final : public OIIO::Filesystem::IOProxy {
 public:
-    explicit CheckedOutputFile(const std::string& path) : IOProxy(path, Write)
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_)
-            failure_ = errno != 0 ? errno : EIO;
-    }
-    ~CheckedOutputFile() override { close(); }
+    explicit CheckedOutputFile(std::FILE* file) : IOProxy("", Write), file_(file) {}
 
     const char* proxytype() const override { return "checked file"; }
     void close() override
     {
-        if (file_ && std::fclose(file_) != 0 && failure_ == 0)
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_ == 0 && std::fflush(file_) != 0)
             failure_ = errno != 0 ? errno : EIO;
-        file_ = nullptr;
         m_mode = Closed;
     }
     size_t write(const void* buffer, size_t size) override
@@ -66,59 +65,78 @@ public:
     size_t pread(void*, size_t, int64_t) override { return 0; }
     size_t size() const override { return size_t(end_); }
 
-    // After close: empty when every byte reached the file, else the system's reason.
+    // After close: empty when every byte reached the stream, else the system's reason.
     std::string Failure() const { return failure_ == 0 ? std::string() : std::strerror(failure_); }
 
 private:
-    std::FILE* file_ = nullptr;
+    std::FILE* file_;
     std::mutex mutex_;
     int64_t filePosition_ = 0;
     int64_t end_ = 0;
     int failure_ = 0;
 };
 
-// libjpeg's warnings of data that ended early: "Premature end of JPEG file" and "Corrupt JPEG
-// data: premature end of data segment".
-bool MentionsMissingData(std::string text)
+// The library's message, or the given one when it has none.
+std::string Reason(const std::string& told, const char* otherwise)
 {
-    for (char& c : text)
-        c = char(std::tolower(uint8_t(c)));
-    return text.find("premature end") != std::string::npos;
+    return told.empty() ? std::string(otherwise) : told;
+}
+
+// More channels than this is no picture the host reads; the few it takes are read from the front.
+constexpr int kMostChannels = 64;
+
+// Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
+// ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
+// the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
+// loads this library.)
+void KeepOpenExrToOneThreadUnderALimit()
+{
+    static const bool once = [] {
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            OIIO::attribute("exr_threads", -1);
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace
 
-static bool Read(const std::string& path, HostDocument* doc, std::string* error)
+static bool Read(const std::string& path, const std::string& format, HostDocument* doc, std::string* error)
 {
     // Keep straight (unassociated) colour as the file holds it; the host's documents are not
     // premultiplied.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::open(path, &config);
+    KeepOpenExrToOneThreadUnderALimit();
+    // The reader of the format named and no other: opened by name, OpenImageIO would try every
+    // reader it has on a file that its own reader refuses.
+    auto in = OIIO::ImageInput::create(format, false, &config);
     if (!in) {
-        *error = OIIO::geterror();
-        if (error->empty())
-            *error = "cannot open the image";
+        *error = "OpenImageIO has no " + format + " reader: " + Reason(OIIO::geterror(), "(no reason given)");
         return false;
     }
-    const OIIO::ImageSpec spec = in->spec();
+    OIIO::ImageSpec spec;
+    if (!in->open(path, spec, config) || format != in->format_name()) {
+        *error = Reason(in->geterror(), "cannot open the image");
+        return false;
+    }
+    // Every size and index the reader reports is checked before it is used.
     const int channels = spec.nchannels;
-    if (channels < 1 || spec.width <= 0 || spec.height <= 0 || spec.width > kHostMaxSide ||
-        spec.height > kHostMaxSide || spec.depth > 1) {
-        *error = "unsupported image shape";
+    if (channels < 1 || channels > kMostChannels || spec.depth > 1) {
+        *error = "unsupported image shape (" + std::to_string(channels) + " channels, depth " +
+                 std::to_string(spec.depth) + ")";
         return false;
     }
-    // No image format packs its pixels more tightly than about 1 in 4096 (deflate stops near
-    // 1 in 1032, LZW and run lengths below 1 in 4096): a file too short for the pixels it claims
-    // is damaged, and is refused before its pixels are allocated.
     std::error_code sizeError;
     const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    const double claimed = double(spec.width) * double(spec.height) * double(channels) * double(spec.format.size());
-    if (!sizeError && claimed > double(fileBytes) * 4096.0) {
-        *error = "the file is too short for the " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                 " image it claims (damaged?)";
+    if (sizeError) {
+        *error = sizeError.message();
         return false;
     }
+    if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
+                            error))
+        return false;
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     switch (spec.format.basetype) {
@@ -136,38 +154,40 @@ static bool Read(const std::string& path, HostDocument* doc, std::string* error)
         break;
     }
     const int colorPlanes = channels >= 3 ? 3 : 1;
-    int alphaChannel = spec.alpha_channel;
+    // An alpha channel the reader names outside the channels is none (a GIF's is reported past
+    // its four); a file of grey or RGB with one more channel has it last.
+    int alphaChannel = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
     if (alphaChannel < 0 && (channels == 2 || channels == 4))
         alphaChannel = channels - 1;
     if (alphaChannel >= 0 && alphaChannel < colorPlanes)
         alphaChannel = -1;
-    if (!HostDocumentCreateForReading(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0,
-                                      depth)) {
+    const int planes = colorPlanes + (alphaChannel >= 0 ? 1 : 0);
+    // The channels up to the last one taken are read; when they are the document's planes in
+    // order they go straight into it, else through a copy that picks the planes out.
+    const int readChannels = std::max(colorPlanes, alphaChannel + 1);
+    const bool direct = readChannels == planes;
+    const size_t sampleBytes = size_t(depth / 8);
+    const uint64_t pixelCount = uint64_t(spec.width) * uint64_t(spec.height);
+    const uint64_t documentBytes = pixelCount * uint64_t(planes) * sampleBytes;
+    const uint64_t copyBytes = direct ? 0 : pixelCount * uint64_t(readChannels) * sampleBytes;
+    if (!HostImageMemoryFits(spec.width, spec.height, documentBytes + copyBytes, error))
+        return false;
+    if (!HostDocumentCreateForReading(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0, depth)) {
         *error = "the image is too large";
         return false;
     }
-    const size_t sampleBytes = size_t(depth / 8);
-    const size_t pixelCount = size_t(spec.width) * size_t(spec.height);
-    const int planes = HostDocumentPlanes(*doc);
-    // A file whose channels are the document's planes in order is read straight into it; others
-    // (extra channels, alpha elsewhere) through a copy that picks the planes out.
-    const bool direct = channels == planes && (alphaChannel < 0 || alphaChannel == channels - 1);
-    std::vector<uint8_t> file(direct ? 0 : pixelCount * size_t(channels) * sampleBytes);
-    if (!in->read_image(0, 0, 0, channels, type, direct ? doc->pixels.data() : file.data())) {
-        *error = in->geterror();
-        if (error->empty())
-            *error = "cannot read the pixels";
+    std::vector<uint8_t> file(static_cast<size_t>(copyBytes));
+    const bool read =
+        in->read_image(0, 0, 0, readChannels, type, direct ? doc->pixels.data() : file.data());
+    // A reader that met damaged or missing data (a TIFF strip, the end of a JPEG, which libjpeg
+    // fills with grey) may still answer that it read the image: whatever it reports makes the
+    // file damaged, never an image.
+    if (!read || in->has_error()) {
+        *error = "the file is damaged: " + Reason(in->geterror(), "the pixels cannot be read");
         return false;
     }
-    // A JPEG decoder that runs out of data only warns and fills the missing rows with grey: a
-    // damaged file must not pass for a whole one.
-    const std::string warning = in->geterror();
-    if (MentionsMissingData(warning)) {
-        *error = "the file is damaged: " + warning;
-        return false;
-    }
-    for (size_t i = 0; !direct && i < pixelCount; ++i) {
-        const uint8_t* src = file.data() + i * size_t(channels) * sampleBytes;
+    for (size_t i = 0; !direct && i < size_t(pixelCount); ++i) {
+        const uint8_t* src = file.data() + i * size_t(readChannels) * sampleBytes;
         uint8_t* dst = doc->pixels.data() + i * size_t(planes) * sampleBytes;
         std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
         if (alphaChannel >= 0)
@@ -185,15 +205,19 @@ static bool Read(const std::string& path, HostDocument* doc, std::string* error)
     return true;
 }
 
-static bool Write(const HostDocument& doc, const std::string& path, const std::string& formatName,
-                  std::string* error)
+static bool Write(const HostDocument& doc, std::FILE* stream, const std::string& format, std::string* error)
 {
-    CheckedOutputFile file(path);
-    auto out = OIIO::ImageOutput::create(formatName, &file);
+    KeepOpenExrToOneThreadUnderALimit();
+    CheckedOutputFile file(stream);
+    auto out = OIIO::ImageOutput::create(format, &file);
     if (!out) {
-        *error = OIIO::geterror();
-        if (error->empty())
-            *error = "no writer for this file type";
+        *error = "OpenImageIO could not make its " + format + " writer: " +
+                 Reason(OIIO::geterror(), "(no reason given; is memory short?)");
+        return false;
+    }
+    // A writer that wrote to a file by its name would write outside the one made for it.
+    if (!out->supports("ioproxy")) {
+        *error = "OpenImageIO's " + format + " writer cannot write to the file made for it";
         return false;
     }
     const bool keepAlpha = doc.hasAlpha && out->supports("alpha");
@@ -227,19 +251,33 @@ static bool Write(const HostDocument& doc, const std::string& path, const std::s
         data = converted.data();
     }
     const OIIO::stride_t pixelStride = OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8);
-    const bool written = out->open(path, spec) && out->write_image(type, data, pixelStride) && out->close();
+    // The writer is given the name of the format's own extension: it writes to the stream.
+    const bool written = out->open("image." + format, spec) && out->write_image(type, data, pixelStride) &&
+                         out->close();
     file.close();
     if (!file.Failure().empty()) {
         *error = file.Failure();
         return false;
     }
     if (!written) {
-        *error = out->geterror();
-        if (error->empty())
-            *error = "cannot write the image";
+        *error = Reason(out->geterror(), "cannot write the image");
         return false;
     }
     return true;
+}
+
+// What an exception that ends a read or a write says, in the caller's words.
+static std::string ExceptionReason(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& failure) {
+        return std::string("OpenImageIO failed: ") + failure.what();
+    } catch (...) {
+        return "OpenImageIO failed";
+    }
 }
 
 extern "C" {
@@ -249,16 +287,28 @@ __attribute__((visibility("default"))) int32_t TarvolaImagesInterface()
     return kHostImageInterface;
 }
 
-__attribute__((visibility("default"))) bool TarvolaImagesRead(const std::string& path, HostDocument* doc,
-                                                              std::string* error)
+// Nothing thrown inside OpenImageIO or its libraries leaves the library: the host hears of it as
+// a failure with its reason.
+__attribute__((visibility("default"))) bool TarvolaImagesRead(const std::string& path, const std::string& format,
+                                                              HostDocument* doc, std::string* error)
 {
-    return Read(path, doc, error);
+    try {
+        return Read(path, format, doc, error);
+    } catch (...) {
+        *error = ExceptionReason(std::current_exception());
+        return false;
+    }
 }
 
-__attribute__((visibility("default"))) bool TarvolaImagesWrite(const HostDocument& doc, const std::string& path,
-                                                               const std::string& formatName, std::string* error)
+__attribute__((visibility("default"))) bool TarvolaImagesWrite(const HostDocument& doc, std::FILE* file,
+                                                               const std::string& format, std::string* error)
 {
-    return Write(doc, path, formatName, error);
+    try {
+        return Write(doc, file, format, error);
+    } catch (...) {
+        *error = ExceptionReason(std::current_exception());
+        return false;
+    }
 }
 
 }  // extern "C"

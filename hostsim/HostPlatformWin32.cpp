@@ -1,6 +1,11 @@
 // The stand-in host's operating-system layer on Windows.
+#define _CRT_RAND_S
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -27,6 +32,12 @@ void* HostLibraryLoad(const std::string& path, std::string* error)
     if (!library)
         *error = LastErrorText();
     return library;
+}
+
+// Only the POSIX build loads a library whose start-up may end the program.
+bool HostLibraryLoadsInChild(const std::string&, std::string*)
+{
+    return true;
 }
 
 void* HostLibraryFind(void* library, const char* name)
@@ -58,6 +69,23 @@ void HostModuleUnload(HostModule* module)
     module->entry = nullptr;
 }
 
+// Windows has no limit of the process's address space to meet.
+bool HostAddressSpaceLimited()
+{
+    return false;
+}
+
+void HostSetEnvironment(const char* name, const char* value)
+{
+    if (!std::getenv(name))
+        _putenv_s(name, value);
+}
+
+// Threads take the stack size the program's image names; nothing to change here.
+void HostSetDefaultThreadStack(size_t)
+{
+}
+
 std::string HostExecutableFolder()
 {
     wchar_t buffer[32768];
@@ -67,20 +95,61 @@ std::string HostExecutableFolder()
     return std::filesystem::path(std::wstring(buffer, length)).parent_path().string();
 }
 
-bool HostFileReplace(const std::string& source, const std::string& target, std::string* error)
+std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error)
+{
+    // CREATE_NEW fails on any name that exists; with the reparse-point flag a link there is not
+    // followed either. A name taken is passed over for another. Others may delete the file, so
+    // that an interrupt can remove it while it is still open.
+    constexpr int kTries = 8;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kTries && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        unsigned int high = 0, low = 0;
+        if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+            *error = "no random numbers";
+            return nullptr;
+        }
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "~%08x%08x", high, low);
+        *created = target + suffix;
+        handle = CreateFileW(Widen(*created).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        *error = LastErrorText();
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        *error = "cannot open the new file as a stream";
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(handle);
+        DeleteFileW(Widen(*created).c_str());
+    }
+    return stream;
+}
+
+bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
+                    std::string* error)
 {
     // The data reaches the disk before the name does: a crash then leaves the old file or the
     // whole new one, never a short file under the target's name.
-    HANDLE file = CreateFileW(Widen(source).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-    if (!flushed)
+    bool written = !std::ferror(stream) && std::fflush(stream) == 0 &&
+                   FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+    if (!written)
         *error = LastErrorText();
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    if (!flushed)
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        *error = "the file could not be closed";
+    }
+    if (!written)
         return false;
-    if (!MoveFileExW(Widen(source).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(Widen(created).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *error = LastErrorText();
         return false;
     }
@@ -89,31 +158,49 @@ bool HostFileReplace(const std::string& source, const std::string& target, std::
 
 namespace {
 
-wchar_t gInterruptPath[4096];
-volatile LONG gInterruptArmed = 0;
+// A slot's path is written before the slot is armed.
+struct InterruptSlot {
+    wchar_t path[4096];
+    volatile LONG armed;
+};
+InterruptSlot gInterruptSlots[4];
 
 BOOL WINAPI OnConsoleInterrupt(DWORD)
 {
-    if (gInterruptArmed)
-        DeleteFileW(gInterruptPath);
+    for (InterruptSlot& slot : gInterruptSlots)
+        if (slot.armed)
+            DeleteFileW(slot.path);
     return FALSE;  // the default handler then ends the program
 }
 
 }  // namespace
 
-void HostRemoveOnInterrupt(const std::string& path)
+bool HostRemoveOnInterrupt(const std::string& path)
 {
     static bool installed = false;
     if (!installed) {
         SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE);
         installed = true;
     }
-    gInterruptArmed = 0;
     const std::wstring wide = Widen(path);
-    if (path.empty() || wide.size() >= sizeof gInterruptPath / sizeof gInterruptPath[0])
-        return;
-    std::memcpy(gInterruptPath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    gInterruptArmed = 1;
+    if (path.empty() || wide.size() >= sizeof gInterruptSlots[0].path / sizeof(wchar_t))
+        return false;
+    for (InterruptSlot& slot : gInterruptSlots) {
+        if (slot.armed)
+            continue;
+        std::memcpy(slot.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        slot.armed = 1;
+        return true;
+    }
+    return false;
+}
+
+void HostKeepOnInterrupt(const std::string& path)
+{
+    const std::wstring wide = Widen(path);
+    for (InterruptSlot& slot : gInterruptSlots)
+        if (slot.armed && wide == slot.path)
+            slot.armed = 0;
 }
 
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,

@@ -33,10 +33,23 @@ bool RectEmpty(const VRect& r)
     return r.bottom <= r.top || r.right <= r.left;
 }
 
+// A host's failure may not unwind through the module, whose plain code would leave its workers
+// running on memory freed on the way: whatever a session's answer throws (memory it cannot get,
+// above all) is answered as the protocol answers a failure.
+template <typename Result, typename Call>
+Result Answered(Result failure, Call call)
+{
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
 // The protocol's procedures carry no context: each entry forwards to the active session.
 Handle ThunkHandleNew(int32_t size)
 {
-    return gHostSession ? gHostSession->HandleNew(size) : nullptr;
+    return gHostSession ? Answered<Handle>(nullptr, [&] { return gHostSession->HandleNew(size); }) : nullptr;
 }
 
 void ThunkHandleDispose(Handle h)
@@ -52,7 +65,7 @@ int32_t ThunkHandleGetSize(Handle h)
 
 OSErr ThunkHandleSetSize(Handle h, int32_t size)
 {
-    return gHostSession ? gHostSession->HandleSetSize(h, size) : kNoMemory;
+    return gHostSession ? Answered(kNoMemory, [&] { return gHostSession->HandleSetSize(h, size); }) : kNoMemory;
 }
 
 Ptr ThunkHandleLock(Handle h, Boolean)
@@ -82,7 +95,7 @@ OSErr ThunkSetProperty(FourCC, FourCC, int32_t, intptr_t, Handle)
 
 OSErr ThunkBufferAllocate(int32_t size, BufferID* id)
 {
-    return gHostSession ? gHostSession->BufferAllocate(size, id) : kNoMemory;
+    return gHostSession ? Answered(kNoMemory, [&] { return gHostSession->BufferAllocate(size, id); }) : kNoMemory;
 }
 
 Ptr ThunkBufferLock(BufferID id, Boolean)
@@ -109,7 +122,7 @@ int32_t ThunkBufferSpace()
 
 OSErr ThunkAdvanceState()
 {
-    return gHostSession ? gHostSession->AdvanceState() : kBadCall;
+    return gHostSession ? Answered(kNoMemory, [&] { return gHostSession->AdvanceState(); }) : kBadCall;
 }
 
 Boolean ThunkTestAbort()
@@ -126,18 +139,24 @@ void ThunkProgress(int32_t done, int32_t total)
 OSErr ThunkDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow, int32_t dstCol,
                          void* platformContext)
 {
-    return gHostSession ? gHostSession->DisplayPixels(source, srcRect, dstRow, dstCol, platformContext)
+    return gHostSession ? Answered(kNoMemory,
+                                   [&] {
+                                       return gHostSession->DisplayPixels(source, srcRect, dstRow, dstCol,
+                                                                          platformContext);
+                                   })
                         : kBadCall;
 }
 
 OSErr ThunkColorServices(ColorServicesInfo* info)
 {
-    return gHostSession ? gHostSession->ColorServices(info) : kBadCall;
+    return gHostSession ? Answered(kNoMemory, [&] { return gHostSession->ColorServices(info); }) : kBadCall;
 }
 
 PIReadDescriptor ThunkReadOpen(Handle descriptor, FourCC* keyList)
 {
-    return gHostSession ? gHostSession->ReadOpen(descriptor, keyList) : nullptr;
+    return gHostSession
+               ? Answered<PIReadDescriptor>(nullptr, [&] { return gHostSession->ReadOpen(descriptor, keyList); })
+               : nullptr;
 }
 
 OSErr ThunkReadClose(PIReadDescriptor token)
@@ -185,18 +204,20 @@ OSErr ThunkGetText(PIReadDescriptor token, Handle* value)
     if (!t || !t->haveCurrent || t->items[t->current].type != kTypeText)
         return kFilterBadParameters;
     const std::string& text = t->items[t->current].text;
-    *value = gHostSession->MakeHandle(std::vector<uint8_t>(text.begin(), text.end()));
+    *value = Answered<Handle>(nullptr,
+                              [&] { return gHostSession->MakeHandle(std::vector<uint8_t>(text.begin(), text.end())); });
     return *value ? OSErr(kNoErr) : kNoMemory;
 }
 
 PIWriteDescriptor ThunkWriteOpen()
 {
-    return gHostSession ? gHostSession->WriteOpen() : nullptr;
+    return gHostSession ? Answered<PIWriteDescriptor>(nullptr, [&] { return gHostSession->WriteOpen(); }) : nullptr;
 }
 
 OSErr ThunkWriteClose(PIWriteDescriptor token, Handle* newDescriptor)
 {
-    return gHostSession ? gHostSession->WriteClose(token, newDescriptor) : kBadCall;
+    return gHostSession ? Answered(kNoMemory, [&] { return gHostSession->WriteClose(token, newDescriptor); })
+                        : kBadCall;
 }
 
 OSErr PutItem(PIWriteDescriptor token, const DescriptorItem& item)
@@ -204,8 +225,10 @@ OSErr PutItem(PIWriteDescriptor token, const DescriptorItem& item)
     DescriptorWriteToken* t = gHostSession ? gHostSession->FindWriteToken(token) : nullptr;
     if (!t)
         return kFilterBadParameters;
-    t->items.push_back(item);
-    return kNoErr;
+    return Answered(kNoMemory, [&] {
+        t->items.push_back(item);
+        return OSErr(kNoErr);
+    });
 }
 
 OSErr ThunkPutInteger(PIWriteDescriptor token, FourCC key, int32_t value)
@@ -230,10 +253,12 @@ OSErr ThunkPutEnumerated(PIWriteDescriptor token, FourCC key, FourCC type, FourC
 
 OSErr ThunkPutText(PIWriteDescriptor token, FourCC key, Handle value)
 {
-    std::vector<uint8_t> bytes;
-    if (!gHostSession || !gHostSession->HandleBytes(value, &bytes))
-        return kFilterBadParameters;
-    return PutItem(token, DescriptorItemText(key, std::string(bytes.begin(), bytes.end())));
+    return Answered(kNoMemory, [&] {
+        std::vector<uint8_t> bytes;
+        if (!gHostSession || !gHostSession->HandleBytes(value, &bytes))
+            return OSErr(kFilterBadParameters);
+        return PutItem(token, DescriptorItemText(key, std::string(bytes.begin(), bytes.end())));
+    });
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // tarvola-host: plays the filter module over an image file like an image editor would, and
 // writes the filtered image.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "hostsim/HostDescriptor.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostKeys.h"
+#include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostSession.h"
 
@@ -183,26 +187,48 @@ bool LoadMask(const std::string& path, HostDocument* doc, std::string* error)
     return true;
 }
 
-bool WriteRecord(const std::vector<DescriptorItem>& items, const std::string& path, std::string* error)
+// Whether two paths name one file: the same file where both exist, else the same absolute path.
+bool SameFile(const std::string& a, const std::string& b)
 {
-    const std::string temporary = path + ".partial";
-    HostRemoveOnInterrupt(temporary);
-    {
-        std::ofstream out(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
-        for (const DescriptorItem& item : items)
-            out << HostKeyFormatItem(item) << '\n';
-        out.close();
-        if (!out) {
-            *error = "cannot write the file";
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            HostRemoveOnInterrupt("");
+    std::error_code failure;
+    if (std::filesystem::equivalent(a, b, failure))
+        return true;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, failure);
+    if (failure)
+        return false;
+    return first == std::filesystem::weakly_canonical(b, failure) && !failure;
+}
+
+// The record may not take the place of an image the run reads or writes.
+int CheckRecordPath(const Options& options)
+{
+    if (options.record.empty())
+        return -1;
+    const struct {
+        const std::string& path;
+        const char* what;
+    } images[] = {{options.output, "output"}, {options.input, "input"}, {options.mask, "mask"}};
+    for (const auto& image : images)
+        if (!image.path.empty() && SameFile(options.record, image.path))
+            return UsageError("--record " + options.record + " is the " + image.what + " image");
+    return -1;
+}
+
+// Writes the recorded descriptor, as KEY=VALUE lines, into a file made beside its target; the
+// caller commits it.
+bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file, const std::string& path,
+                 std::string* error)
+{
+    if (!file->Create(path, error))
+        return false;
+    for (const DescriptorItem& item : items) {
+        const std::string line = HostKeyFormatItem(item) + "\n";
+        if (std::fwrite(line.data(), 1, line.size(), file->Stream()) != line.size()) {
+            *error = std::strerror(errno);
             return false;
         }
     }
-    const bool replaced = HostFileReplace(temporary, path, error);
-    HostRemoveOnInterrupt("");
-    return replaced;
+    return true;
 }
 
 int Run(const Options& options)
@@ -249,25 +275,59 @@ int Run(const Options& options)
         std::vector<DescriptorItem> recorded;
         if (!session.GetDescriptor(&recorded))
             recorded.clear();
+        // The record is written before the output replaces anything, and takes its place after
+        // it: a record that cannot be written leaves the output as it was.
+        HostOutputFile record;
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
-        else if (!HostImageWriteReplacing(session.Document(), options.output, &error))
+        else if (!options.record.empty() && !WriteRecord(recorded, &record, options.record, &error))
+            exitCode = Fail("cannot write " + options.record + ": " + error);
+        else if (!HostImageWrite(session.Document(), options.output, options.output, &error))
             exitCode = Fail("cannot write " + options.output + ": " + error);
-        else if (!options.record.empty() && !WriteRecord(recorded, options.record, &error))
+        else if (!options.record.empty() && !record.Commit(&error))
             exitCode = Fail("cannot write " + options.record + ": " + error);
     }
     HostModuleUnload(&module);
     return exitCode;
 }
 
+// What ended the program by an exception, in words.
+std::string ExceptionInWords(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::system_error& failure) {
+        return std::string("the system refused: ") + failure.what();
+    } catch (const std::exception& failure) {
+        return std::string("stopped: ") + failure.what();
+    } catch (...) {
+        return "stopped by an unknown exception";
+    }
+}
+
 }  // namespace
 
+// Nothing thrown ends the program uncaught: the files being written are removed on the way out,
+// and the cause is reported like any other error.
 int main(int argc, char** argv)
 {
-    Options options;
-    const int parsed = ParseArguments(argc, argv, &options);
-    if (parsed >= 0)
-        return parsed;
-    return Run(options);
+    int code = 0;
+    try {
+        Options options;
+        code = ParseArguments(argc, argv, &options);
+        if (code < 0)
+            code = CheckRecordPath(options);
+        if (code < 0)
+            code = Run(options);
+    } catch (...) {
+        code = Fail(ExceptionInWords(std::current_exception()));
+    }
+    // The libraries' own teardown is skipped: every file the program writes is written and closed
+    // by now, and a library that failed for want of memory (OpenImageIO) may leave its globals so
+    // that their teardown ends the program by an abort after its error was told.
+    std::fflush(stdout);
+    std::_Exit(code);
 }

@@ -1,16 +1,29 @@
 // The stores of the temporary folder: cached settings, memory dots and their map, undo
 // snapshots and their files, and the preset files behind the preset commands.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "StreamTestSupport.h"
+#include "TempFolderTest.h"
 #include "host/PresetFiles.h"
 #include "host/SettingsStream.h"
 #include "host/TempStores.h"
+#include "hostsim/HostSession.h"
+#include "plugin/PluginEntry.h"
 
 namespace {
 
@@ -147,6 +160,108 @@ TEST_F(TempStoresTest, PlantedLinksAreNeitherFollowedNorRead)
         SetDefaultSettings(State());
         EXPECT_FALSE(store.load());
         EXPECT_EQ(Settings().outputProjection, 1);
+    }
+}
+
+// What another user may plant in a shared temporary folder under a store's name besides a link:
+// a pipe (whose open for reading would wait for a writer for ever), a folder and a device (here
+// the one that reads endless zeros). Every store goes on without its file at once: a load reads
+// nothing and changes nothing, a save writes nothing and leaves the thing planted as it is, and a
+// whole run of the module, which loads and saves them, ends normally.
+TEST_F(TempStoresTest, PlantedPipesFoldersAndDevicesAreNeitherWaitedOnNorRead)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names = {"Tarvola 2 cached settings D", "Tarvola 2 memdot map 2", "Tarvola 2 undo 0",
+                                      "Tarvola 2 undo 1"};
+    for (int32_t dot = 0; dot <= kScratchMemoryDot; ++dot)
+        names.push_back("Tarvola 2 A memory dot " + std::to_string(dot) + ".r2u");
+    struct Planting {
+        const char* what;
+        std::function<int(const char*)> plant;
+        bool (*isIt)(fs::file_status);
+    };
+    const Planting plantings[] = {
+        {"a pipe", [](const char* path) { return ::mkfifo(path, 0600); }, [](fs::file_status s) { return fs::is_fifo(s); }},
+        {"a folder", [](const char* path) { return ::mkdir(path, 0700); }, [](fs::file_status s) { return fs::is_directory(s); }},
+        {"a device", [](const char* path) { return ::mknod(path, S_IFCHR | 0600, makedev(1, 5)); },
+         [](fs::file_status s) { return fs::is_character_file(s); }},
+    };
+    for (const Planting& planting : plantings) {
+        SCOPED_TRACE(planting.what);
+        for (const std::string& name : names)
+            fs::remove_all(temp_.File(name));
+        if (planting.plant(temp_.File(names[0]).c_str()) != 0) {
+            ASSERT_EQ(errno, EPERM) << "cannot plant " << planting.what;
+            std::printf("note: %s cannot be made here (no privilege to make devices)\n", planting.what);
+            continue;
+        }
+        for (size_t i = 1; i < names.size(); ++i)
+            ASSERT_EQ(planting.plant(temp_.File(names[i]).c_str()), 0) << names[i];
+
+        // Should a store open a pipe and wait, this opens every pipe for writing after a while,
+        // so that the open returns and the test fails instead of waiting for ever.
+        std::atomic<bool> done = false;
+        std::atomic<bool> waited = false;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (const std::string& name : names) {
+                const int fd = ::open(temp_.File(name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    waited = waited || !done;
+                    ::close(fd);
+                }
+            }
+        });
+
+        SetDefaultSettings(State());
+        Settings().outputProjection = 45;
+        const SettingsRecord before = Settings();
+        std::memset(gMemoryDotMap, 0, sizeof gMemoryDotMap);
+        gMemoryDotMap[3] = 1;
+        EXPECT_EQ(LoadCachedSettings(State()), kFileOpenErr);
+        for (int32_t dot = 0; dot <= kScratchMemoryDot; ++dot)
+            EXPECT_EQ(LoadMemoryDot(State(), dot), kFileOpenErr) << dot;
+        LoadMemoryDotMap();
+        EXPECT_EQ(gMemoryDotMap[3], 1);
+        SaveUndoSnapshot(State(), false);
+        SaveUndoSnapshot(State(), false);
+        for (UndoSnapshot& snapshot : buffer_->undoSnapshots)
+            UndoSnapshotSetHasFile(&snapshot, true);
+        RestoreUndoSnapshot(State());
+        EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0);
+        // The dialog's previews of the dots read their pictures so too, links followed.
+        PathRecord dot;
+        MakeMemoryDotPath(&dot, 7);
+        uint8_t found = 0;
+        EXPECT_EQ(ReadSettingsFileEx(State(), &dot, kReadThumbnailOnly, &found), kFileOpenErr);
+
+        EXPECT_EQ(SaveCachedSettings(State()), kFileOpenErr);
+        EXPECT_EQ(SaveMemoryDot(State(), 7), kFileOpenErr);
+        SaveMemoryDotMap();
+        SaveUndoSnapshot(State(), true);
+        EXPECT_FALSE(UndoSnapshotHasFile(buffer_->undoSnapshots[State()->undoSlot]));
+
+        // The module's whole run: the cached settings read (no descriptor), the dialog asked for
+        // (its undo file), then the settings, the map and the cache saved.
+        HostConfig config;
+        config.descriptorProcs = false;
+        config.playInfo = kPlayDisplay;
+        HostDocument doc;
+        ASSERT_TRUE(HostDocumentCreate(&doc, 16, 8, 3, false, 8));
+        {
+            HostSession host(PluginDispatch, doc, config);
+            EXPECT_EQ(host.Play(), kNoErr);
+        }
+        gSettings = settings_.get();
+        gWorkState = workState_.get();
+
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(waited) << "a store waited on a pipe";
+        for (const std::string& name : names)
+            EXPECT_TRUE(planting.isIt(fs::symlink_status(temp_.File(name)))) << name;
+        EXPECT_FALSE(LeftBeside(temp_.Path(), "Tarvola 2"));
     }
 }
 

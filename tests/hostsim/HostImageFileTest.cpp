@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ScriptedModule.h"
+#include "TempFolderTest.h"
 #include "hostsim/HostImageFile.h"
 
 namespace {
@@ -188,9 +189,9 @@ TEST(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
         const HostDocument doc = RampDocument(c.colorPlanes, c.alpha, c.depth);
         const std::string path = TempPath(c.file);
         std::string error;
-        ASSERT_TRUE(HostNetpbmWrite(doc, path, path, &error)) << error;
+        ASSERT_TRUE(HostImageWrite(doc, path, path, &error)) << error;
         HostDocument back;
-        ASSERT_TRUE(HostOiioRead(path, &back, &error)) << error;
+        ASSERT_TRUE(HostOiioRead(path, "pnm", &back, &error)) << error;
         ExpectSameDocument(doc, back, c.tolerance);
     }
 }
@@ -238,12 +239,12 @@ TEST(HostImageFile, ReplacingWriteLeavesTheTargetWholeOnFailure)
     const std::string target = TempPath("keep.ppm");
     std::ofstream(target, std::ios::binary) << "old";
     std::string error;
-    EXPECT_FALSE(HostImageWriteReplacing(RampDocument(3, false, 32), target, &error));
+    EXPECT_FALSE(HostImageWrite(RampDocument(3, false, 32), target, target, &error));
     std::ifstream in(target, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old");
-    EXPECT_FALSE(std::filesystem::exists(target + ".partial"));
-    ASSERT_TRUE(HostImageWriteReplacing(RampDocument(3, false, 8), target, &error)) << error;
+    EXPECT_FALSE(LeftBeside(std::filesystem::path(target).parent_path(), "keep.ppm"));
+    ASSERT_TRUE(HostImageWrite(RampDocument(3, false, 8), target, target, &error)) << error;
     HostDocument back;
     EXPECT_TRUE(HostImageRead(target, &back, &error));
 }
