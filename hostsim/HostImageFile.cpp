@@ -60,6 +60,7 @@ std::string Extensions(bool writing)
     return list;
 }
 
+#if defined(TARVOLA_HAVE_OIIO)
 bool StartsWith(const std::string& head, const char* bytes, size_t count)
 {
     return head.size() >= count && head.compare(0, count, bytes, count) == 0;
@@ -102,7 +103,99 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* err
            HostImageMemoryFits(width, height, uint64_t(width) * uint64_t(height) * 4, error);
 }
 
-#if defined(TARVOLA_HAVE_OIIO)
+// OpenEXR's header reader makes each attribute as long as the file says before reading it (a
+// file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
+// buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
+// must fit the file; the data window and a tile (of the first part) must claim no more than the
+// file can hold, and so must the table, whose every chunk has its 8-byte offset in the file.
+bool OpenExrHeaderFits(const std::string& path, uint64_t fileBytes, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    auto damaged = [&](const std::string& why) {
+        *error = "the OpenEXR header is damaged: " + why;
+        return false;
+    };
+    uint8_t start[8];
+    if (!in.read(reinterpret_cast<char*>(start), sizeof start))
+        return damaged("it ends early");
+    const bool multipart = (start[5] & 0x10) != 0;
+    // A name or type of up to 255 characters (31 in files without long names) and its end.
+    auto text = [&](std::string* out) {
+        out->clear();
+        for (char c; in.get(c);) {
+            if (c == 0)
+                return true;
+            if (out->size() == 255)
+                return false;
+            out->push_back(c);
+        }
+        return false;
+    };
+    bool sized = false;
+    int64_t box[4] = {};
+    int64_t tile[2] = {0, 0};
+    int compression = 0;
+    auto word = [&]() {
+        uint8_t v[4] = {};
+        in.read(reinterpret_cast<char*>(v), sizeof v);
+        return uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+    };
+    for (int part = 0;; ++part) {
+        std::string name, type;
+        int attributes = 0;
+        for (;; ++attributes) {
+            if (!text(&name))
+                return damaged("an attribute's name does not end");
+            if (name.empty())
+                break;
+            if (!text(&type))
+                return damaged("attribute " + name + " ends early");
+            const uint32_t bytes = word();
+            const uint64_t at = uint64_t(in.tellg());
+            if (!in || bytes > fileBytes || at + bytes > fileBytes)
+                return damaged("attribute " + name + " claims more bytes than the file holds");
+            if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
+                for (int64_t& corner : box)
+                    corner = int32_t(word());
+                sized = true;
+            } else if (part == 0 && name == "compression" && type == "compression" && bytes == 1) {
+                compression = in.get();
+            } else if (part == 0 && name == "tiles" && type == "tiledesc" && bytes == 9) {
+                tile[0] = word();
+                tile[1] = word();
+                in.seekg(1, std::ios::cur);
+            } else {
+                in.seekg(std::streamoff(bytes), std::ios::cur);
+            }
+        }
+        // A single part's header ends at its first empty name; a multipart file's list of
+        // headers ends at an empty header.
+        if (!multipart || attributes == 0)
+            break;
+    }
+    if (!sized)
+        return damaged("it has no data window");
+    const int64_t width = box[2] - box[0] + 1;
+    const int64_t height = box[3] - box[1] + 1;
+    if (!HostImageClaimFits(width, height, 1.0, fileBytes, error))
+        return false;
+    // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,
+    // DWAA 32; DWAB 256.
+    const int64_t kLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+    int64_t chunks = (height + kLinesPerChunk[compression >= 0 && compression < 10 ? compression : 0] - 1) /
+                     kLinesPerChunk[compression >= 0 && compression < 10 ? compression : 0];
+    if (tile[0] != 0 || tile[1] != 0) {
+        if (!HostImageClaimFits(tile[0], tile[1], 1.0, fileBytes, error))
+            return false;
+        chunks = ((width + tile[0] - 1) / tile[0]) * ((height + tile[1] - 1) / tile[1]);
+    }
+    if (double(chunks) * 8.0 > double(fileBytes)) {
+        *error = "the file is too short for the " + std::to_string(chunks) + " chunks its header claims (damaged?)";
+        return false;
+    }
+    return true;
+}
+
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
 // its extension and by its content.
 bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* error)
@@ -135,6 +228,8 @@ bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* er
         return false;
     }
     if (std::string(format->name) == "gif" && !GifScreenFits(head, fileBytes, error))
+        return false;
+    if (std::string(format->name) == "openexr" && !OpenExrHeaderFits(path, fileBytes, error))
         return false;
     return HostOiioRead(path, format->name, doc, error);
 }

@@ -18,7 +18,6 @@ bool HostOutputFile::Create(const std::string& target, std::string* error)
     if (!stream_)
         return false;
     target_ = target;
-    HostRemoveOnInterrupt(created_);
     return true;
 }
 

@@ -47,8 +47,9 @@ void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32
 // A new file in target's folder, named target's name, "~" and sixteen random hexadecimal digits
 // that nobody can guess, created exclusively: whatever is at a name already (a file, a folder, a
 // link, a dangling link) is passed over, never opened or followed. It has the permissions of any
-// new file of the user's. Null, with the system's reason in *error, when none can be made; else
-// the stream open for writing, and its name in *created.
+// new file of the user's, and is registered to be removed on an interrupt (HostRemoveOnInterrupt)
+// before an interrupt can find it. Null, with the system's reason in *error, when none can be
+// made; else the stream open for writing, and its name in *created.
 std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error);
 // Hands the stream's data to the disk, closes it and renames created over target: a link at
 // target's name is replaced, not followed, and a crash leaves the old file or the whole new one.

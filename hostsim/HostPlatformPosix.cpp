@@ -169,7 +169,19 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
         *created = target + suffix;
+        // The file is registered before an interrupt can find it made: no ending signal comes
+        // between the two.
+        sigset_t ending, before;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals)
+            sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &before);
         fd = open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int saved = errno;
+        if (fd >= 0)
+            HostRemoveOnInterrupt(*created);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        errno = saved;
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -182,6 +194,7 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
         *error = std::strerror(errno);
         close(fd);
         unlink(created->c_str());
+        HostKeepOnInterrupt(*created);
     }
     return stream;
 }

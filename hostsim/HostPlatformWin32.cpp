@@ -121,6 +121,7 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
         *error = LastErrorText();
         return nullptr;
     }
+    HostRemoveOnInterrupt(*created);
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
     if (!stream) {
@@ -130,6 +131,7 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
         else
             CloseHandle(handle);
         DeleteFileW(Widen(*created).c_str());
+        HostKeepOnInterrupt(*created);
     }
     return stream;
 }

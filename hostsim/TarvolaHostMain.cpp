@@ -211,6 +211,9 @@ int CheckRecordPath(const Options& options)
     for (const auto& image : images)
         if (!image.path.empty() && SameFile(options.record, image.path))
             return UsageError("--record " + options.record + " is the " + image.what + " image");
+    std::error_code failure;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(options.record, failure)))
+        return UsageError("--record " + options.record + " is a folder");
     return -1;
 }
 

@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 class ScratchFile {
 public:
-    explicit ScratchFile(const char* stem)
+    // The name ends in suffix (an extension, for a reader that chooses by it).
+    explicit ScratchFile(const char* stem, const char* suffix = "")
     {
-        std::snprintf(path_, sizeof path_, "/tmp/tarvola-fuzz-%s-XXXXXX", stem);
-        const int fd = mkstemp(path_);
+        std::snprintf(path_, sizeof path_, "/tmp/tarvola-fuzz-%s-XXXXXX%s", stem, suffix);
+        const int fd = mkstemps(path_, int(std::strlen(suffix)));
         if (fd < 0)
             std::abort();
         close(fd);

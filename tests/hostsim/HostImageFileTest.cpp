@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,36 @@ TEST(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
     }
 }
 #endif
+
+// OpenImageIO reports a GIF's alpha channel as channel 4 of its four: an index past the channels
+// is no alpha channel, and the fourth is taken, as for any file of four. The opaque GIF Pillow
+// writes (8 x 6) reads opaque, with the colours Pillow reads from it.
+TEST(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
+{
+    const std::string gif = TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/opaque.gif";
+    HostDocument doc;
+    std::string error;
+    ASSERT_TRUE(HostImageRead(gif, &doc, &error)) << error;
+    ASSERT_EQ(doc.width, 8);
+    ASSERT_EQ(doc.height, 6);
+    ASSERT_EQ(doc.colorPlanes, 3);
+    ASSERT_TRUE(doc.hasAlpha);
+    FILE* pipe = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; "
+                        "print(*Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' '" + gif + "'")
+                           .c_str(),
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<int> pillow;
+    for (int v; std::fscanf(pipe, "%d", &v) == 1;)
+        pillow.push_back(v);
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(pillow.size(), size_t(8 * 6 * 4));
+    for (int32_t y = 0; y < doc.height; ++y)
+        for (int32_t x = 0; x < doc.width; ++x)
+            for (int32_t p = 0; p < 4; ++p)
+                EXPECT_EQ(HostDocumentGetSample(doc, x, y, p), pillow[size_t((y * 8 + x) * 4 + p)]) << x << "," << y;
+    EXPECT_EQ(pillow[3], 255);
+}
 
 TEST(HostImageFile, ReportsBadFiles)
 {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -20,59 +22,12 @@
 #include <set>
 #include <sstream>
 
-#include "ScriptedModule.h"
-#include "ShellQuote.h"
+#include "HostCliFixture.h"
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode;
-    std::string errors;
-};
-
-class TarvolaHostCli : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tarvola-host-cli-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        input_ = Path("in.ppm");
-        std::string error;
-        ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, false, 8), input_, input_, &error)) << error;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    // Runs tarvola-host (or the program given) with the arguments (each quoted for the shell).
-    RunResult Run(const std::vector<std::string>& args, const std::string& tag = "run",
-                  const std::string& program = TARVOLA_HOST_PATH) const
-    {
-        // The module keeps its cached settings in the temporary folder: keep them in the test's.
-        std::string command = "TMPDIR=" + ShellQuote(dir_.string()) + " " + ShellQuote(program);
-        for (const std::string& arg : args)
-            command += " " + ShellQuote(arg);
-        const std::string errors = Path(tag + ".stderr");
-        command += " 2>" + ShellQuote(errors);
-        const int status = std::system(command.c_str());
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-    }
-
-    fs::path dir_;
-    std::string input_;
-};
 
 // A run the module cannot do ends with its cause in words, not only a number: a cross input on
 // a one-pixel document has no faces to cut.
@@ -90,69 +45,46 @@ TEST_F(TarvolaHostCli, AFailedRunSaysWhy)
     }
 }
 
-// An interrupt while the output is being written removes the half-written file: the output
-// file is a pipe that nobody drains, so the writer stops inside its write until the signal.
+// An interrupt while the output is being written removes the half-written file, whichever of the
+// signals that end a program it is: each is sent the moment the file beside the output is made,
+// while a large PNG of noise (slow to pack) is still to be written into it.
 TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
 {
     const std::string big = Path("big.ppm");
     std::string error;
-    ASSERT_TRUE(HostImageWrite(PatternDocument(200, 200, 3, false, 8), big, big, &error)) << error;
-    const std::string output = Path("interrupted.ppm");
-    const std::string partial = output + ".partial";
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
-        ASSERT_EQ(::mkfifo(partial.c_str(), 0600), 0);
-        const int reader = ::open(partial.c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(reader, 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("TMPDIR", dir_.c_str(), 1);
-            ::execl(TARVOLA_HOST_PATH, TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, big.c_str(),
-                    output.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // The pipe's buffer fills: the writer waits in its write.
-        int queued = 0;
-        for (int wait = 0; wait < 3000 && queued < 65536; ++wait) {
-            ::usleep(10000);
-            ::ioctl(reader, FIONREAD, &queued);
-        }
-        EXPECT_GE(queued, 65536);
-        ::kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(reader);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_FALSE(fs::exists(partial));
-        EXPECT_FALSE(fs::exists(output));
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-    }
-}
-
-// A document of noise, which no image format can pack much: every output of it is larger than
-// the file-size limit below.
-HostDocument NoiseDocument(int32_t width, int32_t height, bool alpha, int32_t depth)
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, width, height, 3, alpha, depth);
-    const double full = depth == 8 ? 255.0 : depth == 16 ? double(kHostFull16) : 1.0;
-    uint32_t state = 12345;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < HostDocumentPlanes(doc); ++p) {
-                state = state * 1664525u + 1013904223u;
-                HostDocumentSetSample(&doc, x, y, p, std::round(double(state >> 24) / 255.0 * full));
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(1500, 1000, false, 8), big, big, &error)) << error;
+    const std::string output = Path("interrupted.png");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+        // No core file for SIGQUIT.
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, big, output}, "interrupted", [] {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
+        bool made = false;
+        alignas(inotify_event) char events[4096];
+        while (!made) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 60000) != 1)
+                break;
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                made = made || (event->len > 0 && std::string(event->name).rfind("interrupted.png~", 0) == 0);
+                at += ssize_t(sizeof(inotify_event) + event->len);
             }
-    return doc;
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+        }
+        ::kill(child, signal);
+        ::close(watch);
+        const RunResult run = Finish(child, "interrupted");
+        EXPECT_TRUE(made);
+        EXPECT_EQ(run.exitCode, -signal) << run.errors;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(LeftBeside().empty());
+    }
 }
 
 // A full disk, here a file-size limit that every write beyond fails against (the signal the

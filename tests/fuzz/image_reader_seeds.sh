@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Writes the seeds of the image_reader harness into corpus/image_reader: small files of every
+# format tarvola-host reads through OpenImageIO, in the shapes and encodings their readers take
+# different roads for, and files damaged the ways that once passed or ended the program (a GIF
+# reporting its alpha channel past its channels, a GIF declaring a huge screen, a TIFF cut short,
+# a TIFF with a broken strip, a PNG claiming far more pixels than it holds, a DPX, which is not
+# offered). Needs oiiotool, ImageMagick's convert and Python's Pillow (scripts/setup installs them).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/corpus/image_reader"
+py=/usr/bin/python3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+oiio() { oiiotool "$@" 2>/dev/null; }
+oiio --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 12x8 3 -d uint8 -o "$tmp/rgb8.tif"
+oiio --pattern fill:top=0.2,0.4,0.6,1:bottom=0.9,0.1,0.3,0.5 12x8 4 -d uint16 -o "$tmp/rgba16.tif"
+oiio --pattern fill:left=0:right=1 10x6 1 -d uint8 -o "$tmp/grey8.tif"
+
+oiio "$tmp/rgb8.tif" -o rgb8.png
+oiio "$tmp/rgba16.tif" -o rgba16.png
+oiio "$tmp/grey8.tif" -o grey8.png
+oiio "$tmp/rgb8.tif" -o baseline.jpg
+oiio "$tmp/grey8.tif" -o grey.jpg
+convert "$tmp/rgb8.tif" -interlace Plane progressive.jpg
+oiio "$tmp/rgb8.tif" --compression none -o plain.tif
+oiio "$tmp/rgba16.tif" --compression zip -o rgba16-zip.tif
+oiio "$tmp/rgb8.tif" -d float --compression lzw -o float-lzw.tif
+oiio "$tmp/rgb8.tif" --tile 16 16 -o tiled.tif
+oiio "$tmp/rgba16.tif" --planarconfig separate -o planar.tif
+oiio "$tmp/rgba16.tif" --ch R,G,B,A,A -o five-channels.tif
+oiio "$tmp/rgb8.tif" -d half -o half.exr
+oiio "$tmp/rgba16.tif" -d float --tile 16 16 -o tiled-float.exr
+oiio "$tmp/rgb8.tif" -d float -o small.hdr
+$py - <<'PY'
+from PIL import Image
+Image.new('RGB', (8, 6), (200, 10, 10)).convert('P').save('opaque.gif')
+frames = [Image.new('P', (6, 4), i) for i in range(3)]
+frames[0].save('animated.gif', save_all=True, append_images=frames[1:], transparency=1)
+Image.new('RGB', (7, 5), (10, 200, 30)).convert('P').save('palette.png')
+# The same GIF declaring a screen of 65535 x 65535 pixels.
+data = bytearray(open('opaque.gif', 'rb').read())
+data[6:10] = (65535).to_bytes(2, 'little') * 2
+open('huge-screen.gif', 'wb').write(data)
+# A PNG whose header claims 30000 x 30000 pixels over one empty data block.
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 30000, 30000, 8, 2, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(b'')) + chunk(b'IEND', b'')
+open('claims-huge.png', 'wb').write(png)
+PY
+# A TIFF of two strips cut by its last byte, and one whose second strip's compressed data is
+# overwritten.
+oiio "$tmp/rgba16.tif" --compression zip --attrib tiff:RowsPerStrip 4 -o "$tmp/strips.tif"
+head -c -1 "$tmp/strips.tif" > truncated.tif
+$py - "$tmp/strips.tif" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+# The second strip's offset, from the StripOffsets entry (tag 273) of the first directory of this
+# little-endian file; its deflate stream's header and first block are overwritten.
+directory = struct.unpack_from('<I', data, 4)[0]
+count = struct.unpack_from('<H', data, directory)[0]
+for i in range(count):
+    tag, kind, n, value = struct.unpack_from('<HHII', data, directory + 2 + 12 * i)
+    if tag == 273:
+        second = struct.unpack_from('<I', data, value + 4)[0] if kind == 4 else struct.unpack_from('<H', data, value + 2)[0]
+data[second:second + 8] = bytes((i * 37 + 11) & 255 for i in range(8))
+open('broken-strip.tif', 'wb').write(data)
+PY
+oiio "$tmp/rgb8.tif" -o "$tmp/plain.dpx"
+head -c 1500 "$tmp/plain.dpx" > damaged.dpx

@@ -1,0 +1,143 @@
+// The tarvola-host program run as a user runs it: a folder of the test's own that is also the
+// module's temporary folder, runs of the program that tell its exit code and what it said, and
+// documents that no image format packs much.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedModule.h"
+#include "ShellQuote.h"
+#include "hostsim/HostImageFile.h"
+
+namespace fs = std::filesystem;
+
+// A document of noise, which no image format can pack much.
+inline HostDocument NoiseDocument(int32_t width, int32_t height, bool alpha, int32_t depth)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, width, height, 3, alpha, depth);
+    const double full = depth == 8 ? 255.0 : depth == 16 ? double(kHostFull16) : 1.0;
+    uint32_t state = 12345;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < HostDocumentPlanes(doc); ++p) {
+                state = state * 1664525u + 1013904223u;
+                HostDocumentSetSample(&doc, x, y, p, std::round(double(state >> 24) / 255.0 * full));
+            }
+    return doc;
+}
+
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+
+struct RunResult {
+    int exitCode;
+    std::string errors;
+};
+
+class TarvolaHostCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tarvola-host-cli-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        input_ = Path("in.ppm");
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, false, 8), input_, input_, &error)) << error;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Runs tarvola-host (or the program given) with the arguments (each quoted for the shell).
+    RunResult Run(const std::vector<std::string>& args, const std::string& tag = "run",
+                  const std::string& program = TARVOLA_HOST_PATH) const
+    {
+        // The module keeps its cached settings in the temporary folder: keep them in the test's.
+        std::string command = "TMPDIR=" + ShellQuote(dir_.string()) + " " + ShellQuote(program);
+        for (const std::string& arg : args)
+            command += " " + ShellQuote(arg);
+        const std::string errors = Path(tag + ".stderr");
+        command += " 2>" + ShellQuote(errors);
+        const int status = std::system(command.c_str());
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+
+    // Starts tarvola-host with the arguments in a child of its own, the test's folder its
+    // temporary folder and its errors kept under the tag; prepare runs in the child first (limits
+    // to set). The child's pid.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag,
+                void (*prepare)() = nullptr) const
+    {
+        const std::string errors = Path(tag + ".stderr");
+        std::vector<std::string> words = {TARVOLA_HOST_PATH};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (prepare)
+                prepare();
+            ::setenv("TMPDIR", dir_.c_str(), 1);
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::execv(TARVOLA_HOST_PATH, argv.data());
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    // How a child started by Start ended: its exit code, or minus the signal that ended it, and
+    // what it said.
+    RunResult Finish(pid_t child, const std::string& tag) const
+    {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+        return RunResult{code, FileBytes(Path(tag + ".stderr"))};
+    }
+
+    // The names in the test's folder that a writer left beside their targets (a name, "~" and
+    // more): none after any run, whatever ended it.
+    std::vector<std::string> LeftBeside() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find('~') != std::string::npos)
+                left.push_back(name);
+        }
+        return left;
+    }
+
+    fs::path dir_;
+    std::string input_;
+};

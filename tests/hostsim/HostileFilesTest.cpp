@@ -1,0 +1,446 @@
+// tarvola-host among hostile files and folders and short of memory: links planted where it
+// writes, a record that would take an image's place, inputs that are no regular files or claim far
+// more pixels than they hold, formats it does not offer, damaged files, stores of the module that
+// are pipes, folders or devices, and limits of the address space at which its libraries give
+// out. Every run ends with the output written whole or with one line of error and nothing
+// replaced, never by a signal and never waiting.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <future>
+
+#include "HostCliFixture.h"
+
+namespace {
+
+class HostileFiles : public TarvolaHostCli {
+protected:
+    // The folder the planted links point into: a victim file and an empty folder.
+    void PlantVictim()
+    {
+        fs::create_directories(dir_ / "elsewhere" / "folder");
+        std::ofstream(dir_ / "elsewhere" / "victim") << "precious";
+    }
+    void ExpectVictimUntouched() const
+    {
+        EXPECT_EQ(FileBytes((dir_ / "elsewhere" / "victim").string()), "precious");
+        EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere" / "folder"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator()), 2);
+    }
+
+    // Runs each argument list in a process of its own, all at once; their results in order.
+    std::vector<RunResult> RunAll(const std::vector<std::vector<std::string>>& runs) const
+    {
+        std::vector<std::future<RunResult>> started;
+        for (size_t i = 0; i < runs.size(); ++i)
+            started.push_back(std::async(std::launch::async, [&, i] { return Run(runs[i], "run" + std::to_string(i)); }));
+        std::vector<RunResult> results;
+        for (auto& run : started)
+            results.push_back(run.get());
+        return results;
+    }
+};
+
+// What a link planted at a writer's name points to, in the folder "elsewhere".
+const char* const kLinkTargets[] = {"victim", "never made", "folder"};
+
+// Every format tarvola-host writes, each from an input of a shape it holds.
+struct Written {
+    const char* output;
+    int16_t colorPlanes;
+    bool alpha;
+    int32_t depth;
+};
+const Written kWritten[] = {
+    {"out.ppm", 3, false, 8}, {"out.pgm", 1, false, 8},  {"out.pnm", 3, false, 16}, {"out.pam", 3, true, 8},
+    {"out.pfm", 3, false, 32}, {"out.png", 3, true, 16}, {"out.jpg", 3, false, 8},  {"out.tif", 1, false, 16},
+    {"out.exr", 3, false, 32}, {"out.hdr", 3, false, 32},
+};
+
+// Writes bytes to a file of the test's folder; its path.
+std::string WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+}  // namespace
+
+// A link planted at the output's name, or at the name the old writer wrote beside it, is never
+// followed: the link's target keeps its bytes (a dangling one's is not made, a folder stays
+// empty) and the output's name becomes the new file; nothing is left beside it. The same for
+// every format and for the record.
+TEST_F(HostileFiles, PlantedLinksAreNeverFollowed)
+{
+    PlantVictim();
+    const std::string module = TARVOLA_MODULE_PATH;
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string written;  // the output or record
+        std::string planted;  // where the link is: the written name, or the old name beside it
+    };
+    std::vector<Case> cases;
+    for (const Written& written : kWritten) {
+        const char* extension = written.depth == 32 ? ".pfm" : written.alpha ? ".pam" : written.colorPlanes == 1 ? ".pgm" : ".ppm";
+        const std::string input = Path(std::string("in-") + written.output + extension);
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, written.colorPlanes, written.alpha, written.depth), input,
+                                   input, &error))
+            << error;
+        for (const char* target : kLinkTargets) {
+            const std::string output = Path(std::string(target) + "-" + written.output);
+            cases.push_back({std::string(written.output) + " over a link to " + target, {"--module", module, input, output},
+                             output, output});
+        }
+        const std::string output = Path(std::string("beside-") + written.output);
+        cases.push_back({std::string(written.output) + " beside a link", {"--module", module, input, output}, output,
+                         output + ".partial"});
+    }
+    for (const char* target : kLinkTargets) {
+        const std::string record = Path(std::string("record over ") + target + ".txt");
+        cases.push_back({std::string("the record over a link to ") + target,
+                         {"--module", module, "--record", record, input_, Path(std::string(target) + "-rec.ppm")}, record,
+                         record});
+    }
+    std::vector<std::vector<std::string>> runs;
+    for (const Case& c : cases) {
+        const std::string target = c.planted == c.written ? fs::path(c.planted).filename().string() : "victim";
+        const char* pointed = "victim";
+        for (const char* known : kLinkTargets)
+            if (target.find(known) != std::string::npos)
+                pointed = known;
+        fs::create_symlink(dir_ / "elsewhere" / pointed, c.planted);
+        runs.push_back(c.args);
+    }
+    const std::vector<RunResult> results = RunAll(runs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(results[i].exitCode, 0) << results[i].errors;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cases[i].written)));
+    }
+    ExpectVictimUntouched();
+    EXPECT_TRUE(LeftBeside().empty());
+}
+
+// The record may not take the place of the input or the output, however named, nor of a folder,
+// and a record that cannot be written stops the run before the output is replaced.
+TEST_F(HostileFiles, TheRecordIsCheckedBeforeTheOutputIsReplaced)
+{
+    const std::string output = Path("out.ppm");
+    WriteBytes(output, "the old output");
+    fs::create_directory(Path("folder.txt"));
+    const struct {
+        const char* name;
+        std::string record;
+        int exitCode;
+        const char* mentions;
+    } cases[] = {
+        {"in a folder that does not exist", Path("none/rec.txt"), 1, "No such file or directory"},
+        {"the output", output, 2, "is the output image"},
+        {"the output by another name", (dir_ / "." / "out.ppm").string(), 2, "is the output image"},
+        {"the input", input_, 2, "is the input image"},
+        {"a folder", Path("folder.txt"), 2, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--record", c.record, input_, output});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(FileBytes(output), "the old output");
+        EXPECT_TRUE(fs::is_directory(Path("folder.txt")));
+        EXPECT_TRUE(LeftBeside().empty());
+    }
+}
+
+// Inputs that are no regular files are refused at once, or read no further than the size they
+// declare: a pipe or a folder named as a PNG, the endless zeros of a device named as a Netpbm
+// image or a PNG, a pipe whose header never ends, and a pipe that declares a large image and
+// ends.
+TEST_F(HostileFiles, InputsThatAreNoRegularFilesAreRefusedOrBounded)
+{
+    const std::string pipe = Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(Path("folder.png"));
+    fs::create_symlink("/dev/zero", Path("zeros.ppm"));
+    fs::create_symlink("/dev/zero", Path("zeros.png"));
+    // Writers into pipes, each a process of its own that the pipe's closing ends.
+    auto feed = [&](const std::string& name, const std::string& shell) {
+        const std::string path = Path(name);
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const std::string command = "(" + shell + ") >" + ShellQuote(path) + " 2>/dev/null &";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    };
+    const std::string endless = feed("endless.pgm", "printf 'P5\\n#'; exec tr '\\0' a </dev/zero");
+    const std::string declares = feed("declares.pgm", "printf 'P5\\n20000 20000\\n255\\n'");
+    const struct {
+        const char* name;
+        std::string input;
+        const char* mentions;
+    } cases[] = {
+        {"a pipe named as a PNG", pipe, "not a regular file"},
+        {"a folder named as a PNG", Path("folder.png"), "not a regular file"},
+        {"endless zeros as Netpbm", Path("zeros.ppm"), "not a binary Netpbm image"},
+        {"endless zeros as a PNG", Path("zeros.png"), "not a regular file"},
+        {"a header without end", endless, "bad Netpbm header"},
+        {"a pipe that ends before its pixels", declares, "truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, c.input, Path("out.ppm")});
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("out.ppm")));
+    }
+}
+
+// A file that declares far more pixels than it can hold is refused from its header, in every
+// format read through OpenImageIO, before anything is allocated for its pixels: under an address
+// space of 1.5 GB, which none of these claims fits, the refusal names the claim, not the memory.
+TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    std::string error;
+    const HostDocument small = PatternDocument(8, 6, 3, false, 8);
+    for (const char* name : {"small.jpg", "small.tif", "small.hdr", "small.exr"})
+        ASSERT_TRUE(HostImageWrite(name == std::string("small.exr") ? PatternDocument(8, 6, 3, false, 32) : small,
+                                   Path(name), name, &error))
+            << error;
+    // Each file with its declared size raised to 60000 x 60000 (the GIF's screen to 65535 x 65535).
+    auto patched = [&](const char* name, const std::function<void(std::string*)>& patch) {
+        std::string bytes = FileBytes(Path(name));
+        patch(&bytes);
+        return WriteBytes(dir_ / (std::string("claims-") + name), bytes);
+    };
+    auto big16 = [](std::string* bytes, size_t at, bool bigEndian) {
+        (*bytes)[at] = char(bigEndian ? 0xEA : 0x60);
+        (*bytes)[at + 1] = char(bigEndian ? 0x60 : 0xEA);
+    };
+    const std::string jpeg = patched("small.jpg", [&](std::string* b) {
+        const size_t frame = b->find("\xFF\xC0");
+        big16(b, frame + 5, true);
+        big16(b, frame + 7, true);
+    });
+    const std::string tiff = patched("small.tif", [&](std::string* b) {
+        // The first directory's width and length (tags 256 and 257) of this little-endian file.
+        uint32_t directory = 0;
+        std::memcpy(&directory, b->data() + 4, 4);
+        uint16_t count = 0;
+        std::memcpy(&count, b->data() + directory, 2);
+        for (uint16_t i = 0; i < count; ++i) {
+            const size_t entry = directory + 2 + 12 * size_t(i);
+            uint16_t tag = 0;
+            std::memcpy(&tag, b->data() + entry, 2);
+            if (tag == 256 || tag == 257)
+                big16(b, entry + 8, false);
+        }
+    });
+    const std::string exr = patched("small.exr", [&](std::string* b) {
+        const size_t window = b->find(std::string("dataWindow\0box2i\0", 17));
+        const int32_t corner = 59999;
+        std::memcpy(b->data() + window + 17 + 4 + 8, &corner, 4);
+        std::memcpy(b->data() + window + 17 + 4 + 12, &corner, 4);
+    });
+    const std::string hdr = patched("small.hdr", [&](std::string* b) {
+        const size_t size = b->find("-Y 6 +X 8\n");
+        b->replace(size, 10, "-Y 60000 +X 60000\n");
+    });
+    const std::string gif = WriteBytes(dir_ / "claims.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\x80\0\0", 13) +
+                                                                 std::string(6, '\0') + "," + std::string(8, '\0') +
+                                                                 std::string("\x02\x02\x44\x01\0;", 6));
+    // (A PNG's claim: TarvolaHostCli.AnImageTooShortForItsSizeIsRefused.)
+    for (const std::string& input : {jpeg, tiff, exr, hdr, gif}) {
+        SCOPED_TRACE(input);
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "claim", [] {
+            const rlimit space{rlim_t(1536) << 20, rlim_t(1536) << 20};
+            ::setrlimit(RLIMIT_AS, &space);
+        });
+        const RunResult run = Finish(child, "claim");
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find("too short for the"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("memory"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("out.ppm")));
+    }
+}
+
+// OpenImageIO is offered the formats the host names alone, by extension and by content: a DPX
+// or a BMP is refused by its name, and by its content under a PNG's name (OpenImageIO would try
+// every reader it has on it); a JPEG under a PNG's name is read as what it is, and nothing is
+// written in a format the host does not name.
+TEST_F(HostileFiles, OnlyTheNamedFormatsReachOpenImageIO)
+{
+    const std::string dpx = Path("picture.dpx");
+    const std::string bmp = Path("picture.bmp");
+    ASSERT_EQ(std::system(("oiiotool " + ShellQuote(input_) + " -o " + ShellQuote(dpx) + " && convert " +
+                           ShellQuote(input_) + " " + ShellQuote(bmp))
+                              .c_str()),
+              0);
+    std::string error;
+    const std::string jpeg = Path("photo.jpg");
+    ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, false, 8), jpeg, jpeg, &error)) << error;
+    fs::copy_file(dpx, Path("dpx.png"));
+    fs::copy_file(bmp, Path("bmp.png"));
+    fs::copy_file(jpeg, Path("jpeg.png"));
+    fs::copy_file(input_, Path("netpbm.png"));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* mentions;  // null: the run succeeds
+    } cases[] = {
+        {"a DPX", {dpx, Path("out.ppm")}, "not a type of image file tarvola-host reads"},
+        {"a BMP", {bmp, Path("out.ppm")}, "not a type of image file tarvola-host reads"},
+        {"a DPX named as a PNG", {Path("dpx.png"), Path("out.ppm")}, "none of the formats read through OpenImageIO"},
+        {"a BMP named as a PNG", {Path("bmp.png"), Path("out.ppm")}, "none of the formats read through OpenImageIO"},
+        {"a Netpbm image named as a PNG", {Path("netpbm.png"), Path("out.ppm")}, "none of the formats"},
+        {"a JPEG named as a PNG", {Path("jpeg.png"), Path("out.ppm")}, nullptr},
+        {"a BMP written", {input_, Path("out.bmp")}, "not a type of image file tarvola-host writes"},
+        {"a GIF written", {input_, Path("out.gif")}, "not a type of image file tarvola-host writes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = Run(args);
+        if (!c.mentions) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            fs::remove(c.args[1]);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(c.args[1]));
+    }
+}
+
+// A TIFF cut short, or one whose second strip's compressed data is broken, is refused as damaged,
+// never read as an image with its missing part black or made up. (OpenImageIO reports a broken
+// strip of an 8-bit TIFF; of a 16-bit one it decodes itself, it reports nothing.)
+TEST_F(HostileFiles, ReadsTheLibraryReportsIncompleteAreRefused)
+{
+    const std::string whole = Path("whole.tif");
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, false, 8), whole, whole, &error)) << error;
+    const std::string bytes = FileBytes(whole);
+    const std::string cut = WriteBytes(dir_ / "cut.tif", bytes.substr(0, bytes.size() - 1));
+    // The second strip's offset, from the StripOffsets entry (tag 273) of the first directory.
+    uint32_t directory = 0;
+    std::memcpy(&directory, bytes.data() + 4, 4);
+    uint16_t count = 0;
+    std::memcpy(&count, bytes.data() + directory, 2);
+    uint32_t second = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * size_t(i);
+        uint16_t tag = 0;
+        uint32_t offsets = 0;
+        std::memcpy(&tag, bytes.data() + entry, 2);
+        std::memcpy(&offsets, bytes.data() + entry + 8, 4);
+        if (tag == 273)
+            std::memcpy(&second, bytes.data() + offsets + 4, 4);
+    }
+    ASSERT_GT(second, 0u);
+    std::string broken = bytes;
+    broken.replace(second, 2, "\x0b\x30");  // no deflate stream begins so
+    const std::string damaged = WriteBytes(dir_ / "broken.tif", broken);
+    for (const std::string& input : {cut, damaged}) {
+        SCOPED_TRACE(input);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")});
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find("the file is damaged"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("out.ppm")));
+    }
+    EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("out.ppm")}).exitCode, 0);
+}
+
+// Short of memory, every run ends with its output or with one line of error: under limits of the
+// address space from where the module cannot run to where everything fits, closest where
+// OpenImageIO's libraries give out as they load and start (350 to 500 MB here), reading a PNG and
+// writing each format through OpenImageIO ends with the exit code 0 or 1, never by a signal, and
+// leaves nothing beside the output.
+TEST_F(HostileFiles, ShortOfMemoryEveryRunEndsWithItsOutputOrAnError)
+{
+    std::string error;
+    const std::string big = Path("big.ppm");
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(1024, 512, false, 8), big, big, &error)) << error;
+    const std::string png = Path("big.png");
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(1024, 512, false, 8), png, png, &error)) << error;
+    // Read by the children that Start makes, each round's runs at once.
+    static rlim_t limit = 0;
+    const char* const outputs[] = {"out.png", "out.tif", "out.exr", "out.jpg", "out.hdr", "read-png.ppm"};
+    int succeeded = 0;
+    for (const rlim_t megabytes : {150, 300, 350, 380, 400, 420, 450, 500, 600, 800}) {
+        limit = megabytes << 20;
+        std::vector<pid_t> children;
+        for (const char* output : outputs) {
+            const std::string input = output == std::string("read-png.ppm") ? png : big;
+            children.push_back(Start({"--module", TARVOLA_MODULE_PATH, input, Path(output)}, output, [] {
+                const rlimit space{limit, limit};
+                ::setrlimit(RLIMIT_AS, &space);
+            }));
+        }
+        for (size_t i = 0; i < children.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << megabytes << " MB, " << outputs[i]);
+            const RunResult run = Finish(children[i], outputs[i]);
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << " " << run.errors;
+            if (run.exitCode == 1) {
+                EXPECT_EQ(run.errors.rfind("tarvola-host: ", 0), 0u) << run.errors;
+                EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+                EXPECT_FALSE(fs::exists(Path(outputs[i])));
+            }
+            succeeded += run.exitCode == 0 ? 1 : 0;
+            fs::remove(Path(outputs[i]));
+        }
+        ASSERT_TRUE(LeftBeside().empty()) << megabytes << " MB";
+    }
+    // The limits span both ends: some runs fit.
+    EXPECT_GT(succeeded, 0);
+}
+
+// Pipes, folders and devices planted in the temporary folder at every name of the module's
+// stores: the run reads and writes none of them and ends as it would without them.
+TEST_F(HostileFiles, StoresThatAreNoRegularFilesNeitherBlockNorStopARun)
+{
+    std::vector<std::string> names = {"Tarvola 2 cached settings D", "Tarvola 2 memdot map 2", "Tarvola 2 undo 0",
+                                      "Tarvola 2 undo 1"};
+    for (int dot = 0; dot <= 25; ++dot)
+        names.push_back("Tarvola 2 A memory dot " + std::to_string(dot) + ".r2u");
+    const struct {
+        const char* what;
+        int (*plant)(const char*);
+    } plantings[] = {
+        {"pipes", [](const char* path) { return ::mkfifo(path, 0600); }},
+        {"folders", [](const char* path) { return ::mkdir(path, 0700); }},
+        {"devices", [](const char* path) { return ::mknod(path, S_IFCHR | 0600, makedev(1, 5)); }},
+    };
+    for (const auto& planting : plantings) {
+        SCOPED_TRACE(planting.what);
+        for (const std::string& name : names)
+            fs::remove_all(Path(name));
+        if (planting.plant(Path(names[0]).c_str()) != 0) {
+            ASSERT_EQ(errno, EPERM);
+            std::printf("note: no %s can be made here (no privilege to make devices)\n", planting.what);
+            continue;
+        }
+        for (size_t i = 1; i < names.size(); ++i)
+            ASSERT_EQ(planting.plant(Path(names[i]).c_str()), 0) << names[i];
+        // A run that waited on a pipe would be ended here, and fail.
+        for (const bool dialog : {false, true}) {
+            std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH, input_, Path("out.ppm")};
+            if (dialog)
+                args.insert(args.begin(), "--dialog");
+            const pid_t child = Start(args, "stores", [] { ::alarm(60); });
+            const RunResult run = Finish(child, "stores");
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            EXPECT_TRUE(fs::is_regular_file(Path("out.ppm")));
+        }
+        for (const std::string& name : names)
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(Path(name)))) << name;
+    }
+}
