@@ -3,6 +3,7 @@
 #include "hostsim/HostImageFile.h"
 
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,29 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* err
     const int64_t height = uint8_t(head[8]) | uint8_t(head[9]) << 8;
     return HostImageClaimFits(width, height, 1.0, fileBytes, error) &&
            HostImageMemoryFits(width, height, uint64_t(width) * uint64_t(height) * 4, error);
+}
+
+// libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
+// few bytes can claim gigabytes): the chunks are walked here first, and each must fit the file.
+bool PngChunksFit(const std::string& path, uint64_t fileBytes, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    uint64_t at = 8;
+    while (at + 8 <= fileBytes) {
+        uint8_t head[8];
+        in.seekg(std::streamoff(at));
+        if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+            break;
+        const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 | uint64_t(head[2]) << 8 | head[3];
+        if (at + 12 + length > fileBytes) {
+            *error = "the PNG file is damaged: a chunk claims more bytes than the file holds";
+            return false;
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+    return true;
 }
 
 // OpenEXR's header reader makes each attribute as long as the file says before reading it (a
@@ -230,6 +254,8 @@ bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* er
     if (std::string(format->name) == "gif" && !GifScreenFits(head, fileBytes, error))
         return false;
     if (std::string(format->name) == "openexr" && !OpenExrHeaderFits(path, fileBytes, error))
+        return false;
+    if (std::string(format->name) == "png" && !PngChunksFit(path, fileBytes, error))
         return false;
     return HostOiioRead(path, format->name, doc, error);
 }
