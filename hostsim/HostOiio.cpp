@@ -1,16 +1,15 @@
 // The stand-in host's OpenImageIO side, built as a library of its own (tarvola-host-images) that
 // the host loads only when a file is not Netpbm: OpenImageIO pulls in some 260 libraries, whose
 // loading would otherwise slow every start of the program.
+#include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <vector>
 
@@ -266,20 +265,6 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
     return true;
 }
 
-// What an exception that ends a read or a write says, in the caller's words.
-static std::string ExceptionReason(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const std::bad_alloc&) {
-        return "out of memory";
-    } catch (const std::exception& failure) {
-        return std::string("OpenImageIO failed: ") + failure.what();
-    } catch (...) {
-        return "OpenImageIO failed";
-    }
-}
-
 extern "C" {
 
 __attribute__((visibility("default"))) int32_t TarvolaImagesInterface()
@@ -295,7 +280,7 @@ __attribute__((visibility("default"))) bool TarvolaImagesRead(const std::string&
     try {
         return Read(path, format, doc, error);
     } catch (...) {
-        *error = ExceptionReason(std::current_exception());
+        *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
         return false;
     }
 }
@@ -306,7 +291,7 @@ __attribute__((visibility("default"))) bool TarvolaImagesWrite(const HostDocumen
     try {
         return Write(doc, file, format, error);
     } catch (...) {
-        *error = ExceptionReason(std::current_exception());
+        *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
         return false;
     }
 }

@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "hostsim/HostDescriptor.h"
+#include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostKeys.h"
 #include "hostsim/HostOutputFile.h"
@@ -295,22 +294,6 @@ int Run(const Options& options)
     return exitCode;
 }
 
-// What ended the program by an exception, in words.
-std::string ExceptionInWords(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const std::bad_alloc&) {
-        return "out of memory";
-    } catch (const std::system_error& failure) {
-        return std::string("the system refused: ") + failure.what();
-    } catch (const std::exception& failure) {
-        return std::string("stopped: ") + failure.what();
-    } catch (...) {
-        return "stopped by an unknown exception";
-    }
-}
-
 }  // namespace
 
 // Nothing thrown ends the program uncaught: the files being written are removed on the way out,
@@ -326,7 +309,7 @@ int main(int argc, char** argv)
         if (code < 0)
             code = Run(options);
     } catch (...) {
-        code = Fail(ExceptionInWords(std::current_exception()));
+        code = Fail(HostExceptionInWords(std::current_exception(), "stopped"));
     }
     // The libraries' own teardown is skipped: every file the program writes is written and closed
     // by now, and a library that failed for want of memory (OpenImageIO) may leave its globals so
