@@ -83,6 +83,8 @@ std::string Reason(const std::string& told, const char* otherwise)
 
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
+// Rows read at once, at least.
+constexpr int kBandRows = 1024;
 
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
@@ -176,14 +178,23 @@ static bool Read(const std::string& path, const std::string& format, HostDocumen
         return false;
     }
     std::vector<uint8_t> file(static_cast<size_t>(copyBytes));
-    const bool read =
-        in->read_image(0, 0, 0, readChannels, type, direct ? doc->pixels.data() : file.data());
-    // A reader that met damaged or missing data (a TIFF strip, the end of a JPEG, which libjpeg
-    // fills with grey) may still answer that it read the image: whatever it reports makes the
-    // file damaged, never an image.
-    if (!read || in->has_error()) {
-        *error = "the file is damaged: " + Reason(in->geterror(), "the pixels cannot be read");
-        return false;
+    uint8_t* pixels = direct ? doc->pixels.data() : file.data();
+    const size_t rowBytes = size_t(spec.width) * size_t(readChannels) * sampleBytes;
+    // Read in bands of rows (whole tiles high), each looked at before the next: a reader that
+    // reports a failure on every row of a damaged file heaps its messages up and ends the program
+    // past 16 MB of them. A reader that met damaged or missing data (a TIFF strip, the end of a
+    // JPEG, which libjpeg fills with grey) may still answer that it read the rows: whatever it
+    // reports makes the file damaged, never an image.
+    const int tileRows = std::max(spec.tile_height, 1);
+    const int band = (kBandRows + tileRows - 1) / tileRows * tileRows;
+    for (int y = 0; y < spec.height; y += band) {
+        const int end = std::min(spec.height, y + band);
+        if (!in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type,
+                                pixels + size_t(y) * rowBytes) ||
+            in->has_error()) {
+            *error = "the file is damaged: " + Reason(in->geterror(), "the pixels cannot be read");
+            return false;
+        }
     }
     for (size_t i = 0; !direct && i < size_t(pixelCount); ++i) {
         const uint8_t* src = file.data() + i * size_t(readChannels) * sampleBytes;
