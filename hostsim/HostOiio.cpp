@@ -189,9 +189,12 @@ static bool Read(const std::string& path, const std::string& format, HostDocumen
     const int band = (kBandRows + tileRows - 1) / tileRows * tileRows;
     for (int y = 0; y < spec.height; y += band) {
         const int end = std::min(spec.height, y + band);
-        if (!in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type,
-                                pixels + size_t(y) * rowBytes) ||
-            in->has_error()) {
+        uint8_t* rows = pixels + size_t(y) * rowBytes;
+        const bool read = spec.tile_width > 0
+                              ? in->read_tiles(0, 0, spec.x, spec.x + spec.width, spec.y + y, spec.y + end, spec.z,
+                                               spec.z + std::max(spec.depth, 1), 0, readChannels, type, rows)
+                              : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type, rows);
+        if (!read || in->has_error()) {
             *error = "the file is damaged: " + Reason(in->geterror(), "the pixels cannot be read");
             return false;
         }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,33 @@ TEST(HostImageFile, RoundTripsEveryDepthAndShape)
         HostDocument back;
         ASSERT_TRUE(HostImageRead(path, &back, &error)) << error;
         ExpectSameDocument(doc, back, c.tolerance);
+    }
+}
+
+// Images taller than the rows read at once (1024), in scan lines and in tiles (16 x 16, as
+// oiiotool lays them out), read back whole: every band, the last one short, in its place.
+TEST(HostImageFile, TallAndTiledImagesReadBackWhole)
+{
+    HostDocument doc;
+    HostDocumentCreate(&doc, 37, 1100, 3, true, 32);
+    for (int32_t y = 0; y < doc.height; ++y)
+        for (int32_t x = 0; x < doc.width; ++x)
+            for (int32_t p = 0; p < 4; ++p)
+                HostDocumentSetSample(&doc, x, y, p, double((x * 31 + y * 7 + p * 13) % 97) / 96.0);
+    const std::string lines = TempPath("tall.exr");
+    const std::string tiles = TempPath("tall-tiled.exr");
+    const std::string tiledTiff = TempPath("tall-tiled.tif");
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(doc, lines, lines, &error)) << error;
+    ASSERT_EQ(std::system(("oiiotool '" + lines + "' --tile 16 16 -o '" + tiles + "' && oiiotool '" + lines +
+                           "' --tile 16 16 -o '" + tiledTiff + "'")
+                              .c_str()),
+              0);
+    for (const std::string& path : {lines, tiles, tiledTiff}) {
+        SCOPED_TRACE(path);
+        HostDocument back;
+        ASSERT_TRUE(HostImageRead(path, &back, &error)) << error;
+        ExpectSameDocument(doc, back, 0.0);
     }
 }
 
