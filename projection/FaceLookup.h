@@ -39,6 +39,9 @@ struct BandWindow {
 // other groups than selectedFace.
 void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32_t selectedFace,
                        FaceLookupState* state);
+// The searches of a band list built before begin afresh, as after BuildBandFaceList: for a list
+// that a new band would not change (one built without the window).
+void RestartBandFaceList(FaceLookupState* state);
 // The last event of the band list at or before x, sought from the cursor given; -1 for an
 // empty list.
 int32_t FaceSweepSeek(const FaceLookupState* state, int32_t cursor, float x);

@@ -21,6 +21,13 @@ namespace {
 
 constexpr int32_t kBandRows = 8;
 
+// A list built without the window holds the same triangles in every band of a piece: once built
+// (with its events, unless they could not be allocated) it is only searched afresh.
+bool ListBuiltBefore(const FaceLookupState& state)
+{
+    return state.preparedBand != kNoPreparedBand && state.eventCount > 0;
+}
+
 }  // namespace
 
 void PrimeProjectionCaches(WorkState* workState, const ProjectionContext* ctx)
@@ -73,10 +80,18 @@ void PrepareRowBandFaces(WorkState*, const ProjectionContext* ctx, PieceLookupSt
         const bool wholeNet = code == kOutputFacesMap || code == kOutputTetraTile;
         const int32_t useWindow = wholeNet ? 0 : SolidLookupOption(ctx->solid);
         const BandWindow window{y0 * ctx->aspect, y1 * ctx->aspect, x0, x1, margin, useWindow};
-        BuildBandFaceList(ctx->solid, window, SolidSelectedFace(ctx->solid), output);
+        if (useWindow == 0 && ListBuiltBefore(*output))
+            RestartBandFaceList(output);
+        else
+            BuildBandFaceList(ctx->solid, window, SolidSelectedFace(ctx->solid), output);
         output->preparedBand = band;
     }
-    if (IsSoccerInput(ctx->inputCode))
-        BuildBandFaceList(ctx->inputSolid, BandWindow{0.0f, 0.0f, 0.0f, 1.0f, margin, 0}, -1,
-                          &lookups->inputSearch);
+    if (IsSoccerInput(ctx->inputCode)) {
+        FaceLookupState* input = &lookups->inputSearch;
+        if (ListBuiltBefore(*input))
+            RestartBandFaceList(input);
+        else
+            BuildBandFaceList(ctx->inputSolid, BandWindow{0.0f, 0.0f, 0.0f, 1.0f, margin, 0}, -1, input);
+        input->preparedBand = band;
+    }
 }

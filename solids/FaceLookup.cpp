@@ -172,6 +172,11 @@ void BuildBandFaceList(const SolidRecord* solid, const BandWindow& window, int32
             reach = event.spanHigh;
         event.reach = reach;
     }
+    RestartBandFaceList(state);
+}
+
+void RestartBandFaceList(FaceLookupState* state)
+{
     state->cursor = state->eventCount > 0 ? 0 : -1;
     state->lastHit = -1;
     state->previousHit = -1;
