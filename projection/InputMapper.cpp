@@ -13,10 +13,18 @@ constexpr InputPoint kInputPointStart{0.0f, 0.0f, 0, 0, -1, 2, 0.0f};
 
 bool InputRegionOfEveryDirection(int32_t code, int32_t* region)
 {
-    if (code != kInputEquirectangular)
+    // The inputs whose mappers neither miss nor name a region of their own.
+    switch (code) {
+    case kInputEquirectangular:
+    case kInputMirrorBall:
+    case kInputEllipsoid:
+    case kInputMylar:
+    case kInputEqualAreaCylinder:
+        *region = kInputPointStart.region;
+        return true;
+    default:
         return false;
-    *region = kInputPointStart.region;
-    return true;
+    }
 }
 
 InputPoint MapDirectionToInput(int32_t code, const InputView& view, Vec3f d, FaceLookupState* search)

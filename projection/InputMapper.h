@@ -41,7 +41,8 @@ struct InputPoint {
 
 // d must be of unit length. The search state serves the soccer-ball input and is the caller's.
 InputPoint MapDirectionToInput(int32_t code, const InputView& view, Vec3f d, FaceLookupState* search);
-// For an input that shows every direction in its one region (the equirectangular), that region:
+// For an input that shows every direction in its one region (the equirectangular, the mirror
+// ball, the ellipsoids and the equal-area cylinder), that region:
 // MapDirectionToInput gives it, and no miss, whatever the direction. False for the others.
 bool InputRegionOfEveryDirection(int32_t code, int32_t* region);
 

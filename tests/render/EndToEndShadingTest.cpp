@@ -279,7 +279,8 @@ TEST_F(EndToEndFixture, KindMappingGivesTheWholeMappingsStatusAndRegion)
                                kOutputPinwheel,        kOutputGoggles,     kOutputGores12,     kOutputOmnimax,
                                kOutputMollweide,       kOutputAnnulus,     kOutputMercator,    kOutputFoldingSphere,
                                kOutputCylindrical,     kOutputHyperbolic,  kOutputShiftLens};
-    const int32_t inputs[] = {kInputEquirectangular, kInputMirrorBall, kInputCircular180};
+    const int32_t inputs[] = {kInputEquirectangular, kInputMirrorBall,         kInputCircular180,
+                              kInputEllipsoid,       kInputEqualAreaCylinder, kInputMylar};
     settings->latitude = 25.0f;
     settings->longitude = -40.0f;
     settings->spin = 15.0f;
