@@ -152,6 +152,24 @@ static void GatherBlock(const TiledImage* image, int32_t level, const SampleTaps
             block[5 * i + j] = slowRead(taps.columns[j], taps.rows[i]);
 }
 
+// The five rows of a sample's 5 x 5 block: read where they lie inside one tile, or gathered into
+// `block` first (by the slow path) elsewhere.
+template <typename Texel, typename SlowRead>
+[[gnu::always_inline]] static inline void BlockRows(const TiledImage* image, int32_t level, const SampleTaps& taps,
+                                                    SlowRead slowRead, Texel block[25], const Texel* rows[5])
+{
+    if (taps.fast) {
+        const Texel* origin = reinterpret_cast<const Texel*>(TiledImageTexelAddress(image, level, taps.left, taps.top));
+        const size_t stride = size_t(TileOf(image, level, taps).width);
+        for (int32_t i = 0; i < 5; ++i)
+            rows[i] = origin + stride * size_t(i);
+        return;
+    }
+    GatherBlock<Texel>(image, level, taps, slowRead, block);
+    for (int32_t i = 0; i < 5; ++i)
+        rows[i] = block + 5 * i;
+}
+
 // 8-bit channels: integer sums with the x 2048 weights, scaled by 2^-22.
 static float Sum8(const int32_t values[25], const int32_t wx[5], const int32_t wy[5])
 {
@@ -289,21 +307,14 @@ static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const in
     }
     SampleTaps taps;
     SetUpTaps(image, level, x, y, &taps);
-    // Inside one tile the rows are read where they lie; elsewhere the block is gathered first.
     uint32_t block[25];
+    const uint32_t* texelRows[5];
+    BlockRows<uint32_t>(
+        image, level, taps, [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
+        block, texelRows);
     const uint8_t* rows[5];
-    if (taps.fast) {
-        const uint8_t* origin = TiledImageTexelAddress(image, level, taps.left, taps.top);
-        const size_t stride = size_t(TileOf(image, level, taps).width) * sizeof(uint32_t);
-        for (int32_t i = 0; i < 5; ++i)
-            rows[i] = origin + stride * size_t(i);
-    } else {
-        GatherBlock<uint32_t>(
-            image, level, taps,
-            [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); }, block);
-        for (int32_t i = 0; i < 5; ++i)
-            rows[i] = reinterpret_cast<const uint8_t*>(block + 5 * i);
-    }
+    for (int32_t i = 0; i < 5; ++i)
+        rows[i] = reinterpret_cast<const uint8_t*>(texelRows[i]);
     int32_t wx[5], wy[5];
     TapWeights(table->weights2048, taps.columnPhase, wx);
     TapWeights(table->weights2048, taps.rowPhase, wy);
@@ -327,6 +338,57 @@ struct RgbaF32Texel {
     float c[4];
 };
 
+// Sum16 for the four channels of a 16-bit RGBA block side by side: every product and sum is a
+// whole number held exactly in a double, a row's sum over 32768 truncates as Sum16's 64-bit
+// division does (it lies far inside the 32-bit range, where SSE2 truncates two at a time), and
+// the total rounds to the same float.
+static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5], double total[4])
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128d scale = _mm_set1_pd(1.0 / 32768.0);
+    __m128d columnWeights[5];
+    for (int32_t j = 0; j < 5; ++j)
+        columnWeights[j] = _mm_set1_pd(double(wx[j]));
+    __m128d totalLow = _mm_setzero_pd();
+    __m128d totalHigh = _mm_setzero_pd();
+    for (int32_t i = 0; i < 5; ++i) {
+        __m128d low = _mm_setzero_pd();
+        __m128d high = _mm_setzero_pd();
+        for (int32_t j = 0; j < 5; ++j) {
+            const __m128i wide = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i] + j)), zero);
+            low = _mm_add_pd(low, _mm_mul_pd(_mm_cvtepi32_pd(wide), columnWeights[j]));
+            high = _mm_add_pd(high, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(wide, 8)), columnWeights[j]));
+        }
+        low = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(low, scale)));
+        high = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(high, scale)));
+        const __m128d weight = _mm_set1_pd(double(wy[i]));
+        totalLow = _mm_add_pd(totalLow, _mm_mul_pd(low, weight));
+        totalHigh = _mm_add_pd(totalHigh, _mm_mul_pd(high, weight));
+    }
+    _mm_storeu_pd(total, totalLow);
+    _mm_storeu_pd(total + 2, totalHigh);
+#else
+    Doubles2 sum[2] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        Doubles2 row[2] = {};
+        for (int32_t j = 0; j < 5; ++j) {
+            const Rgba16Texel& texel = rows[i][j];
+            const double weight = double(wx[j]);
+            row[0] += Doubles2{double(texel.c[0]), double(texel.c[1])} * weight;
+            row[1] += Doubles2{double(texel.c[2]), double(texel.c[3])} * weight;
+        }
+        const double weight = double(wy[i]);
+        for (Doubles2& part : row)
+            part = __builtin_convertvector(__builtin_convertvector(part * (1.0 / 32768.0), Wholes2), Doubles2);
+        sum[0] += row[0] * weight;
+        sum[1] += row[1] * weight;
+    }
+    for (int32_t c = 0; c < 4; ++c)
+        total[c] = sum[c / 2][c % 2];
+#endif
+}
+
 [[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
                                                        float* r, float* g, float* b, float* a)
 {
@@ -338,41 +400,24 @@ struct RgbaF32Texel {
     SampleTaps taps;
     SetUpTaps(image, level, x, y, &taps);
     Rgba16Texel block[25];
-    GatherBlock<Rgba16Texel>(image, level, taps,
-                             [&](int32_t cx, int32_t cy) {
-                                 int32_t v[4];
-                                 TiledImageGetRgba16Raw(cx, cy, image, level, &v[0], &v[1], &v[2],
-                                                        &v[3]);
-                                 return Rgba16Texel{{uint16_t(v[0]), uint16_t(v[1]),
-                                                     uint16_t(v[2]), uint16_t(v[3])}};
-                             },
-                             block);
+    const Rgba16Texel* rows[5];
+    BlockRows<Rgba16Texel>(
+        image, level, taps,
+        [&](int32_t cx, int32_t cy) {
+            int32_t v[4];
+            TiledImageGetRgba16Raw(cx, cy, image, level, &v[0], &v[1], &v[2], &v[3]);
+            return Rgba16Texel{{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])}};
+        },
+        block, rows);
     int32_t wx[5], wy[5];
     TapWeights(table->weights32768, taps.columnPhase, wx);
     TapWeights(table->weights32768, taps.rowPhase, wy);
-    // Sum16 for the four channels side by side, in pairs of doubles that the compiler runs as
-    // vectors: every product and sum is a whole number below 2^53, so each is exact as in
-    // Sum16's 64-bit integers, a row's division by 32768 truncates as theirs does, and the
-    // total rounds to the same float.
-    Doubles2 total[2] = {};
-    for (int32_t i = 0; i < 5; ++i) {
-        Doubles2 row[2] = {};
-        for (int32_t j = 0; j < 5; ++j) {
-            const Rgba16Texel& texel = block[5 * i + j];
-            const double weight = double(wx[j]);
-            row[0] += Doubles2{double(texel.c[0]), double(texel.c[1])} * weight;
-            row[1] += Doubles2{double(texel.c[2]), double(texel.c[3])} * weight;
-        }
-        const double weight = double(wy[i]);
-        for (Doubles2& part : row)
-            part = __builtin_convertvector(__builtin_convertvector(part * (1.0 / 32768.0), Wholes2), Doubles2);
-        total[0] += row[0] * weight;
-        total[1] += row[1] * weight;
-    }
-    *r = float(total[0][0]) * kScale32768;
-    *g = float(total[0][1]) * kScale32768;
-    *b = float(total[1][0]) * kScale32768;
-    *a = float(total[1][1]) * kScale32768;
+    double total[4];
+    SumRgba16(rows, wx, wy, total);
+    *r = float(total[0]) * kScale32768;
+    *g = float(total[1]) * kScale32768;
+    *b = float(total[2]) * kScale32768;
+    *a = float(total[3]) * kScale32768;
 }
 
 [[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
@@ -386,28 +431,40 @@ struct RgbaF32Texel {
     SampleTaps taps;
     SetUpTaps(image, level, x, y, &taps);
     RgbaF32Texel block[25];
-    GatherBlock<RgbaF32Texel>(image, level, taps,
-                              [&](int32_t cx, int32_t cy) {
-                                  RgbaF32Texel t;
-                                  TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1],
-                                                          &t.c[2], &t.c[3]);
-                                  return t;
-                              },
-                              block);
+    const RgbaF32Texel* rows[5];
+    BlockRows<RgbaF32Texel>(
+        image, level, taps,
+        [&](int32_t cx, int32_t cy) {
+            RgbaF32Texel t;
+            TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1], &t.c[2], &t.c[3]);
+            return t;
+        },
+        block, rows);
     float wx[5], wy[5];
     TapWeightsFloat(table->weightsCopy, taps.columnPhase, wx);
     TapWeightsFloat(table->weightsCopy, taps.rowPhase, wy);
-    // The four channels side by side, each summed in the same order as alone, so that the
-    // compiler can run them as one vector without changing a bit.
+    // The four channels side by side, each summed in the same order as alone (a product, then
+    // its sum), so that a vector of four gives every bit.
     float total[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+#if defined(__SSE2__)
+    __m128 sum = _mm_setzero_ps();
+    for (int32_t i = 0; i < 5; ++i) {
+        __m128 row = _mm_setzero_ps();
+        for (int32_t j = 0; j < 5; ++j)
+            row = _mm_add_ps(row, _mm_mul_ps(_mm_loadu_ps(rows[i][j].c), _mm_set1_ps(wx[j])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(row, _mm_set1_ps(wy[i])));
+    }
+    _mm_storeu_ps(total, sum);
+#else
     for (int32_t i = 0; i < 5; ++i) {
         float row[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int32_t j = 0; j < 5; ++j)
             for (int32_t c = 0; c < 4; ++c)
-                row[c] += block[5 * i + j].c[c] * wx[j];
+                row[c] += rows[i][j].c[c] * wx[j];
         for (int32_t c = 0; c < 4; ++c)
             total[c] += row[c] * wy[i];
     }
+#endif
     *r = total[0];
     *g = total[1];
     *b = total[2];
