@@ -116,13 +116,8 @@ static void WrapTaps(int32_t centre, int32_t size, bool wrap, int32_t taps[5])
 }
 
 // Weight j of the block's column j (or row j): the tap that lies 2 - j pixels left of centre.
-static void TapWeights(const int32_t* group, int32_t phase, int32_t weights[5])
-{
-    for (int32_t j = 0; j < 5; ++j)
-        weights[j] = group[(4 - j) * kKernelPhases + phase];
-}
-
-static void TapWeightsFloat(const float* group, int32_t phase, float weights[5])
+template <typename Weight>
+static void TapWeights(const Weight* group, int32_t phase, Weight weights[5])
 {
     for (int32_t j = 0; j < 5; ++j)
         weights[j] = group[(4 - j) * kKernelPhases + phase];
@@ -295,35 +290,51 @@ static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const in
 #endif
 }
 
-// The samplers of the three RGBA formats, inline in the level blends that call them once or twice
-// a sample; the public ones below are the same.
-[[gnu::always_inline]] static inline void SampleRgba8(const TiledImage* image, int32_t level, float x, float y,
-                                                      float* r, float* g, float* b, float* a)
+// One 5 x 5 sample of an RGBA format: its block's rows, the weights of its phases from the
+// format's group of the kernel table, and the format's sum of the block into four floats. The
+// samplers of the three formats below are inline in the level blends that call them once or twice
+// a sample; the public ones further down are the same.
+template <typename Texel, typename Weight, typename SlowRead, typename Sum>
+[[gnu::always_inline]] static inline void SampleRgbaBlock(const TiledImage* image, int32_t level, float x, float y,
+                                                          const Weight* group, SlowRead slowRead, Sum sum,
+                                                          float* r, float* g, float* b, float* a)
 {
-    const KernelTable* table = image->kernelTable;
-    if (!table) {
+    if (!image->kernelTable) {
         *r = *g = *b = *a = 0.0f;
         return;
     }
     SampleTaps taps;
     SetUpTaps(image, level, x, y, &taps);
-    uint32_t block[25];
-    const uint32_t* texelRows[5];
-    BlockRows<uint32_t>(
-        image, level, taps, [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
-        block, texelRows);
-    const uint8_t* rows[5];
-    for (int32_t i = 0; i < 5; ++i)
-        rows[i] = reinterpret_cast<const uint8_t*>(texelRows[i]);
-    int32_t wx[5], wy[5];
-    TapWeights(table->weights2048, taps.columnPhase, wx);
-    TapWeights(table->weights2048, taps.rowPhase, wy);
-    int32_t total[4];
-    SumRgba8(rows, wx, wy, total);
-    *r = float(total[0]) * kScale2048Squared;
-    *g = float(total[1]) * kScale2048Squared;
-    *b = float(total[2]) * kScale2048Squared;
-    *a = float(total[3]) * kScale2048Squared;
+    Texel block[25];
+    const Texel* rows[5];
+    BlockRows<Texel>(image, level, taps, slowRead, block, rows);
+    Weight wx[5], wy[5];
+    TapWeights(group, taps.columnPhase, wx);
+    TapWeights(group, taps.rowPhase, wy);
+    float rgba[4];
+    sum(rows, wx, wy, rgba);
+    *r = rgba[0];
+    *g = rgba[1];
+    *b = rgba[2];
+    *a = rgba[3];
+}
+
+[[gnu::always_inline]] static inline void SampleRgba8(const TiledImage* image, int32_t level, float x, float y,
+                                                      float* r, float* g, float* b, float* a)
+{
+    SampleRgbaBlock<uint32_t>(
+        image, level, x, y, image->kernelTable ? image->kernelTable->weights2048 : nullptr,
+        [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
+        [](const uint32_t* const rows[5], const int32_t wx[5], const int32_t wy[5], float rgba[4]) {
+            const uint8_t* bytes[5];
+            for (int32_t i = 0; i < 5; ++i)
+                bytes[i] = reinterpret_cast<const uint8_t*>(rows[i]);
+            int32_t total[4];
+            SumRgba8(bytes, wx, wy, total);
+            for (int32_t c = 0; c < 4; ++c)
+                rgba[c] = float(total[c]) * kScale2048Squared;
+        },
+        r, g, b, a);
 }
 
 // Two doubles, and two 64-bit integers, side by side.
@@ -392,60 +403,26 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
 [[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
                                                        float* r, float* g, float* b, float* a)
 {
-    const KernelTable* table = image->kernelTable;
-    if (!table) {
-        *r = *g = *b = *a = 0.0f;
-        return;
-    }
-    SampleTaps taps;
-    SetUpTaps(image, level, x, y, &taps);
-    Rgba16Texel block[25];
-    const Rgba16Texel* rows[5];
-    BlockRows<Rgba16Texel>(
-        image, level, taps,
+    SampleRgbaBlock<Rgba16Texel>(
+        image, level, x, y, image->kernelTable ? image->kernelTable->weights32768 : nullptr,
         [&](int32_t cx, int32_t cy) {
             int32_t v[4];
             TiledImageGetRgba16Raw(cx, cy, image, level, &v[0], &v[1], &v[2], &v[3]);
             return Rgba16Texel{{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])}};
         },
-        block, rows);
-    int32_t wx[5], wy[5];
-    TapWeights(table->weights32768, taps.columnPhase, wx);
-    TapWeights(table->weights32768, taps.rowPhase, wy);
-    double total[4];
-    SumRgba16(rows, wx, wy, total);
-    *r = float(total[0]) * kScale32768;
-    *g = float(total[1]) * kScale32768;
-    *b = float(total[2]) * kScale32768;
-    *a = float(total[3]) * kScale32768;
+        [](const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5], float rgba[4]) {
+            double total[4];
+            SumRgba16(rows, wx, wy, total);
+            for (int32_t c = 0; c < 4; ++c)
+                rgba[c] = float(total[c]) * kScale32768;
+        },
+        r, g, b, a);
 }
 
-[[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
-                                                        float* r, float* g, float* b, float* a)
+// The four channels of a float RGBA block side by side, each summed in the same order as alone
+// (a product, then its sum), so that a vector of four gives every bit.
+static void SumRgbaF32(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5], float total[4])
 {
-    const KernelTable* table = image->kernelTable;
-    if (!table) {
-        *r = *g = *b = *a = 0.0f;
-        return;
-    }
-    SampleTaps taps;
-    SetUpTaps(image, level, x, y, &taps);
-    RgbaF32Texel block[25];
-    const RgbaF32Texel* rows[5];
-    BlockRows<RgbaF32Texel>(
-        image, level, taps,
-        [&](int32_t cx, int32_t cy) {
-            RgbaF32Texel t;
-            TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1], &t.c[2], &t.c[3]);
-            return t;
-        },
-        block, rows);
-    float wx[5], wy[5];
-    TapWeightsFloat(table->weightsCopy, taps.columnPhase, wx);
-    TapWeightsFloat(table->weightsCopy, taps.rowPhase, wy);
-    // The four channels side by side, each summed in the same order as alone (a product, then
-    // its sum), so that a vector of four gives every bit.
-    float total[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 #if defined(__SSE2__)
     __m128 sum = _mm_setzero_ps();
     for (int32_t i = 0; i < 5; ++i) {
@@ -456,6 +433,8 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
     }
     _mm_storeu_ps(total, sum);
 #else
+    for (int32_t c = 0; c < 4; ++c)
+        total[c] = 0.0f;
     for (int32_t i = 0; i < 5; ++i) {
         float row[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int32_t j = 0; j < 5; ++j)
@@ -465,10 +444,19 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
             total[c] += row[c] * wy[i];
     }
 #endif
-    *r = total[0];
-    *g = total[1];
-    *b = total[2];
-    *a = total[3];
+}
+
+[[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
+                                                        float* r, float* g, float* b, float* a)
+{
+    SampleRgbaBlock<RgbaF32Texel>(
+        image, level, x, y, image->kernelTable ? image->kernelTable->weightsCopy : nullptr,
+        [&](int32_t cx, int32_t cy) {
+            RgbaF32Texel t;
+            TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1], &t.c[2], &t.c[3]);
+            return t;
+        },
+        SumRgbaF32, r, g, b, a);
 }
 
 void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,
