@@ -26,14 +26,16 @@ std::string LowerExtension(const std::string& name)
 }
 
 // The header is read in blocks of this size, and at most kMostHeaderBytes of it; the pixel data
-// goes straight between the file and the document.
-constexpr size_t kBlockBytes = size_t(1) << 20;
+// goes straight between the file and the document, kBatchBytes at a time.
+constexpr size_t kBlockBytes = size_t(64) << 10;
 constexpr uint64_t kMostHeaderBytes = uint64_t(16) << 20;
+constexpr size_t kBatchBytes = size_t(1) << 20;
 
 // Large images are read, converted and written in runs of rows, each on a thread of its own: the
 // first write to fresh memory costs a page fault, and hundreds of megabytes read and converted on
-// one thread took longer than the whole render. Below this many bytes a run is not worth a thread.
-constexpr size_t kRunBytes = size_t(4) << 20;
+// one thread took longer than the whole render. Below this many bytes a run is not worth a thread
+// (a 2048 x 1024 image read on one took 30 ms, on four 12 ms).
+constexpr size_t kRunBytes = size_t(1) << 20;
 // Converted rows are written in blocks of about this size.
 constexpr size_t kWriteBlockBytes = size_t(32) << 20;
 
@@ -64,6 +66,28 @@ void ForRowRuns(int32_t rows, int32_t runs, Work work)
     work(0, 0, first(1));
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Reads rows [first, end) of rowBytes bytes: file row r into place(r), then convert(row) on each.
+// Rows whose places follow one another are read together, up to kBatchBytes at a time (a read
+// per row cost a system call per few kilobytes), and converted while they are in the cache.
+// read(out, count) reads the next count bytes of the file; false when it fails.
+template <typename Place, typename Convert, typename ReadBytes>
+bool ReadRowBatches(int32_t first, int32_t end, size_t rowBytes, Place& place, Convert& convert, ReadBytes read)
+{
+    const int32_t mostRows = int32_t(std::clamp<size_t>(kBatchBytes / rowBytes, 1, size_t(INT32_MAX)));
+    for (int32_t r = first; r < end;) {
+        uint8_t* const start = place(r);
+        int32_t count = 1;
+        while (count < mostRows && r + count < end && place(r + count) == start + size_t(count) * rowBytes)
+            ++count;
+        if (!read(start, size_t(count) * rowBytes))
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            convert(start + size_t(i) * rowBytes);
+        r += count;
+    }
+    return true;
 }
 
 // An open file being read: the header is parsed from a buffer that refills a block at a time,
@@ -124,14 +148,9 @@ public:
     bool ReadRows(int32_t rows, size_t rowBytes, Place place, Convert convert)
     {
         const int32_t runs = RowRunCount(rows, rowBytes);
-        if (!regular_ || runs == 1) {
-            for (int32_t r = 0; r < rows; ++r) {
-                if (!Read(place(r), rowBytes))
-                    return false;
-                convert(place(r));
-            }
-            return true;
-        }
+        if (!regular_ || runs == 1)
+            return ReadRowBatches(0, rows, rowBytes, place, convert,
+                                  [&](uint8_t* out, size_t count) { return Read(out, count); });
         const uint64_t start = consumedBefore_ + pos_;
         std::atomic<bool> failed = false;
         // The streams are made here, unbuffered: a thread that allocated would get an arena of
@@ -144,13 +163,9 @@ public:
         ForRowRuns(rows, runs, [&](int32_t run, int32_t first, int32_t end) {
             std::ifstream& stream = streams[size_t(run)];
             stream.seekg(std::streamoff(start + uint64_t(first) * rowBytes));
-            for (int32_t r = first; r < end && stream && !failed; ++r) {
-                uint8_t* row = place(r);
-                if (!stream.read(reinterpret_cast<char*>(row), std::streamsize(rowBytes)))
-                    break;
-                convert(row);
-            }
-            if (!stream)
+            if (!ReadRowBatches(first, end, rowBytes, place, convert, [&](uint8_t* out, size_t count) {
+                    return !failed && stream.read(reinterpret_cast<char*>(out), std::streamsize(count));
+                }))
                 failed = true;
         });
         return !failed;
