@@ -180,10 +180,12 @@ inline void RunBufferFreeTyped(T** pointerSlot, intptr_t* tokenSlot)
     *pointerSlot = static_cast<T*>(p);
 }
 
+// The run's buffers, the work buffer cleared.
 bool AllocWorkBuffers(WorkState* workState);
 void FailStartNoMemory(WorkState* workState);
 void ResetWorkImages(WorkState* workState);
 void InitOnPrepareSelector(WorkState* workState);
+// The start of a run, on the buffers AllocWorkBuffers has just made.
 void InitOnStartSelector(WorkState* workState);
 void ShutdownSession(WorkState* workState);
 void FreeWorkBuffers(WorkState* workState);

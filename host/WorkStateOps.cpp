@@ -175,8 +175,9 @@ void InitOnStartSelector(WorkState* workState)
     gSettings->sourceLoaded = 0;
 
     buffer->robinsonInverseTable[0] = kTableNotBuilt;
-    // A fresh record with an invalid build key: the run's first net build builds.
-    SolidRecordInit(WorkBufferSolid(buffer), workState);
+    // A fresh record with an invalid build key: the run's first net build builds. The work
+    // buffer was cleared as it was allocated.
+    SolidRecordInitZeroed(WorkBufferSolid(buffer), workState);
     buffer->brickGrid.cells = nullptr;
     workState->solidBuildWord = 0;
 

@@ -42,9 +42,14 @@ double* SolidOwnedVertices(SolidRecord* record)
 
 void SolidRecordInit(SolidRecord* record, WorkState* owner)
 {
-    // Zeroing first leaves no stale bytes in the fields that only some builders set; with no
-    // arrays owned the reset then only sets the option defaults.
+    // Zeroing first leaves no stale bytes in the fields that only some builders set.
     std::memset(record, 0, sizeof(*record));
+    SolidRecordInitZeroed(record, owner);
+}
+
+void SolidRecordInitZeroed(SolidRecord* record, WorkState* owner)
+{
+    // With no arrays owned the reset only sets the option defaults.
     ResetSolidRecord(record, nullptr);
     record->selectedFace = -1;
     record->owner = owner;

@@ -255,6 +255,9 @@ double* SolidOwnedVertices(SolidRecord* record);
 
 // An empty record; every record is initialised once before first use.
 void SolidRecordInit(SolidRecord* record, WorkState* owner);
+// The same for a record whose bytes are all zero already (in a freshly cleared block): it is not
+// cleared again, which would bring in the pages of its 3 MB that no build writes.
+void SolidRecordInitZeroed(SolidRecord* record, WorkState* owner);
 // Frees owned arrays, allocates all four and clears the counts and the first faceLimit faces'
 // links and neighbours. False (and no arrays) when memory is short.
 bool SolidAllocArrays(SolidRecord* record, BufferProcs* hostProcs, int32_t reserved,
