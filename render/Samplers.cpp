@@ -248,16 +248,17 @@ static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const in
     const __m128i w4 = pair(wx[4], 0);
     __m128i sum = zero;
     for (int32_t i = 0; i < 5; ++i) {
-        __m128i texels;
-        std::memcpy(&texels, rows[i], sizeof texels);
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]));
         int32_t fifth;
         std::memcpy(&fifth, rows[i] + 16, sizeof fifth);
         // The bytes of texels 0 and 1, of 2 and 3, and of 4 alone, interleaved: each channel's
-        // pair of texels side by side in 16-bit lanes, multiplied by the pair of weights.
-        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(texels, _mm_srli_si128(texels, 4)), zero);
-        const __m128i second =
-            _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_srli_si128(texels, 8), _mm_srli_si128(texels, 12)), zero);
-        const __m128i last = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(fifth), zero), zero);
+        // pair of texels side by side in 16-bit lanes, multiplied by the pair of weights. The
+        // block shifted by one texel, interleaved with itself, puts 0 beside 1 in its low half
+        // and 2 beside 3 in its high half.
+        const __m128i next = _mm_srli_si128(texels, 4);
+        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(texels, next), zero);
+        const __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(texels, next), zero);
+        const __m128i last = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(fifth), zero), zero);
         const __m128i row = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(first, w01), _mm_madd_epi16(second, w23)),
                                           _mm_madd_epi16(last, w4));
         // A 32-bit product's low half does not depend on the signs, and the product fits it.
