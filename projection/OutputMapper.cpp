@@ -197,6 +197,43 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
 static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                                    PieceLookupStates* lookups, bool kindOnly);
 
+// The status and region of a world map's point where only they are asked for and the input gives
+// every direction one region: the body's miss alone tells them, as the whole mapping would, and
+// the search states are left as it leaves them. False where the context needs the whole mapping.
+static bool MapWorldMapKind(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
+                            PieceLookupStates* lookups)
+{
+    int32_t everyRegion = 0;
+    if (ctx->renderMode != kRenderOrdinary || ctx->meshOutput || ctx->faces || ctx->indicatrix ||
+        ctx->solidHasMarkers || OutputFamilyOf(ctx->outputCode) != kFamilyWorldMap ||
+        !InputRegionOfEveryDirection(ctx->inputCode, &everyRegion))
+        return false;
+    const Viewport& view = ctx->viewport;
+    OutputSample sample;
+    sample.x = x;
+    sample.y = y;
+    sample.centredX = (double(x) - 0.5 - view.cx) * view.inverseScale;
+    sample.centredY = (double(y) - 0.5) * view.inverseScale * ctx->aspect;
+    sample.d = Vec3f{0.0f, 0.0f, 0.0f};
+    sample.miss = 0;
+    sample.forcedStatus = -1;
+    sample.directionUnused = true;
+    sample.memos = &lookups->memos;
+    MapWorldMapOutput(ctx->outputCode, ctx, &sample);
+    FaceLookupState* search = &lookups->outputSearch;
+    search->petalIndex = 0;
+    search->thornQuadrant = -1;
+    search->markerHit = 0;
+    if (sample.miss) {
+        cell->status = kCellNoDirection;
+        cell->sourceRegion = 0;
+    } else {
+        cell->status = sample.forcedStatus != -1 ? sample.forcedStatus : kCellSphere;
+        cell->sourceRegion = everyRegion;
+    }
+    return true;
+}
+
 static void MapOutputPointFor(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
                               PixelCell* cell, PieceLookupStates* lookups, bool kindOnly)
 {
@@ -204,6 +241,8 @@ static void MapOutputPointFor(float px, float py, const TiledImage* image, const
     const ViewPoint at = PixelToViewCoords(px, py, step, *image, nullptr);
     const float x = at.unitX;
     const float y = at.unitY;
+    if (kindOnly && lookups && MapWorldMapKind(x, y, ctx, cell, lookups))
+        return;
     PixelCellReset(cell, x, y);
     cell->rawX = px;
     cell->rawY = py;
