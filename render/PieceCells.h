@@ -26,6 +26,32 @@ inline PixelCell* PieceCellAddress(int32_t x, int32_t y, const ProjectionContext
     return context->cellGrid + column + int64_t(plan.cellGridWidth) * row;
 }
 
+// The cells of a pixel's corners in the order BR, BL, TR, TL: the cells at (x, y), (x - 1, y),
+// (x, y - 1) and (x - 1, y - 1), each null outside the grid. Inside it the four are found from one
+// address, a cell to the left and a grid row up.
+inline void PieceCellCorners(int32_t x, int32_t y, const ProjectionContext* context, PixelCell* corners[4])
+{
+    if (!context || !context->cellGrid || !context->piece) {
+        corners[0] = corners[1] = corners[2] = corners[3] = nullptr;
+        return;
+    }
+    const PiecePlan& plan = context->piece->plan;
+    const int64_t column = int64_t(x) - plan.pieceRect.left + 1;
+    const int64_t row = int64_t(y) - plan.pieceRect.top + 1;
+    if (column >= 1 && row >= 1 && column < plan.cellGridWidth && row < plan.cellGridHeight) {
+        PixelCell* br = context->cellGrid + column + int64_t(plan.cellGridWidth) * row;
+        corners[0] = br;
+        corners[1] = br - 1;
+        corners[2] = br - plan.cellGridWidth;
+        corners[3] = br - plan.cellGridWidth - 1;
+        return;
+    }
+    corners[0] = PieceCellAddress(x, y, context);
+    corners[1] = PieceCellAddress(x - 1, y, context);
+    corners[2] = PieceCellAddress(x, y - 1, context);
+    corners[3] = PieceCellAddress(x - 1, y - 1, context);
+}
+
 inline int32_t PieceCellGetKind(int32_t x, int32_t y, const ProjectionContext* context)
 {
     const PixelCell* cell = PieceCellAddress(x, y, context);

@@ -152,12 +152,27 @@ void TakePoleLongitudes(float vTL, float vTR, float vBL, float vBR, float* uTL, 
         *uBR = tr;
 }
 
+// The alpha-weighted average of count samples from their sums, transparent where no alpha.
+void FinishSampleSums(float sumA, float sumR, float sumG, float sumB, int32_t count, float colour[4])
+{
+    if (sumA > 0.0f) {
+        colour[0] = sumR / sumA;
+        colour[1] = sumG / sumA;
+        colour[2] = sumB / sumA;
+        colour[3] = sumA / float(count);
+    } else {
+        ClearRgba(colour);
+    }
+}
+
 // One point from the pixel's mapped corners, without mapping anything.
 void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
                        ProjectionContext* context, int32_t mode, PieceRecord* piece,
                        PixelCell* scratch)
 {
-    const PixelCell* br = PieceCellAddress(x, y, context);
+    PixelCell* corners[4];
+    PieceCellCorners(x, y, context, corners);
+    const PixelCell* br = corners[0];
     if (!br) {
         std::memset(static_cast<void*>(scratch), 0, sizeof(PixelCell));
         scratch->status = kCellNoDirection;
@@ -169,10 +184,10 @@ void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
         ColourFromMapStatus(scratch->status, context, colour);
         return;
     }
-    // The other corners' coordinates, each from one look-up, 0 outside the grid as the getters give.
-    const PixelCell* bl = PieceCellAddress(x - 1, y, context);
-    const PixelCell* tr = PieceCellAddress(x, y - 1, context);
-    const PixelCell* tl = PieceCellAddress(x - 1, y - 1, context);
+    // The other corners' coordinates, 0 outside the grid as the getters give.
+    const PixelCell* bl = corners[1];
+    const PixelCell* tr = corners[2];
+    const PixelCell* tl = corners[3];
     float uBL = bl ? bl->u : 0.0f;
     const float vBL = bl ? bl->v : 0.0f;
     float uTR = tr ? tr->u : 0.0f;
@@ -226,6 +241,17 @@ void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, 
     if (mode != kSampleSubPixels)
         record->seamFlags = 0;
     const bool remapped = mode == kSampleSubPixels || mode == kSampleRemappedPoint;
+    if (!remapped) {
+        // The one point of the pixel's corners, with the sums of the loop below over one sample.
+        float sample[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        PixelCell scratch;
+        SampleFromCorners(x, y, sharpening, sample, context, mode, piece, &scratch);
+        ShadeSkyPixel(sample, context, &scratch);
+        FinishSampleSums(0.0f + sample[3], 0.0f + sample[3] * sample[0], 0.0f + sample[3] * sample[1],
+                         0.0f + sample[3] * sample[2], 1, colour);
+        record->sampleCount = 1;
+        return;
+    }
 
     OffsetAxis columns;
     OffsetAxis rows;
@@ -284,14 +310,7 @@ void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, 
             sumB += sample[3] * sample[2];
         }
     }
-    if (sumA > 0.0f) {
-        colour[0] = sumR / sumA;
-        colour[1] = sumG / sumA;
-        colour[2] = sumB / sumA;
-        colour[3] = sumA / float(count);
-    } else {
-        ClearRgba(colour);
-    }
+    FinishSampleSums(sumA, sumR, sumG, sumB, count, colour);
     record->sampleCount = count;
 }
 

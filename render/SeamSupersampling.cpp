@@ -15,14 +15,6 @@ namespace {
 
 constexpr int32_t kBoundarySteps = 6;
 
-struct CornerCell {
-    int32_t dx;
-    int32_t dy;
-};
-
-// Cell offsets of BR, BL, TR, TL from pixel (x, y).
-constexpr CornerCell kCornerCells[4] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}};
-
 Complex PixelPoint(double px, double py)
 {
     return ComplexMake(px, py);
@@ -58,9 +50,11 @@ void AnalysePixelCorners(float sharpening, const TiledImage* workingImage, int32
     record->seamFlags = 0;
     record->sampleCount = 0;
     int32_t outside[4];
+    PixelCell* cells[4];
+    PieceCellCorners(x, y, contexts, cells);
     for (int32_t c = 0; c < 4; ++c) {
-        // Each corner's three fields from one look-up, with the getters' defaults outside the grid.
-        const PixelCell* cell = PieceCellAddress(x + kCornerCells[c].dx, y + kCornerCells[c].dy, contexts);
+        // Each corner's three fields from its cell, with the getters' defaults outside the grid.
+        const PixelCell* cell = cells[c];
         record->cornerKinds[c] = cell ? cell->status : kKindOutsideGrid;
         record->cornerRegions[c] = cell ? cell->sourceRegion : kRegionOutsideGrid;
         outside[c] = cell ? cell->outside : 0;
