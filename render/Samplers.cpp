@@ -6,12 +6,43 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// The sums below have a second form in 256-bit lanes for processors with AVX2, chosen when the
+// module loads. Each lane does the same operations in the same order as the SSE2 form (integer
+// sums, exact in any order, or the same float and double steps per channel), so both give the
+// same bits.
+#define TARVOLA_WIDE_SUMS 1
+#define TARVOLA_WIDE [[gnu::target("avx2")]]
+#endif
 
 #include "base/KernelTable.h"
 #include "base/TexelAccess.h"
 
 static constexpr float kScale2048Squared = 2.3841858e-7f;  // 2^-22
 static constexpr float kScale32768 = 3.0517578e-5f;        // 2^-15
+
+#if defined(TARVOLA_WIDE_SUMS)
+static bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+static bool gWideSums = ProcessorHasAvx2();
+#endif
+
+bool SamplerUseWideSums(bool wide)
+{
+#if defined(TARVOLA_WIDE_SUMS)
+    const bool was = gWideSums;
+    gWideSums = wide && ProcessorHasAvx2();
+    return was;
+#else
+    (void)wide;
+    return false;
+#endif
+}
 
 // Wraps u into 0..1: a negative whole number gives 1, a positive one 0.
 static float WrapUnit(float u)
@@ -119,6 +150,8 @@ static void WrapTaps(int32_t centre, int32_t size, bool wrap, int32_t taps[5])
 template <typename Weight>
 static void TapWeights(const Weight* group, int32_t phase, Weight weights[5])
 {
+    // Unrolled, the five stay in registers where the sum reads them.
+#pragma GCC unroll 5
     for (int32_t j = 0; j < 5; ++j)
         weights[j] = group[(4 - j) * kKernelPhases + phase];
 }
@@ -291,6 +324,55 @@ static void SumRgba8(const uint8_t* const rows[5], const int32_t wx[5], const in
 #endif
 }
 
+#if defined(TARVOLA_WIDE_SUMS)
+// Two 16-bit weights in the halves of one 32-bit lane, the first in the low half.
+static int32_t WeightPair(int32_t first, int32_t second)
+{
+    return int32_t(uint32_t(uint16_t(first)) | uint32_t(second) << 16);
+}
+
+// SumRgba8 with AVX2: two rows of the block side by side, one in each 128-bit half, each as the
+// SSE2 form does a row, and each row's sum times its weight in one 32-bit product.
+TARVOLA_WIDE static void SumRgba8Wide(const uint8_t* const rows[5], const int32_t wx[5], const int32_t wy[5],
+                                      int32_t total[4])
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i w01 = _mm256_set1_epi32(WeightPair(wx[0], wx[1]));
+    const __m256i w23 = _mm256_set1_epi32(WeightPair(wx[2], wx[3]));
+    const __m256i w4 = _mm256_set1_epi32(WeightPair(wx[4], 0));
+    __m256i sum = zero;
+    for (int32_t i = 0; i < 5; i += 2) {
+        // The last row pairs with nothing: zero texels and a zero weight.
+        const bool pair = i + 1 < 5;
+        const __m128i upper =
+            pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i + 1])) : _mm_setzero_si128();
+        const __m256i texels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]))), upper, 1);
+        int32_t fifth[2] = {0, 0};
+        std::memcpy(&fifth[0], rows[i] + 16, sizeof fifth[0]);
+        if (pair)
+            std::memcpy(&fifth[1], rows[i + 1] + 16, sizeof fifth[1]);
+        const __m256i fifths = _mm256_setr_epi32(fifth[0], 0, 0, 0, fifth[1], 0, 0, 0);
+        const __m256i next = _mm256_srli_si256(texels, 4);
+        const __m256i first = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(texels, next), zero);
+        const __m256i second = _mm256_unpacklo_epi8(_mm256_unpackhi_epi8(texels, next), zero);
+        const __m256i last = _mm256_unpacklo_epi16(_mm256_unpacklo_epi8(fifths, zero), zero);
+        const __m256i row = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(first, w01), _mm256_madd_epi16(second, w23)),
+            _mm256_madd_epi16(last, w4));
+        const int32_t upperWeight = pair ? wy[i + 1] : 0;
+        const __m256i weight = _mm256_setr_epi32(wy[i], wy[i], wy[i], wy[i], upperWeight, upperWeight,
+                                                 upperWeight, upperWeight);
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(row, weight));
+    }
+    const __m128i both = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), both);
+    for (int32_t c = 0; c < 4; ++c)
+        total[c] = lanes[3 - c];
+}
+#endif
+
 // One 5 x 5 sample of an RGBA format: its block's rows, the weights of its phases from the
 // format's group of the kernel table, and the format's sum of the block into four floats. The
 // samplers of the three formats below are inline in the level blends that call them once or twice
@@ -331,7 +413,12 @@ template <typename Texel, typename Weight, typename SlowRead, typename Sum>
             for (int32_t i = 0; i < 5; ++i)
                 bytes[i] = reinterpret_cast<const uint8_t*>(rows[i]);
             int32_t total[4];
-            SumRgba8(bytes, wx, wy, total);
+#if defined(TARVOLA_WIDE_SUMS)
+            if (gWideSums)
+                SumRgba8Wide(bytes, wx, wy, total);
+            else
+#endif
+                SumRgba8(bytes, wx, wy, total);
             for (int32_t c = 0; c < 4; ++c)
                 rgba[c] = float(total[c]) * kScale2048Squared;
         },
@@ -401,6 +488,30 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
 #endif
 }
 
+#if defined(TARVOLA_WIDE_SUMS)
+// SumRgba16 with AVX2: a texel's four channels in one 256-bit lane of doubles, with the same
+// products, sums and truncations as the SSE2 form's two halves.
+TARVOLA_WIDE static void SumRgba16Wide(const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5],
+                                       double total[4])
+{
+    const __m256d scale = _mm256_set1_pd(1.0 / 32768.0);
+    __m256d columnWeights[5];
+    for (int32_t j = 0; j < 5; ++j)
+        columnWeights[j] = _mm256_set1_pd(double(wx[j]));
+    __m256d sum = _mm256_setzero_pd();
+    for (int32_t i = 0; i < 5; ++i) {
+        __m256d row = _mm256_setzero_pd();
+        for (int32_t j = 0; j < 5; ++j) {
+            const __m128i wide = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i] + j)));
+            row = _mm256_add_pd(row, _mm256_mul_pd(_mm256_cvtepi32_pd(wide), columnWeights[j]));
+        }
+        row = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_mul_pd(row, scale)));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(row, _mm256_set1_pd(double(wy[i]))));
+    }
+    _mm256_storeu_pd(total, sum);
+}
+#endif
+
 [[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
                                                        float* r, float* g, float* b, float* a)
 {
@@ -413,7 +524,12 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
         },
         [](const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5], float rgba[4]) {
             double total[4];
-            SumRgba16(rows, wx, wy, total);
+#if defined(TARVOLA_WIDE_SUMS)
+            if (gWideSums)
+                SumRgba16Wide(rows, wx, wy, total);
+            else
+#endif
+                SumRgba16(rows, wx, wy, total);
             for (int32_t c = 0; c < 4; ++c)
                 rgba[c] = float(total[c]) * kScale32768;
         },
@@ -447,6 +563,44 @@ static void SumRgbaF32(const RgbaF32Texel* const rows[5], const float wx[5], con
 #endif
 }
 
+#if defined(TARVOLA_WIDE_SUMS)
+// SumRgbaF32 with AVX2: two rows side by side, one in each 128-bit half, each summed as the SSE2
+// form sums a row; the rows then join the total one after another in the same order.
+TARVOLA_WIDE static void SumRgbaF32Wide(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5],
+                                        float total[4])
+{
+    __m128 sum = _mm_setzero_ps();
+    for (int32_t i = 0; i < 4; i += 2) {
+        __m256 row = _mm256_setzero_ps();
+        for (int32_t j = 0; j < 5; ++j) {
+            const __m256 texels =
+                _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows[i][j].c)), _mm_loadu_ps(rows[i + 1][j].c), 1);
+            row = _mm256_add_ps(row, _mm256_mul_ps(texels, _mm256_set1_ps(wx[j])));
+        }
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm256_castps256_ps128(row), _mm_set1_ps(wy[i])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm256_extractf128_ps(row, 1), _mm_set1_ps(wy[i + 1])));
+    }
+    __m128 row = _mm_setzero_ps();
+    for (int32_t j = 0; j < 5; ++j)
+        row = _mm_add_ps(row, _mm_mul_ps(_mm_loadu_ps(rows[4][j].c), _mm_set1_ps(wx[j])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(row, _mm_set1_ps(wy[4])));
+    _mm_storeu_ps(total, sum);
+}
+
+static void SumRgbaF32Chosen(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5], float total[4])
+{
+    if (gWideSums)
+        SumRgbaF32Wide(rows, wx, wy, total);
+    else
+        SumRgbaF32(rows, wx, wy, total);
+}
+#else
+static void SumRgbaF32Chosen(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5], float total[4])
+{
+    SumRgbaF32(rows, wx, wy, total);
+}
+#endif
+
 [[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
                                                         float* r, float* g, float* b, float* a)
 {
@@ -457,7 +611,7 @@ static void SumRgbaF32(const RgbaF32Texel* const rows[5], const float wx[5], con
             TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1], &t.c[2], &t.c[3]);
             return t;
         },
-        SumRgbaF32, r, g, b, a);
+        SumRgbaF32Chosen, r, g, b, a);
 }
 
 void TiledImageSampleRgba8(const TiledImage* image, int32_t level, float x, float y, float* r,

@@ -20,6 +20,11 @@ struct FootprintRecord {
     uint8_t discontinuity;
 };
 
+// Whether the 5 x 5 samplers sum their blocks in the 256-bit lanes of AVX2 (the default where the
+// processor has them) or in SSE2's: both give the same bits. Returns the choice it replaces; a
+// processor without AVX2 keeps SSE2's.
+bool SamplerUseWideSums(bool wide);
+
 // Folds (u, v) outside 0..1 back into the image by the fold mode; 0: sample the result.
 int32_t FoldSampleCoords(float* u, float* v, int32_t* level, int32_t foldMode,
                          const TiledImage* image);

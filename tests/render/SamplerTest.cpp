@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "base/KernelTable.h"
@@ -179,6 +180,52 @@ TEST_F(SamplerFixture, EdgeTapsFollowTheAddressingMode)
         EXPECT_EQ(r, ReferenceRed8(image, table, c.columns, rows, c.phase, 64))
             << "mode " << c.mode << " x " << c.x;
     }
+}
+
+// The AVX2 sums of a 5 x 5 block give the SSE2 sums' bits: every format, blocks inside a tile,
+// across tile borders and over the image's edges, values above full intensity and, in float,
+// of every sign and size.
+TEST_F(SamplerFixture, WideSumsGiveTheSameBits)
+{
+    const bool wide = SamplerUseWideSums(true);
+    if (!SamplerUseWideSums(true)) {
+        SamplerUseWideSums(wide);
+        GTEST_SKIP() << "the processor has no AVX2";
+    }
+    for (int32_t format : {kPixelRgba8, kPixelRgba16, kPixelRgbaFloat}) {
+        ASSERT_TRUE(TiledImageCreate(&image, 1100, 600, format, kAddressWrapX));
+        std::mt19937 random(23);
+        for (int32_t y = 0; y < image.levelHeight[0]; ++y)
+            for (int32_t x = 0; x < image.levelWidth[0]; ++x) {
+                float rgba[4];
+                for (float& c : rgba) {
+                    const float unit = float(random() % 1000) / 999.0f;
+                    c = format == kPixelRgbaFloat ? (unit - 0.25f) * float(1 << (random() % 24)) : unit * 1.99f;
+                }
+                TiledImagePutPixelFloat(x, y, &image, 0, rgba);
+            }
+        int32_t mismatches = 0;
+        for (int32_t k = 0; k < 4000; ++k) {
+            const float x = float(random() % 112000) / 100.0f - 10.0f;
+            const float y = float(random() % 62000) / 100.0f - 10.0f;
+            float sums[2][4];
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                SamplerUseWideSums(pass == 1);
+                float* s = sums[pass];
+                if (format == kPixelRgba8)
+                    TiledImageSampleRgba8(&image, 0, x, y, &s[0], &s[1], &s[2], &s[3]);
+                else if (format == kPixelRgba16)
+                    TiledImageSampleRgba16(&image, 0, x, y, &s[0], &s[1], &s[2], &s[3]);
+                else
+                    TiledImageSampleRgbaF32(&image, 0, x, y, &s[0], &s[1], &s[2], &s[3]);
+            }
+            if (std::memcmp(sums[0], sums[1], sizeof sums[0]) != 0 && ++mismatches <= 3)
+                ADD_FAILURE() << "format " << format << " at " << x << ", " << y << ": " << sums[1][0]
+                              << " against " << sums[0][0];
+        }
+        EXPECT_EQ(mismatches, 0) << "format " << format;
+    }
+    SamplerUseWideSums(wide);
 }
 
 TEST_F(SamplerFixture, LevelBlend)
