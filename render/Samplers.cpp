@@ -331,45 +331,67 @@ static int32_t WeightPair(int32_t first, int32_t second)
     return int32_t(uint32_t(uint16_t(first)) | uint32_t(second) << 16);
 }
 
-// SumRgba8 with AVX2: two rows of the block side by side, one in each 128-bit half, each as the
-// SSE2 form does a row, and each row's sum times its weight in one 32-bit product.
-TARVOLA_WIDE static void SumRgba8Wide(const uint8_t* const rows[5], const int32_t wx[5], const int32_t wy[5],
-                                      int32_t total[4])
+// The rows of a block that lies inside one tile: its first row and the distance between rows.
+template <typename Texel>
+struct TileRows {
+    const Texel* first;
+    size_t stride;
+    const Texel* operator[](int32_t i) const { return first + stride * size_t(i); }
+};
+
+// A 128-bit half of the 8-bit sum below: one row's five texels, each channel's products with the
+// column weights summed in 32-bit lanes as the SSE2 form sums them.
+TARVOLA_WIDE [[gnu::always_inline]] static inline __m256i RowPairSums8(__m256i texels, __m256i fifths, __m256i w01,
+                                                                       __m256i w23, __m256i w4)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i next = _mm256_srli_si256(texels, 4);
+    const __m256i first = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(texels, next), zero);
+    const __m256i second = _mm256_unpacklo_epi8(_mm256_unpackhi_epi8(texels, next), zero);
+    const __m256i last = _mm256_unpacklo_epi16(_mm256_unpacklo_epi8(fifths, zero), zero);
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(first, w01), _mm256_madd_epi16(second, w23)),
+                            _mm256_madd_epi16(last, w4));
+}
+
+// SumRgba8 with AVX2: two rows of the block side by side, one in each 128-bit half, each as the
+// SSE2 form does a row, and each row's sum times its weight in one 32-bit product; the fifth row
+// pairs with nothing (zero texels, weight 0).
+template <typename Rows>
+TARVOLA_WIDE [[gnu::always_inline]] static inline void SumRgba8Wide(Rows rows, const int32_t wx[5], const int32_t wy[5],
+                                                                    int32_t total[4])
+{
     const __m256i w01 = _mm256_set1_epi32(WeightPair(wx[0], wx[1]));
     const __m256i w23 = _mm256_set1_epi32(WeightPair(wx[2], wx[3]));
     const __m256i w4 = _mm256_set1_epi32(WeightPair(wx[4], 0));
-    __m256i sum = zero;
-    for (int32_t i = 0; i < 5; i += 2) {
-        // The last row pairs with nothing: zero texels and a zero weight.
-        const bool pair = i + 1 < 5;
-        const __m128i upper =
-            pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i + 1])) : _mm_setzero_si128();
-        const __m256i texels = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]))), upper, 1);
-        int32_t fifth[2] = {0, 0};
+    __m256i sum = _mm256_setzero_si256();
+    for (int32_t i = 0; i < 4; i += 2) {
+        const __m256i texels =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i + 1])), 1);
+        int32_t fifth[2];
         std::memcpy(&fifth[0], rows[i] + 16, sizeof fifth[0]);
-        if (pair)
-            std::memcpy(&fifth[1], rows[i + 1] + 16, sizeof fifth[1]);
+        std::memcpy(&fifth[1], rows[i + 1] + 16, sizeof fifth[1]);
         const __m256i fifths = _mm256_setr_epi32(fifth[0], 0, 0, 0, fifth[1], 0, 0, 0);
-        const __m256i next = _mm256_srli_si256(texels, 4);
-        const __m256i first = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(texels, next), zero);
-        const __m256i second = _mm256_unpacklo_epi8(_mm256_unpackhi_epi8(texels, next), zero);
-        const __m256i last = _mm256_unpacklo_epi16(_mm256_unpacklo_epi8(fifths, zero), zero);
-        const __m256i row = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_madd_epi16(first, w01), _mm256_madd_epi16(second, w23)),
-            _mm256_madd_epi16(last, w4));
-        const int32_t upperWeight = pair ? wy[i + 1] : 0;
-        const __m256i weight = _mm256_setr_epi32(wy[i], wy[i], wy[i], wy[i], upperWeight, upperWeight,
-                                                 upperWeight, upperWeight);
-        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(row, weight));
+        const __m256i weight = _mm256_setr_epi32(wy[i], wy[i], wy[i], wy[i], wy[i + 1], wy[i + 1], wy[i + 1], wy[i + 1]);
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(RowPairSums8(texels, fifths, w01, w23, w4), weight));
     }
-    const __m128i both = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    int32_t fifth;
+    std::memcpy(&fifth, rows[4] + 16, sizeof fifth);
+    const __m256i last = RowPairSums8(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[4]))),
+                                      _mm256_setr_epi32(fifth, 0, 0, 0, 0, 0, 0, 0), w01, w23, w4);
+    const __m128i lastRow = _mm_mullo_epi32(_mm256_castsi256_si128(last), _mm_set1_epi32(wy[4]));
+    const __m128i both =
+        _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), lastRow);
     int32_t lanes[4];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), both);
     for (int32_t c = 0; c < 4; ++c)
         total[c] = lanes[3 - c];
+}
+
+TARVOLA_WIDE static void SumRgba8WideRows(const uint8_t* const rows[5], const int32_t wx[5], const int32_t wy[5],
+                                      int32_t total[4])
+{
+    SumRgba8Wide<const uint8_t* const*>(rows, wx, wy, total);
 }
 #endif
 
@@ -402,9 +424,54 @@ template <typename Texel, typename Weight, typename SlowRead, typename Sum>
     *a = rgba[3];
 }
 
+#if defined(TARVOLA_WIDE_SUMS)
+// The taps of a sample and, where its block lies inside one tile, the block's rows there (rows
+// `scale` units of Texel a texel apart); false elsewhere.
+template <typename Texel>
+TARVOLA_WIDE [[gnu::always_inline]] static inline bool BlockInTile(const TiledImage* image, int32_t level, float x,
+                                                                   float y, size_t scale, SampleTaps* taps,
+                                                                   TileRows<Texel>* rows)
+{
+    SetUpTaps(image, level, x, y, taps);
+    if (!taps->fast)
+        return false;
+    *rows = TileRows<Texel>{reinterpret_cast<const Texel*>(TiledImageTexelAddress(image, level, taps->left, taps->top)),
+                            size_t(TileOf(image, level, *taps).width) * scale};
+    return true;
+}
+
+// The 8-bit sample of a block inside one tile, read and summed in one AVX2 function; false for a
+// block elsewhere, which the general form reads.
+TARVOLA_WIDE static bool SampleRgba8InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
+{
+    SampleTaps taps;
+    TileRows<uint8_t> rows;
+    if (!BlockInTile(image, level, x, y, 4, &taps, &rows))
+        return false;
+    int32_t wx[5], wy[5];
+    TapWeights(image->kernelTable->weights2048, taps.columnPhase, wx);
+    TapWeights(image->kernelTable->weights2048, taps.rowPhase, wy);
+    int32_t total[4];
+    SumRgba8Wide(rows, wx, wy, total);
+    for (int32_t c = 0; c < 4; ++c)
+        rgba[c] = float(total[c]) * kScale2048Squared;
+    return true;
+}
+#endif
+
 [[gnu::always_inline]] static inline void SampleRgba8(const TiledImage* image, int32_t level, float x, float y,
                                                       float* r, float* g, float* b, float* a)
 {
+#if defined(TARVOLA_WIDE_SUMS)
+    float inTile[4];
+    if (gWideSums && image->kernelTable && SampleRgba8InTile(image, level, x, y, inTile)) {
+        *r = inTile[0];
+        *g = inTile[1];
+        *b = inTile[2];
+        *a = inTile[3];
+        return;
+    }
+#endif
     SampleRgbaBlock<uint32_t>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weights2048 : nullptr,
         [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
@@ -415,7 +482,7 @@ template <typename Texel, typename Weight, typename SlowRead, typename Sum>
             int32_t total[4];
 #if defined(TARVOLA_WIDE_SUMS)
             if (gWideSums)
-                SumRgba8Wide(bytes, wx, wy, total);
+                SumRgba8WideRows(bytes, wx, wy, total);
             else
 #endif
                 SumRgba8(bytes, wx, wy, total);
@@ -491,8 +558,9 @@ static void SumRgba16(const Rgba16Texel* const rows[5], const int32_t wx[5], con
 #if defined(TARVOLA_WIDE_SUMS)
 // SumRgba16 with AVX2: a texel's four channels in one 256-bit lane of doubles, with the same
 // products, sums and truncations as the SSE2 form's two halves.
-TARVOLA_WIDE static void SumRgba16Wide(const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5],
-                                       double total[4])
+template <typename Rows>
+TARVOLA_WIDE [[gnu::always_inline]] static inline void SumRgba16Wide(Rows rows, const int32_t wx[5], const int32_t wy[5],
+                                                                     double total[4])
 {
     const __m256d scale = _mm256_set1_pd(1.0 / 32768.0);
     __m256d columnWeights[5];
@@ -510,11 +578,45 @@ TARVOLA_WIDE static void SumRgba16Wide(const Rgba16Texel* const rows[5], const i
     }
     _mm256_storeu_pd(total, sum);
 }
+
+TARVOLA_WIDE static void SumRgba16WideRows(const Rgba16Texel* const rows[5], const int32_t wx[5], const int32_t wy[5],
+                                       double total[4])
+{
+    SumRgba16Wide<const Rgba16Texel* const*>(rows, wx, wy, total);
+}
+#endif
+
+#if defined(TARVOLA_WIDE_SUMS)
+TARVOLA_WIDE static bool SampleRgba16InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
+{
+    SampleTaps taps;
+    TileRows<Rgba16Texel> rows;
+    if (!BlockInTile(image, level, x, y, 1, &taps, &rows))
+        return false;
+    int32_t wx[5], wy[5];
+    TapWeights(image->kernelTable->weights32768, taps.columnPhase, wx);
+    TapWeights(image->kernelTable->weights32768, taps.rowPhase, wy);
+    double total[4];
+    SumRgba16Wide(rows, wx, wy, total);
+    for (int32_t c = 0; c < 4; ++c)
+        rgba[c] = float(total[c]) * kScale32768;
+    return true;
+}
 #endif
 
 [[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
                                                        float* r, float* g, float* b, float* a)
 {
+#if defined(TARVOLA_WIDE_SUMS)
+    float inTile[4];
+    if (gWideSums && image->kernelTable && SampleRgba16InTile(image, level, x, y, inTile)) {
+        *r = inTile[0];
+        *g = inTile[1];
+        *b = inTile[2];
+        *a = inTile[3];
+        return;
+    }
+#endif
     SampleRgbaBlock<Rgba16Texel>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weights32768 : nullptr,
         [&](int32_t cx, int32_t cy) {
@@ -526,7 +628,7 @@ TARVOLA_WIDE static void SumRgba16Wide(const Rgba16Texel* const rows[5], const i
             double total[4];
 #if defined(TARVOLA_WIDE_SUMS)
             if (gWideSums)
-                SumRgba16Wide(rows, wx, wy, total);
+                SumRgba16WideRows(rows, wx, wy, total);
             else
 #endif
                 SumRgba16(rows, wx, wy, total);
@@ -566,8 +668,9 @@ static void SumRgbaF32(const RgbaF32Texel* const rows[5], const float wx[5], con
 #if defined(TARVOLA_WIDE_SUMS)
 // SumRgbaF32 with AVX2: two rows side by side, one in each 128-bit half, each summed as the SSE2
 // form sums a row; the rows then join the total one after another in the same order.
-TARVOLA_WIDE static void SumRgbaF32Wide(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5],
-                                        float total[4])
+template <typename Rows>
+TARVOLA_WIDE [[gnu::always_inline]] static inline void SumRgbaF32Wide(Rows rows, const float wx[5], const float wy[5],
+                                                                      float total[4])
 {
     __m128 sum = _mm_setzero_ps();
     for (int32_t i = 0; i < 4; i += 2) {
@@ -587,10 +690,16 @@ TARVOLA_WIDE static void SumRgbaF32Wide(const RgbaF32Texel* const rows[5], const
     _mm_storeu_ps(total, sum);
 }
 
+TARVOLA_WIDE static void SumRgbaF32WideRows(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5],
+                                        float total[4])
+{
+    SumRgbaF32Wide<const RgbaF32Texel* const*>(rows, wx, wy, total);
+}
+
 static void SumRgbaF32Chosen(const RgbaF32Texel* const rows[5], const float wx[5], const float wy[5], float total[4])
 {
     if (gWideSums)
-        SumRgbaF32Wide(rows, wx, wy, total);
+        SumRgbaF32WideRows(rows, wx, wy, total);
     else
         SumRgbaF32(rows, wx, wy, total);
 }
@@ -601,9 +710,34 @@ static void SumRgbaF32Chosen(const RgbaF32Texel* const rows[5], const float wx[5
 }
 #endif
 
+#if defined(TARVOLA_WIDE_SUMS)
+TARVOLA_WIDE static bool SampleRgbaF32InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
+{
+    SampleTaps taps;
+    TileRows<RgbaF32Texel> rows;
+    if (!BlockInTile(image, level, x, y, 1, &taps, &rows))
+        return false;
+    float wx[5], wy[5];
+    TapWeights(image->kernelTable->weightsCopy, taps.columnPhase, wx);
+    TapWeights(image->kernelTable->weightsCopy, taps.rowPhase, wy);
+    SumRgbaF32Wide(rows, wx, wy, rgba);
+    return true;
+}
+#endif
+
 [[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
                                                         float* r, float* g, float* b, float* a)
 {
+#if defined(TARVOLA_WIDE_SUMS)
+    float inTile[4];
+    if (gWideSums && image->kernelTable && SampleRgbaF32InTile(image, level, x, y, inTile)) {
+        *r = inTile[0];
+        *g = inTile[1];
+        *b = inTile[2];
+        *a = inTile[3];
+        return;
+    }
+#endif
     SampleRgbaBlock<RgbaF32Texel>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weightsCopy : nullptr,
         [&](int32_t cx, int32_t cy) {
