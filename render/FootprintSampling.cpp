@@ -133,8 +133,13 @@ void WrapFootprintDerivatives(FootprintRecord* record)
     record->dvDy *= scaleY;
 }
 
-void FootprintMeasureEllipse(float duDx, float dvDx, float duDy, float dvDy,
-                             const TiledImage* image, float sharpening, FootprintEllipse* ellipse)
+namespace {
+
+// FootprintMeasureEllipse; without `levelBelowOne`, a minor radius of a pixel or less gives level 0
+// without its logarithm, where the level would be 0 or below, which every reader of the level
+// takes as 0.
+void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledImage* image, float sharpening,
+                    bool levelBelowOne, FootprintEllipse* ellipse)
 {
     FootprintRecord record;
     FootprintRecordFill(&record, image, duDx, dvDx, duDy, dvDy);
@@ -165,8 +170,16 @@ void FootprintMeasureEllipse(float duDx, float dvDx, float duDy, float dvDy,
     ellipse->ec = ec;
     ellipse->major = major;
     ellipse->minor = minor;
-    ellipse->level = float(std::log(minor) * kLog2OfE);
+    ellipse->level = levelBelowOne || minor > 1.0 ? float(std::log(minor) * kLog2OfE) : 0.0f;
     ellipse->discontinuity = record.discontinuity;
+}
+
+}  // namespace
+
+void FootprintMeasureEllipse(float duDx, float dvDx, float duDy, float dvDy,
+                             const TiledImage* image, float sharpening, FootprintEllipse* ellipse)
+{
+    MeasureEllipse(duDx, dvDx, duDy, dvDy, image, sharpening, true, ellipse);
 }
 
 void SampleFootprint(float ua, float va, float ub, float vb, float uc, float vc, float u, float v,
@@ -211,7 +224,8 @@ void SampleAnisotropic(float duDx, float dvDx, float duDy, float dvDy, float u, 
         ellipse.level = ProjectionContextGetFootprintLevel(context);
         ellipse.discontinuity = 0;
     } else {
-        FootprintMeasureEllipse(duDx, dvDx, duDy, dvDy, image, sharpening, &ellipse);
+        // The level is read through ClampLevel alone, here and where a later pixel takes it.
+        MeasureEllipse(duDx, dvDx, duDy, dvDy, image, sharpening, false, &ellipse);
         ProjectionContextSetFootprintLevel(context, ellipse.level);
     }
 
