@@ -257,6 +257,8 @@ void HostSession::StoreOutput()
         runSource_ = document_.pixels;
         runSourceKept_ = true;
     }
+    if (storeListener_)
+        storeListener_->Storing();
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* src = out.data + size_t(y - out.rect.top) * size_t(out.rowBytes) +
                              size_t(left - out.rect.left) * pixelBytes;
@@ -269,4 +271,6 @@ void HostSession::StoreOutput()
         for (int32_t x = left; x < right; ++x, src += pixelBytes, dst += docPixelBytes)
             std::memcpy(dst, src, pixelBytes);
     }
+    if (storeListener_)
+        storeListener_->Stored(VRect{top, left, bottom, right});
 }

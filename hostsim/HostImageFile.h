@@ -28,6 +28,24 @@ bool HostNetpbmHandles(const std::string& formatName);
 bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* error);
 bool HostNetpbmWrite(const HostDocument& doc, std::FILE* file, const std::string& formatName, std::string* error);
 
+// How a document lies in a Netpbm file: its header, then height rows of rowBytes bytes each,
+// the document's rows from the bottom up when bottomUp (PFM), each either the document's bytes
+// as they are (asStored) or converted.
+struct HostNetpbmLayout {
+    std::string header;
+    size_t rowBytes = 0;
+    bool bottomUp = false;
+    bool asStored = false;
+};
+// The layout of the document in the Netpbm format that formatName's extension names; false with
+// the reason when that format cannot hold the document.
+bool HostNetpbmLayoutOf(const HostDocument& doc, const std::string& formatName, HostNetpbmLayout* layout,
+                        std::string* error);
+// The file's rows [first, end) of the document, converted, into out ((end - first) x rowBytes
+// bytes), a large block's rows on threads of their own.
+void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout, int32_t first, int32_t end,
+                        uint8_t* out);
+
 #if defined(TARVOLA_HAVE_OIIO)
 // The OpenImageIO library's file name, and the number of the interface between it and the host:
 // a library of another build (another HostDocument) is refused. Its entry points are

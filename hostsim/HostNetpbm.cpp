@@ -465,29 +465,6 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
     return read;
 }
 
-// Writes the document's rows in file order, bottom to top when bottomUp, each through
-// convert(document row, file row): a block of rows is converted in runs on threads of their own,
-// then written.
-template <typename Convert>
-void WriteConvertedRows(OutputFile& file, const HostDocument& doc, bool bottomUp, Convert convert)
-{
-    const size_t rowBytes = HostDocumentRowBytes(doc);
-    const int32_t height = doc.height;
-    const int32_t blockRows = int32_t(std::clamp<size_t>(kWriteBlockBytes / rowBytes, 1, size_t(height)));
-    HostPixelStore block(size_t(blockRows) * rowBytes);
-    for (int32_t first = 0; first < height; first += blockRows) {
-        const int32_t count = std::min(blockRows, height - first);
-        ForRowRuns(count, RowRunCount(count, rowBytes), [&](int32_t, int32_t begin, int32_t end) {
-            for (int32_t r = begin; r < end; ++r) {
-                const int32_t fileRow = first + r;
-                const int32_t y = bottomUp ? height - 1 - fileRow : fileRow;
-                convert(doc.pixels.data() + size_t(y) * rowBytes, block.data() + size_t(r) * rowBytes);
-            }
-        });
-        file.Write(block.data(), size_t(count) * rowBytes);
-    }
-}
-
 }  // namespace
 
 bool HostNetpbmHandles(const std::string& formatName)
@@ -513,7 +490,8 @@ bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* err
     return false;
 }
 
-bool HostNetpbmWrite(const HostDocument& doc, std::FILE* stream, const std::string& formatName, std::string* error)
+bool HostNetpbmLayoutOf(const HostDocument& doc, const std::string& formatName, HostNetpbmLayout* layout,
+                        std::string* error)
 {
     const bool pfm = LowerExtension(formatName) == ".pfm";
     if (pfm != (doc.depth == 32)) {
@@ -524,47 +502,76 @@ bool HostNetpbmWrite(const HostDocument& doc, std::FILE* stream, const std::stri
         *error = "PFM holds no transparency";
         return false;
     }
-    const int32_t planes = HostDocumentPlanes(doc);
     const std::string size = std::to_string(doc.width) + " " + std::to_string(doc.height);
-    const size_t rowBytes = HostDocumentRowBytes(doc);
-    OutputFile file(stream);
-    if (pfm) {
-        file.Write(std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n");
-        // Little-endian rows, bottom to top: where the document's are, straight from it.
-        if (std::endian::native == std::endian::little) {
-            for (int32_t y = doc.height - 1; y >= 0; --y)
-                file.Write(doc.pixels.data() + size_t(y) * rowBytes, rowBytes);
-        } else {
-            WriteConvertedRows(file, doc, true, [&](const uint8_t* source, uint8_t* row) {
-                std::memcpy(row, source, rowBytes);
-                SwapFloatBytes(row, rowBytes);
-            });
-        }
-        return file.Flush(error);
-    }
     const char* maxval = doc.depth == 16 ? "65535" : "255";
-    if (doc.hasAlpha) {
-        file.Write("P7\nWIDTH " + std::to_string(doc.width) + "\nHEIGHT " + std::to_string(doc.height) + "\nDEPTH " +
-                   std::to_string(planes) + "\nMAXVAL " + maxval + "\nTUPLTYPE " +
-                   (doc.colorPlanes == 3 ? "RGB_ALPHA" : "GRAYSCALE_ALPHA") + "\nENDHDR\n");
-    } else {
-        file.Write(std::string(doc.colorPlanes == 3 ? "P6\n" : "P5\n") + size + "\n" + maxval + "\n");
-    }
-    if (doc.depth == 8) {
-        file.Write(doc.pixels.data(), doc.pixels.size());
-        return file.Flush(error);
-    }
-    // Big-endian samples of the full 16-bit range.
-    const uint16_t* toFile = HostSample16ToFileTable();
-    const size_t rowSamples = rowBytes / 2;
-    WriteConvertedRows(file, doc, false, [&](const uint8_t* source, uint8_t* row) {
-        for (size_t i = 0; i < rowSamples; ++i) {
-            uint16_t sample;
-            std::memcpy(&sample, source + 2 * i, 2);
-            const uint16_t v = toFile[std::min<uint32_t>(sample, uint32_t(kHostFull16))];
-            row[2 * i] = uint8_t(v >> 8);
-            row[2 * i + 1] = uint8_t(v);
+    if (pfm)
+        layout->header = std::string(doc.colorPlanes == 3 ? "PF\n" : "Pf\n") + size + "\n-1.0\n";
+    else if (doc.hasAlpha)
+        layout->header = "P7\nWIDTH " + std::to_string(doc.width) + "\nHEIGHT " + std::to_string(doc.height) +
+                         "\nDEPTH " + std::to_string(HostDocumentPlanes(doc)) + "\nMAXVAL " + maxval + "\nTUPLTYPE " +
+                         (doc.colorPlanes == 3 ? "RGB_ALPHA" : "GRAYSCALE_ALPHA") + "\nENDHDR\n";
+    else
+        layout->header = std::string(doc.colorPlanes == 3 ? "P6\n" : "P5\n") + size + "\n" + maxval + "\n";
+    layout->rowBytes = HostDocumentRowBytes(doc);
+    // PFM rows go bottom to top, little-endian (-1.0); 16-bit samples big-endian, of the full range.
+    layout->bottomUp = pfm;
+    layout->asStored = doc.depth == 8 || (pfm && std::endian::native == std::endian::little);
+    return true;
+}
+
+void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout, int32_t first, int32_t end,
+                        uint8_t* out)
+{
+    const size_t rowBytes = layout.rowBytes;
+    const uint16_t* toFile = doc.depth == 16 ? HostSample16ToFileTable() : nullptr;
+    const int32_t count = end - first;
+    ForRowRuns(count, RowRunCount(count, rowBytes), [&](int32_t, int32_t begin, int32_t stop) {
+        for (int32_t r = begin; r < stop; ++r) {
+            const int32_t fileRow = first + r;
+            const int32_t y = layout.bottomUp ? doc.height - 1 - fileRow : fileRow;
+            const uint8_t* source = doc.pixels.data() + size_t(y) * rowBytes;
+            uint8_t* row = out + size_t(r) * rowBytes;
+            if (!toFile) {
+                std::memcpy(row, source, rowBytes);
+                if (!layout.asStored)
+                    SwapFloatBytes(row, rowBytes);
+                continue;
+            }
+            for (size_t i = 0; i < rowBytes / 2; ++i) {
+                uint16_t sample;
+                std::memcpy(&sample, source + 2 * i, 2);
+                const uint16_t v = toFile[std::min<uint32_t>(sample, uint32_t(kHostFull16))];
+                row[2 * i] = uint8_t(v >> 8);
+                row[2 * i + 1] = uint8_t(v);
+            }
         }
     });
+}
+
+bool HostNetpbmWrite(const HostDocument& doc, std::FILE* stream, const std::string& formatName, std::string* error)
+{
+    HostNetpbmLayout layout;
+    if (!HostNetpbmLayoutOf(doc, formatName, &layout, error))
+        return false;
+    OutputFile file(stream);
+    file.Write(layout.header);
+    const size_t rowBytes = layout.rowBytes;
+    const int32_t height = doc.height;
+    if (layout.asStored && !layout.bottomUp) {
+        file.Write(doc.pixels.data(), doc.pixels.size());
+    } else if (layout.asStored) {
+        // Straight from the document, row by row from the bottom.
+        for (int32_t y = height - 1; y >= 0; --y)
+            file.Write(doc.pixels.data() + size_t(y) * rowBytes, rowBytes);
+    } else {
+        // Converted a block of rows at a time, each block's rows in runs on threads of their own.
+        const int32_t blockRows = int32_t(std::clamp<size_t>(kWriteBlockBytes / rowBytes, 1, size_t(height)));
+        HostPixelStore block(size_t(blockRows) * rowBytes);
+        for (int32_t first = 0; first < height; first += blockRows) {
+            const int32_t count = std::min(blockRows, height - first);
+            HostNetpbmFileRows(doc, layout, first, first + count, block.data());
+            file.Write(block.data(), size_t(count) * rowBytes);
+        }
+    }
     return file.Flush(error);
 }

@@ -57,6 +57,13 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
 bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
                     std::string* error);
 
+// Writes count bytes at offset of the stream's file (one thread at a time); false, with the system's
+// reason in *error, when they cannot all be written.
+bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t count, std::string* error);
+// Asks the system to start handing [offset, offset + count) of the stream's file, written through
+// HostFileWriteAt, to the disk, without waiting for it; where it cannot be asked, nothing.
+void HostFileStartWriteBack(std::FILE* stream, uint64_t offset, uint64_t count);
+
 // While a path is registered, an interrupt (SIGINT, SIGTERM, SIGHUP or SIGQUIT, an abort or a
 // crash; Ctrl+C, Ctrl+Break or the console closing on Windows) removes that file before the
 // program ends, so that a half-written file is never left behind. A few paths may be registered

@@ -155,6 +155,30 @@ bool HostFileCommit(std::FILE* stream, const std::string& created, const std::st
     return true;
 }
 
+bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t count, std::string* error)
+{
+    errno = 0;
+    if (offset > uint64_t(INT64_MAX) || fseeko(stream, off_t(offset), SEEK_SET) != 0 ||
+        std::fwrite(bytes, 1, count, stream) != count) {
+        *error = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+void HostFileStartWriteBack(std::FILE* stream, uint64_t offset, uint64_t count)
+{
+#if defined(__linux__)
+    // What the stream still buffers is not asked for; the commit's fsync takes it.
+    if (offset <= uint64_t(INT64_MAX) && count <= uint64_t(INT64_MAX))
+        sync_file_range(fileno(stream), off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)stream;
+    (void)offset;
+    (void)count;
+#endif
+}
+
 std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error)
 {
     // A name taken (by chance, or by a link planted there) is passed over for another.

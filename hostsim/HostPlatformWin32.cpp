@@ -136,6 +136,18 @@ std::FILE* HostFileCreateBeside(const std::string& target, std::string* created,
     return stream;
 }
 
+bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t count, std::string* error)
+{
+    if (offset > uint64_t(INT64_MAX) || _fseeki64(stream, int64_t(offset), SEEK_SET) != 0 ||
+        std::fwrite(bytes, 1, count, stream) != count) {
+        *error = "the file could not be written";
+        return false;
+    }
+    return true;
+}
+
+void HostFileStartWriteBack(std::FILE*, uint64_t, uint64_t) {}
+
 bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
                     std::string* error)
 {

@@ -127,6 +127,18 @@ struct HostServedPlanes {
     HostPixelStore buffer;    // every byte written at each request, the slack zeroed
 };
 
+// Hears the session store the module's output into the document: Storing before the bytes are
+// copied, Stored after, with the rectangle stored (inside the filter rectangle). Both are called
+// on the thread that plays the module.
+class HostStoreListener {
+public:
+    virtual void Storing() = 0;
+    virtual void Stored(const VRect& rect) = 0;
+
+protected:
+    ~HostStoreListener() = default;
+};
+
 class HostSession {
 public:
     // The session keeps its own document: a caller that has no more use for its document hands
@@ -166,6 +178,9 @@ public:
     // The descriptor the module plays back (replacing any), and the one it left at finish.
     void SetDescriptor(const std::vector<DescriptorItem>& items);
     bool GetDescriptor(std::vector<DescriptorItem>* items) const;
+
+    // Who hears the stores of output into the document (null: nobody).
+    void SetStoreListener(HostStoreListener* listener) { storeListener_ = listener; }
 
     const std::vector<AdvanceRequest>& AdvanceLog() const { return advanceLog_; }
     const std::vector<ProgressReport>& ProgressLog() const { return progressLog_; }
@@ -230,6 +245,7 @@ private:
     int32_t bufferLockCalls_ = 0;
     int64_t lentBufferBytes_ = 0;
     bool outputPending_ = false;
+    HostStoreListener* storeListener_ = nullptr;
     HostPixelStore runSource_;  // the document's pixels as the run started, once it is written
     bool runSourceKept_ = false;
 

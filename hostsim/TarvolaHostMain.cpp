@@ -17,6 +17,7 @@
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostSession.h"
+#include "hostsim/HostStreamedOutput.h"
 
 namespace {
 
@@ -269,10 +270,18 @@ int Run(const Options& options)
         // under an image editor; the tests keep the marking pattern.
         config.markFreshBuffers = false;
         HostSession session(module.entry, std::move(doc), config);
+        // A Netpbm output is written as the module stores it (and made before the run, where
+        // other formats are made after it); the session goes on hearing the stores until Play
+        // returns.
+        HostStreamedOutput streamed;
+        const bool streaming = streamed.Begin(session.Document(), filter, options.output, options.output);
+        if (streaming)
+            session.SetStoreListener(&streamed);
         // A descriptor is always handed over, so that a run starts from the module's defaults
         // and the given keys, as a recorded action plays back.
         session.SetDescriptor(options.settings);
         const OSErr result = session.Play();
+        session.SetStoreListener(nullptr);
         // A module that recorded nothing leaves an empty record.
         std::vector<DescriptorItem> recorded;
         if (!session.GetDescriptor(&recorded))
@@ -285,7 +294,8 @@ int Run(const Options& options)
                             std::to_string(result) + ")");
         else if (!options.record.empty() && !WriteRecord(recorded, &record, options.record, &error))
             exitCode = Fail("cannot write " + options.record + ": " + error);
-        else if (!HostImageWrite(session.Document(), options.output, options.output, &error))
+        else if (streaming ? !streamed.Finish(&error)
+                           : !HostImageWrite(session.Document(), options.output, options.output, &error))
             exitCode = Fail("cannot write " + options.output + ": " + error);
         else if (!options.record.empty() && !record.Commit(&error))
             exitCode = Fail("cannot write " + options.record + ": " + error);

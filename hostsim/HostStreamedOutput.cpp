@@ -1,0 +1,179 @@
+// The Netpbm output written while the module runs.
+#include "hostsim/HostStreamedOutput.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "hostsim/HostPlatform.h"
+
+namespace {
+
+// The thread writes a block of about this many bytes at a time: the lock is held while one is
+// converted, and the first is written soon.
+constexpr size_t kBlockBytes = size_t(1) << 20;
+// At the end, runs of blocks left to write are converted and written up to this many bytes at a
+// time (the conversion on threads of its own).
+constexpr size_t kFinishBytes = size_t(32) << 20;
+
+}  // namespace
+
+HostStreamedOutput::~HostStreamedOutput()
+{
+    Stop();
+}
+
+bool HostStreamedOutput::Begin(const HostDocument& doc, const VRect& filter, const std::string& target,
+                               const std::string& formatName)
+{
+    std::string ignored;
+    if (!HostNetpbmHandles(formatName) || doc.height <= 0 || !HostNetpbmLayoutOf(doc, formatName, &layout_, &ignored))
+        return false;
+    if (!file_.Create(target, &ignored))
+        return false;
+    doc_ = &doc;
+    filterWidth_ = std::max(filter.right - filter.left, 0);
+    blockRows_ = int32_t(std::clamp<size_t>(kBlockBytes / layout_.rowBytes, 1, size_t(doc.height)));
+    const size_t rows = size_t(doc.height);
+    storedPixels_.assign(rows, 0);
+    version_.assign(rows, 0);
+    writtenVersion_.assign(rows, 0);
+    written_.assign(rows, 0);
+    wholeRows_.assign(size_t(BlockOfFileRow(doc.height - 1)) + 1, 0);
+    staging_.resize(size_t(blockRows_) * layout_.rowBytes);
+    if (!HostFileWriteAt(file_.Stream(), 0, layout_.header.data(), layout_.header.size(), &ignored))
+        return false;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Without the thread every row is written at the end.
+    }
+    return true;
+}
+
+void HostStreamedOutput::Storing()
+{
+    lock_.lock();
+}
+
+void HostStreamedOutput::Stored(const VRect& rect)
+{
+    bool woken = false;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const size_t row = size_t(y);
+        ++version_[row];
+        if (storedPixels_[row] >= filterWidth_)
+            continue;
+        storedPixels_[row] += rect.right - rect.left;
+        if (storedPixels_[row] < filterWidth_)
+            continue;
+        // The row is whole; its block is ready when all of the block's rows are.
+        const int32_t fileRow = layout_.bottomUp ? doc_->height - 1 - y : y;
+        const int32_t block = BlockOfFileRow(fileRow);
+        const int32_t first = block * blockRows_;
+        const int32_t count = std::min(blockRows_, doc_->height - first);
+        if (++wholeRows_[size_t(block)] == count) {
+            ready_.push_back(block);
+            woken = true;
+        }
+    }
+    lock_.unlock();
+    if (woken)
+        wake_.notify_one();
+}
+
+void HostStreamedOutput::Convert(int32_t first, int32_t end)
+{
+    HostNetpbmFileRows(*doc_, layout_, first, end, staging_.data());
+    for (int32_t fileRow = first; fileRow < end; ++fileRow) {
+        const size_t y = size_t(DocumentRow(fileRow));
+        writtenVersion_[y] = version_[y];
+        written_[y] = 1;
+    }
+}
+
+bool HostStreamedOutput::WriteStaged(int32_t first, int32_t end, std::string* error)
+{
+    const uint64_t offset = layout_.header.size() + uint64_t(first) * layout_.rowBytes;
+    const uint64_t bytes = uint64_t(end - first) * layout_.rowBytes;
+    if (!HostFileWriteAt(file_.Stream(), offset, staging_.data(), size_t(bytes), error))
+        return false;
+    HostFileStartWriteBack(file_.Stream(), offset, bytes);
+    return true;
+}
+
+void HostStreamedOutput::Run()
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stop_ || !ready_.empty(); });
+        if (stop_)
+            return;
+        const int32_t block = ready_.front();
+        ready_.pop_front();
+        const int32_t first = block * blockRows_;
+        const int32_t end = std::min(first + blockRows_, doc_->height);
+        Convert(first, end);
+        hold.unlock();
+        std::string error;
+        const bool wrote = WriteStaged(first, end, &error);
+        hold.lock();
+        if (!wrote) {
+            // The rows are written again at the end, which then tells why they cannot be.
+            for (int32_t fileRow = first; fileRow < end; ++fileRow)
+                written_[size_t(DocumentRow(fileRow))] = 0;
+            failure_ = error;
+            return;
+        }
+    }
+}
+
+void HostStreamedOutput::Stop()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool HostStreamedOutput::Finish(std::string* error)
+{
+    Stop();
+    if (!failure_.empty()) {
+        *error = failure_;
+        return false;
+    }
+    // Whole blocks whose rows are not all written as they are now, in runs of blocks.
+    const int32_t height = doc_->height;
+    auto blockCurrent = [&](int32_t block) {
+        const int32_t first = block * blockRows_;
+        const int32_t end = std::min(first + blockRows_, height);
+        for (int32_t fileRow = first; fileRow < end; ++fileRow) {
+            const size_t y = size_t(DocumentRow(fileRow));
+            if (!written_[y] || writtenVersion_[y] != version_[y])
+                return false;
+        }
+        return true;
+    };
+    const int32_t blocks = int32_t(wholeRows_.size());
+    const int32_t mostBlocks = int32_t(std::max<size_t>(1, kFinishBytes / (size_t(blockRows_) * layout_.rowBytes)));
+    for (int32_t block = 0; block < blocks;) {
+        if (blockCurrent(block)) {
+            ++block;
+            continue;
+        }
+        int32_t last = block + 1;
+        while (last < blocks && last - block < mostBlocks && !blockCurrent(last))
+            ++last;
+        const int32_t first = block * blockRows_;
+        const int32_t end = std::min(last * blockRows_, height);
+        staging_.resize(size_t(end - first) * layout_.rowBytes);
+        Convert(first, end);
+        if (!WriteStaged(first, end, error))
+            return false;
+        block = last;
+    }
+    return file_.Commit(error);
+}
