@@ -195,19 +195,28 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
 }
 
 static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
-                                   PieceLookupStates* lookups, bool kindOnly);
+                                   PieceLookupStates* lookups, bool kindOnly, int32_t column);
 
 // The status and region of a world map's point where only they are asked for and the input gives
 // every direction one region: the body's miss alone tells them, as the whole mapping would, and
 // the search states are left as it leaves them. False where the context needs the whole mapping.
 static bool MapWorldMapKind(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
-                            PieceLookupStates* lookups)
+                            PieceLookupStates* lookups, int32_t column)
 {
     int32_t everyRegion = 0;
     if (ctx->renderMode != kRenderOrdinary || ctx->meshOutput || ctx->faces || ctx->indicatrix ||
         ctx->solidHasMarkers || OutputFamilyOf(ctx->outputCode) != kFamilyWorldMap ||
         !InputRegionOfEveryDirection(ctx->inputCode, &everyRegion))
         return false;
+    FaceLookupState* search = &lookups->outputSearch;
+    search->petalIndex = 0;
+    search->thornQuadrant = -1;
+    search->markerHit = 0;
+    if (OutputMapsEveryPoint(ctx->outputCode)) {
+        cell->status = kCellSphere;
+        cell->sourceRegion = everyRegion;
+        return true;
+    }
     const Viewport& view = ctx->viewport;
     OutputSample sample;
     sample.x = x;
@@ -219,11 +228,8 @@ static bool MapWorldMapKind(float x, float y, const ProjectionContext* ctx, Pixe
     sample.forcedStatus = -1;
     sample.directionUnused = true;
     sample.memos = &lookups->memos;
+    sample.column = column;
     MapWorldMapOutput(ctx->outputCode, ctx, &sample);
-    FaceLookupState* search = &lookups->outputSearch;
-    search->petalIndex = 0;
-    search->thornQuadrant = -1;
-    search->markerHit = 0;
     if (sample.miss) {
         cell->status = kCellNoDirection;
         cell->sourceRegion = 0;
@@ -241,7 +247,9 @@ static void MapOutputPointFor(float px, float py, const TiledImage* image, const
     const ViewPoint at = PixelToViewCoords(px, py, step, *image, nullptr);
     const float x = at.unitX;
     const float y = at.unitY;
-    if (kindOnly && lookups && MapWorldMapKind(x, y, ctx, cell, lookups))
+    // The pixel's column picks the point's slot in the column memos.
+    const int32_t column = int32_t(px);
+    if (kindOnly && lookups && MapWorldMapKind(x, y, ctx, cell, lookups, column))
         return;
     PixelCellReset(cell, x, y);
     cell->rawX = px;
@@ -254,7 +262,7 @@ static void MapOutputPointFor(float px, float py, const TiledImage* image, const
     cell->foldDistance = -1.0f;
     cell->rendererCode = -1;
     cell->sourceRegion = 0;
-    MapOutputProjectionFor(x, y, ctx, cell, lookups, kindOnly);
+    MapOutputProjectionFor(x, y, ctx, cell, lookups, kindOnly, column);
     PixelCellMarkOutside(cell);
 }
 
@@ -273,11 +281,11 @@ void MapOutputPointKind(float px, float py, const TiledImage* image, const Proje
 void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                          PieceLookupStates* lookups)
 {
-    MapOutputProjectionFor(x, y, ctx, cell, lookups, false);
+    MapOutputProjectionFor(x, y, ctx, cell, lookups, false, 0);
 }
 
 static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
-                                   PieceLookupStates* lookups, bool kindOnly)
+                                   PieceLookupStates* lookups, bool kindOnly, int32_t column)
 {
     FaceLookupState* search = &lookups->outputSearch;
     cell->indicatrixDistance = 1.0f;
@@ -322,6 +330,7 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     sample.forcedStatus = -1;
     sample.directionUnused = bodyOnly;
     sample.memos = &lookups->memos;
+    sample.column = column;
     RunCaseBody(ctx, &sample, cell, search);
 
     // Common tail.

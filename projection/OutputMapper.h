@@ -21,11 +21,16 @@ struct BodyMemo {
     bool valid;
 };
 
-// What a piece's bodies keep from point to point: Mercator's latitude of a row, and the circle of
-// latitude of a row's equirectangular direction.
+// Slots of the column memos: a piece's columns (and the ring around them) each take their own.
+constexpr int32_t kColumnMemoSlots = 512;
+
+// What a piece's bodies keep from point to point: Mercator's latitude of a row, the circle of
+// latitude of a row's equirectangular direction, and the sine and cosine of a column's longitude,
+// a slot for each column.
 struct OutputMemos {
     BodyMemo rowLatitude;
     BodyMemo rowCircle;
+    BodyMemo columnTurn[kColumnMemoSlots];
 };
 
 // The piece's search states in the piece record's order: the output mesh's, the soccer-ball
@@ -51,6 +56,9 @@ struct OutputSample {
     bool directionUnused = false;
     // The piece's memos, where the body runs for a piece; none for a point mapped alone.
     OutputMemos* memos = nullptr;
+    // The pixel column the point lies in, which picks its column memo's slot (any column would
+    // give the same bits: a slot answers only for its key).
+    int32_t column = 0;
 };
 
 // The value a memo holds for the key's bits, or, when it holds another key, the one compute

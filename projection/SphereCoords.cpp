@@ -79,8 +79,17 @@ void EquirectCircleF(float v, float* y, float* r)
 
 Vec3f EquirectOnCircleF(float u, float y, float r)
 {
+    float sine = 0.0f;
+    float cosine = 0.0f;
+    EquirectTurnF(u, &sine, &cosine);
+    return EquirectOnTurnF(sine, cosine, y, r);
+}
+
+void EquirectTurnF(float u, float* sine, float* cosine)
+{
     float a = (u - 0.5f) * kTwoPiF;
-    return Vec3f{std::sin(a) * r, y, std::cos(a) * r};
+    *sine = std::sin(a);
+    *cosine = std::cos(a);
 }
 
 void DirectionToEquirect(Vec3* d, double* u, double* v)

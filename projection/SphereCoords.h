@@ -24,6 +24,13 @@ void EquirectToDirectionF(float u, float v, Vec3f* out);
 // the circle of latitude), then the direction at u on that circle. Together they give its bits.
 void EquirectCircleF(float v, float* y, float* r);
 Vec3f EquirectOnCircleF(float u, float y, float r);
+// EquirectOnCircleF in two steps too: the sine and cosine of u's longitude, then the direction
+// they give on the circle.
+void EquirectTurnF(float u, float* sine, float* cosine);
+inline Vec3f EquirectOnTurnF(float sine, float cosine, float y, float r)
+{
+    return Vec3f{sine * r, y, cosine * r};
+}
 // Clamps d->y into [-1, 1] in the caller's vector.
 void DirectionToEquirect(Vec3* d, double* u, double* v);
 void DirectionToEquirectF(Vec3f d, float* u, float* v);

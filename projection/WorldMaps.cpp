@@ -25,14 +25,18 @@ Vec3f Equirect(float u, float v)
     return d;
 }
 
-// Equirect for a body whose v depends on the point's row alone: the circle of latitude comes
-// from the piece's memo along a row.
+// Equirect for a body whose v depends on the point's row alone and u on its column alone: the
+// circle of latitude comes from the piece's memo along a row, the sine and cosine of the
+// longitude from the column's memo.
 Vec3f EquirectAlongRow(const OutputSample* s, float u, float v)
 {
     float circle[2];
     BodyMemoGet(s->memos ? &s->memos->rowCircle : nullptr, v, circle,
                 [v](float out[2]) { EquirectCircleF(v, &out[0], &out[1]); });
-    return EquirectOnCircleF(u, circle[0], circle[1]);
+    float turn[2];
+    BodyMemoGet(s->memos ? &s->memos->columnTurn[uint32_t(s->column) % kColumnMemoSlots] : nullptr, u, turn,
+                [u](float out[2]) { EquirectTurnF(u, &out[0], &out[1]); });
+    return EquirectOnTurnF(turn[0], turn[1], circle[0], circle[1]);
 }
 
 void MapEquirectangular(OutputSample* s)

@@ -325,4 +325,56 @@ TEST_F(EndToEndFixture, KindMappingGivesTheWholeMappingsStatusAndRegion)
         }
 }
 
+// The bodies that keep a row's values and a column's values in the piece's memos (Mercator and
+// the equirectangular output) give every point of a turned piece, mapped row by row as the render
+// maps its grid, the bits it gets with memos of its own: the columns' slots answer only for their
+// keys.
+TEST_F(EndToEndFixture, PieceMemosGiveTheBitsOfAPointMappedAlone)
+{
+    MakeSource(64, 32);
+    settings->latitude = 25.0f;
+    settings->longitude = -40.0f;
+    settings->spin = 15.0f;
+    settings->inputProjection = kInputEquirectangular;
+    for (int32_t output : {kOutputEquirectangular, kOutputMercator}) {
+        SCOPED_TRACE(testing::Message() << "output " << output);
+        settings->outputProjection = output;
+        PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+        ASSERT_NE(piece, nullptr);
+        piece->jobCode = JobRenderOutput;
+        JobParamsInitEmpty(&piece->jobParams);
+        PlanPieces(&piece->plan, VRect{0, 0, height, width});
+        piece->plan.pieceIndex = 0;
+        PlanPieceRect(&piece->plan);
+        ASSERT_TRUE(SetUpShadedPiece(piece));
+        PieceRenderParts* part = PieceGetRenderParts(piece);
+        const ProjectionContext* context = &part->contexts[0];
+        int32_t mismatches = 0;
+        int32_t mapped = 0;
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t row = -1; row <= height; ++row)
+                for (int32_t column = -1; column <= width; ++column) {
+                    // The second pass meets each column's slot holding the key of its last row.
+                    const float x = float(column) + (pass == 0 ? 0.0f : 0.25f);
+                    const float y = float(row);
+                    PixelCell along;
+                    PixelCell alone;
+                    PieceLookupStates fresh{};
+                    MapOutputPoint(x, y, part->workingImage, context, &along, &part->lookups);
+                    MapOutputPoint(x, y, part->workingImage, context, &alone, &fresh);
+                    mapped += along.status == kCellSphere ? 1 : 0;
+                    if (std::memcmp(&along.u, &alone.u, sizeof along.u) == 0 &&
+                        std::memcmp(&along.v, &alone.v, sizeof along.v) == 0 && along.status == alone.status)
+                        continue;
+                    if (++mismatches <= 3)
+                        ADD_FAILURE() << "at " << x << ", " << y << ": " << along.u << ", " << along.v << " against "
+                                      << alone.u << ", " << alone.v;
+                }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(mapped, width * height);
+        PieceRecordFree(piece);
+        std::free(piece);
+    }
+}
+
 }  // namespace
