@@ -72,16 +72,17 @@ void MapSinusoidal(const ProjectionContext* ctx, OutputSample* s)
     s->d = Equirect(lambda * 0.5f / kPiF, phi / kPiF + 0.5f);
 }
 
-// Hammer and Mollweide share the scaled point and the test of the outline ellipse.
-bool HammerPoint(const OutputSample* s, double* a, double* b, float* sum)
+// Hammer and Mollweide share the scaled point and the test of the outline ellipse, which finds
+// Hammer's w = sqrt(1 - sum / 4) on the way.
+bool HammerPoint(const OutputSample* s, double* a, double* b, float* sum, float* w)
 {
     *a = s->centredX * kFourRootTwo;
     *b = s->centredY * kFourRootTwo;
     *sum = float(*a * *a * 0.25 + *b * *b);
     if (*sum > 2.0f)
         return false;
-    float w = std::sqrt(1.0f - *sum * 0.25f);
-    float q = float(w * *b);
+    *w = std::sqrt(1.0f - *sum * 0.25f);
+    float q = float(*w * *b);
     return q >= -1.0f && q <= 1.0f;
 }
 
@@ -90,13 +91,13 @@ void MapHammer(OutputSample* s)
     double a;
     double b;
     float sum;
-    if (!HammerPoint(s, &a, &b, &sum)) {
+    float w;
+    if (!HammerPoint(s, &a, &b, &sum, &w)) {
         s->miss = 1;
         return;
     }
     if (s->directionUnused)
         return;
-    float w = std::sqrt(1.0f - sum * 0.25f);
     float phi = std::asin(float(w * b));
     float n = float(std::sqrt(1.0 - double(sum) * 0.25) * a * -0.5);
     float m = sum * 0.5f - 1.0f;
@@ -109,7 +110,8 @@ void MapMollweide(OutputSample* s)
     double a;
     double b;
     float sum;
-    if (!HammerPoint(s, &a, &b, &sum)) {
+    float w;
+    if (!HammerPoint(s, &a, &b, &sum, &w)) {
         s->miss = 1;
         return;
     }
