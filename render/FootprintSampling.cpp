@@ -315,12 +315,5 @@ void SamplePointLevel(float duDx, float dvDx, float duDy, float dvDy, float u, f
 void SampleTrilinear(const TiledImage* image, int32_t level, float fraction, float u, float v,
                      float rgba[4])
 {
-    int32_t foldLevel = level;
-    // An infinite coordinate folds to NaN, which no texel position can take.
-    if (FoldSampleCoords(&u, &v, &foldLevel, image->edgeFoldMode, image) != 0 || std::isnan(u) ||
-        std::isnan(v)) {
-        RgbaClear(rgba);
-        return;
-    }
-    TiledImageSampleNormalised(image, level, fraction, u, v, rgba);
+    TiledImageSampleFolded(image, level, fraction, u, v, rgba);
 }

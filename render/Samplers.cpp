@@ -56,7 +56,8 @@ static float ClampUnit(float value)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-int32_t FoldSampleCoords(float* u, float* v, int32_t*, int32_t foldMode, const TiledImage*)
+// FoldSampleCoords, inline in the folded sample that every footprint tap takes.
+[[gnu::always_inline]] static inline int32_t FoldCoords(float* u, float* v, int32_t foldMode)
 {
     if (*u >= 0.0f && *u <= 1.0f && *v >= 0.0f && *v < 1.0f)
         return 0;
@@ -84,6 +85,11 @@ int32_t FoldSampleCoords(float* u, float* v, int32_t*, int32_t foldMode, const T
         break;
     }
     return 0;
+}
+
+int32_t FoldSampleCoords(float* u, float* v, int32_t*, int32_t foldMode, const TiledImage*)
+{
+    return FoldCoords(u, v, foldMode);
 }
 
 // The 25 texel positions and the weights of one 5 x 5 sample.
@@ -837,8 +843,9 @@ template <RgbaSampler Sample>
 {
     BlendLevels4(
         image, level, fraction, u, v,
-        [&](int32_t l, float x, float y, float s[4]) { Sample(image, l, x, y, &s[0], &s[1], &s[2], &s[3]); }, r, g,
-        b, a);
+        [&](int32_t l, float x, float y, float s[4])
+            [[gnu::always_inline]] { Sample(image, l, x, y, &s[0], &s[1], &s[2], &s[3]); },
+        r, g, b, a);
 }
 
 void TiledImageSampleLevelsRgba8(const TiledImage* image, int32_t level, float fraction, float u,
@@ -893,12 +900,29 @@ void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fracti
     SampleLevels(image, level, fraction, u, v, r, g, b, a);
 }
 
-void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fraction, float u,
-                                float v, float rgba[4])
+[[gnu::always_inline]] static inline void SampleNormalised(const TiledImage* image, int32_t level, float fraction,
+                                                           float u, float v, float rgba[4])
 {
     SampleLevels(image, level, fraction, u, v, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
     for (int32_t c = 0; c < 4; ++c)
         rgba[c] *= image->inverseRange;
+}
+
+void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fraction, float u,
+                                float v, float rgba[4])
+{
+    SampleNormalised(image, level, fraction, u, v, rgba);
+}
+
+void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                            float rgba[4])
+{
+    // An infinite coordinate folds to NaN, which no texel position can take.
+    if (FoldCoords(&u, &v, image->edgeFoldMode) != 0 || std::isnan(u) || std::isnan(v)) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+        return;
+    }
+    SampleNormalised(image, level, fraction, u, v, rgba);
 }
 
 void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,

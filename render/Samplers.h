@@ -56,6 +56,10 @@ void TiledImageSampleLevels(const TiledImage* image, int32_t level, float fracti
 // The blended sample scaled by the inverse range: 0..1 for integer formats.
 void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fraction, float u,
                                 float v, float rgba[4]);
+// The normalised sample at (u, v) folded by the image's edge fold mode; transparent black where
+// the folded coordinates are not numbers.
+void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                            float rgba[4]);
 void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,
                                  float y, float rgba[4]);
 // Bilinear blend of four texels of a level around normalised (u, v), 0..1 for integer formats.
