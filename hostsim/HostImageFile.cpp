@@ -352,12 +352,14 @@ ImageLibrary Load()
         // reads so from its environment as it loads), and the threads that others start as they
         // load take small stacks, so that they start wherever their libraries could be mapped.
         // And OpenImageIO's own start-up crashes when memory runs out under it: under a limit it
-        // is first loaded by a child process, which bears the crash.
+        // is first loaded by a child process, which bears the crash, and is ended if its start-up
+        // hangs (loading takes well under a second on an idle machine).
+        constexpr double kLoadSeconds = 30.0;
         std::string reason;
         if (HostAddressSpaceLimited()) {
             HostSetEnvironment("OPENIMAGEIO_THREADS", "1");
             HostSetDefaultThreadStack(size_t(1) << 20);
-            if (!HostLibraryLoadsInChild(place, &reason)) {
+            if (!HostLibraryLoadsInChild(place, kLoadSeconds, &reason)) {
                 found.error = "cannot load " + place + " (OpenImageIO), which this format needs: " + reason;
                 return found;
             }

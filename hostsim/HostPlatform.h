@@ -17,10 +17,10 @@ struct HostModule {
 
 // Loads a shared library; null with the system's reason in *error when it cannot.
 void* HostLibraryLoad(const std::string& path, std::string* error);
-// Whether a child process loads the library without being ended by it (a library whose start-up
-// crashes when memory is short); false with the reason in *error. The child is the program as it
-// is, one thread: call it before other threads start.
-bool HostLibraryLoadsInChild(const std::string& path, std::string* error);
+// Whether a child process loads the library within the seconds given without being ended by it
+// (a library whose start-up crashes or hangs when memory is short); false with the reason in
+// *error. The child is the program as it is, one thread: call it before other threads start.
+bool HostLibraryLoadsInChild(const std::string& path, double seconds, std::string* error);
 // An entry point of a loaded library, or null.
 void* HostLibraryFind(void* library, const char* name);
 

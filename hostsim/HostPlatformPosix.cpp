@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "hostsim/HostPlatform.h"
@@ -37,7 +38,7 @@ void* HostLibraryLoad(const std::string& path, std::string* error)
     return library;
 }
 
-bool HostLibraryLoadsInChild(const std::string& path, std::string* error)
+bool HostLibraryLoadsInChild(const std::string& path, double seconds, std::string* error)
 {
     const pid_t child = fork();
     if (child < 0) {
@@ -58,8 +59,31 @@ bool HostLibraryLoadsInChild(const std::string& path, std::string* error)
             _exit(1);
         }
     }
+    // A library whose start-up waits on threads that never started (log4cplus's pool, loaded
+    // with OpenImageIO, does so when memory is short) would keep the child, and so the program,
+    // waiting for ever: past the bound the child is ended.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    bool hung = false;
+    constexpr long kPauseNanoseconds = 5000000;
+    for (double waited = 0.0;; waited += double(kPauseNanoseconds) * 1e-9) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            break;
+        if (waited >= seconds) {
+            hung = true;
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        const timespec pause{0, kPauseNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+    if (hung) {
+        char bound[32];
+        std::snprintf(bound, sizeof bound, "%g", seconds);
+        *error = std::string("it had not finished loading after ") + bound + " s, as it hangs when memory is short";
+        return false;
     }
     if (WIFSIGNALED(status)) {
         *error = std::string("it ends the program as it loads (") + strsignal(WTERMSIG(status)) +

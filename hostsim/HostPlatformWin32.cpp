@@ -35,7 +35,7 @@ void* HostLibraryLoad(const std::string& path, std::string* error)
 }
 
 // Only the POSIX build loads a library whose start-up may end the program.
-bool HostLibraryLoadsInChild(const std::string&, std::string*)
+bool HostLibraryLoadsInChild(const std::string&, double, std::string*)
 {
     return true;
 }

@@ -17,6 +17,7 @@
 #include <future>
 
 #include "HostCliFixture.h"
+#include "hostsim/HostPlatform.h"
 
 namespace {
 
@@ -392,6 +393,10 @@ TEST_F(HostileFiles, ShortOfMemoryEveryRunEndsWithItsOutputOrAnError)
             if (run.exitCode == 1) {
                 EXPECT_EQ(run.errors.rfind("tarvola-host: ", 0), 0u) << run.errors;
                 EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+                // The library is there: a run that cannot load it or make a writer says why,
+                // never that it is missing or that the type has no writer.
+                EXPECT_EQ(run.errors.find("which is not there"), std::string::npos) << run.errors;
+                EXPECT_EQ(run.errors.find("no writer"), std::string::npos) << run.errors;
                 EXPECT_FALSE(fs::exists(Path(outputs[i])));
             }
             succeeded += run.exitCode == 0 ? 1 : 0;
@@ -401,6 +406,19 @@ TEST_F(HostileFiles, ShortOfMemoryEveryRunEndsWithItsOutputOrAnError)
     }
     // The limits span both ends: some runs fit.
     EXPECT_GT(succeeded, 0);
+}
+
+// Under a limit of the address space OpenImageIO is first loaded in a child process. A library
+// whose start-up hangs there (log4cplus, loaded with OpenImageIO, waits for ever on the threads
+// of a pool that could not start them) is ended past the bound, and the reason says so; one that
+// loads passes.
+TEST(HostLibraryInChild, AStartUpThatHangsIsEndedPastTheBound)
+{
+    std::string error;
+    EXPECT_FALSE(HostLibraryLoadsInChild(TARVOLA_HANGING_LIBRARY_PATH, 0.5, &error));
+    EXPECT_NE(error.find("had not finished loading after 0.5 s"), std::string::npos) << error;
+    error.clear();
+    EXPECT_TRUE(HostLibraryLoadsInChild(TARVOLA_MODULE_PATH, 60.0, &error)) << error;
 }
 
 // Pipes, folders and devices planted in the temporary folder at every name of the module's
