@@ -127,11 +127,52 @@ bool PngChunksFit(const std::string& path, uint64_t fileBytes, std::string* erro
     return true;
 }
 
+// The bytes of an OpenEXR attribute of a type whose value has one size, or -1.
+int64_t OpenExrTypeBytes(const std::string& type)
+{
+    static const struct {
+        const char* type;
+        int64_t bytes;
+    } kSizes[] = {
+        {"box2i", 16},     {"box2f", 16},          {"chromaticities", 32}, {"compression", 1}, {"double", 8},
+        {"envmap", 1},     {"float", 4},           {"int", 4},             {"keycode", 28},    {"lineOrder", 1},
+        {"m33f", 36},      {"m33d", 72},           {"m44f", 64},           {"m44d", 128},      {"rational", 8},
+        {"tiledesc", 9},   {"timecode", 8},        {"v2i", 8},             {"v2f", 8},         {"v2d", 16},
+        {"v3i", 12},       {"v3f", 12},            {"v3d", 24},            {"deepImageState", 1},
+    };
+    for (const auto& known : kSizes)
+        if (type == known.type)
+            return known.bytes;
+    return -1;
+}
+
+// Whether a channel list, read as OpenEXR reads it (names of up to 255 characters, each with 16
+// bytes of description, until an empty name), ends at the given place of the file.
+bool OpenExrChannelsEndAt(std::ifstream* in, uint64_t end)
+{
+    for (;;) {
+        size_t length = 0;
+        for (char c; in->get(c) && c != 0;)
+            if (++length > 255)
+                return false;
+        if (!*in || uint64_t(in->tellg()) > end)
+            return false;
+        if (length == 0)
+            return uint64_t(in->tellg()) == end;
+        in->seekg(16, std::ios::cur);
+    }
+}
+
 // OpenEXR's header reader makes each attribute as long as the file says before reading it (a
 // file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
 // buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
 // must fit the file; the data window and a tile (of the first part) must claim no more than the
 // file can hold, and so must the table, whose every chunk has its 8-byte offset in the file.
+// The reader reads an attribute of a type it knows by its content, not by the size the file
+// gives: a float of 36 bytes is read as 4, and the next attribute read from inside it (the
+// fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
+// channel list is read up to its empty name. So an attribute of a type of one size, and a channel
+// list, must end where the file says, and the walk reads the same attributes as the library.
 bool OpenExrHeaderFits(const std::string& path, uint64_t fileBytes, std::string* error)
 {
     std::ifstream in(path, std::ios::binary);
@@ -178,6 +219,12 @@ bool OpenExrHeaderFits(const std::string& path, uint64_t fileBytes, std::string*
             const uint64_t at = uint64_t(in.tellg());
             if (!in || bytes > fileBytes || at + bytes > fileBytes)
                 return damaged("attribute " + name + " claims more bytes than the file holds");
+            const int64_t known = OpenExrTypeBytes(type);
+            if (known >= 0 && int64_t(bytes) != known)
+                return damaged("attribute " + name + " is not as long as its type " + type);
+            if (type == "chlist" && !OpenExrChannelsEndAt(&in, at + bytes))
+                return damaged("the channels of attribute " + name + " do not end where it does");
+            in.seekg(std::streamoff(at));
             if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
                 for (int64_t& corner : box)
                     corner = int32_t(word());

@@ -256,6 +256,33 @@ TEST(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
     EXPECT_EQ(pillow[3], 255);
 }
 
+// Files of the fuzzer's that make a library allocate for what they claim are refused from their
+// headers, before the library reads them, with the claim named: an OpenEXR float attribute 36
+// bytes long, which OpenEXR reads as 4 and then finds tiles of 4096 x 4096 inside (256 MB for a
+// file of 577 bytes), a channel list that ends before its attribute (OpenEXR reads an attribute
+// hidden after it), an attribute and tiles claiming gigabytes, and a PNG chunk claiming 1.8 GB.
+TEST(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
+{
+    const struct {
+        const char* file;
+        const char* mentions;
+    } cases[] = {
+        {"float-hides-huge-tiles.exr", "attribute screenWindwWidth is not as long as its type float"},
+        {"channels-hide-an-attribute.exr", "the channels of attribute channels do not end where it does"},
+        {"attribute-claims-gigabytes.exr", "claims more bytes than the file holds"},
+        {"tiles-claim-gigabytes.exr", "has a side above"},
+        {"chunk-claims-gigabytes.png", "a chunk claims more bytes than the file holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HostDocument doc;
+        std::string error;
+        EXPECT_FALSE(HostImageRead(std::string(TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/") + c.file, &doc,
+                                   &error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
 TEST(HostImageFile, ReportsBadFiles)
 {
     const struct {
