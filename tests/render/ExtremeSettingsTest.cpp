@@ -85,6 +85,9 @@ const Extreme kExtremes[] = {
     {"largest", FLT_MAX, INT32_MAX},
     {"most negative", -FLT_MAX, INT32_MIN},
     {"tiny", FLT_MIN, -1},
+    // Past the int range yet finite, and a few turns back: the values between clamp and wrap.
+    {"beyond the integers", 3.0e9, 1000},
+    {"turns back", -1000.0, -1000},
 };
 
 // One test per extreme, so that the three sweeps of some 300 outputs run side by side.
