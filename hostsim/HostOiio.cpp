@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +139,18 @@ static bool Read(const std::string& path, const std::string& format, HostDocumen
     if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
                             error))
         return false;
+    // An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
+    // or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881
+    // bytes, one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made
+    // up).
+    if (format == "tiff" && spec.get_string_attribute("compression") == "none") {
+        const double bits = spec.get_int_attribute("oiio:BitsPerSample", int(spec.format.size()) * 8);
+        const double held = std::ceil(double(spec.width) * double(channels) * bits / 8.0) * double(spec.height);
+        if (held > double(fileBytes)) {
+            *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
+            return false;
+        }
+    }
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     switch (spec.format.basetype) {

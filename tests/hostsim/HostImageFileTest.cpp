@@ -260,7 +260,8 @@ TEST(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 // headers, before the library reads them, with the claim named: an OpenEXR float attribute 36
 // bytes long, which OpenEXR reads as 4 and then finds tiles of 4096 x 4096 inside (256 MB for a
 // file of 577 bytes), a channel list that ends before its attribute (OpenEXR reads an attribute
-// hidden after it), an attribute and tiles claiming gigabytes, and a PNG chunk claiming 1.8 GB.
+// hidden after it), an attribute and tiles claiming gigabytes, a PNG chunk claiming 1.8 GB, and an
+// uncompressed TIFF of 881 bytes whose one strip of 97 bytes libtiff read as 12 x 63496 pixels.
 TEST(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
 {
     const struct {
@@ -272,6 +273,7 @@ TEST(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
         {"attribute-claims-gigabytes.exr", "claims more bytes than the file holds"},
         {"tiles-claim-gigabytes.exr", "has a side above"},
         {"chunk-claims-gigabytes.png", "a chunk claims more bytes than the file holds"},
+        {"one-strip-for-many.tif", "too short for the uncompressed pixels it claims"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
