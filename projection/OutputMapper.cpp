@@ -66,7 +66,9 @@ bool OutputMapsEveryPoint(int32_t outputCode)
 
 }  // namespace
 
-OutputFamily OutputFamilyOf(int32_t outputCode)
+namespace {
+
+constexpr OutputFamily FamilyOfCode(int32_t outputCode)
 {
     switch (outputCode) {
     case kOutputEquirectangular:
@@ -192,6 +194,33 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
     default:
         return kFamilyTail;
     }
+}
+
+// The families of the codes below 4096 (every code the module names), looked up where the switch
+// above would test the code against case after case, for every point mapped.
+constexpr int32_t kFamilyTableSize = 4096;
+
+struct FamilyTable {
+    uint8_t family[kFamilyTableSize];
+};
+
+constexpr FamilyTable MakeFamilyTable()
+{
+    FamilyTable table{};
+    for (int32_t code = 0; code < kFamilyTableSize; ++code)
+        table.family[code] = uint8_t(FamilyOfCode(code));
+    return table;
+}
+
+constexpr FamilyTable kFamilies = MakeFamilyTable();
+
+}  // namespace
+
+OutputFamily OutputFamilyOf(int32_t outputCode)
+{
+    if (outputCode >= 0 && outputCode < kFamilyTableSize)
+        return OutputFamily(kFamilies.family[outputCode]);
+    return FamilyOfCode(outputCode);
 }
 
 static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
