@@ -448,16 +448,18 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     cell->direction = d;
 }
 
+bool CellDrawable(const PixelCell* cell, const ProjectionContext* ctx)
+{
+    if (ctx->renderMode == kRenderBrickSphere)
+        return true;
+    const int32_t status = cell->status;
+    return status <= kCellNoSource || status == kCellNoDirection || status == kCellOnMarker ||
+           (status >= 0 && ctx->faces);
+}
+
 bool MarkCellDrawable(PixelCell* cell, const ProjectionContext* ctx)
 {
-    bool drawable;
-    if (ctx->renderMode == kRenderBrickSphere) {
-        drawable = true;
-    } else {
-        const int32_t status = cell->status;
-        drawable = status <= kCellNoSource || status == kCellNoDirection ||
-                   status == kCellOnMarker || (status >= 0 && ctx->faces);
-    }
+    const bool drawable = CellDrawable(cell, ctx);
     cell->fill = drawable ? 1 : 0;
     return drawable;
 }

@@ -102,7 +102,9 @@ void MapOutputProjection(float x, float y, const ProjectionContext* ctx, PixelCe
 // lies in its corners' region needs no more.
 void MapOutputPointKind(float px, float py, const TiledImage* image, const ProjectionContext* ctx,
                         PixelCell* cell, PieceLookupStates* lookups);
-// Sets and returns the cell's fill flag: whether its colour comes from its status.
+// Whether the cell's colour comes from its status rather than the source.
+bool CellDrawable(const PixelCell* cell, const ProjectionContext* ctx);
+// Sets and returns the cell's fill flag: CellDrawable.
 bool MarkCellDrawable(PixelCell* cell, const ProjectionContext* ctx);
 // Status -7 unless the cell is on the back side (-9).
 void SetCellSphereStatus(PixelCell* cell);

@@ -165,24 +165,24 @@ void FinishSampleSums(float sumA, float sumR, float sumG, float sumB, int32_t co
     }
 }
 
-// One point from the pixel's mapped corners, without mapping anything.
-void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
-                       ProjectionContext* context, int32_t mode, PieceRecord* piece,
-                       PixelCell* scratch)
+// One point from the pixel's mapped corners, without mapping anything; returns the cell that
+// stands for the point (its bottom-right corner, read in place, or `blank` made a cell of no
+// direction outside the grid).
+const PixelCell* SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
+                                   ProjectionContext* context, int32_t mode, PieceRecord* piece, PixelCell* blank)
 {
     PixelCell* corners[4];
     PieceCellCorners(x, y, context, corners);
     const PixelCell* br = corners[0];
     if (!br) {
-        std::memset(static_cast<void*>(scratch), 0, sizeof(PixelCell));
-        scratch->status = kCellNoDirection;
-        return;
+        std::memset(static_cast<void*>(blank), 0, sizeof(PixelCell));
+        blank->status = kCellNoDirection;
+        return blank;
     }
-    std::memcpy(static_cast<void*>(scratch), br, sizeof(PixelCell));
-    const TiledImage* image = SampleSourceImage(scratch, context, piece);
-    if (MarkCellDrawable(scratch, context)) {
-        ColourFromMapStatus(scratch->status, context, colour);
-        return;
+    const TiledImage* image = SampleSourceImage(br, context, piece);
+    if (CellDrawable(br, context)) {
+        ColourFromMapStatus(br->status, context, colour);
+        return br;
     }
     // The other corners' coordinates, 0 outside the grid as the getters give.
     const PixelCell* bl = corners[1];
@@ -207,6 +207,7 @@ void SampleFromCorners(int32_t x, int32_t y, float sharpening, float colour[4],
     else
         SampleFootprintPoint(uBL, vBL, uTR, vTR, uBR, br->v, meanU, meanV, image, colour,
                              sharpening, context);
+    return br;
 }
 
 }  // namespace
@@ -242,11 +243,11 @@ void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, 
         record->seamFlags = 0;
     const bool remapped = mode == kSampleSubPixels || mode == kSampleRemappedPoint;
     if (!remapped) {
-        // The one point of the pixel's corners, with the sums of the loop below over one sample.
+        // The one point of the pixel's corners, with the sums of the loop of the remapped points
+        // below over one sample.
         float sample[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        PixelCell scratch;
-        SampleFromCorners(x, y, sharpening, sample, context, mode, piece, &scratch);
-        ShadeSkyPixel(sample, context, &scratch);
+        PixelCell blank;
+        ShadeSkyPixel(sample, context, SampleFromCorners(x, y, sharpening, sample, context, mode, piece, &blank));
         FinishSampleSums(0.0f + sample[3], 0.0f + sample[3] * sample[0], 0.0f + sample[3] * sample[1],
                          0.0f + sample[3] * sample[2], 1, colour);
         record->sampleCount = 1;
@@ -271,37 +272,32 @@ void SampleSourceAtPoint(int32_t x, int32_t y, Complex point, float sharpening, 
         for (int32_t i = columns.first; i <= columns.last; ++i) {
             const float dx = float(i) / columns.divisor;
             float sample[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            if (remapped) {
-                const float sx = float(double(x - 1) + point.re + double(dx));
-                const float sy = float(double(y - 1) + point.im + double(dy));
-                float footprint[4];
-                MapSubPixelSamples(sx, sy, workingImage, context, context->sourceImage, &scratch,
-                                   footprint, piece, &cache);
-                if (!scratch.fill) {
-                    const TiledImage* image = SampleSourceImage(&scratch, context, piece);
-                    ProjectionContextSetSeamPixel(context, 0);
-                    SampleAnisotropic(footprint[0], footprint[1], footprint[2], footprint[3],
-                                      scratch.u, scratch.v, kNeighboursPresent, image, sample,
-                                      sharpening, context);
-                } else {
-                    ColourFromMapStatus(scratch.status, context, sample);
-                }
-                // Each crossing ends at the last sub-sample along its edge that still lies in
-                // that edge's corner region.
-                const int32_t kind = scratch.status;
-                const float px = float(point.re + double(dx));
-                const float py = float(point.im + double(dy));
-                if (j == rows.first && kind == record->cornerKinds[kCornerTL])
-                    record->topCrossingX = px;
-                if (j == rows.last && kind == record->cornerKinds[kCornerBL])
-                    record->bottomCrossingX = px;
-                if (i == columns.first && kind == record->cornerKinds[kCornerTL])
-                    record->leftCrossingY = py;
-                if (i == columns.last && kind == record->cornerKinds[kCornerTR])
-                    record->rightCrossingY = py;
+            const float sx = float(double(x - 1) + point.re + double(dx));
+            const float sy = float(double(y - 1) + point.im + double(dy));
+            float footprint[4];
+            MapSubPixelSamples(sx, sy, workingImage, context, context->sourceImage, &scratch, footprint,
+                               piece, &cache);
+            if (!scratch.fill) {
+                const TiledImage* image = SampleSourceImage(&scratch, context, piece);
+                ProjectionContextSetSeamPixel(context, 0);
+                SampleAnisotropic(footprint[0], footprint[1], footprint[2], footprint[3], scratch.u, scratch.v,
+                                  kNeighboursPresent, image, sample, sharpening, context);
             } else {
-                SampleFromCorners(x, y, sharpening, sample, context, mode, piece, &scratch);
+                ColourFromMapStatus(scratch.status, context, sample);
             }
+            // Each crossing ends at the last sub-sample along its edge that still lies in
+            // that edge's corner region.
+            const int32_t kind = scratch.status;
+            const float px = float(point.re + double(dx));
+            const float py = float(point.im + double(dy));
+            if (j == rows.first && kind == record->cornerKinds[kCornerTL])
+                record->topCrossingX = px;
+            if (j == rows.last && kind == record->cornerKinds[kCornerBL])
+                record->bottomCrossingX = px;
+            if (i == columns.first && kind == record->cornerKinds[kCornerTL])
+                record->leftCrossingY = py;
+            if (i == columns.last && kind == record->cornerKinds[kCornerTR])
+                record->rightCrossingY = py;
             ShadeSkyPixel(sample, context, &scratch);
             count += 1;
             sumA += sample[3];
