@@ -226,6 +226,25 @@ OutputFamily OutputFamilyOf(int32_t outputCode)
 static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ctx, PixelCell* cell,
                                    PieceLookupStates* lookups, bool kindOnly, int32_t column);
 
+// The sample a body starts from: the unit point, the centred plane point, no direction yet.
+static OutputSample StartOutputSample(float x, float y, const ProjectionContext* ctx, PieceLookupStates* lookups,
+                                      int32_t column, bool directionUnused)
+{
+    const Viewport& view = ctx->viewport;
+    OutputSample sample;
+    sample.x = x;
+    sample.y = y;
+    sample.centredX = (double(x) - 0.5 - view.cx) * view.inverseScale;
+    sample.centredY = (double(y) - 0.5) * view.inverseScale * ctx->aspect;
+    sample.d = Vec3f{0.0f, 0.0f, 0.0f};
+    sample.miss = 0;
+    sample.forcedStatus = -1;
+    sample.directionUnused = directionUnused;
+    sample.memos = &lookups->memos;
+    sample.column = column;
+    return sample;
+}
+
 // The status and region of a world map's point where only they are asked for and the input gives
 // every direction one region: the body's miss alone tells them, as the whole mapping would, and
 // the search states are left as it leaves them. False where the context needs the whole mapping.
@@ -246,18 +265,7 @@ static bool MapWorldMapKind(float x, float y, const ProjectionContext* ctx, Pixe
         cell->sourceRegion = everyRegion;
         return true;
     }
-    const Viewport& view = ctx->viewport;
-    OutputSample sample;
-    sample.x = x;
-    sample.y = y;
-    sample.centredX = (double(x) - 0.5 - view.cx) * view.inverseScale;
-    sample.centredY = (double(y) - 0.5) * view.inverseScale * ctx->aspect;
-    sample.d = Vec3f{0.0f, 0.0f, 0.0f};
-    sample.miss = 0;
-    sample.forcedStatus = -1;
-    sample.directionUnused = true;
-    sample.memos = &lookups->memos;
-    sample.column = column;
+    OutputSample sample = StartOutputSample(x, y, ctx, lookups, column, true);
     MapWorldMapOutput(ctx->outputCode, ctx, &sample);
     if (sample.miss) {
         cell->status = kCellNoDirection;
@@ -348,18 +356,7 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
         return;
     }
 
-    const Viewport& view = ctx->viewport;
-    OutputSample sample;
-    sample.x = x;
-    sample.y = y;
-    sample.centredX = (double(x) - 0.5 - view.cx) * view.inverseScale;
-    sample.centredY = (double(y) - 0.5) * view.inverseScale * ctx->aspect;
-    sample.d = Vec3f{0.0f, 0.0f, 0.0f};
-    sample.miss = 0;
-    sample.forcedStatus = -1;
-    sample.directionUnused = bodyOnly;
-    sample.memos = &lookups->memos;
-    sample.column = column;
+    OutputSample sample = StartOutputSample(x, y, ctx, lookups, column, bodyOnly);
     RunCaseBody(ctx, &sample, cell, search);
 
     // Common tail.

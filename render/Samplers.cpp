@@ -14,6 +14,9 @@
 // same bits.
 #define TARVOLA_WIDE_SUMS 1
 #define TARVOLA_WIDE [[gnu::target("avx2")]]
+#define WIDE_SAMPLER(Texel, Weight, Format) (&SampleInTile<Texel, Weight, Format>)
+#else
+#define WIDE_SAMPLER(Texel, Weight, Format) nullptr
 #endif
 
 #include "base/KernelTable.h"
@@ -405,25 +408,37 @@ TARVOLA_WIDE static void SumRgba8WideRows(const uint8_t* const rows[5], const in
 // format's group of the kernel table, and the format's sum of the block into four floats. The
 // samplers of the three formats below are inline in the level blends that call them once or twice
 // a sample; the public ones further down are the same.
+// With AVX2, a block inside one tile is sampled whole by `inTile` (none without); the rest here.
+template <typename Weight>
+using InTileSampler = bool (*)(const TiledImage* image, int32_t level, float x, float y, const Weight* group,
+                               float rgba[4]);
+
 template <typename Texel, typename Weight, typename SlowRead, typename Sum>
 [[gnu::always_inline]] static inline void SampleRgbaBlock(const TiledImage* image, int32_t level, float x, float y,
-                                                          const Weight* group, SlowRead slowRead, Sum sum,
-                                                          float* r, float* g, float* b, float* a)
+                                                          const Weight* group,
+                                                          [[maybe_unused]] InTileSampler<Weight> inTile,
+                                                          SlowRead slowRead, Sum sum, float* r, float* g, float* b,
+                                                          float* a)
 {
     if (!image->kernelTable) {
         *r = *g = *b = *a = 0.0f;
         return;
     }
-    SampleTaps taps;
-    SetUpTaps(image, level, x, y, &taps);
-    Texel block[25];
-    const Texel* rows[5];
-    BlockRows<Texel>(image, level, taps, slowRead, block, rows);
-    Weight wx[5], wy[5];
-    TapWeights(group, taps.columnPhase, wx);
-    TapWeights(group, taps.rowPhase, wy);
     float rgba[4];
-    sum(rows, wx, wy, rgba);
+#if defined(TARVOLA_WIDE_SUMS)
+    if (!gWideSums || !inTile(image, level, x, y, group, rgba))
+#endif
+    {
+        SampleTaps taps;
+        SetUpTaps(image, level, x, y, &taps);
+        Texel block[25];
+        const Texel* rows[5];
+        BlockRows<Texel>(image, level, taps, slowRead, block, rows);
+        Weight wx[5], wy[5];
+        TapWeights(group, taps.columnPhase, wx);
+        TapWeights(group, taps.rowPhase, wy);
+        sum(rows, wx, wy, rgba);
+    }
     *r = rgba[0];
     *g = rgba[1];
     *b = rgba[2];
@@ -446,41 +461,43 @@ TARVOLA_WIDE [[gnu::always_inline]] static inline bool BlockInTile(const TiledIm
     return true;
 }
 
-// The 8-bit sample of a block inside one tile, read and summed in one AVX2 function; false for a
-// block elsewhere, which the general form reads.
-TARVOLA_WIDE static bool SampleRgba8InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
+// The sample of a block inside one tile, read, weighed and summed in one AVX2 function by the
+// format's sum; false for a block elsewhere, which the general form reads.
+template <typename Texel, typename Weight, typename Format>
+TARVOLA_WIDE static bool SampleInTile(const TiledImage* image, int32_t level, float x, float y, const Weight* group,
+                                      float rgba[4])
 {
     SampleTaps taps;
-    TileRows<uint8_t> rows;
-    if (!BlockInTile(image, level, x, y, 4, &taps, &rows))
+    TileRows<Texel> rows;
+    if (!BlockInTile(image, level, x, y, Format::kRowScale, &taps, &rows))
         return false;
-    int32_t wx[5], wy[5];
-    TapWeights(image->kernelTable->weights2048, taps.columnPhase, wx);
-    TapWeights(image->kernelTable->weights2048, taps.rowPhase, wy);
-    int32_t total[4];
-    SumRgba8Wide(rows, wx, wy, total);
-    for (int32_t c = 0; c < 4; ++c)
-        rgba[c] = float(total[c]) * kScale2048Squared;
+    Weight wx[5], wy[5];
+    TapWeights(group, taps.columnPhase, wx);
+    TapWeights(group, taps.rowPhase, wy);
+    Format::Sum(rows, wx, wy, rgba);
     return true;
 }
+
+// The 8-bit sum of a block inside one tile into four floats; its rows are rows of bytes.
+struct WideRgba8 {
+    static constexpr size_t kRowScale = 4;
+    TARVOLA_WIDE [[gnu::always_inline]] static inline void Sum(TileRows<uint8_t> rows, const int32_t wx[5],
+                                                               const int32_t wy[5], float rgba[4])
+    {
+        int32_t total[4];
+        SumRgba8Wide(rows, wx, wy, total);
+        for (int32_t c = 0; c < 4; ++c)
+            rgba[c] = float(total[c]) * kScale2048Squared;
+    }
+};
 #endif
 
 [[gnu::always_inline]] static inline void SampleRgba8(const TiledImage* image, int32_t level, float x, float y,
                                                       float* r, float* g, float* b, float* a)
 {
-#if defined(TARVOLA_WIDE_SUMS)
-    float inTile[4];
-    if (gWideSums && image->kernelTable && SampleRgba8InTile(image, level, x, y, inTile)) {
-        *r = inTile[0];
-        *g = inTile[1];
-        *b = inTile[2];
-        *a = inTile[3];
-        return;
-    }
-#endif
     SampleRgbaBlock<uint32_t>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weights2048 : nullptr,
-        [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
+        WIDE_SAMPLER(uint8_t, int32_t, WideRgba8), [&](int32_t cx, int32_t cy) { return TiledImageGetTexel32(cx, cy, image, level); },
         [](const uint32_t* const rows[5], const int32_t wx[5], const int32_t wy[5], float rgba[4]) {
             const uint8_t* bytes[5];
             for (int32_t i = 0; i < 5; ++i)
@@ -593,39 +610,26 @@ TARVOLA_WIDE static void SumRgba16WideRows(const Rgba16Texel* const rows[5], con
 #endif
 
 #if defined(TARVOLA_WIDE_SUMS)
-TARVOLA_WIDE static bool SampleRgba16InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
-{
-    SampleTaps taps;
-    TileRows<Rgba16Texel> rows;
-    if (!BlockInTile(image, level, x, y, 1, &taps, &rows))
-        return false;
-    int32_t wx[5], wy[5];
-    TapWeights(image->kernelTable->weights32768, taps.columnPhase, wx);
-    TapWeights(image->kernelTable->weights32768, taps.rowPhase, wy);
-    double total[4];
-    SumRgba16Wide(rows, wx, wy, total);
-    for (int32_t c = 0; c < 4; ++c)
-        rgba[c] = float(total[c]) * kScale32768;
-    return true;
-}
+// The 16-bit sum of a block inside one tile into four floats.
+struct WideRgba16 {
+    static constexpr size_t kRowScale = 1;
+    TARVOLA_WIDE [[gnu::always_inline]] static inline void Sum(TileRows<Rgba16Texel> rows, const int32_t wx[5],
+                                                               const int32_t wy[5], float rgba[4])
+    {
+        double total[4];
+        SumRgba16Wide(rows, wx, wy, total);
+        for (int32_t c = 0; c < 4; ++c)
+            rgba[c] = float(total[c]) * kScale32768;
+    }
+};
 #endif
 
 [[gnu::always_inline]] static inline void SampleRgba16(const TiledImage* image, int32_t level, float x, float y,
                                                        float* r, float* g, float* b, float* a)
 {
-#if defined(TARVOLA_WIDE_SUMS)
-    float inTile[4];
-    if (gWideSums && image->kernelTable && SampleRgba16InTile(image, level, x, y, inTile)) {
-        *r = inTile[0];
-        *g = inTile[1];
-        *b = inTile[2];
-        *a = inTile[3];
-        return;
-    }
-#endif
     SampleRgbaBlock<Rgba16Texel>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weights32768 : nullptr,
-        [&](int32_t cx, int32_t cy) {
+        WIDE_SAMPLER(Rgba16Texel, int32_t, WideRgba16), [&](int32_t cx, int32_t cy) {
             int32_t v[4];
             TiledImageGetRgba16Raw(cx, cy, image, level, &v[0], &v[1], &v[2], &v[3]);
             return Rgba16Texel{{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])}};
@@ -717,36 +721,23 @@ static void SumRgbaF32Chosen(const RgbaF32Texel* const rows[5], const float wx[5
 #endif
 
 #if defined(TARVOLA_WIDE_SUMS)
-TARVOLA_WIDE static bool SampleRgbaF32InTile(const TiledImage* image, int32_t level, float x, float y, float rgba[4])
-{
-    SampleTaps taps;
-    TileRows<RgbaF32Texel> rows;
-    if (!BlockInTile(image, level, x, y, 1, &taps, &rows))
-        return false;
-    float wx[5], wy[5];
-    TapWeights(image->kernelTable->weightsCopy, taps.columnPhase, wx);
-    TapWeights(image->kernelTable->weightsCopy, taps.rowPhase, wy);
-    SumRgbaF32Wide(rows, wx, wy, rgba);
-    return true;
-}
+// The float sum of a block inside one tile.
+struct WideRgbaF32 {
+    static constexpr size_t kRowScale = 1;
+    TARVOLA_WIDE [[gnu::always_inline]] static inline void Sum(TileRows<RgbaF32Texel> rows, const float wx[5],
+                                                               const float wy[5], float rgba[4])
+    {
+        SumRgbaF32Wide(rows, wx, wy, rgba);
+    }
+};
 #endif
 
 [[gnu::always_inline]] static inline void SampleRgbaF32(const TiledImage* image, int32_t level, float x, float y,
                                                         float* r, float* g, float* b, float* a)
 {
-#if defined(TARVOLA_WIDE_SUMS)
-    float inTile[4];
-    if (gWideSums && image->kernelTable && SampleRgbaF32InTile(image, level, x, y, inTile)) {
-        *r = inTile[0];
-        *g = inTile[1];
-        *b = inTile[2];
-        *a = inTile[3];
-        return;
-    }
-#endif
     SampleRgbaBlock<RgbaF32Texel>(
         image, level, x, y, image->kernelTable ? image->kernelTable->weightsCopy : nullptr,
-        [&](int32_t cx, int32_t cy) {
+        WIDE_SAMPLER(RgbaF32Texel, float, WideRgbaF32), [&](int32_t cx, int32_t cy) {
             RgbaF32Texel t;
             TiledImageGetRgbaF32Raw(cx, cy, image, level, &t.c[0], &t.c[1], &t.c[2], &t.c[3]);
             return t;

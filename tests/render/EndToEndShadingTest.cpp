@@ -32,6 +32,26 @@ bool SetUpShadedPiece(PieceRecord* piece)
     return true;
 }
 
+// The first piece of a width x height output, set up for shading as the job sets it up; null when
+// it cannot be.
+PieceRecord* NewShadedFirstPiece(int32_t width, int32_t height)
+{
+    PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+    if (!piece)
+        return nullptr;
+    piece->jobCode = JobRenderOutput;
+    JobParamsInitEmpty(&piece->jobParams);
+    PlanPieces(&piece->plan, VRect{0, 0, height, width});
+    piece->plan.pieceIndex = 0;
+    PlanPieceRect(&piece->plan);
+    if (!SetUpShadedPiece(piece)) {
+        PieceRecordFree(piece);
+        std::free(piece);
+        return nullptr;
+    }
+    return piece;
+}
+
 int16_t CollectPiece(PieceRecord* piece)
 {
     const PieceRenderParts* part = PieceGetRenderParts(piece);
@@ -290,14 +310,8 @@ TEST_F(EndToEndFixture, KindMappingGivesTheWholeMappingsStatusAndRegion)
             SCOPED_TRACE(testing::Message() << "input " << input << ", output " << output);
             settings->inputProjection = input;
             settings->outputProjection = output;
-            PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+            PieceRecord* piece = NewShadedFirstPiece(width, height);
             ASSERT_NE(piece, nullptr);
-            piece->jobCode = JobRenderOutput;
-            JobParamsInitEmpty(&piece->jobParams);
-            PlanPieces(&piece->plan, VRect{0, 0, height, width});
-            piece->plan.pieceIndex = 0;
-            PlanPieceRect(&piece->plan);
-            ASSERT_TRUE(SetUpShadedPiece(piece));
             PieceRenderParts* part = PieceGetRenderParts(piece);
             const ProjectionContext* context = &part->contexts[0];
             int32_t mismatches = 0;
@@ -339,14 +353,8 @@ TEST_F(EndToEndFixture, PieceMemosGiveTheBitsOfAPointMappedAlone)
     for (int32_t output : {kOutputEquirectangular, kOutputMercator}) {
         SCOPED_TRACE(testing::Message() << "output " << output);
         settings->outputProjection = output;
-        PieceRecord* piece = static_cast<PieceRecord*>(std::calloc(1, sizeof(PieceRecord)));
+        PieceRecord* piece = NewShadedFirstPiece(width, height);
         ASSERT_NE(piece, nullptr);
-        piece->jobCode = JobRenderOutput;
-        JobParamsInitEmpty(&piece->jobParams);
-        PlanPieces(&piece->plan, VRect{0, 0, height, width});
-        piece->plan.pieceIndex = 0;
-        PlanPieceRect(&piece->plan);
-        ASSERT_TRUE(SetUpShadedPiece(piece));
         PieceRenderParts* part = PieceGetRenderParts(piece);
         const ProjectionContext* context = &part->contexts[0];
         int32_t mismatches = 0;
