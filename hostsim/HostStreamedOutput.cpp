@@ -2,6 +2,7 @@
 #include "hostsim/HostStreamedOutput.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "hostsim/HostPlatform.h"
@@ -28,18 +29,25 @@ bool HostStreamedOutput::Begin(const HostDocument& doc, const VRect& filter, con
     std::string ignored;
     if (!HostNetpbmHandles(formatName) || doc.height <= 0 || !HostNetpbmLayoutOf(doc, formatName, &layout_, &ignored))
         return false;
-    if (!file_.Create(target, &ignored))
-        return false;
     doc_ = &doc;
     filterWidth_ = std::max(filter.right - filter.left, 0);
     blockRows_ = int32_t(std::clamp<size_t>(kBlockBytes / layout_.rowBytes, 1, size_t(doc.height)));
     const size_t rows = size_t(doc.height);
-    storedPixels_.assign(rows, 0);
-    version_.assign(rows, 0);
-    writtenVersion_.assign(rows, 0);
-    written_.assign(rows, 0);
-    wholeRows_.assign(size_t(BlockOfFileRow(doc.height - 1)) + 1, 0);
-    staging_.resize(size_t(blockRows_) * layout_.rowBytes);
+    const size_t blocks = size_t(BlockOfFileRow(doc.height - 1)) + 1;
+    try {
+        storedPixels_.assign(rows, 0);
+        version_.assign(rows, 0);
+        writtenVersion_.assign(rows, 0);
+        written_.assign(rows, 0);
+        wholeRows_.assign(blocks, 0);
+        ready_.reserve(blocks);
+        staging_.resize(size_t(blockRows_) * layout_.rowBytes);
+    } catch (const std::bad_alloc&) {
+        // Short of memory: the output is written after the run, as it was.
+        return false;
+    }
+    if (!file_.Create(target, &ignored))
+        return false;
     if (!HostFileWriteAt(file_.Stream(), 0, layout_.header.data(), layout_.header.size(), &ignored))
         return false;
     try {
@@ -105,23 +113,27 @@ void HostStreamedOutput::Run()
 {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-        wake_.wait(hold, [this] { return stop_ || !ready_.empty(); });
+        wake_.wait(hold, [this] { return stop_ || readyNext_ < ready_.size(); });
         if (stop_)
             return;
-        const int32_t block = ready_.front();
-        ready_.pop_front();
+        const int32_t block = ready_[readyNext_++];
         const int32_t first = block * blockRows_;
         const int32_t end = std::min(first + blockRows_, doc_->height);
         Convert(first, end);
         hold.unlock();
-        std::string error;
-        const bool wrote = WriteStaged(first, end, &error);
+        bool wrote = false;
+        try {
+            std::string error;
+            wrote = WriteStaged(first, end, &error);
+        } catch (...) {
+            // Short of memory for the reason: the same as a failed write.
+        }
         hold.lock();
         if (!wrote) {
-            // The rows are written again at the end, which then tells why they cannot be.
+            // The block's rows are written again at the end, which then tells why they cannot
+            // be; this thread writes no more.
             for (int32_t fileRow = first; fileRow < end; ++fileRow)
                 written_[size_t(DocumentRow(fileRow))] = 0;
-            failure_ = error;
             return;
         }
     }
@@ -141,10 +153,6 @@ void HostStreamedOutput::Stop()
 bool HostStreamedOutput::Finish(std::string* error)
 {
     Stop();
-    if (!failure_.empty()) {
-        *error = failure_;
-        return false;
-    }
     // Whole blocks whose rows are not all written as they are now, in runs of blocks.
     const int32_t height = doc_->height;
     auto blockCurrent = [&](int32_t block) {
@@ -158,7 +166,14 @@ bool HostStreamedOutput::Finish(std::string* error)
         return true;
     };
     const int32_t blocks = int32_t(wholeRows_.size());
-    const int32_t mostBlocks = int32_t(std::max<size_t>(1, kFinishBytes / (size_t(blockRows_) * layout_.rowBytes)));
+    const size_t blockBytes = size_t(blockRows_) * layout_.rowBytes;
+    int32_t mostBlocks = int32_t(std::clamp<size_t>(kFinishBytes / blockBytes, 1, size_t(blocks)));
+    try {
+        staging_.resize(size_t(mostBlocks) * blockBytes);
+    } catch (const std::bad_alloc&) {
+        // Short of memory: a block at a time, in the room the thread had.
+        mostBlocks = 1;
+    }
     for (int32_t block = 0; block < blocks;) {
         if (blockCurrent(block)) {
             ++block;
@@ -169,7 +184,6 @@ bool HostStreamedOutput::Finish(std::string* error)
             ++last;
         const int32_t first = block * blockRows_;
         const int32_t end = std::min(last * blockRows_, height);
-        staging_.resize(size_t(end - first) * layout_.rowBytes);
         Convert(first, end);
         if (!WriteStaged(first, end, error))
             return false;

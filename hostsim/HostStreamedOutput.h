@@ -8,7 +8,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,13 +59,15 @@ private:
 
     std::mutex lock_;  // the document's rows and the records below
     std::condition_variable wake_;
-    std::deque<int32_t> ready_;          // blocks every row of which is stored, to be written
+    // Blocks every row of which is stored, to be written from readyNext_ on: each is added once,
+    // into room made at the start, so that nothing is allocated while the document is locked.
+    std::vector<int32_t> ready_;
+    size_t readyNext_ = 0;
     std::vector<int64_t> storedPixels_;  // per document row, counted until the row is whole
     std::vector<uint32_t> version_;      // per document row, one more at every store
     std::vector<uint32_t> writtenVersion_;
     std::vector<uint8_t> written_;
     std::vector<int32_t> wholeRows_;     // per block
     bool stop_ = false;
-    std::string failure_;  // the first write that failed, on the thread
     std::thread thread_;
 };
