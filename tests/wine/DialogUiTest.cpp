@@ -857,8 +857,9 @@ void ScenarioExport()
     std::filesystem::create_directories(folder);
 
     // A cube map: six files, while the progress window answers every message within a few seconds
-    // (a frozen window would keep silent for the whole job).
-    HWND progress = StartCubeMapExport(run, dialog, "1200", folder / "sky.psd");
+    // (a frozen window would keep silent for the whole job). Its faces are large enough for the job
+    // to outlast a dozen of those messages.
+    HWND progress = StartCubeMapExport(run, dialog, "2400", folder / "sky.psd");
     if (!progress)
         return;
     Screenshot("progress");
@@ -889,7 +890,7 @@ void ScenarioExport()
     UI_CHECK(FolderNames(folder) == cube, "the export folder holds %zu files, not the six faces", FolderNames(folder).size());
     for (const std::string& name : cube) {
         const auto [w, h] = PsdSize(folder / name);
-        UI_CHECK(w == 1200 && h == 1200, "%s is %d x %d", name.c_str(), w, h);
+        UI_CHECK(w == 2400 && h == 2400, "%s is %d x %d", name.c_str(), w, h);
     }
 
     // Cancelled in the window's first second: nothing is written.
