@@ -260,20 +260,7 @@ void SampleAnisotropic(float duDx, float dvDx, float duDy, float dvDy, float u, 
     const double length = stretch * ellipse.major / double(taps);
     const double du = std::cos(theta) * length * double(image->inverseWidth[0]);
     const double dv = std::sin(theta) * length * double(image->inverseHeight[0]);
-    const double first = double(taps - 1) / 2.0;
-
-    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < taps; ++i) {
-        const float tapU = float(double(u) - first * du + double(i) * du);
-        const float tapV = float(double(v) - first * dv + double(i) * dv);
-        float tap[4];
-        SampleTrilinear(image, whole, fraction, tapU, tapV, tap);
-        for (int32_t k = 0; k < 4; ++k)
-            sum[k] += tap[k];
-    }
-    const float inverse = 1.0f / float(taps);
-    for (int32_t k = 0; k < 4; ++k)
-        rgba[k] = sum[k] * inverse;
+    TiledImageSampleFoldedTaps(image, whole, fraction, u, v, du, dv, taps, rgba);
 }
 
 void SamplePointLevel(float duDx, float dvDx, float duDy, float dvDy, float u, float v,

@@ -464,8 +464,8 @@ TARVOLA_WIDE [[gnu::always_inline]] static inline bool BlockInTile(const TiledIm
 // The sample of a block inside one tile, read, weighed and summed in one AVX2 function by the
 // format's sum; false for a block elsewhere, which the general form reads.
 template <typename Texel, typename Weight, typename Format>
-TARVOLA_WIDE static bool SampleInTile(const TiledImage* image, int32_t level, float x, float y, const Weight* group,
-                                      float rgba[4])
+TARVOLA_WIDE [[gnu::always_inline]] static inline bool SampleInTileInline(const TiledImage* image, int32_t level, float x,
+                                                                          float y, const Weight* group, float rgba[4])
 {
     SampleTaps taps;
     TileRows<Texel> rows;
@@ -476,6 +476,13 @@ TARVOLA_WIDE static bool SampleInTile(const TiledImage* image, int32_t level, fl
     TapWeights(group, taps.rowPhase, wy);
     Format::Sum(rows, wx, wy, rgba);
     return true;
+}
+
+template <typename Texel, typename Weight, typename Format>
+TARVOLA_WIDE static bool SampleInTile(const TiledImage* image, int32_t level, float x, float y, const Weight* group,
+                                      float rgba[4])
+{
+    return SampleInTileInline<Texel, Weight, Format>(image, level, x, y, group, rgba);
 }
 
 // The 8-bit sum of a block inside one tile into four floats; its rows are rows of bytes.
@@ -905,8 +912,8 @@ void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fr
     SampleNormalised(image, level, fraction, u, v, rgba);
 }
 
-void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fraction, float u, float v,
-                            float rgba[4])
+static void SampleFoldedGeneral(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                                float rgba[4])
 {
     // An infinite coordinate folds to NaN, which no texel position can take.
     if (FoldCoords(&u, &v, image->edgeFoldMode) != 0 || std::isnan(u) || std::isnan(v)) {
@@ -914,6 +921,143 @@ void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fracti
         return;
     }
     SampleNormalised(image, level, fraction, u, v, rgba);
+}
+
+// The taps of a footprint: `taps` samples a step (du, dv) apart, centred on (u, v), and their
+// mean. `sampleOne` takes a folded sample.
+template <typename SampleOne>
+[[gnu::always_inline]] static inline void MeanOfTaps(float u, float v, double du, double dv, int32_t taps,
+                                                     SampleOne sampleOne, float rgba[4])
+{
+    const double first = double(taps - 1) / 2.0;
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < taps; ++i) {
+        const float tapU = float(double(u) - first * du + double(i) * du);
+        const float tapV = float(double(v) - first * dv + double(i) * dv);
+        float tap[4];
+        sampleOne(tapU, tapV, tap);
+        for (int32_t k = 0; k < 4; ++k)
+            sum[k] += tap[k];
+    }
+    const float inverse = 1.0f / float(taps);
+    for (int32_t k = 0; k < 4; ++k)
+        rgba[k] = sum[k] * inverse;
+}
+
+#if defined(TARVOLA_WIDE_SUMS)
+// The folded sample of an RGBA format whose blocks inside one tile take the format's AVX2 sum
+// inline: the fold, both levels, the blend and the scale in one function with its sums, where
+// the general form calls the sampler of each level. Blocks elsewhere go through `General`.
+template <typename Texel, typename Weight, typename Format, RgbaSampler General>
+TARVOLA_WIDE [[gnu::always_inline]] static inline void WideLevelSample(const TiledImage* image, const Weight* group,
+                                                                       int32_t level, float u, float v, float s[4])
+{
+    const float x = LevelX(image, level, u);
+    const float y = LevelY(image, level, v);
+    if (!SampleInTileInline<Texel, Weight, Format>(image, level, x, y, group, s))
+        General(image, level, x, y, &s[0], &s[1], &s[2], &s[3]);
+}
+
+// BlendLevels4 and the scale of SampleNormalised after the fold, with the sampler above (a
+// lambda handed to those would not take AVX2's code).
+template <typename Texel, typename Weight, typename Format, RgbaSampler General>
+TARVOLA_WIDE [[gnu::always_inline]] static inline void WideFoldedSample(const TiledImage* image, const Weight* group,
+                                                                        int32_t level, float fraction, float u,
+                                                                        float v, float rgba[4])
+{
+    if (FoldCoords(&u, &v, image->edgeFoldMode) != 0 || std::isnan(u) || std::isnan(v)) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+        return;
+    }
+    const int32_t l = BlendLevel(image, level);
+    float s0[4];
+    WideLevelSample<Texel, Weight, Format, General>(image, group, l, u, v, s0);
+    if (fraction != 0.0f) {
+        float s1[4];
+        WideLevelSample<Texel, Weight, Format, General>(image, group, l + 1, u, v, s1);
+        for (int32_t c = 0; c < 4; ++c)
+            s0[c] = s0[c] + (s1[c] - s0[c]) * fraction;
+    }
+    for (int32_t c = 0; c < 4; ++c)
+        rgba[c] = s0[c] * image->inverseRange;
+}
+
+template <typename Texel, typename Weight, typename Format, RgbaSampler General>
+TARVOLA_WIDE static void WideFolded(const TiledImage* image, const Weight* group, int32_t level, float fraction,
+                                    float u, float v, float rgba[4])
+{
+    WideFoldedSample<Texel, Weight, Format, General>(image, group, level, fraction, u, v, rgba);
+}
+
+// MeanOfTaps with the sample above.
+template <typename Texel, typename Weight, typename Format, RgbaSampler General>
+TARVOLA_WIDE static void WideFoldedTaps(const TiledImage* image, const Weight* group, int32_t level, float fraction,
+                                        float u, float v, double du, double dv, int32_t taps, float rgba[4])
+{
+    const double first = double(taps - 1) / 2.0;
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < taps; ++i) {
+        const float tapU = float(double(u) - first * du + double(i) * du);
+        const float tapV = float(double(v) - first * dv + double(i) * dv);
+        float tap[4];
+        WideFoldedSample<Texel, Weight, Format, General>(image, group, level, fraction, tapU, tapV, tap);
+        for (int32_t k = 0; k < 4; ++k)
+            sum[k] += tap[k];
+    }
+    const float inverse = 1.0f / float(taps);
+    for (int32_t k = 0; k < 4; ++k)
+        rgba[k] = sum[k] * inverse;
+}
+
+// Whether the folded samples of the image go through the AVX2 forms above: an RGBA format with
+// its kernel table, on a processor with AVX2.
+static bool WideFoldedFormat(const TiledImage* image)
+{
+    return gWideSums && image->kernelTable &&
+           (image->pixelFormat == kPixelRgba8 || image->pixelFormat == kPixelRgba16 ||
+            image->pixelFormat == kPixelRgbaFloat);
+}
+
+#define TARVOLA_WIDE_FOLDED(Function, ...)                                                                     \
+    switch (image->pixelFormat) {                                                                              \
+    case kPixelRgba8:                                                                                          \
+        Function<uint8_t, int32_t, WideRgba8, TiledImageSampleRgba8>(image, image->kernelTable->weights2048,   \
+                                                                     __VA_ARGS__);                             \
+        return;                                                                                                \
+    case kPixelRgba16:                                                                                         \
+        Function<Rgba16Texel, int32_t, WideRgba16, TiledImageSampleRgba16>(                                    \
+            image, image->kernelTable->weights32768, __VA_ARGS__);                                             \
+        return;                                                                                                \
+    default:                                                                                                   \
+        Function<RgbaF32Texel, float, WideRgbaF32, TiledImageSampleRgbaF32>(                                   \
+            image, image->kernelTable->weightsCopy, __VA_ARGS__);                                              \
+        return;                                                                                                \
+    }
+#endif
+
+void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fraction, float u, float v,
+                            float rgba[4])
+{
+#if defined(TARVOLA_WIDE_SUMS)
+    if (WideFoldedFormat(image)) {
+        TARVOLA_WIDE_FOLDED(WideFolded, level, fraction, u, v, rgba)
+    }
+#endif
+    SampleFoldedGeneral(image, level, fraction, u, v, rgba);
+}
+
+void TiledImageSampleFoldedTaps(const TiledImage* image, int32_t level, float fraction, float u, float v, double du,
+                                double dv, int32_t taps, float rgba[4])
+{
+#if defined(TARVOLA_WIDE_SUMS)
+    if (WideFoldedFormat(image)) {
+        TARVOLA_WIDE_FOLDED(WideFoldedTaps, level, fraction, u, v, du, dv, taps, rgba)
+    }
+#endif
+    MeanOfTaps(
+        u, v, du, dv, taps,
+        [&](float tapU, float tapV, float tap[4]) { SampleFoldedGeneral(image, level, fraction, tapU, tapV, tap); },
+        rgba);
 }
 
 void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,

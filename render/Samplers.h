@@ -60,6 +60,10 @@ void TiledImageSampleNormalised(const TiledImage* image, int32_t level, float fr
 // the folded coordinates are not numbers.
 void TiledImageSampleFolded(const TiledImage* image, int32_t level, float fraction, float u, float v,
                             float rgba[4]);
+// The mean of `taps` folded samples a step (du, dv) apart along a line centred on (u, v), tap i
+// at (u - (taps - 1) / 2 du + i du, ...) in doubles, summed in floats.
+void TiledImageSampleFoldedTaps(const TiledImage* image, int32_t level, float fraction, float u, float v, double du,
+                                double dv, int32_t taps, float rgba[4]);
 void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,
                                  float y, float rgba[4]);
 // Bilinear blend of four texels of a level around normalised (u, v), 0..1 for integer formats.

@@ -228,6 +228,57 @@ TEST_F(SamplerFixture, WideSumsGiveTheSameBits)
     SamplerUseWideSums(wide);
 }
 
+// The folded samples (one, and the mean of a footprint's taps) with the AVX2 sums inline give the
+// general form's bits: every format and fold mode, two levels blended or one, taps inside tiles,
+// across tile borders, past the edges and at coordinates that fold to no number.
+TEST_F(SamplerFixture, WideFoldedSamplesGiveTheSameBits)
+{
+    const bool wide = SamplerUseWideSums(true);
+    if (!SamplerUseWideSums(true)) {
+        SamplerUseWideSums(wide);
+        GTEST_SKIP() << "the processor has no AVX2";
+    }
+    const float infinity = INFINITY;
+    for (int32_t format : {kPixelRgba8, kPixelRgba16, kPixelRgbaFloat}) {
+        ASSERT_TRUE(TiledImageCreate(&image, 1100, 600, format, kAddressWrapX));
+        std::mt19937 random(29);
+        for (int32_t level = 0; level <= image.topLevel; ++level)
+            for (int32_t y = 0; y < image.levelHeight[level]; ++y)
+                for (int32_t x = 0; x < image.levelWidth[level]; ++x) {
+                    float rgba[4];
+                    for (float& c : rgba)
+                        c = float(random() % 1000) / 999.0f * 1.5f;
+                    TiledImagePutPixelFloat(x, y, &image, level, rgba);
+                }
+        int32_t mismatches = 0;
+        for (int32_t fold : {kFoldClamp, kFoldWrapU, kFoldSphere}) {
+            image.edgeFoldMode = fold;
+            for (int32_t k = 0; k < 1500; ++k) {
+                float u = float(random() % 14000) / 10000.0f - 0.2f;
+                const float v = float(random() % 14000) / 10000.0f - 0.2f;
+                if (k % 500 == 7)
+                    u = infinity;
+                const int32_t level = int32_t(random() % 5);
+                const float fraction = k % 3 == 0 ? 0.0f : float(random() % 100) / 100.0f;
+                const int32_t taps = 1 + int32_t(random() % 6);
+                const double du = (double(random() % 200) - 100.0) / 100000.0;
+                const double dv = (double(random() % 200) - 100.0) / 100000.0;
+                float samples[2][2][4];
+                for (int32_t pass = 0; pass < 2; ++pass) {
+                    SamplerUseWideSums(pass == 1);
+                    TiledImageSampleFolded(&image, level, fraction, u, v, samples[pass][0]);
+                    TiledImageSampleFoldedTaps(&image, level, fraction, u, v, du, dv, taps, samples[pass][1]);
+                }
+                if (std::memcmp(samples[0], samples[1], sizeof samples[0]) != 0 && ++mismatches <= 3)
+                    ADD_FAILURE() << "format " << format << " fold " << fold << " at " << u << ", " << v
+                                  << " level " << level << " + " << fraction << ", " << taps << " taps";
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "format " << format;
+    }
+    SamplerUseWideSums(wide);
+}
+
 TEST_F(SamplerFixture, LevelBlend)
 {
     ASSERT_TRUE(TiledImageCreate(&image, 64, 64, kPixelRgbaFloat, kAddressClamp));
