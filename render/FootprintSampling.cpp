@@ -8,6 +8,10 @@
 #include "projection/ProjectionContext.h"
 #include "render/FastSqrt.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kLog2OfE = 1.442695040888963;
@@ -106,7 +110,8 @@ void ProjectionContextSetFootprintLevel(ProjectionContext* context, float level)
     context->workingWord1 = std::bit_cast<int32_t>(level);
 }
 
-void WrapFootprintDerivatives(FootprintRecord* record)
+// WrapFootprintDerivatives, inline in the measure of every footprint's ellipse.
+[[gnu::always_inline]] static inline void WrapDerivatives(FootprintRecord* record)
 {
     record->discontinuity = 0;
     switch (record->foldMode) {
@@ -133,6 +138,11 @@ void WrapFootprintDerivatives(FootprintRecord* record)
     record->dvDy *= scaleY;
 }
 
+void WrapFootprintDerivatives(FootprintRecord* record)
+{
+    WrapDerivatives(record);
+}
+
 namespace {
 
 // FootprintMeasureEllipse; without `levelBelowOne`, a minor radius of a pixel or less gives level 0
@@ -143,7 +153,7 @@ void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledI
 {
     FootprintRecord record;
     FootprintRecordFill(&record, image, duDx, dvDx, duDy, dvDy);
-    WrapFootprintDerivatives(&record);
+    WrapDerivatives(&record);
     const double ux = record.duDx;
     const double vx = record.dvDx;
     const double uy = record.duDy;
@@ -151,6 +161,32 @@ void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledI
 
     // A footprint below one pixel is widened to one: the source is never sampled finer than
     // its own texels.
+    const double shrink = 1.0 - double(sharpening) / 2.0;
+#if defined(__SSE2__) && !(defined(TARVOLA_MODULE_BITS) && TARVOLA_MODULE_BITS == 32)
+    // The scalar form below with its independent pairs (ea and ec, the two axes) in the two
+    // lanes of SSE2: the same operations on each, a division and a square root less on the chain
+    // of a pixel. _mm_max_pd(x, bound) is AtLeast: the bound where x is not above it or a NaN.
+    const __m128d squares =
+        _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(vx, ux), _mm_setr_pd(vx, ux)),
+                              _mm_mul_pd(_mm_setr_pd(vy, uy), _mm_setr_pd(vy, uy))),
+                   _mm_set1_pd(1.0));
+    double ea = _mm_cvtsd_f64(squares);
+    double ec = _mm_cvtsd_f64(_mm_unpackhi_pd(squares, squares));
+    double eb = -2.0 * (ux * vx + uy * vy);
+    const double ef = AtLeast(ea * ec - eb * eb / 4.0, kMinimumDeterminant);
+    const __m128d scaled = _mm_div_pd(squares, _mm_set1_pd(ef));
+    eb /= ef;
+    ea = _mm_cvtsd_f64(scaled);
+    ec = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+
+    const double root = std::sqrt((ea - ec) * (ea - ec) + eb * eb);
+    // x - root is x + -root, bit for bit (a NaN, of either sign, gives the bound).
+    const __m128d sums = _mm_max_pd(_mm_add_pd(_mm_set1_pd(ea + ec), _mm_setr_pd(-root, root)),
+                                    _mm_set1_pd(kMinimumDeterminant));
+    const __m128d axes = _mm_mul_pd(_mm_sqrt_pd(_mm_div_pd(_mm_set1_pd(2.0), sums)), _mm_set1_pd(shrink));
+    const double major = _mm_cvtsd_f64(axes);
+    double minor = _mm_cvtsd_f64(_mm_unpackhi_pd(axes, axes));
+#else
     double ea = AtLeast(vx * vx + vy * vy, 1.0);
     double ec = AtLeast(ux * ux + uy * uy, 1.0);
     double eb = -2.0 * (ux * vx + uy * vy);
@@ -160,9 +196,9 @@ void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledI
     ec /= ef;
 
     const double root = RenderSqrt((ea - ec) * (ea - ec) + eb * eb);
-    const double shrink = 1.0 - double(sharpening) / 2.0;
-    double major = RenderSqrt(2.0 / AtLeast(ea + ec - root, kMinimumDeterminant)) * shrink;
+    const double major = RenderSqrt(2.0 / AtLeast(ea + ec - root, kMinimumDeterminant)) * shrink;
     double minor = RenderSqrt(2.0 / AtLeast(ea + ec + root, kMinimumDeterminant)) * shrink;
+#endif
     minor = AtLeast(minor, 0.5);
 
     ellipse->ea = ea;
