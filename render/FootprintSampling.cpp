@@ -148,8 +148,8 @@ namespace {
 // FootprintMeasureEllipse; without `levelBelowOne`, a minor radius of a pixel or less gives level 0
 // without its logarithm, where the level would be 0 or below, which every reader of the level
 // takes as 0.
-void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledImage* image, float sharpening,
-                    bool levelBelowOne, FootprintEllipse* ellipse)
+[[gnu::always_inline]] inline void MeasureEllipse(float duDx, float dvDx, float duDy, float dvDy, const TiledImage* image,
+                                                  float sharpening, bool levelBelowOne, FootprintEllipse* ellipse)
 {
     FootprintRecord record;
     FootprintRecordFill(&record, image, duDx, dvDx, duDy, dvDy);

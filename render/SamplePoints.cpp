@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "base/TiledImage.h"
 #include "host/WorkState.h"
@@ -156,10 +159,15 @@ void TakePoleLongitudes(float vTL, float vTR, float vBL, float vBR, float* uTL, 
 void FinishSampleSums(float sumA, float sumR, float sumG, float sumB, int32_t count, float colour[4])
 {
     if (sumA > 0.0f) {
+#if defined(__SSE2__)
+        // The four divisions side by side in one: the same quotients.
+        _mm_storeu_ps(colour, _mm_div_ps(_mm_setr_ps(sumR, sumG, sumB, sumA), _mm_setr_ps(sumA, sumA, sumA, float(count))));
+#else
         colour[0] = sumR / sumA;
         colour[1] = sumG / sumA;
         colour[2] = sumB / sumA;
         colour[3] = sumA / float(count);
+#endif
     } else {
         ClearRgba(colour);
     }
