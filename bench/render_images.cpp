@@ -40,7 +40,7 @@ void BM_BuildLevels8192x4096(benchmark::State& state)
     int32_t processors = state.range(0) > 0 ? int32_t(state.range(0)) : ProcessorCount();
     for (auto _ : state) {
         for (int32_t level = 0; level < source.image.topLevel; ++level) {
-            JobParams params = {&source.image, level, TiledImageLevelRect(&source.image, level + 1)};
+            JobParams params = {&source.image, level, TiledImageLevelRect(&source.image, level + 1), nullptr};
             RunPieceJobOn(JobBodyFor(JobReduceLevel), JobReduceLevel, params, params.rect, processors);
         }
     }

@@ -6,11 +6,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
 
 #include "render/LevelReduction.h"
 #include "render/ThreadPlatform.h"
-
-namespace {
 
 // A slot of the running job: its events, the piece in it and its worker.
 struct JobSlot {
@@ -23,6 +22,19 @@ struct JobSlot {
     bool quit;  // set for the worker to end instead of computing a piece
 };
 
+// The slots of the calling thread's jobs with their events and workers: made for one job and
+// ended with it, or kept from job to job while a JobCrewScope is open.
+struct JobCrew {
+    int32_t slotCount;  // slots with both events, from the first
+    JobSlot slots[kMaxJobSlots];
+    ThreadEvent* doneEvents[kMaxJobSlots];
+};
+
+namespace {
+
+// The crew of the calling thread's open scope; null when none is open.
+thread_local JobCrew* tScopedCrew = nullptr;
+
 // The state of one run of a job, on the calling thread's stack for the length of the run.
 struct JobRun {
     const JobBody* body;
@@ -34,9 +46,9 @@ struct JobRun {
     int32_t running;  // pieces started and not yet finished
     int16_t error;    // once set, no further piece starts
     int32_t lastProgressTime;
-    int32_t slotCount;
-    JobSlot slots[kMaxJobSlots];
-    ThreadEvent* doneEvents[kMaxJobSlots];
+    int32_t slotCount;  // the crew's slots this job uses, from the first
+    JobSlot* slots;
+    ThreadEvent** doneEvents;
 };
 
 // Set by a module that starts no threads: its jobs run on the calling thread.
@@ -169,8 +181,8 @@ void FinishPiece(JobRun* run, JobSlot* slot)
 void RunPiecesInline(JobRun* run, const JobParams& params)
 {
     const JobBody* body = run->body;
-    JobSlot* slot = &run->slots[0];
-    slot->keep.kept = nullptr;
+    JobSlot inlineSlot{};
+    JobSlot* slot = &inlineSlot;
     run->slotCount = 1;
     while (run->error == 0 && run->started < run->total) {
         PieceRecord* piece = MakePiece(run, run->started, params, slot);
@@ -187,59 +199,67 @@ void RunPiecesInline(JobRun* run, const JobParams& params)
         body->releaseKept(&slot->keep);
 }
 
-// Makes the slots' events; a slot without both is never waited on, and the job runs on the
-// slots it has.
-void OpenSlots(JobRun* run, int32_t wanted)
+// Gives the job the crew's first `wanted` slots, making the events of those the crew lacks; a
+// slot without both is never waited on, and the job runs on the slots it has.
+void OpenSlots(JobRun* run, JobCrew* crew, int32_t wanted)
 {
-    run->slotCount = 0;
-    for (int32_t i = 0; i < wanted; ++i) {
-        JobSlot& slot = run->slots[i];
+    while (crew->slotCount < wanted) {
+        JobSlot& slot = crew->slots[crew->slotCount];
         slot.goEvent = ThreadEventCreate();
         slot.doneEvent = ThreadEventCreate();
-        slot.piece = nullptr;
         slot.thread = nullptr;
-        slot.body = run->body;
-        slot.keep.kept = nullptr;
-        slot.quit = false;
         if (!slot.goEvent || !slot.doneEvent) {
             ThreadEventClose(slot.goEvent);
             ThreadEventClose(slot.doneEvent);
             break;
         }
-        run->doneEvents[i] = slot.doneEvent;
-        ++run->slotCount;
+        crew->doneEvents[crew->slotCount] = slot.doneEvent;
+        ++crew->slotCount;
     }
-}
-
-// Ends the slots' workers, each waiting for its go event with no piece of its own.
-void EndWorkers(JobRun* run)
-{
+    run->slotCount = wanted < crew->slotCount ? wanted : crew->slotCount;
     for (int32_t i = 0; i < run->slotCount; ++i) {
         JobSlot& slot = run->slots[i];
-        if (!slot.thread)
-            continue;
-        slot.quit = true;
-        ThreadEventSet(slot.goEvent);
-        WorkerThreadJoin(slot.thread);
-        slot.thread = nullptr;
+        slot.piece = nullptr;
+        slot.body = run->body;
+        slot.keep.kept = nullptr;
+        slot.quit = false;
     }
 }
 
-void CloseSlots(JobRun* run)
+// Hands what the job's slots kept to the job's body.
+void ReleaseKeeps(JobRun* run)
 {
     for (int32_t i = 0; i < run->slotCount; ++i) {
         if (run->body->releaseKept && run->slots[i].keep.kept)
             run->body->releaseKept(&run->slots[i].keep);
-        ThreadEventClose(run->slots[i].goEvent);
-        ThreadEventClose(run->slots[i].doneEvent);
     }
+}
+
+// Ends the crew's workers, each waiting for its go event with no piece of its own, and closes
+// its events.
+void EndCrew(JobCrew* crew)
+{
+    for (int32_t i = 0; i < crew->slotCount; ++i) {
+        JobSlot& slot = crew->slots[i];
+        if (slot.thread) {
+            slot.quit = true;
+            ThreadEventSet(slot.goEvent);
+            WorkerThreadJoin(slot.thread);
+            slot.thread = nullptr;
+        }
+        ThreadEventClose(slot.goEvent);
+        ThreadEventClose(slot.doneEvent);
+    }
+    crew->slotCount = 0;
 }
 
 // The job on worker threads: one slot per worker, each finished piece handed to the calling
 // thread and followed by the next in the same slot.
-void RunThreadedPieces(JobRun* run, const JobParams& params, int32_t wanted)
+void RunThreadedPieces(JobRun* run, JobCrew* crew, const JobParams& params, int32_t wanted)
 {
-    OpenSlots(run, wanted);
+    run->slots = crew->slots;
+    run->doneEvents = crew->doneEvents;
+    OpenSlots(run, crew, wanted);
     if (run->slotCount == 0)
         StopJob(run, kMemFullErr);
     for (int32_t i = 0; i < run->slotCount && run->error == 0; ++i) {
@@ -250,8 +270,9 @@ void RunThreadedPieces(JobRun* run, const JobParams& params, int32_t wanted)
         int32_t r = ThreadEventWaitAny(run->doneEvents, run->slotCount);
         FinishPiece(run, &run->slots[r]);
     }
-    EndWorkers(run);
-    CloseSlots(run);
+    ReleaseKeeps(run);
+    if (crew != tScopedCrew)
+        EndCrew(crew);
 }
 
 }  // namespace
@@ -261,6 +282,24 @@ void JobParamsInitEmpty(JobParams* params)
     params->image = nullptr;
     params->level = -1;
     params->rect = VRect{0, 0, 0, 0};
+    params->data = nullptr;
+}
+
+JobCrewScope::JobCrewScope() : crew_(nullptr)
+{
+    if (tScopedCrew || gJobsInline)
+        return;
+    crew_ = new (std::nothrow) JobCrew{};
+    tScopedCrew = crew_;
+}
+
+JobCrewScope::~JobCrewScope()
+{
+    if (!crew_)
+        return;
+    tScopedCrew = nullptr;
+    EndCrew(crew_);
+    delete crew_;
 }
 
 const JobBody* JobBodyFor(int32_t jobCode)
@@ -306,10 +345,14 @@ JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& 
     if (run->total == 0)
         return outcome;
 
-    if (gJobsInline)
+    if (gJobsInline) {
         RunPiecesInline(run, params);
-    else
-        RunThreadedPieces(run, params, wanted);
+    } else if (tScopedCrew) {
+        RunThreadedPieces(run, tScopedCrew, params, wanted);
+    } else {
+        JobCrew crew{};
+        RunThreadedPieces(run, &crew, params, wanted);
+    }
     if (run->error == kMemFullErr && body->failed)
         body->failed(kMemFullErr);
     return JobOutcome{run->error, run->total, run->started, run->done, run->slotCount};

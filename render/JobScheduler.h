@@ -19,6 +19,7 @@ enum JobCode : int32_t {
     JobReduceLevel = -1000,
     JobReduceLevelFloat = -1001,
     JobClearSourceLevel = -1002,
+    JobPackSourceTile = -1003,
 };
 
 constexpr int32_t kMaxJobSlots = 100;
@@ -29,6 +30,7 @@ struct JobParams {
     TiledImage* image;  // the image whose level is built; null for the output render
     int32_t level;      // the level read by a level job; -1 for the output render
     VRect rect;         // the rectangle a level job plans over
+    const void* data;   // what else the job's body reads, the caller's for the length of the job
 };
 
 // What a slot keeps from one of its pieces to the next for the job's body (the output render's
@@ -91,6 +93,24 @@ JobOutcome RunPieceJob(const JobBody* body, int32_t jobCode, const JobParams& pa
 // The same on a given number of processors, for the tests and benchmarks that vary it.
 JobOutcome RunPieceJobOn(const JobBody* body, int32_t jobCode, const JobParams& params,
                          const VRect& rect, int32_t processorCount);
+struct JobCrew;
+
+// While one is open, the jobs the calling thread runs share their workers: a worker started for
+// one job waits for the next one's pieces and ends when the scope closes, where every job
+// started and ended its own (a start and join cost 80 to 140 microseconds on this project's
+// build machine, and loading a source runs a dozen jobs, most of them short). A scope opened
+// inside another, or in a module without threads, changes nothing. Every job still returns only
+// when its pieces are finished.
+class JobCrewScope {
+public:
+    JobCrewScope();
+    ~JobCrewScope();
+    JobCrewScope(const JobCrewScope&) = delete;
+    JobCrewScope& operator=(const JobCrewScope&) = delete;
+
+private:
+    JobCrew* crew_;  // the crew this scope opened; null when it opened none
+};
 // For a module that starts no threads (the 32-bit module): every job then runs on the calling
 // thread, piece after piece, each set up, computed, stored and finished before the next is made.
 void RunJobsInline(bool inlineJobs);

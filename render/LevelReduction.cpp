@@ -452,8 +452,10 @@ int16_t QueueLevelJobs(TiledImage* image, int32_t firstLevel)
 {
     if (!image || image->tileCount == 0)
         return 0;
+    JobCrewScope crew;
     for (int32_t level = firstLevel < 0 ? 0 : firstLevel; level < image->topLevel; ++level) {
         JobParams params;
+        JobParamsInitEmpty(&params);
         params.image = image;
         params.level = level;
         params.rect = TiledImageLevelRect(image, level + 1);

@@ -30,6 +30,8 @@ void PrepareSourceImage(WorkState* workState)
 {
     if (gSettings->sourceLoaded)
         return;
+    // The clearing, the packing and the level jobs share one set of workers.
+    JobCrewScope crew;
     const VRect filter = workState->filterRect;
     if (!CreateSourceImageSlot(VRectWidth(filter), VRectHeight(filter), workState)) {
         HostSetResult(kImageNotCreated);
@@ -173,6 +175,69 @@ struct TexelFloat {
     float v[4];
 };
 
+// One tile's packing, found on the calling thread from the host's answer: the delivered
+// samples of the tile's area and where in the tile they go.
+struct TilePack {
+    const uint8_t* firstRow;  // the host pixel of the area's first row and column
+    int32_t rowBytes;
+    int32_t stride;  // samples per host pixel
+    int32_t rows;
+    int32_t columns;
+    uint8_t* firstTarget;  // the tile's texel of that pixel
+    int64_t targetRowBytes;
+    PackPlanes planes;
+    int32_t pixelFormat;
+};
+
+// Packs rows [top, bottom) and columns [left, right) of the area.
+static void PackPart(const TilePack& pack, const VRect& part)
+{
+    const int32_t rows = part.bottom - part.top;
+    const int32_t columns = part.right - part.left;
+    const int32_t stride = pack.stride;
+    const int32_t rowBytes = pack.rowBytes;
+    const PackPlanes& planes = pack.planes;
+    const uint8_t* firstRow = pack.firstRow + int64_t(part.top) * rowBytes;
+    uint8_t* firstTarget = pack.firstTarget + part.top * pack.targetRowBytes;
+    const int64_t sampleOffset = int64_t(part.left) * stride;
+    const int64_t targetRowBytes = pack.targetRowBytes;
+    switch (pack.pixelFormat) {
+    case kPixelRgba8:
+        PackShapes<uint8_t, uint32_t>(firstRow + sampleOffset, rowBytes, stride, rows, columns,
+                                      firstTarget + int64_t(part.left) * 4, targetRowBytes, planes,
+                                      [](const uint8_t* s, const PackPlanes& p) {
+                                          const uint32_t a = p.alpha ? s[p.alphaPlane] : 255u;
+                                          return uint32_t(s[0]) << 24 | uint32_t(s[p.g]) << 16 |
+                                                 uint32_t(s[p.b]) << 8 | a;
+                                      });
+        break;
+    case kPixelRgba16:
+        PackShapes<uint16_t, Texel16>(firstRow + sampleOffset * 2, rowBytes, stride, rows, columns,
+                                      firstTarget + int64_t(part.left) * 8, targetRowBytes, planes,
+                                      [](const uint16_t* s, const PackPlanes& p) {
+                                          return Texel16{
+                                              {s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : uint16_t(32768)}};
+                                      });
+        break;
+    case kPixelRgbaFloat:
+        PackShapes<float, TexelFloat>(firstRow + sampleOffset * 4, rowBytes, stride, rows, columns,
+                                      firstTarget + int64_t(part.left) * 16, targetRowBytes, planes,
+                                      [](const float* s, const PackPlanes& p) {
+                                          return TexelFloat{{s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : 1.0f}};
+                                      });
+        break;
+    default:
+        break;
+    }
+}
+
+static void PackPieceWork(PieceRecord* piece)
+{
+    PackPart(*static_cast<const TilePack*>(piece->jobParams.data), piece->plan.pieceRect);
+}
+
+static const JobBody kPackJobBody = {nullptr, PackPieceWork, nullptr, nullptr, nullptr, nullptr, nullptr};
+
 void PackSourceTile(TiledImage* image, int32_t tileIndex)
 {
     if (!image->tiles || tileIndex < 0 || tileIndex >= image->tileCount)
@@ -201,43 +266,33 @@ void PackSourceTile(TiledImage* image, int32_t tileIndex)
     const bool colour = HostGetPlanes() >= 3 && stride >= 3;
     const int32_t alphaPlane = HostGetInLayerPlanes();
     const bool alpha = HostIsEditableTransparency() && alphaPlane >= 0 && alphaPlane < stride;
-    const PackPlanes planes{colour ? 1 : 0, colour ? 2 : 0, alpha, alphaPlane};
 
-    const int32_t rows = int32_t(bottom - top);
-    const int32_t columns = int32_t(right - left);
+    TilePack pack;
+    pack.rows = int32_t(bottom - top);
+    pack.columns = int32_t(right - left);
+    pack.stride = stride;
+    pack.rowBytes = rowBytes;
+    pack.planes = PackPlanes{colour ? 1 : 0, colour ? 2 : 0, alpha, alphaPlane};
+    pack.pixelFormat = image->pixelFormat;
     const int32_t tileX0 = int32_t(left - dx - tile.left);
     const int32_t tileY0 = int32_t(top - dy - tile.top);
-    const int64_t sampleOffset = (left - delivered.left) * stride;
     const int32_t bytesPerPixel = image->bytesPerPixel;
-    uint8_t* firstTarget = tile.data + (int64_t(tileY0) * tile.width + tileX0) * bytesPerPixel;
-    const int64_t targetRowBytes = int64_t(tile.width) * bytesPerPixel;
-    const uint8_t* firstRow = data + (top - delivered.top) * rowBytes;
+    pack.firstTarget = tile.data + (int64_t(tileY0) * tile.width + tileX0) * bytesPerPixel;
+    pack.targetRowBytes = int64_t(tile.width) * bytesPerPixel;
+    const int64_t sampleBytes = image->pixelFormat == kPixelRgbaFloat ? 4 : (image->pixelFormat == kPixelRgba16 ? 2 : 1);
+    pack.firstRow = data + (top - delivered.top) * rowBytes + (left - delivered.left) * stride * sampleBytes;
 
-    switch (image->pixelFormat) {
-    case kPixelRgba8:
-        PackShapes<uint8_t, uint32_t>(firstRow + sampleOffset, rowBytes, stride, rows, columns, firstTarget,
-                                      targetRowBytes, planes, [](const uint8_t* s, const PackPlanes& p) {
-                                          const uint32_t a = p.alpha ? s[p.alphaPlane] : 255u;
-                                          return uint32_t(s[0]) << 24 | uint32_t(s[p.g]) << 16 |
-                                                 uint32_t(s[p.b]) << 8 | a;
-                                      });
-        break;
-    case kPixelRgba16:
-        PackShapes<uint16_t, Texel16>(firstRow + sampleOffset * 2, rowBytes, stride, rows, columns, firstTarget,
-                                      targetRowBytes, planes, [](const uint16_t* s, const PackPlanes& p) {
-                                          return Texel16{
-                                              {s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : uint16_t(32768)}};
-                                      });
-        break;
-    case kPixelRgbaFloat:
-        PackShapes<float, TexelFloat>(firstRow + sampleOffset * 4, rowBytes, stride, rows, columns, firstTarget,
-                                      targetRowBytes, planes, [](const float* s, const PackPlanes& p) {
-                                          return TexelFloat{{s[0], s[p.g], s[p.b], p.alpha ? s[p.alphaPlane] : 1.0f}};
-                                      });
-        break;
-    default:
-        break;
-    }
+    // The workers pack the tile's pieces; should the job stop short of them (no event or
+    // thread to be had), the calling thread packs the whole tile.
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    params.image = image;
+    params.level = 0;
+    params.rect = VRect{0, 0, pack.rows, pack.columns};
+    params.data = &pack;
+    const JobOutcome outcome = RunPieceJob(&kPackJobBody, JobPackSourceTile, params, params.rect);
+    if (outcome.result != 0 || outcome.piecesDone != outcome.piecesPlanned)
+        PackPart(pack, params.rect);
 }
 
 TiledImage* GetWorkingImage()

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -128,7 +130,7 @@ TEST(JobScheduler, LevelJobIndependentOfWorkerCount)
             for (int32_t x = 0; x < 1100; ++x)
                 TiledImagePutTexel32(x, y, &image, 0, uint32_t(random()));
         int32_t code = floatReduction ? JobReduceLevelFloat : JobReduceLevel;
-        JobParams params = {&image, 0, TiledImageLevelRect(&image, 1)};
+        JobParams params = {&image, 0, TiledImageLevelRect(&image, 1), nullptr};
         std::vector<uint32_t> reference;
         for (int32_t processors : {1, 2, 7, ProcessorCount()}) {
             for (int32_t i = image.firstTile[1]; i <= image.lastTile[1]; ++i)
@@ -347,6 +349,72 @@ TEST(JobScheduler, PiecesFinishOnTheCallingThreadAfterTheirWork)
     }
 }
 
+// Jobs run while a crew scope is open share its workers: however many jobs, on however many
+// slots, no more threads work than the largest job's slots, none of them the calling thread;
+// each job still finishes every piece on the calling thread and releases what its slots kept,
+// a failing job leaves the crew to the next, and after the scope closes jobs start their own.
+std::mutex gWorkersLock;
+std::set<std::thread::id> gWorkers;
+
+void CrewWork(PieceRecord* piece)
+{
+    {
+        std::lock_guard<std::mutex> hold(gWorkersLock);
+        gWorkers.insert(std::this_thread::get_id());
+    }
+    KeptWork(piece);
+}
+
+const JobBody kCrewBody = {KeptSetUp, CrewWork, KeptFinish, nullptr, nullptr, nullptr, KeptReleaseKept};
+
+TEST(JobScheduler, JobsInACrewScopeShareTheirWorkers)
+{
+    struct Case {
+        int32_t slots;
+        int32_t failFinishOn;
+        int16_t result;
+    } cases[] = {{4, -1, 0}, {2, -1, 0}, {3, 5, -25}, {4, -1, 0}, {1, -1, 0}};
+    gWorkers.clear();
+    {
+        JobCrewScope crew;
+        JobCrewScope inner;  // opens nothing: the outer scope's crew serves
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.slots << " slots, finish fails on " << c.failFinishOn);
+            KeptJob job;
+            job.caller = std::this_thread::get_id();
+            job.failFinishOn = c.failFinishOn;
+            gKept = &job;
+            JobParams params;
+            JobParamsInitEmpty(&params);
+            const JobOutcome outcome =
+                RunPieceJobOn(&kCrewBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
+            EXPECT_EQ(outcome.result, c.result);
+            EXPECT_EQ(outcome.workerCount, c.slots);
+            EXPECT_FALSE(job.finishedOffCaller.load());
+            EXPECT_EQ(job.workDoneAtFinish, std::vector<bool>(job.finished.size(), true));
+            if (c.failFinishOn < 0) {
+                EXPECT_EQ(job.finished.size(), 12u);
+            }
+            EXPECT_EQ(job.keptMade, outcome.workerCount);
+            EXPECT_EQ(job.keptReleased, job.keptMade);
+            gKept = nullptr;
+        }
+    }
+    EXPECT_LE(gWorkers.size(), 4u);
+    EXPECT_EQ(gWorkers.count(std::this_thread::get_id()), 0u);
+
+    KeptJob after;
+    after.caller = std::this_thread::get_id();
+    gKept = &after;
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    const JobOutcome outcome = RunPieceJobOn(&kCrewBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, 4);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(after.finished.size(), 12u);
+    EXPECT_EQ(after.keptReleased, after.keptMade);
+    gKept = nullptr;
+}
+
 // A module without threads: each piece is made, computed and finished on the calling thread
 // before the next is made, in index order, on one slot; a failing finish or set-up stops the job
 // as it does on workers; level jobs give the same bytes.
@@ -406,7 +474,7 @@ TEST(JobScheduler, InlineJobsRunPieceAfterPieceOnTheCallingThread)
     for (int32_t y = 0; y < 300; ++y)
         for (int32_t x = 0; x < 600; ++x)
             TiledImagePutTexel32(x, y, &image, 0, uint32_t(random()));
-    const JobParams level = {&image, 0, TiledImageLevelRect(&image, 1)};
+    const JobParams level = {&image, 0, TiledImageLevelRect(&image, 1), nullptr};
     std::vector<uint32_t> pictures[2];
     for (const bool inlineJobs : {false, true}) {
         RunJobsInline(inlineJobs);
