@@ -307,8 +307,19 @@ static Floats4 KernelSumFloat(const uint8_t* origin, size_t stride)
     return value;
 }
 
-// Pixel (x, y) of level L + 1 straight from one tile of level L when its block lies inside it and
-// the format has four channels; false, with nothing written, otherwise. A texel's channels keep
+// The 6 x 6 block at (x0, y0), inside the level, copied row by row into `block`.
+template <size_t kTexelBytes>
+static void GatherBlock(const TiledImage* image, int32_t level, int32_t x0, int32_t y0, uint8_t* block)
+{
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            std::memcpy(block + size_t(6 * j + i) * kTexelBytes,
+                        TiledImageTexelAddress(image, level, x0 + i, y0 + j), kTexelBytes);
+}
+
+// Pixel (x, y) of level L + 1 straight from level L when its block lies inside the level (from the
+// tile in place, or gathered when it spans tiles) and the format has four channels; false, with
+// nothing written, otherwise. A texel's channels keep
 // their places from read to write, whatever the byte order.
 static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32_t y)
 {
@@ -317,11 +328,30 @@ static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32
     const int32_t format = image->pixelFormat;
     if (format != kPixelRgba8 && format != kPixelRgba16 && format != kPixelRgbaFloat)
         return false;
-    const size_t stride = BlockStrideInOneTile(image, level, x0, y0);
-    if (stride == 0)
-        return false;
-    const uint8_t* origin = TiledImageTexelAddress(image, level, x0, y0);
     const size_t texelBytes = size_t(image->bytesPerPixel);
+    size_t stride = BlockStrideInOneTile(image, level, x0, y0);
+    const uint8_t* origin;
+    uint8_t gathered[36 * sizeof(Floats4)];
+    if (stride != 0) {
+        origin = TiledImageTexelAddress(image, level, x0, y0);
+    } else if (x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] && y0 + 5 <= image->levelMaxY[level]) {
+        // A block across tiles but inside the level: its texels side by side, as in one tile.
+        switch (format) {
+        case kPixelRgba8:
+            GatherBlock<4>(image, level, x0, y0, gathered);
+            break;
+        case kPixelRgba16:
+            GatherBlock<8>(image, level, x0, y0, gathered);
+            break;
+        default:
+            GatherBlock<16>(image, level, x0, y0, gathered);
+            break;
+        }
+        origin = gathered;
+        stride = 6 * texelBytes;
+    } else {
+        return false;
+    }
     uint8_t* target = TiledImageTexelAddress(image, level + 1, x, y);
     switch (format) {
     case kPixelRgba8:

@@ -47,6 +47,8 @@ TEST(LevelReduction, MatchesIndependentConvolution)
         {kPixelRgba8, kAddressWrapXY, 5, 9},     {kPixelRgba8, kAddressClamp, 530, 270},
         {kPixelRgba16, kAddressClamp, 530, 270},
         {kPixelRgbaFloat, kAddressClamp, 37, 23}, {kPixelGray8, kAddressClamp, 21, 12},
+        // Blocks across the tiles' seams in both directions, and at their corner across four.
+        {kPixelRgba8, kAddressWrapXY, 530, 520}, {kPixelRgbaFloat, kAddressClamp, 530, 520},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " mode " << c.mode << " "
