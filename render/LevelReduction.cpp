@@ -369,11 +369,120 @@ static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32
     return true;
 }
 
+// Texels x0 .. x0 + count - 1 of row y of the level, each channel widened to an int lane in the
+// texel's order in memory: in place where they lie inside the level, else through the accessor
+// ReadTexel reads them with (the edges as the image's addressing makes them).
+template <typename Channels>
+static void LoadRowInts(const TiledImage* image, int32_t level, int32_t x0, int32_t y, int32_t count, Ints4* row)
+{
+    const int32_t maxX = image->levelMaxX[level];
+    const bool rowInside = y >= 0 && y <= image->levelMaxY[level];
+    int32_t x = x0;
+    const int32_t end = x0 + count;
+    while (x < end) {
+        if (rowInside && x >= 0 && x <= maxX) {
+            // The run of texels up to the tile's or the level's right edge, or the row's end.
+            const int32_t tileEnd = (x | 511) + 1;
+            int32_t stop = tileEnd < end ? tileEnd : end;
+            stop = stop < maxX + 1 ? stop : maxX + 1;
+            const uint8_t* p = TiledImageTexelAddress(image, level, x, y);
+            for (; x < stop; ++x, p += sizeof(Channels)) {
+                Channels channels;
+                std::memcpy(&channels, p, sizeof channels);
+                row[x - x0] = __builtin_convertvector(channels, Ints4);
+            }
+            continue;
+        }
+        Channels channels;
+        if constexpr (sizeof(Channels) == 4) {
+            const uint32_t word = TiledImageGetTexel32(x, y, image, level);
+            std::memcpy(&channels, &word, sizeof channels);
+        } else {
+            int32_t c[4];
+            TiledImageGetRgba16Raw(x, y, image, level, &c[0], &c[1], &c[2], &c[3]);
+            for (int32_t k = 0; k < 4; ++k)
+                channels[k] = uint16_t(c[k]);
+        }
+        row[x - x0] = __builtin_convertvector(channels, Ints4);
+        ++x;
+    }
+}
+
+// The whole-number four-channel reduction of rows [top, bottom) and columns [left, left + width)
+// of level L + 1, width at most kSeparableColumns. KernelSumInt's sum is taken in two passes: each
+// source row's weighted sums across (v0 + v5 + 16 (v1 + v4) + 64 (v2 + v3)) and its outer pairs
+// (v0 + v5) once, for the three output rows that read it, then each output pixel's weighted sum
+// of its six rows' sums, less the outer pairs of the first and the last row (the kernel's four
+// corners), over 16. Sums of whole numbers are exact in any order: every pixel has
+// ReduceChannelInt's value to the bit.
+constexpr int32_t kSeparableColumns = 128;
+
+template <typename Channels>
+static void ReduceRowsSeparable(TiledImage* image, int32_t level, int32_t top, int32_t bottom, int32_t left,
+                                int32_t width, int32_t maximum)
+{
+    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
+    Ints4 texels[2 * kSeparableColumns + 4];
+    Ints4 across[6][kSeparableColumns];
+    Ints4 outer[6][kSeparableColumns];
+    const int32_t x0 = 2 * left - 2;
+    int32_t nextRow = 2 * top - 2;  // the first source row whose sums are not yet taken
+    for (int32_t y = top; y < bottom; ++y) {
+        for (; nextRow <= 2 * y + 3; ++nextRow) {
+            LoadRowInts<Channels>(image, level, x0, nextRow, 2 * width + 4, texels);
+            const int32_t slot = (nextRow + 6) % 6;
+            for (int32_t x = 0; x < width; ++x) {
+                const Ints4* v = texels + 2 * x;
+                outer[slot][x] = v[0] + v[5];
+                across[slot][x] = outer[slot][x] + ((v[1] + v[4]) << 4) + ((v[2] + v[3]) << 6);
+            }
+        }
+        uint8_t* target = TiledImageTexelAddress(image, level + 1, left, y);
+        const int32_t first = (2 * y - 2 + 6) % 6;
+        const Ints4* rows[6];
+        for (int32_t j = 0; j < 6; ++j)
+            rows[j] = across[(first + j) % 6];
+        const Ints4* firstOuter = outer[first];
+        const Ints4* lastOuter = outer[(first + 5) % 6];
+        for (int32_t x = 0; x < width; ++x) {
+            Ints4 sum = {};
+            for (int32_t j = 0; j < 6; ++j)
+                sum += rows[j][x] << kRowShift[j];
+            sum -= firstOuter[x] + lastOuter[x];
+            const Channels value = __builtin_convertvector(RoundKernelSum(sum >> 4, maximum), Channels);
+            std::memcpy(target + size_t(x) * sizeof(Channels), &value, sizeof value);
+        }
+    }
+}
+
+// Whole-number four-channel formats through ReduceRowsSeparable, in runs of columns that stay
+// inside one tile of level L + 1; false for the other formats, with nothing written.
+static bool ReduceRectSeparable(TiledImage* image, int32_t level, const VRect& rect)
+{
+    const int32_t format = image->pixelFormat;
+    if (format != kPixelRgba8 && format != kPixelRgba16)
+        return false;
+    for (int32_t left = rect.left; left < rect.right;) {
+        int32_t right = left + kSeparableColumns;
+        const int32_t tileEnd = (left | 511) + 1;
+        right = right < tileEnd ? right : tileEnd;
+        right = right < rect.right ? right : rect.right;
+        if (format == kPixelRgba8)
+            ReduceRowsSeparable<Bytes4>(image, level, rect.top, rect.bottom, left, right - left, 255);
+        else
+            ReduceRowsSeparable<Shorts4>(image, level, rect.top, rect.bottom, left, right - left, 32768);
+        left = right;
+    }
+    return true;
+}
+
 void ReduceLevelInt(TiledImage* image, int32_t level, VRect* rect)
 {
     if (!ClipToNextLevel(image, level, rect))
         return;
     int32_t next = level + 1;
+    if (ReduceRectSeparable(image, level, *rect))
+        return;
     for (int32_t y = rect->top; y < rect->bottom; ++y) {
         for (int32_t x = rect->left; x < rect->right; ++x) {
             if (ReduceBlockInTile(image, level, x, y))

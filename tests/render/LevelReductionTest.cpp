@@ -49,6 +49,7 @@ TEST(LevelReduction, MatchesIndependentConvolution)
         {kPixelRgbaFloat, kAddressClamp, 37, 23}, {kPixelGray8, kAddressClamp, 21, 12},
         // Blocks across the tiles' seams in both directions, and at their corner across four.
         {kPixelRgba8, kAddressWrapXY, 530, 520}, {kPixelRgbaFloat, kAddressClamp, 530, 520},
+        {kPixelRgba16, kAddressWrapX, 1100, 7},  {kPixelRgba8, kAddressClamp, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " mode " << c.mode << " "
