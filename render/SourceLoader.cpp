@@ -282,8 +282,15 @@ void PackSourceTile(TiledImage* image, int32_t tileIndex)
     const int64_t sampleBytes = image->pixelFormat == kPixelRgbaFloat ? 4 : (image->pixelFormat == kPixelRgba16 ? 2 : 1);
     pack.firstRow = data + (top - delivered.top) * rowBytes + (left - delivered.left) * stride * sampleBytes;
 
-    // The workers pack the tile's pieces; should the job stop short of them (no event or
-    // thread to be had), the calling thread packs the whole tile.
+    // The workers pack the tile's pieces when it holds at least 2 MB of texels; should the job
+    // stop short of them (no event or thread to be had), the calling thread packs the whole
+    // tile. A smaller tile is packed on the calling thread: waking the workers for an 8-bit
+    // tile of 1 MB cost more than its packing (8192 x 4096, 4 processors: the load took 0.03 s
+    // longer).
+    if (int64_t(pack.rows) * pack.targetRowBytes < (int64_t(2) << 20)) {
+        PackPart(pack, VRect{0, 0, pack.rows, pack.columns});
+        return;
+    }
     JobParams params;
     JobParamsInitEmpty(&params);
     params.image = image;
