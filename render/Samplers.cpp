@@ -923,26 +923,30 @@ static void SampleFoldedGeneral(const TiledImage* image, int32_t level, float fr
     SampleNormalised(image, level, fraction, u, v, rgba);
 }
 
-// The taps of a footprint: `taps` samples a step (du, dv) apart, centred on (u, v), and their
-// mean. `sampleOne` takes a folded sample.
-template <typename SampleOne>
-[[gnu::always_inline]] static inline void MeanOfTaps(float u, float v, double du, double dv, int32_t taps,
-                                                     SampleOne sampleOne, float rgba[4])
-{
-    const double first = double(taps - 1) / 2.0;
-    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < taps; ++i) {
-        const float tapU = float(double(u) - first * du + double(i) * du);
-        const float tapV = float(double(v) - first * dv + double(i) * dv);
-        float tap[4];
-        sampleOne(tapU, tapV, tap);
+// The taps of a footprint: `taps` samples a step (du, dv) apart, centred on (u, v), tap i at
+// (U(i), V(i)), and the mean of their sum.
+struct TapLine {
+    double u, v, du, dv, first;
+    int32_t taps;
+    float sum[4];
+    [[gnu::always_inline]] TapLine(float u0, float v0, double stepU, double stepV, int32_t count)
+        : u(u0), v(v0), du(stepU), dv(stepV), first(double(count - 1) / 2.0), taps(count), sum{0.0f, 0.0f, 0.0f, 0.0f}
+    {
+    }
+    [[gnu::always_inline]] float U(int32_t i) const { return float(u - first * du + double(i) * du); }
+    [[gnu::always_inline]] float V(int32_t i) const { return float(v - first * dv + double(i) * dv); }
+    [[gnu::always_inline]] void Add(const float tap[4])
+    {
         for (int32_t k = 0; k < 4; ++k)
             sum[k] += tap[k];
     }
-    const float inverse = 1.0f / float(taps);
-    for (int32_t k = 0; k < 4; ++k)
-        rgba[k] = sum[k] * inverse;
-}
+    [[gnu::always_inline]] void Mean(float rgba[4]) const
+    {
+        const float inverse = 1.0f / float(taps);
+        for (int32_t k = 0; k < 4; ++k)
+            rgba[k] = sum[k] * inverse;
+    }
+};
 
 #if defined(TARVOLA_WIDE_SUMS)
 // The folded sample of an RGBA format whose blocks inside one tile take the format's AVX2 sum
@@ -989,24 +993,18 @@ TARVOLA_WIDE static void WideFolded(const TiledImage* image, const Weight* group
     WideFoldedSample<Texel, Weight, Format, General>(image, group, level, fraction, u, v, rgba);
 }
 
-// MeanOfTaps with the sample above.
+// The mean of a TapLine's taps, each sampled as above.
 template <typename Texel, typename Weight, typename Format, RgbaSampler General>
 TARVOLA_WIDE static void WideFoldedTaps(const TiledImage* image, const Weight* group, int32_t level, float fraction,
                                         float u, float v, double du, double dv, int32_t taps, float rgba[4])
 {
-    const double first = double(taps - 1) / 2.0;
-    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    TapLine line(u, v, du, dv, taps);
     for (int32_t i = 0; i < taps; ++i) {
-        const float tapU = float(double(u) - first * du + double(i) * du);
-        const float tapV = float(double(v) - first * dv + double(i) * dv);
         float tap[4];
-        WideFoldedSample<Texel, Weight, Format, General>(image, group, level, fraction, tapU, tapV, tap);
-        for (int32_t k = 0; k < 4; ++k)
-            sum[k] += tap[k];
+        WideFoldedSample<Texel, Weight, Format, General>(image, group, level, fraction, line.U(i), line.V(i), tap);
+        line.Add(tap);
     }
-    const float inverse = 1.0f / float(taps);
-    for (int32_t k = 0; k < 4; ++k)
-        rgba[k] = sum[k] * inverse;
+    line.Mean(rgba);
 }
 
 // Whether the folded samples of the image go through the AVX2 forms above: an RGBA format with
@@ -1054,10 +1052,13 @@ void TiledImageSampleFoldedTaps(const TiledImage* image, int32_t level, float fr
         TARVOLA_WIDE_FOLDED(WideFoldedTaps, level, fraction, u, v, du, dv, taps, rgba)
     }
 #endif
-    MeanOfTaps(
-        u, v, du, dv, taps,
-        [&](float tapU, float tapV, float tap[4]) { SampleFoldedGeneral(image, level, fraction, tapU, tapV, tap); },
-        rgba);
+    TapLine line(u, v, du, dv, taps);
+    for (int32_t i = 0; i < taps; ++i) {
+        float tap[4];
+        SampleFoldedGeneral(image, level, fraction, line.U(i), line.V(i), tap);
+        line.Add(tap);
+    }
+    line.Mean(rgba);
 }
 
 void TiledImageSamplePixelCentre(const TiledImage* image, int32_t level, float fraction, float x,
