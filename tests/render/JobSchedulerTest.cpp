@@ -316,36 +316,47 @@ void KeptReleaseKept(SlotKeep* keep)
 
 const JobBody kKeptBody = {KeptSetUp, KeptWork, KeptFinish, nullptr, nullptr, nullptr, KeptReleaseKept};
 
+// Twelve pieces (4 x 3 of 256) of a kept job on `slots` slots, with the checks every such job
+// passes: each piece finished on the calling thread after its work, up to a failing finish,
+// and what the slots kept released once per slot.
+JobOutcome RunKeptJob(const JobBody* body, int32_t slots, int32_t failFinishOn, int16_t result)
+{
+    KeptJob job;
+    job.caller = std::this_thread::get_id();
+    job.failFinishOn = failFinishOn;
+    gKept = &job;
+    JobParams params;
+    JobParamsInitEmpty(&params);
+    const JobOutcome outcome = RunPieceJobOn(body, JobRenderOutput, params, VRect{0, 0, 700, 1000}, slots);
+    EXPECT_EQ(outcome.result, result);
+    EXPECT_FALSE(job.finishedOffCaller.load());
+    EXPECT_EQ(job.workDoneAtFinish, std::vector<bool>(job.finished.size(), true));
+    if (failFinishOn >= 0) {
+        EXPECT_FALSE(job.finished.empty());
+        if (!job.finished.empty()) {
+            EXPECT_EQ(job.finished.back(), failFinishOn);
+        }
+    } else {
+        EXPECT_EQ(job.finished.size(), 12u);
+    }
+    EXPECT_EQ(job.keptMade, outcome.workerCount);
+    EXPECT_EQ(job.keptReleased, job.keptMade);
+    gKept = nullptr;
+    return outcome;
+}
+
+struct KeptCase {
+    int32_t slots;
+    int32_t failFinishOn;
+    int16_t result;
+};
+
 TEST(JobScheduler, PiecesFinishOnTheCallingThreadAfterTheirWork)
 {
-    struct Case {
-        int32_t slots;
-        int32_t failFinishOn;
-        int16_t result;
-    } cases[] = {{1, -1, 0}, {4, -1, 0}, {8, -1, 0}, {3, 5, -25}};
-    for (const Case& c : cases) {
+    const KeptCase cases[] = {{1, -1, 0}, {4, -1, 0}, {8, -1, 0}, {3, 5, -25}};
+    for (const KeptCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.slots << " slots, finish fails on " << c.failFinishOn);
-        KeptJob job;
-        job.caller = std::this_thread::get_id();
-        job.failFinishOn = c.failFinishOn;
-        gKept = &job;
-        JobParams params;
-        JobParamsInitEmpty(&params);
-        // Twelve pieces (4 x 3 of 256).
-        const JobOutcome outcome =
-            RunPieceJobOn(&kKeptBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
-        EXPECT_EQ(outcome.result, c.result);
-        EXPECT_FALSE(job.finishedOffCaller.load());
-        EXPECT_EQ(job.workDoneAtFinish, std::vector<bool>(job.finished.size(), true));
-        if (c.failFinishOn >= 0) {
-            ASSERT_FALSE(job.finished.empty());
-            EXPECT_EQ(job.finished.back(), c.failFinishOn);
-        } else {
-            EXPECT_EQ(job.finished.size(), 12u);
-        }
-        EXPECT_EQ(job.keptMade, outcome.workerCount);
-        EXPECT_EQ(job.keptReleased, job.keptMade);
-        gKept = nullptr;
+        RunKeptJob(&kKeptBody, c.slots, c.failFinishOn, c.result);
     }
 }
 
@@ -369,50 +380,19 @@ const JobBody kCrewBody = {KeptSetUp, CrewWork, KeptFinish, nullptr, nullptr, nu
 
 TEST(JobScheduler, JobsInACrewScopeShareTheirWorkers)
 {
-    struct Case {
-        int32_t slots;
-        int32_t failFinishOn;
-        int16_t result;
-    } cases[] = {{4, -1, 0}, {2, -1, 0}, {3, 5, -25}, {4, -1, 0}, {1, -1, 0}};
+    const KeptCase cases[] = {{4, -1, 0}, {2, -1, 0}, {3, 5, -25}, {4, -1, 0}, {1, -1, 0}};
     gWorkers.clear();
     {
         JobCrewScope crew;
         JobCrewScope inner;  // opens nothing: the outer scope's crew serves
-        for (const Case& c : cases) {
+        for (const KeptCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.slots << " slots, finish fails on " << c.failFinishOn);
-            KeptJob job;
-            job.caller = std::this_thread::get_id();
-            job.failFinishOn = c.failFinishOn;
-            gKept = &job;
-            JobParams params;
-            JobParamsInitEmpty(&params);
-            const JobOutcome outcome =
-                RunPieceJobOn(&kCrewBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, c.slots);
-            EXPECT_EQ(outcome.result, c.result);
-            EXPECT_EQ(outcome.workerCount, c.slots);
-            EXPECT_FALSE(job.finishedOffCaller.load());
-            EXPECT_EQ(job.workDoneAtFinish, std::vector<bool>(job.finished.size(), true));
-            if (c.failFinishOn < 0) {
-                EXPECT_EQ(job.finished.size(), 12u);
-            }
-            EXPECT_EQ(job.keptMade, outcome.workerCount);
-            EXPECT_EQ(job.keptReleased, job.keptMade);
-            gKept = nullptr;
+            EXPECT_EQ(RunKeptJob(&kCrewBody, c.slots, c.failFinishOn, c.result).workerCount, c.slots);
         }
     }
     EXPECT_LE(gWorkers.size(), 4u);
     EXPECT_EQ(gWorkers.count(std::this_thread::get_id()), 0u);
-
-    KeptJob after;
-    after.caller = std::this_thread::get_id();
-    gKept = &after;
-    JobParams params;
-    JobParamsInitEmpty(&params);
-    const JobOutcome outcome = RunPieceJobOn(&kCrewBody, JobRenderOutput, params, VRect{0, 0, 700, 1000}, 4);
-    EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(after.finished.size(), 12u);
-    EXPECT_EQ(after.keptReleased, after.keptMade);
-    gKept = nullptr;
+    RunKeptJob(&kCrewBody, 4, -1, 0);
 }
 
 // A module without threads: each piece is made, computed and finished on the calling thread
