@@ -5,11 +5,6 @@
 #include <cmath>
 
 
-int32_t IsNanFloat(float x)
-{
-    return std::isnan(x) ? 1 : 0;
-}
-
 int32_t IsNanDouble(double x)
 {
     return std::isnan(x) ? 1 : 0;
@@ -113,17 +108,6 @@ void Vec2fNormalize(Vec2f* v)
     v->y *= k;
 }
 
-void Vec3fNormalize(Vec3f* v)
-{
-    float squared = v->x * v->x + v->y * v->y + v->z * v->z;
-    if (squared == 0.0f)
-        return;
-    float k = RsqrtF(squared);
-    v->x *= k;
-    v->y *= k;
-    v->z *= k;
-}
-
 void Vec3fNormalizeSafe(Vec3f* v)
 {
     float squared = v->x * v->x + v->y * v->y + v->z * v->z;
@@ -179,9 +163,4 @@ void Vec3fNormalizeSafeInline(Vec3f* v)
 double Rsqrt(double x)
 {
     return x <= 0.0 ? 0.0 : 1.0 / std::sqrt(x);
-}
-
-float RsqrtF(float x)
-{
-    return x <= 0.0f ? 0.0f : 1.0f / std::sqrt(x);
 }

@@ -2,6 +2,7 @@
 // the plain ones leave the zero vector zero, those named Safe turn it into (0, 0, 1).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "projection/Complex.h"
@@ -23,7 +24,11 @@ struct Vec2f {
     float y;
 };
 
-int32_t IsNanFloat(float x);
+// Inline, as the few small helpers below: every mapped point runs them.
+inline int32_t IsNanFloat(float x)
+{
+    return std::isnan(x) ? 1 : 0;
+}
 int32_t IsNanDouble(double x);
 
 Vec3 Vec3Make(double x, double y, double z);
@@ -42,14 +47,26 @@ double Vec3Distance(Vec3 a, Vec3 b);
 Vec3 Vec3Normalized(Vec3 v);
 // 1 / sqrt(x), and 0 for x <= 0.
 double Rsqrt(double x);
-float RsqrtF(float x);
+inline float RsqrtF(float x)
+{
+    return x <= 0.0f ? 0.0f : 1.0f / std::sqrt(x);
+}
 Vec3 Vec3WithLength(Vec3 v, double length);
 
 Vec3f Vec3fMake(float x, float y, float z);
 Vec3f Vec3fFromVec3(Vec3 v);
 
 void Vec2fNormalize(Vec2f* v);
-void Vec3fNormalize(Vec3f* v);
+inline void Vec3fNormalize(Vec3f* v)
+{
+    float squared = v->x * v->x + v->y * v->y + v->z * v->z;
+    if (squared == 0.0f)
+        return;
+    float k = RsqrtF(squared);
+    v->x *= k;
+    v->y *= k;
+    v->z *= k;
+}
 void Vec3fNormalizeSafe(Vec3f* v);
 void Vec3NormalizeSafe(Vec3* v);
 void Vec3NormalizeSafeInline(Vec3* v);

@@ -18,12 +18,6 @@ float FloorToInt(float value)
 
 }  // namespace
 
-void MapEquirectangularInput(const InputSample& s, InputPoint* p)
-{
-    p->u = 1.0f - s.eu;
-    p->v = s.ev;
-}
-
 void MapHalfEquiInput(const InputSample& s, InputPoint* p)
 {
     p->u = 1.0f - ((s.eu - 0.5f) * 2.0f + 0.5f);

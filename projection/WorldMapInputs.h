@@ -7,7 +7,12 @@
 
 #include "projection/InputMapper.h"
 
-void MapEquirectangularInput(const InputSample& s, InputPoint* p);
+// Inline: the input of most jobs, run for every mapped point.
+inline void MapEquirectangularInput(const InputSample& s, InputPoint* p)
+{
+    p->u = 1.0f - s.eu;
+    p->v = s.ev;
+}
 void MapHalfEquiInput(const InputSample& s, InputPoint* p);
 void MapQuarterEquiInput(const InputSample& s, InputPoint* p);
 void MapCylindricalInput(const InputSample& s, float aspect, InputPoint* p);

@@ -74,7 +74,8 @@ void MapSinusoidal(const ProjectionContext* ctx, OutputSample* s)
 
 // Hammer and Mollweide share the scaled point and the test of the outline ellipse, which finds
 // Hammer's w = sqrt(1 - sum / 4) on the way.
-bool HammerPoint(const OutputSample* s, double* a, double* b, float* sum, float* w)
+[[gnu::always_inline]] inline bool HammerPoint(const OutputSample* s, double* a, double* b, float* sum,
+                                              float* w)
 {
     *a = s->centredX * kFourRootTwo;
     *b = s->centredY * kFourRootTwo;
