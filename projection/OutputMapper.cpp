@@ -407,7 +407,7 @@ static void MapOutputProjectionFor(float x, float y, const ProjectionContext* ct
     if (drawInput || ctx->graticule) {
         if (ctx->anamorphosisMode == 1)
             ApplyAnamorphicShift(&d);
-        ApplyViewRotation(ctx->rotation, ctx->outputCode, &d);
+        ApplyViewRotationKnown(ctx->rotation, ctx->rotationIsIdentity != 0, ctx->outputCode, &d);
         if (ctx->anamorphosisMode == 2)
             ApplyAnamorphicShift(&d);
     }

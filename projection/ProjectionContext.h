@@ -106,7 +106,8 @@ struct ProjectionContext {
     int32_t indicatrixCount;
     int32_t facesMapOutput;
 
-    uint8_t spare[16];  // keeps the record at its fixed 3,192 bytes
+    uint8_t rotationIsIdentity;  // ViewRotationIsIdentity of the rotation, set with it
+    uint8_t spare[15];           // keeps the record at its fixed 3,192 bytes
 };
 #if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(ProjectionContext) == 3192);

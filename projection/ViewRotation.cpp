@@ -3,8 +3,8 @@
 #include "projection/ViewRotation.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "projection/ProjectionCodes.h"
 #include "projection/SphereCoords.h"
 #include "projection/SphereMaps.h"
 
@@ -35,18 +35,21 @@ void BuildViewRotationDegrees(float longitude, float latitude, float spin, ViewR
     BuildViewRotation(rotation, lat, lon, turn);
 }
 
+bool ViewRotationIsIdentity(const ViewRotation& rotation)
+{
+    for (const Matrix4f* m : {&rotation.latitudeMatrix, &rotation.longitudeMatrix, &rotation.spinMatrix})
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                if (std::bit_cast<uint32_t>(m->m[r][c]) != std::bit_cast<uint32_t>(r == c ? 1.0f : 0.0f))
+                    return false;
+    return true;
+}
+
 void ApplyViewRotation(const ViewRotation& rotation, int32_t outputCode, Vec3f* d)
 {
-    switch (outputCode) {
-    case kOutputGilbert:
-    case kOutputSquareFish2:
-    case kOutputGilbertGlobe: {
+    if (ViewRotationHasPreStep(outputCode)) {
         uint8_t outsideWedge = 0;
         SpherePowerMapF(d, 0.5, &outsideWedge);
-        break;
-    }
-    default:
-        break;
     }
     Vec3fTransform(*d, rotation.latitudeMatrix, d);
     Vec3fTransform(*d, rotation.longitudeMatrix, d);

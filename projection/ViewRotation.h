@@ -2,10 +2,12 @@
 // that the output shows, and the turns about the coordinate axes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "projection/Complex.h"
 #include "projection/Matrix4.h"
+#include "projection/ProjectionCodes.h"
 
 struct ViewRotation {
     Matrix4f latitudeMatrix;   // about the x axis
@@ -46,7 +48,26 @@ constexpr int32_t kNoOutputPreStep = -1;
 void BuildViewRotation(ViewRotation* rotation, float latitude, float longitude, float spin);
 // Angles in degrees; latitude is turned first.
 void BuildViewRotationDegrees(float longitude, float latitude, float spin, ViewRotation* rotation);
+// Whether ApplyViewRotation takes the output's pre-step named above.
+inline bool ViewRotationHasPreStep(int32_t outputCode)
+{
+    return outputCode == kOutputGilbert || outputCode == kOutputSquareFish2 || outputCode == kOutputGilbertGlobe;
+}
 void ApplyViewRotation(const ViewRotation& rotation, int32_t outputCode, Vec3f* d);
+// True when the three matrices are the identity to the bit: ones on the diagonal, +0 elsewhere.
+bool ViewRotationIsIdentity(const ViewRotation& rotation);
+// ApplyViewRotation where the caller has asked ViewRotationIsIdentity once: the identity's
+// products give a finite direction without a zero component back unchanged, and are left out
+// for it; they still run for the others, where they can change a zero's sign (x * 1 + y * 0 +
+// z * 0 is +0 for x = -0 and y > 0), which the angles read from the direction tell apart. A sum
+// of infinities or NaNs is not finite; one past the float range only takes the products.
+inline void ApplyViewRotationKnown(const ViewRotation& rotation, bool identity, int32_t outputCode, Vec3f* d)
+{
+    if (identity && d->x != 0.0f && d->y != 0.0f && d->z != 0.0f && std::isfinite(d->x + d->y + d->z) &&
+        !ViewRotationHasPreStep(outputCode))
+        return;
+    ApplyViewRotation(rotation, outputCode, d);
+}
 
 void ViewportInit(Viewport* viewport, double aspect, double xmin, double ymin, double xmax,
                   double ymax);

@@ -245,6 +245,7 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
     context->outputCode = settings.outputProjection;
     BuildViewRotationDegrees(context->longitude, context->latitude, context->spin,
                              &context->rotation);
+    context->rotationIsIdentity = ViewRotationIsIdentity(context->rotation) ? 1 : 0;
     context->anamorphosisMode = settings.anamorphosis ? 1 : 0;
     const int32_t solidCode =
         context->outputCode == kOutputFacesMap ? context->facesMapOutput : context->outputCode;
@@ -310,6 +311,7 @@ void CopyContextForSecondView(const ProjectionContext* source, ProjectionContext
     target->sourceImage = &gWorkState->imageSlots[2];
     target->spin += 90.0f;
     BuildViewRotationDegrees(target->longitude, target->latitude, target->spin, &target->rotation);
+    target->rotationIsIdentity = ViewRotationIsIdentity(target->rotation) ? 1 : 0;
 }
 
 void BuildIndicatrixPoints(ProjectionContext* context)

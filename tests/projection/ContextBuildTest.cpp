@@ -322,4 +322,29 @@ TEST_F(ContextBuildTest, SecondViewTurnsTheSpinAndKeepsItsPieceFields)
     EXPECT_EQ(second->outputCode, c.outputCode);
 }
 
+// The mark of an identity turn goes with the rotation it describes, in the first view and the
+// second, whose spin is 90 degrees on.
+TEST_F(ContextBuildTest, TheRotationsIdentityIsMarkedWithIt)
+{
+    const struct {
+        float latitude, longitude, spin;
+        uint8_t identity;
+    } cases[] = {{0.0f, 0.0f, 0.0f, 1}, {-0.0f, 0.0f, -0.0f, 1}, {10.0f, 0.0f, 0.0f, 0},
+                 {0.0f, -20.0f, 0.0f, 0}, {0.0f, 0.0f, 5.0f, 0},    {0.0f, 0.0f, -90.0f, 0}};
+    for (const auto& k : cases) {
+        settings_->latitude = k.latitude;
+        settings_->longitude = k.longitude;
+        settings_->spin = k.spin;
+        ProjectionContext& c = Build();
+        EXPECT_EQ(c.rotationIsIdentity, k.identity) << k.latitude << " " << k.longitude << " " << k.spin;
+        EXPECT_EQ(c.rotationIsIdentity != 0, ViewRotationIsIdentity(c.rotation));
+    }
+    ProjectionContext& c = Build();
+    auto second = std::make_unique<ProjectionContext>();
+    std::memset(second.get(), 0, sizeof(ProjectionContext));
+    CopyContextForSecondView(&c, second.get(), 1);
+    EXPECT_EQ(second->rotationIsIdentity, 1);
+    EXPECT_EQ(c.rotationIsIdentity, 0);
+}
+
 }  // namespace

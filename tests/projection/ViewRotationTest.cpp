@@ -1,7 +1,9 @@
 // The view rotation against Rodrigues rotations, the view window, and the axis turns.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "projection/SphereMaps.h"
@@ -83,6 +85,51 @@ TEST(ViewRotationTest, HalfAnglePreStepForItsOutputCodes)
     Vec3f d{0.6f, 0.0f, 0.8f};
     ApplyViewRotation(rotation, 1, &d);
     EXPECT_EQ(d.x, 0.6f);
+}
+
+// The identity's shortcut against its products, bit for bit, over directions with zeros of
+// either sign, infinities, a NaN, subnormals and a sum past the float range; the products turn
+// some of these zeros' signs, which the shortcut must keep.
+TEST(ViewRotationTest, IdentityShortcutGivesTheProductsBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float big = std::numeric_limits<float>::max();
+    const Vec3f cases[] = {
+        {0.3f, -0.4f, 0.866f}, {-0.6f, -0.0f, -0.8f}, {-0.0f, -0.5f, -0.8f}, {-0.0f, 0.5f, -0.8f},
+        {0.0f, -0.0f, -1.0f},  {-0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f},  {1.0f, 0.0f, 0.0f},
+        {tiny, -tiny, 1.0f},   {inf, 0.5f, 0.5f},     {0.5f, -inf, 0.5f},    {nan, 0.5f, 0.5f},
+        {big, big, -0.5f},     {-big, -big, -big},    {0.7f, -0.1f, -0.7f},
+    };
+    for (float zero : {0.0f, -0.0f}) {
+        ViewRotation rotation;
+        BuildViewRotation(&rotation, zero, zero, zero);
+        ASSERT_TRUE(ViewRotationIsIdentity(rotation));
+        for (int32_t code : {kNoOutputPreStep, 134}) {
+            for (const Vec3f& d : cases) {
+                Vec3f product = d;
+                ApplyViewRotationKnown(rotation, false, code, &product);
+                Vec3f shortcut = d;
+                ApplyViewRotationKnown(rotation, true, code, &shortcut);
+                EXPECT_EQ(std::bit_cast<uint32_t>(shortcut.x), std::bit_cast<uint32_t>(product.x));
+                EXPECT_EQ(std::bit_cast<uint32_t>(shortcut.y), std::bit_cast<uint32_t>(product.y));
+                EXPECT_EQ(std::bit_cast<uint32_t>(shortcut.z), std::bit_cast<uint32_t>(product.z));
+            }
+        }
+    }
+    // A product turns -0 to +0 here: the cases do reach the products' signs.
+    ViewRotation rotation;
+    BuildViewRotation(&rotation, 0.0f, 0.0f, 0.0f);
+    Vec3f d{-0.0f, 0.5f, -0.8f};
+    ApplyViewRotation(rotation, kNoOutputPreStep, &d);
+    EXPECT_FALSE(std::signbit(d.x));
+
+    const float turns[][3] = {{0.1f, 0.0f, 0.0f}, {0.0f, -0.2f, 0.0f}, {0.0f, 0.0f, 3.1f}, {1e-30f, 0.0f, 0.0f}};
+    for (const auto& turn : turns) {
+        BuildViewRotation(&rotation, turn[0], turn[1], turn[2]);
+        EXPECT_FALSE(ViewRotationIsIdentity(rotation)) << turn[0] << " " << turn[1] << " " << turn[2];
+    }
 }
 
 TEST(ViewRotationTest, ViewportFitsTheWindowCentred)
