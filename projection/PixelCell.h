@@ -46,8 +46,22 @@ struct PixelCell {
 };
 static_assert(sizeof(PixelCell) == 160);
 
+// Inline: every mapped point runs both.
 // Prepares a cell for mapping: status -7, source region, outside and fill 0, the unit
 // coordinates stored.
-void PixelCellReset(PixelCell* cell, float mappedX, float mappedY);
+inline void PixelCellReset(PixelCell* cell, float mappedX, float mappedY)
+{
+    cell->status = kCellSphere;
+    cell->sourceRegion = 0;
+    cell->outside = 0;
+    cell->fill = 0;
+    cell->mappedX = mappedX;
+    cell->mappedY = mappedY;
+}
+
 // Outside = 1 when u or v lies outside [0, 1] (a NaN counts as inside), else 0.
-void PixelCellMarkOutside(PixelCell* cell);
+inline void PixelCellMarkOutside(PixelCell* cell)
+{
+    bool outside = cell->u < 0.0f || cell->u > 1.0f || cell->v < 0.0f || cell->v > 1.0f;
+    cell->outside = outside ? 1 : 0;
+}
