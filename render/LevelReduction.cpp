@@ -382,7 +382,7 @@ static void LoadRowInts(const TiledImage* image, int32_t level, int32_t x0, int3
     while (x < end) {
         if (rowInside && x >= 0 && x <= maxX) {
             // The run of texels up to the tile's or the level's right edge, or the row's end.
-            const int32_t tileEnd = (x | 511) + 1;
+            const int32_t tileEnd = (x | (kTileSide - 1)) + 1;
             int32_t stop = tileEnd < end ? tileEnd : end;
             stop = stop < maxX + 1 ? stop : maxX + 1;
             const uint8_t* p = TiledImageTexelAddress(image, level, x, y);
@@ -464,7 +464,7 @@ static bool ReduceRectSeparable(TiledImage* image, int32_t level, const VRect& r
         return false;
     for (int32_t left = rect.left; left < rect.right;) {
         int32_t right = left + kSeparableColumns;
-        const int32_t tileEnd = (left | 511) + 1;
+        const int32_t tileEnd = (left | (kTileSide - 1)) + 1;
         right = right < tileEnd ? right : tileEnd;
         right = right < rect.right ? right : rect.right;
         if (format == kPixelRgba8)
