@@ -93,6 +93,24 @@ def WindowsPath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def HostRun(command, env, workdir, case):
+    """Runs the host under Wine; returns the finished process and what it wrote to stderr, which
+    is passed on line by line under the case's name."""
+    # Files, not pipes: the Wine server that the first run starts inherits them and outlives the
+    # run by seconds, and a pipe would be held open until it goes.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        run = subprocess.run(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                             stdout=out, stderr=err, timeout=240)
+        out.seek(0)
+        sys.stdout.buffer.write(out.read())
+        sys.stdout.flush()
+        err.seek(0)
+        said = err.read()
+    for line in said.decode("utf-8", "replace").splitlines():
+        print("wine_smoke %s: stderr under Wine: %s" % (case, line), file=sys.stderr)
+    return run, said
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--wine", required=True)
@@ -135,15 +153,14 @@ def main():
 
     command = [args.wine, os.path.abspath(args.host), "--module", WindowsPath(args.module)] + options + [
         WindowsPath(source), WindowsPath(result)]
-    # Files, not pipes: the Wine server that the first run starts inherits them and outlives the
-    # run by seconds, and a pipe would be held open until it goes.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        run = subprocess.run(command, env=env, cwd=args.workdir, stdin=subprocess.DEVNULL,
-                             stdout=out, stderr=err, timeout=240)
-        for stream, target in ((out, sys.stdout), (err, sys.stderr)):
-            stream.seek(0)
-            target.buffer.write(stream.read())
-            target.flush()
+    run, said = HostRun(command, env, args.workdir, args.case)
+    if run.returncode == 1 and b"tarvola-host:" not in said and not os.path.exists(result):
+        # Exit code 1 with no word from the host is Wine's own: its loader or its server failed
+        # before the program ran (seen once on a fresh two-processor machine, with other Wine
+        # tests starting beside this one). A second start tells that apart from a fault of ours.
+        print("wine_smoke %s: Wine exited with 1 before the host spoke; starting it once more" % args.case,
+              file=sys.stderr)
+        run, said = HostRun(command, env, args.workdir, args.case)
 
     faults = []
     if run.returncode != 0:
