@@ -3,9 +3,6 @@
 #include "render/LevelReduction.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/TexelAccess.h"
 #include "base/TiledImage.h"
@@ -36,6 +33,7 @@ static float BitsToFloat(uint32_t bits)
 }
 
 // Reads one texel with the format's accessor; the accessor decides what happens at the edges.
+// The whole-number four-channel formats never come here: ReduceRectSeparable takes them.
 static void ReadTexel(const TiledImage* image, int32_t level, int32_t x, int32_t y, BlockTexel* t)
 {
     switch (image->pixelFormat) {
@@ -44,12 +42,6 @@ static void ReadTexel(const TiledImage* image, int32_t level, int32_t x, int32_t
         break;
     case 1:
         t->i[0] = TiledImageGetTexel16(x, y, image, level);
-        break;
-    case 3:
-        TiledImageGetRgba8(x, y, image, level, &t->i[0], &t->i[1], &t->i[2], &t->i[3]);
-        break;
-    case 4:
-        TiledImageGetRgba16(x, y, image, level, &t->i[0], &t->i[1], &t->i[2], &t->i[3]);
         break;
     case 9:
         TiledImageGetRgbaF32(x, y, image, level, &t->f[0], &t->f[1], &t->f[2], &t->f[3]);
@@ -73,22 +65,6 @@ static void ReadTexelDirect(const TiledImage* image, const uint8_t* p, BlockTexe
         uint16_t v;
         std::memcpy(&v, p, sizeof v);
         t->i[0] = v;
-        break;
-    }
-    case 3: {
-        uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        t->i[0] = int32_t(word >> 24);
-        t->i[1] = int32_t((word >> 16) & 255u);
-        t->i[2] = int32_t((word >> 8) & 255u);
-        t->i[3] = int32_t(word & 255u);
-        break;
-    }
-    case 4: {
-        uint16_t v[4];
-        std::memcpy(v, p, sizeof v);
-        for (int32_t c = 0; c < 4; ++c)
-            t->i[c] = v[c];
         break;
     }
     case 9:
@@ -176,26 +152,6 @@ typedef float Floats4 __attribute__((vector_size(16)));
 typedef uint8_t Bytes4 __attribute__((vector_size(4)));
 typedef uint16_t Shorts4 __attribute__((vector_size(8)));
 
-// The whole-number kernel is (a x a - its four corners) / 16 with a = {1, 16, 64, 64, 16, 1},
-// all powers of two: the weighted sum of a block comes from shifts and additions, row by row.
-// Sums of whole numbers are exact in any order, so this is ReduceChannelInt's sum to the bit.
-template <typename Load>
-static Ints4 KernelSumInt(const uint8_t* origin, size_t stride, size_t texelBytes, Load load)
-{
-    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
-    Ints4 sum = {};
-    for (int32_t j = 0; j < 6; ++j) {
-        const uint8_t* row = origin + stride * size_t(j);
-        Ints4 v[6];
-        for (int32_t i = 0; i < 6; ++i)
-            v[i] = load(row + size_t(i) * texelBytes);
-        sum += (v[0] + v[5] + ((v[1] + v[4]) << 4) + ((v[2] + v[3]) << 6)) << kRowShift[j];
-        if (j == 0 || j == 5)
-            sum -= v[0] + v[5];
-    }
-    return sum >> 4;
-}
-
 // ReduceChannelInt's rounding and limit, lane by lane.
 static Ints4 RoundKernelSum(Ints4 sum, int32_t maximum)
 {
@@ -203,89 +159,6 @@ static Ints4 RoundKernelSum(Ints4 sum, int32_t maximum)
     for (int32_t c = 0; c < 4; ++c)
         value[c] = value[c] > maximum ? maximum : value[c];
     return value;
-}
-
-#if defined(__SSE2__)
-// KernelSumInt for 8-bit texels with SSE2, row by row (the block's rows lie in one tile, so a
-// row's 24 bytes can be read in a 16-byte and an 8-byte load). A row's six texels are widened to 16-bit
-// lanes and its weighted sum taken there (at most 255 x 162, which 16 bits hold), then widened
-// to 32 bits for the row's weight; the sum is KernelSumInt's, to the bit.
-static Ints4 KernelSumBytes(const uint8_t* origin, size_t stride)
-{
-    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
-    const __m128i zero = _mm_setzero_si128();
-    __m128i sum = zero;
-    for (int32_t j = 0; j < 6; ++j) {
-        const uint8_t* row = origin + stride * size_t(j);
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 16));
-        const __m128i t01 = _mm_unpacklo_epi8(first, zero);
-        const __m128i t23 = _mm_unpackhi_epi8(first, zero);
-        const __m128i t45 = _mm_unpacklo_epi8(last, zero);
-        // Low half t0 + t5, high half t1 + t4; and t2 + t3 in the low half.
-        const __m128i outer = _mm_add_epi16(t01, _mm_shuffle_epi32(t45, 0x4E));
-        const __m128i inner = _mm_add_epi16(t23, _mm_shuffle_epi32(t23, 0x4E));
-        const __m128i middle = _mm_unpackhi_epi64(outer, outer);
-        const __m128i weighted =
-            _mm_add_epi16(_mm_add_epi16(outer, _mm_slli_epi16(middle, 4)), _mm_slli_epi16(inner, 6));
-        const __m128i rowSum = _mm_unpacklo_epi16(weighted, zero);
-        sum = _mm_add_epi32(sum, _mm_sll_epi32(rowSum, _mm_cvtsi32_si128(kRowShift[j])));
-        if (j == 0 || j == 5)
-            sum = _mm_sub_epi32(sum, _mm_unpacklo_epi16(outer, zero));
-    }
-    Ints4 result;
-    std::memcpy(&result, &sum, sizeof result);
-    return result >> 4;
-}
-
-// The same for 16-bit texels, whose weighted row sums need the 32-bit lanes from the start.
-static Ints4 KernelSumShorts(const uint8_t* origin, size_t stride)
-{
-    static const int32_t kRowShift[6] = {0, 4, 6, 6, 4, 0};
-    const __m128i zero = _mm_setzero_si128();
-    __m128i sum = zero;
-    for (int32_t j = 0; j < 6; ++j) {
-        const __m128i* row = reinterpret_cast<const __m128i*>(origin + stride * size_t(j));
-        const __m128i t01 = _mm_loadu_si128(row);
-        const __m128i t23 = _mm_loadu_si128(row + 1);
-        const __m128i t45 = _mm_loadu_si128(row + 2);
-        const __m128i outer = _mm_add_epi32(_mm_unpacklo_epi16(t01, zero), _mm_unpackhi_epi16(t45, zero));
-        const __m128i middle = _mm_add_epi32(_mm_unpackhi_epi16(t01, zero), _mm_unpacklo_epi16(t45, zero));
-        const __m128i inner = _mm_add_epi32(_mm_unpacklo_epi16(t23, zero), _mm_unpackhi_epi16(t23, zero));
-        const __m128i rowSum =
-            _mm_add_epi32(_mm_add_epi32(outer, _mm_slli_epi32(middle, 4)), _mm_slli_epi32(inner, 6));
-        sum = _mm_add_epi32(sum, _mm_sll_epi32(rowSum, _mm_cvtsi32_si128(kRowShift[j])));
-        if (j == 0 || j == 5)
-            sum = _mm_sub_epi32(sum, outer);
-    }
-    Ints4 result;
-    std::memcpy(&result, &sum, sizeof result);
-    return result >> 4;
-}
-#endif
-
-// One texel of whole-number channels (Channels: Bytes4 or Shorts4) from the block at origin.
-template <typename Channels>
-static void ReduceWholeTexel(const uint8_t* origin, size_t stride, size_t texelBytes, int32_t maximum,
-                             uint8_t* target)
-{
-    Ints4 sum;
-#if defined(__SSE2__)
-    if constexpr (sizeof(Channels) == 4) {
-        sum = KernelSumBytes(origin, stride);
-    } else if constexpr (sizeof(Channels) == 8) {
-        sum = KernelSumShorts(origin, stride);
-    } else
-#endif
-    {
-        sum = KernelSumInt(origin, stride, texelBytes, [](const uint8_t* p) {
-            Channels channels;
-            std::memcpy(&channels, p, sizeof channels);
-            return __builtin_convertvector(channels, Ints4);
-        });
-    }
-    const Channels value = __builtin_convertvector(RoundKernelSum(sum, maximum), Channels);
-    std::memcpy(target, &value, sizeof value);
 }
 
 // ReduceChannelFloat for the four channels side by side, each in the same order of operations.
@@ -307,71 +180,44 @@ static Floats4 KernelSumFloat(const uint8_t* origin, size_t stride)
     return value;
 }
 
-// The 6 x 6 block at (x0, y0), inside the level, copied row by row into `block`.
-template <size_t kTexelBytes>
-static void GatherBlock(const TiledImage* image, int32_t level, int32_t x0, int32_t y0, uint8_t* block)
+// The 6 x 6 block of float texels at (x0, y0), inside the level, copied row by row into `block`.
+static void GatherBlock(const TiledImage* image, int32_t level, int32_t x0, int32_t y0, Floats4 block[36])
 {
     for (int32_t j = 0; j < 6; ++j)
         for (int32_t i = 0; i < 6; ++i)
-            std::memcpy(block + size_t(6 * j + i) * kTexelBytes,
-                        TiledImageTexelAddress(image, level, x0 + i, y0 + j), kTexelBytes);
+            std::memcpy(&block[6 * j + i], TiledImageTexelAddress(image, level, x0 + i, y0 + j), sizeof(Floats4));
 }
 
-// Pixel (x, y) of level L + 1 straight from level L when its block lies inside the level (from the
-// tile in place, or gathered when it spans tiles) and the format has four channels; false, with
-// nothing written, otherwise. A texel's channels keep
-// their places from read to write, whatever the byte order.
+// Pixel (x, y) of level L + 1 of a four-channel float image straight from level L when its block
+// lies inside the level (from the tile in place, or gathered when it spans tiles); false, with
+// nothing written, otherwise. The whole-number four-channel formats take ReduceRectSeparable.
 static bool ReduceBlockInTile(TiledImage* image, int32_t level, int32_t x, int32_t y)
 {
     const int32_t x0 = 2 * x - 2;
     const int32_t y0 = 2 * y - 2;
-    const int32_t format = image->pixelFormat;
-    if (format != kPixelRgba8 && format != kPixelRgba16 && format != kPixelRgbaFloat)
+    if (image->pixelFormat != kPixelRgbaFloat)
         return false;
-    const size_t texelBytes = size_t(image->bytesPerPixel);
     size_t stride = BlockStrideInOneTile(image, level, x0, y0);
     const uint8_t* origin;
-    uint8_t gathered[36 * sizeof(Floats4)];
+    Floats4 gathered[36];
     if (stride != 0) {
         origin = TiledImageTexelAddress(image, level, x0, y0);
     } else if (x0 >= 0 && y0 >= 0 && x0 + 5 <= image->levelMaxX[level] && y0 + 5 <= image->levelMaxY[level]) {
         // A block across tiles but inside the level: its texels side by side, as in one tile.
-        switch (format) {
-        case kPixelRgba8:
-            GatherBlock<4>(image, level, x0, y0, gathered);
-            break;
-        case kPixelRgba16:
-            GatherBlock<8>(image, level, x0, y0, gathered);
-            break;
-        default:
-            GatherBlock<16>(image, level, x0, y0, gathered);
-            break;
-        }
-        origin = gathered;
-        stride = 6 * texelBytes;
+        GatherBlock(image, level, x0, y0, gathered);
+        origin = reinterpret_cast<const uint8_t*>(gathered);
+        stride = 6 * sizeof(Floats4);
     } else {
         return false;
     }
-    uint8_t* target = TiledImageTexelAddress(image, level + 1, x, y);
-    switch (format) {
-    case kPixelRgba8:
-        ReduceWholeTexel<Bytes4>(origin, stride, texelBytes, 255, target);
-        break;
-    case kPixelRgba16:
-        ReduceWholeTexel<Shorts4>(origin, stride, texelBytes, 32768, target);
-        break;
-    default: {
-        const Floats4 value = KernelSumFloat(origin, stride);
-        std::memcpy(target, &value, sizeof value);
-        break;
-    }
-    }
+    const Floats4 value = KernelSumFloat(origin, stride);
+    std::memcpy(TiledImageTexelAddress(image, level + 1, x, y), &value, sizeof value);
     return true;
 }
 
 // Texels x0 .. x0 + count - 1 of row y of the level, each channel widened to an int lane in the
-// texel's order in memory: in place where they lie inside the level, else through the accessor
-// ReadTexel reads them with (the edges as the image's addressing makes them).
+// texel's order in memory: in place where they lie inside the level, else through the format's
+// edge-checking accessor (the edges as the image's addressing makes them).
 template <typename Channels>
 static void LoadRowInts(const TiledImage* image, int32_t level, int32_t x0, int32_t y, int32_t count, Ints4* row)
 {
@@ -409,11 +255,12 @@ static void LoadRowInts(const TiledImage* image, int32_t level, int32_t x0, int3
 }
 
 // The whole-number four-channel reduction of rows [top, bottom) and columns [left, left + width)
-// of level L + 1, width at most kSeparableColumns. KernelSumInt's sum is taken in two passes: each
-// source row's weighted sums across (v0 + v5 + 16 (v1 + v4) + 64 (v2 + v3)) and its outer pairs
-// (v0 + v5) once, for the three output rows that read it, then each output pixel's weighted sum
-// of its six rows' sums, less the outer pairs of the first and the last row (the kernel's four
-// corners), over 16. Sums of whole numbers are exact in any order: every pixel has
+// of level L + 1, width at most kSeparableColumns. The whole-number kernel is (a x a - its four
+// corners) / 16 with a = {1, 16, 64, 64, 16, 1}, all powers of two, and its sum is taken in two
+// passes: each source row's weighted sums across (v0 + v5 + 16 (v1 + v4) + 64 (v2 + v3)) and its
+// outer pairs (v0 + v5) once, for the three output rows that read it, then each output pixel's
+// weighted sum of its six rows' sums, less the outer pairs of the first and the last row (the
+// kernel's four corners), over 16. Sums of whole numbers are exact in any order: every pixel has
 // ReduceChannelInt's value to the bit.
 constexpr int32_t kSeparableColumns = 128;
 
@@ -495,19 +342,6 @@ void ReduceLevelInt(TiledImage* image, int32_t level, VRect* rect)
                 break;
             case 1:
                 TiledImagePutGrey16(x, y, image, next, uint16_t(ReduceChannelInt(block, 0, 32768)));
-                break;
-            case 3:
-                TiledImagePutRgba8Unchecked(x, y, image, next, uint32_t(ReduceChannelInt(block, 0, 255)),
-                                            uint32_t(ReduceChannelInt(block, 1, 255)),
-                                            uint32_t(ReduceChannelInt(block, 2, 255)),
-                                            uint32_t(ReduceChannelInt(block, 3, 255)));
-                break;
-            case 4:
-                TiledImagePutRgba16Unchecked(x, y, image, next,
-                                             uint16_t(ReduceChannelInt(block, 0, 32768)),
-                                             uint16_t(ReduceChannelInt(block, 1, 32768)),
-                                             uint16_t(ReduceChannelInt(block, 2, 32768)),
-                                             uint16_t(ReduceChannelInt(block, 3, 32768)));
                 break;
             case 9:
                 TiledImagePutRgbaF32(x, y, image, next, ReduceChannelFloat(block, 0),
