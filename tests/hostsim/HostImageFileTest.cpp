@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string TempPath(const std::string& name)
-{
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvola-hostsim-tests";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
 
 // A document with values across the whole range of its depth (16-bit up to 32768); a smooth
 // one changes slowly enough for lossy formats.
@@ -64,7 +58,13 @@ struct FileCase {
     bool smooth = false;
 };
 
-TEST(HostImageFile, RoundTripsEveryDepthAndShape)
+// Every test's files in a folder of its own, removed when it ends.
+class HostImageFile : public TempFolderTest {
+protected:
+    std::string TempPath(const std::string& name) const { return (folder / name).string(); }
+};
+
+TEST_F(HostImageFile, RoundTripsEveryDepthAndShape)
 {
     const FileCase cases[] = {
         {"grey8.pgm", 1, false, 8, 0},     {"rgb8.ppm", 3, false, 8, 0},     {"grey16.pgm", 1, false, 16, 0},
@@ -90,7 +90,7 @@ TEST(HostImageFile, RoundTripsEveryDepthAndShape)
 
 // Images taller than the rows read at once (1024), in scan lines and in tiles (16 x 16, as
 // oiiotool lays them out), read back whole: every band, the last one short, in its place.
-TEST(HostImageFile, TallAndTiledImagesReadBackWhole)
+TEST_F(HostImageFile, TallAndTiledImagesReadBackWhole)
 {
     HostDocument doc;
     HostDocumentCreate(&doc, 37, 1100, 3, true, 32);
@@ -115,7 +115,7 @@ TEST(HostImageFile, TallAndTiledImagesReadBackWhole)
     }
 }
 
-TEST(HostImageFile, SixteenBitScaleConvertsWithRounding)
+TEST_F(HostImageFile, SixteenBitScaleConvertsWithRounding)
 {
     const struct {
         uint16_t file;
@@ -134,7 +134,7 @@ TEST(HostImageFile, SixteenBitScaleConvertsWithRounding)
 // file value (compared with the scale conversion), a header whose comment is longer than a block,
 // a big-endian PFM stored bottom row first, the same PPM through a pipe (which tells no size), and
 // a large file cut short.
-TEST(HostImageFile, ReadsFilesLargerThanABlock)
+TEST_F(HostImageFile, ReadsFilesLargerThanABlock)
 {
     auto pixel16 = [](int32_t x, int32_t y) { return uint16_t((x + y * 1024) % 65536 * 7 % 65536); };
     std::string every16 = "P5\n1024 640\n65535\n";
@@ -209,7 +209,7 @@ TEST(HostImageFile, ReadsFilesLargerThanABlock)
 #if defined(TARVOLA_HAVE_OIIO)
 // OpenImageIO's own Netpbm reader sees the same pixels our writer put in (its 16-bit path rounds
 // its own way, by at most one unit).
-TEST(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
+TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
 {
     const FileCase cases[] = {
         {"x-grey8.pgm", 1, false, 8, 0}, {"x-rgb16.ppm", 3, false, 16, 1}, {"x-rgb32.pfm", 3, false, 32, 0}};
@@ -229,7 +229,7 @@ TEST(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
 // OpenImageIO reports a GIF's alpha channel as channel 4 of its four: an index past the channels
 // is no alpha channel, and the fourth is taken, as for any file of four. The opaque GIF Pillow
 // writes (8 x 6) reads opaque, with the colours Pillow reads from it.
-TEST(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
+TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 {
     const std::string gif = TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/opaque.gif";
     HostDocument doc;
@@ -262,7 +262,7 @@ TEST(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 // file of 577 bytes), a channel list that ends before its attribute (OpenEXR reads an attribute
 // hidden after it), an attribute and tiles claiming gigabytes, a PNG chunk claiming 1.8 GB, and an
 // uncompressed TIFF of 881 bytes whose one strip of 97 bytes libtiff read as 12 x 63496 pixels.
-TEST(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
+TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
 {
     const struct {
         const char* file;
@@ -285,7 +285,7 @@ TEST(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
     }
 }
 
-TEST(HostImageFile, ReportsBadFiles)
+TEST_F(HostImageFile, ReportsBadFiles)
 {
     const struct {
         const char* file;
@@ -314,7 +314,7 @@ TEST(HostImageFile, ReportsBadFiles)
     EXPECT_FALSE(HostImageRead(TempPath("does-not-exist.ppm"), &doc, &error));
 }
 
-TEST(HostImageFile, RefusesFormatsThatCannotHoldTheDocument)
+TEST_F(HostImageFile, RefusesFormatsThatCannotHoldTheDocument)
 {
     std::string error;
     EXPECT_FALSE(HostImageWrite(RampDocument(3, false, 32), TempPath("float.ppm"), "float.ppm", &error));
@@ -322,7 +322,7 @@ TEST(HostImageFile, RefusesFormatsThatCannotHoldTheDocument)
     EXPECT_FALSE(HostImageWrite(RampDocument(3, true, 32), TempPath("alpha.pfm"), "alpha.pfm", &error));
 }
 
-TEST(HostImageFile, ReplacingWriteLeavesTheTargetWholeOnFailure)
+TEST_F(HostImageFile, ReplacingWriteLeavesTheTargetWholeOnFailure)
 {
     const std::string target = TempPath("keep.ppm");
     std::ofstream(target, std::ios::binary) << "old";
