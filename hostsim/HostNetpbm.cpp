@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <thread>
 #include <vector>
+#if TARVOLA_HOST_THREADS
+#include <thread>
+#endif
 
 #include "hostsim/HostImageFile.h"
 
@@ -40,10 +42,14 @@ constexpr size_t kRunBytes = size_t(1) << 20;
 constexpr size_t kWriteBlockBytes = size_t(32) << 20;
 
 // How many runs ForRowRuns cuts rows of rowBytes bytes into: one per processor, none below
-// kRunBytes.
+// kRunBytes; one where the host starts no threads.
 int32_t RowRunCount(int32_t rows, size_t rowBytes)
 {
+#if TARVOLA_HOST_THREADS
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+#else
+    const size_t hardware = 1;
+#endif
     const size_t wanted = std::max<size_t>(1, size_t(rows) * rowBytes / kRunBytes);
     return int32_t(std::min({wanted, hardware, size_t(std::max(rows, 1))}));
 }
@@ -55,6 +61,10 @@ template <typename Work>
 void ForRowRuns(int32_t rows, int32_t runs, Work work)
 {
     auto first = [&](int32_t run) { return int32_t(int64_t(rows) * run / runs); };
+#if !TARVOLA_HOST_THREADS
+    for (int32_t run = 0; run < runs; ++run)
+        work(run, first(run), first(run + 1));
+#else
     std::vector<std::thread> threads;
     for (int32_t run = 1; run < runs; ++run) {
         try {
@@ -66,6 +76,7 @@ void ForRowRuns(int32_t rows, int32_t runs, Work work)
     work(0, 0, first(1));
     for (std::thread& thread : threads)
         thread.join();
+#endif
 }
 
 // Reads rows [first, end) of rowBytes bytes: file row r into place(r), then convert(row) on each.

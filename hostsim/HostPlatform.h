@@ -24,7 +24,17 @@ bool HostLibraryLoadsInChild(const std::string& path, double seconds, std::strin
 // An entry point of a loaded library, or null.
 void* HostLibraryFind(void* library, const char* name);
 
-// Loads the module at path and finds PluginMain; on failure a short reason in *error.
+// The filter entry of a loaded module, by either name it may have, or null.
+inline void* HostModuleFindEntry(void* library)
+{
+    for (const char* name : {"PluginMain", "ENTRYPOINT"})
+        if (void* entry = HostLibraryFind(library, name))
+            return entry;
+    return nullptr;
+}
+
+// Loads the module at path and finds its entry: PluginMain, which the 64-bit module exports, or
+// ENTRYPOINT, the 32-bit module's; on failure a short reason in *error.
 bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error);
 void HostModuleUnload(HostModule* module);
 

@@ -50,10 +50,10 @@ bool HostModuleLoad(const std::string& path, HostModule* module, std::string* er
     void* library = HostLibraryLoad(path, error);
     if (!library)
         return false;
-    void* entry = HostLibraryFind(library, "PluginMain");
+    void* entry = HostModuleFindEntry(library);
     if (!entry) {
         FreeLibrary(static_cast<HMODULE>(library));
-        *error = "the module has no PluginMain";
+        *error = "the module has no PluginMain or ENTRYPOINT";
         return false;
     }
     module->library = library;

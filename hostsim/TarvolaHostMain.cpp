@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,7 +18,9 @@
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostSession.h"
+#if TARVOLA_HOST_THREADS
 #include "hostsim/HostStreamedOutput.h"
+#endif
 
 namespace {
 
@@ -272,11 +275,17 @@ int Run(const Options& options)
         HostSession session(module.entry, std::move(doc), config);
         // A Netpbm output is written as the module stores it (and made before the run, where
         // other formats are made after it); the session goes on hearing the stores until Play
-        // returns.
+        // returns. A host that starts no threads writes every output after the run.
+        std::function<bool()> writeOutput = [&] {
+            return HostImageWrite(session.Document(), options.output, options.output, &error);
+        };
+#if TARVOLA_HOST_THREADS
         HostStreamedOutput streamed;
-        const bool streaming = streamed.Begin(session.Document(), filter, options.output, options.output);
-        if (streaming)
+        if (streamed.Begin(session.Document(), filter, options.output, options.output)) {
             session.SetStoreListener(&streamed);
+            writeOutput = [&] { return streamed.Finish(&error); };
+        }
+#endif
         // A descriptor is always handed over, so that a run starts from the module's defaults
         // and the given keys, as a recorded action plays back.
         session.SetDescriptor(options.settings);
@@ -294,8 +303,7 @@ int Run(const Options& options)
                             std::to_string(result) + ")");
         else if (!options.record.empty() && !WriteRecord(recorded, &record, options.record, &error))
             exitCode = Fail("cannot write " + options.record + ": " + error);
-        else if (streaming ? !streamed.Finish(&error)
-                           : !HostImageWrite(session.Document(), options.output, options.output, &error))
+        else if (!writeOutput())
             exitCode = Fail("cannot write " + options.output + ": " + error);
         else if (!options.record.empty() && !record.Commit(&error))
             exitCode = Fail("cannot write " + options.record + ": " + error);

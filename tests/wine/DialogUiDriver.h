@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/SettingsRecord.h"
@@ -155,14 +154,17 @@ public:
         config.playInfo = kPlayDisplay;
         session_ = std::make_unique<HostSession>(module_.entry, document, config);
         session_->SetDescriptor(settings);
-        thread_ = std::thread([this] { result_ = session_->Play(); done_ = true; });
+        // A thread of the system's own: the 32-bit runtime, as its module's, has no std::thread.
+        thread_ = CreateThread(nullptr, 0, &DialogRun::Play, this, 0, nullptr);
+        if (!thread_)
+            Fail("cannot start the host's thread");
     }
     ~DialogRun()
     {
-        if (thread_.joinable()) {
+        if (thread_) {
             if (HWND dialog = FindProcessWindow("Tarvola 2"))
                 PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-            thread_.join();
+            Join();
         }
         session_.reset();
         HostModuleUnload(&module_);
@@ -180,8 +182,7 @@ public:
     // Waits for the run to end and gives its result.
     OSErr Finish()
     {
-        if (thread_.joinable())
-            thread_.join();
+        Join();
         return result_;
     }
     bool Done() const { return done_; }
@@ -204,9 +205,25 @@ public:
     }
 
 private:
+    static DWORD WINAPI Play(void* run)
+    {
+        DialogRun* self = static_cast<DialogRun*>(run);
+        self->result_ = self->session_->Play();
+        self->done_ = true;
+        return 0;
+    }
+    void Join()
+    {
+        if (!thread_)
+            return;
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+
     HostModule module_;
     std::unique_ptr<HostSession> session_;
-    std::thread thread_;
+    HANDLE thread_ = nullptr;
     volatile bool done_ = false;
     OSErr result_ = 0;
 };
