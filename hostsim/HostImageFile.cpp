@@ -2,11 +2,14 @@
 // it, and writing an output whole beside its target.
 #include "hostsim/HostImageFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <istream>
+#include <iterator>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -90,6 +93,144 @@ const OiioFormat* FormatOfContent(const std::string& head)
     return nullptr;
 }
 
+// The open file as a stream, for the walks below that look a header over before OpenImageIO
+// reads it: they read the very file that OpenImageIO then reads.
+class OpenFileBuffer final : public std::streambuf {
+public:
+    explicit OpenFileBuffer(const HostInputFile& file) : file_(file) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const uint64_t at = start_ + uint64_t(egptr() - eback());
+        const int64_t got = file_.ReadAt(at, buffer_, sizeof buffer_);
+        if (got <= 0)
+            return traits_type::eof();
+        start_ = at;
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode mode) override
+    {
+        const off_type here = off_type(start_) + (gptr() - eback());
+        const off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? here : off_type(file_.Size());
+        return seekpos(pos_type(base + offset), mode);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override
+    {
+        if (off_type(position) < 0)
+            return pos_type(off_type(-1));
+        start_ = uint64_t(off_type(position));
+        setg(buffer_, buffer_, buffer_);
+        return position;
+    }
+
+private:
+    const HostInputFile& file_;
+    char buffer_[4096];
+    uint64_t start_ = 0;  // the place in the file of the buffer's first byte
+};
+
+// The bytes of a value of a TIFF field type, or 0 for a type the library does not know.
+int TiffTypeBytes(uint64_t type)
+{
+    // BYTE ASCII SHORT LONG RATIONAL SBYTE UNDEFINED SSHORT SLONG SRATIONAL FLOAT DOUBLE IFD, then
+    // (14 and 15 unused) LONG8 SLONG8 IFD8.
+    constexpr int kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < std::size(kBytes) ? kBytes[type] : 0;
+}
+
+// A TIFF's first directory places its values, and the strips or tiles of its pixels, by their
+// offsets in the file. A file cut short places some past its end, where the library finds nothing
+// and may make pixels up without a word (a JPEG-compressed strip's missing end is filled in):
+// the directory, everything it places and every strip or tile must lie within the file.
+bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::string* error)
+{
+    auto damaged = [&](const char* why) {
+        *error = std::string("the file is damaged: ") + why + " (cut short?)";
+        return false;
+    };
+    uint8_t head[16] = {};
+    if (file.ReadAt(0, head, sizeof head) < 8)
+        return damaged("its TIFF header ends early");
+    const bool little = head[0] == 'I';
+    auto number = [&](const uint8_t* bytes, int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= uint64_t(bytes[little ? i : count - 1 - i]) << (8 * i);
+        return value;
+    };
+    // A BigTIFF's offsets and counts have 8 bytes, a classic TIFF's 4 (2 for its entry count).
+    const bool big = number(head + 2, 2) == 43;
+    const int offsetBytes = big ? 8 : 4;
+    const int countBytes = big ? 8 : 2;
+    const uint64_t entryBytes = big ? 20 : 12;
+    const uint64_t directory = number(head + (big ? 8 : 4), offsetBytes);
+    uint8_t field[8] = {};
+    if (directory > fileBytes || file.ReadAt(directory, field, size_t(countBytes)) != countBytes)
+        return damaged("its directory lies past the file's end");
+    const uint64_t entries = number(field, countBytes);
+    const uint64_t tableAt = directory + uint64_t(countBytes);
+    if (entries > (fileBytes - tableAt) / entryBytes || tableAt + entries * entryBytes + uint64_t(offsetBytes) > fileBytes)
+        return damaged("its directory runs past the file's end");
+    std::vector<uint8_t> table(size_t(entries * entryBytes));
+    if (file.ReadAt(tableAt, table.data(), table.size()) != int64_t(table.size()))
+        return damaged("its directory cannot be read");
+    // Where the strips' or tiles' offsets and byte counts lie: their number, the bytes of each and
+    // their place in the file.
+    struct Values {
+        uint64_t count = 0;
+        int bytes = 0;
+        uint64_t at = 0;
+    };
+    Values offsets, counts;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint8_t* entry = table.data() + i * entryBytes;
+        const uint64_t tag = number(entry, 2);
+        const int bytes = TiffTypeBytes(number(entry + 2, 2));
+        const uint64_t count = number(entry + 4, offsetBytes);
+        if (bytes == 0)
+            continue;
+        if (count > fileBytes / uint64_t(bytes))
+            return damaged("a field of its directory claims more bytes than the file holds");
+        // Values that fit the entry are held in it; others lie where it says.
+        const uint64_t total = count * uint64_t(bytes);
+        uint64_t at = tableAt + i * entryBytes + (big ? 12 : 8);
+        if (total > uint64_t(offsetBytes)) {
+            at = number(entry + (big ? 12 : 8), offsetBytes);
+            if (at > fileBytes || total > fileBytes - at)
+                return damaged("a field of its directory lies past the file's end");
+        }
+        if (tag == 273 || tag == 324)  // StripOffsets, TileOffsets
+            offsets = {count, bytes, at};
+        else if (tag == 279 || tag == 325)  // StripByteCounts, TileByteCounts
+            counts = {count, bytes, at};
+    }
+    // Each strip or tile, a few thousand at a time.
+    const uint64_t pieces = std::min(offsets.count, counts.count);
+    constexpr uint64_t kAtOnce = 4096;
+    std::vector<uint8_t> offsetBytesRead(kAtOnce * 8), countBytesRead(kAtOnce * 8);
+    for (uint64_t first = 0; first < pieces; first += kAtOnce) {
+        const uint64_t n = std::min(kAtOnce, pieces - first);
+        const size_t offsetSpan = size_t(n) * size_t(offsets.bytes);
+        const size_t countSpan = size_t(n) * size_t(counts.bytes);
+        if (file.ReadAt(offsets.at + first * uint64_t(offsets.bytes), offsetBytesRead.data(), offsetSpan) !=
+                int64_t(offsetSpan) ||
+            file.ReadAt(counts.at + first * uint64_t(counts.bytes), countBytesRead.data(), countSpan) !=
+                int64_t(countSpan))
+            return damaged("its strips' places cannot be read");
+        for (uint64_t k = 0; k < n; ++k) {
+            const uint64_t at = number(offsetBytesRead.data() + k * uint64_t(offsets.bytes), offsets.bytes);
+            const uint64_t length = number(countBytesRead.data() + k * uint64_t(counts.bytes), counts.bytes);
+            if (at > fileBytes || length > fileBytes - at)
+                return damaged("its pixels run past the file's end");
+        }
+    }
+    return true;
+}
+
 // OpenImageIO's GIF reader draws the first picture onto a canvas of the screen size its header
 // declares as it opens the file, before the declared size can be looked at: it is checked here.
 bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* error)
@@ -106,9 +247,10 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* err
 
 // libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
 // few bytes can claim gigabytes): the chunks are walked here first, and each must fit the file.
-bool PngChunksFit(const std::string& path, uint64_t fileBytes, std::string* error)
+bool PngChunksFit(const HostInputFile& file, uint64_t fileBytes, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    OpenFileBuffer buffer(file);
+    std::istream in(&buffer);
     uint64_t at = 8;
     while (at + 8 <= fileBytes) {
         uint8_t head[8];
@@ -148,7 +290,7 @@ int64_t OpenExrTypeBytes(const std::string& type)
 
 // Whether a channel list, read as OpenEXR reads it (names of up to 255 characters, each with 16
 // bytes of description, until an empty name), ends at the given place of the file.
-bool OpenExrChannelsEndAt(std::ifstream* in, uint64_t end)
+bool OpenExrChannelsEndAt(std::istream* in, uint64_t end)
 {
     for (;;) {
         size_t length = 0;
@@ -173,9 +315,10 @@ bool OpenExrChannelsEndAt(std::ifstream* in, uint64_t end)
 // fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
 // channel list is read up to its empty name. So an attribute of a type of one size, and a channel
 // list, must end where the file says, and the walk reads the same attributes as the library.
-bool OpenExrHeaderFits(const std::string& path, uint64_t fileBytes, std::string* error)
+bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    OpenFileBuffer buffer(file);
+    std::istream in(&buffer);
     auto damaged = [&](const std::string& why) {
         *error = "the OpenEXR header is damaged: " + why;
         return false;
@@ -268,28 +411,25 @@ bool OpenExrHeaderFits(const std::string& path, uint64_t fileBytes, std::string*
 }
 
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
-// its extension and by its content.
+// its extension and by its content. It is opened once: the looks at it here and OpenImageIO's
+// reading read that open file, whatever its name leads to meanwhile.
 bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* error)
 {
-    std::error_code failure;
-    const std::filesystem::file_status status = std::filesystem::status(path, failure);
-    if (failure) {
-        *error = failure.message();
+    HostInputFile file;
+    if (!file.Open(path, error))
         return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (!file.Regular()) {
         *error = "not a regular file";
         return false;
     }
-    const uint64_t fileBytes = std::filesystem::file_size(path, failure);
-    std::ifstream in(path, std::ios::binary);
+    const uint64_t fileBytes = file.Size();
     char bytes[16] = {};
-    in.read(bytes, sizeof bytes);
-    if (failure || (!in && !in.eof())) {
-        *error = "cannot open the file";
+    const int64_t got = file.ReadAt(0, bytes, sizeof bytes);
+    if (got < 0) {
+        *error = "cannot read the file";
         return false;
     }
-    const std::string head(bytes, size_t(in.gcount()));
+    const std::string head(bytes, size_t(got));
     const OiioFormat* format = FormatOfContent(head);
     if (!format) {
         std::string titles;
@@ -298,13 +438,16 @@ bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* er
         *error = "its content is none of the formats read through OpenImageIO (" + titles + ")";
         return false;
     }
-    if (std::string(format->name) == "gif" && !GifScreenFits(head, fileBytes, error))
+    const std::string name = format->name;
+    if (name == "gif" && !GifScreenFits(head, fileBytes, error))
         return false;
-    if (std::string(format->name) == "openexr" && !OpenExrHeaderFits(path, fileBytes, error))
+    if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, error))
         return false;
-    if (std::string(format->name) == "png" && !PngChunksFit(path, fileBytes, error))
+    if (name == "png" && !PngChunksFit(file, fileBytes, error))
         return false;
-    return HostOiioRead(path, format->name, doc, error);
+    if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
+        return false;
+    return HostOiioRead(file, path, name, doc, error);
 }
 #endif
 
@@ -363,7 +506,7 @@ bool HostImageWrite(const HostDocument& doc, const std::string& path, const std:
 namespace {
 
 using InterfaceProc = int32_t (*)();
-using ReadProc = bool (*)(const std::string&, const std::string&, HostDocument*, std::string*);
+using ReadProc = bool (*)(intptr_t, uint64_t, const std::string&, const std::string&, HostDocument*, std::string*);
 using WriteProc = bool (*)(const HostDocument&, std::FILE*, const std::string&, std::string*);
 
 struct ImageLibrary {
@@ -453,14 +596,15 @@ bool HostOiioLoad(std::string* error)
     return library.read != nullptr;
 }
 
-bool HostOiioRead(const std::string& path, const std::string& format, HostDocument* doc, std::string* error)
+bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
+                  std::string* error)
 {
     const ImageLibrary& library = Library();
     if (!library.read) {
         *error = library.error;
         return false;
     }
-    return library.read(path, format, doc, error);
+    return library.read(file.Handle(), file.Size(), name, format, doc, error);
 }
 
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error)

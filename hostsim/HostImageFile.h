@@ -9,11 +9,14 @@
 
 #include "hostsim/HostDocument.h"
 
+class HostInputFile;
+
 // Reads an image: 8-bit files give 8-bit documents, 16-bit files 16-bit documents (0..65535
 // scaled to 0..32768), float files 32-bit documents; an alpha channel becomes the transparency
 // plane. The Netpbm family is chosen by its extension; the other formats by an extension of
-// theirs and read by what their content is, which must be one of them too. On failure returns
-// false with a short reason in *error.
+// theirs and read by what their content is, which must be one of them too. The file is opened
+// once and everything is read from that open file, whatever its name leads to meanwhile. On
+// failure returns false with a short reason in *error.
 bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error);
 
 // Writes the document to path whole, in the format that formatName's extension names: the bytes
@@ -49,15 +52,17 @@ void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout,
 #if defined(TARVOLA_HAVE_OIIO)
 // The OpenImageIO library's file name, and the number of the interface between it and the host:
 // a library of another build (another HostDocument) is refused. Its entry points are
-// TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below.
+// TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below (reading
+// takes the open file's descriptor and size).
 constexpr char kHostImageLibraryFile[] = "tarvola-host-images.so";
-constexpr int32_t kHostImageInterface = 2;
+constexpr int32_t kHostImageInterface = 3;
 
 // Loading that library (once), and OpenImageIO's reading and writing through it, with the reader
 // or writer of the format OpenImageIO names `format` ("png", "openexr") and no other; when the
-// library cannot be loaded, false with the reason. Writing goes to an open stream, which is
-// flushed, not closed.
+// library cannot be loaded, false with the reason. Reading reads the open regular file, named
+// `name` in messages; writing goes to an open stream, which is flushed, not closed.
 bool HostOiioLoad(std::string* error);
-bool HostOiioRead(const std::string& path, const std::string& format, HostDocument* doc, std::string* error);
+bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
+                  std::string* error);
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error);
 #endif

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 #if TARVOLA_HOST_THREADS
@@ -16,6 +15,7 @@
 #endif
 
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostPlatform.h"
 
 namespace {
 
@@ -105,32 +105,18 @@ bool ReadRowBatches(int32_t first, int32_t end, size_t rowBytes, Place& place, C
 // and the pixel data is then read into its place.
 class InputFile {
 public:
-    ~InputFile()
-    {
-        if (file_)
-            std::fclose(file_);
-    }
-
+    // The file is opened once, and everything is read from that open file.
     bool Open(const std::string& path, std::string* error)
     {
-        file_ = std::fopen(path.c_str(), "rb");
-        if (!file_) {
-            *error = "cannot open the file";
+        std::string reason;
+        if (!file_.Open(path, &reason)) {
+            *error = "cannot open the file: " + reason;
             return false;
-        }
-        path_ = path;
-        std::error_code failure;
-        const std::filesystem::path name(path);
-        if (std::filesystem::is_regular_file(name, failure)) {
-            size_ = uint64_t(std::filesystem::file_size(name, failure));
-            if (!failure) {
-                regular_ = true;
-                return true;
-            }
         }
         // A pipe or a device tells no size: after its header only the bytes of the pixels the
         // header declares are read, within the host's largest document.
-        size_ = UINT64_MAX;
+        regular_ = file_.Regular();
+        size_ = regular_ ? file_.Size() : UINT64_MAX;
         return true;
     }
 
@@ -151,7 +137,7 @@ public:
 
     // Reads rows of rowBytes bytes from the cursor on: file row r into place(r), then
     // convert(row) on it. A regular file large enough for more than one run is read in runs of
-    // rows, each through a stream of its own at the row's place in the file, and converted there
+    // rows, each read from the open file at the row's place, and converted there
     // while the row is in the cache; place and convert must allow that. Anything else is read
     // on from the cursor, through what the header's buffer already holds. False when the file
     // ends first.
@@ -164,18 +150,12 @@ public:
                                   [&](uint8_t* out, size_t count) { return Read(out, count); });
         const uint64_t start = consumedBefore_ + pos_;
         std::atomic<bool> failed = false;
-        // The streams are made here, unbuffered: a thread that allocated would get an arena of
-        // the allocator's own.
-        std::vector<std::ifstream> streams(static_cast<size_t>(runs));
-        for (std::ifstream& stream : streams) {
-            stream.rdbuf()->pubsetbuf(nullptr, 0);
-            stream.open(path_, std::ios::binary);
-        }
-        ForRowRuns(rows, runs, [&](int32_t run, int32_t first, int32_t end) {
-            std::ifstream& stream = streams[size_t(run)];
-            stream.seekg(std::streamoff(start + uint64_t(first) * rowBytes));
+        ForRowRuns(rows, runs, [&](int32_t, int32_t first, int32_t end) {
+            uint64_t at = start + uint64_t(first) * rowBytes;
             if (!ReadRowBatches(first, end, rowBytes, place, convert, [&](uint8_t* out, size_t count) {
-                    return !failed && stream.read(reinterpret_cast<char*>(out), std::streamsize(count));
+                    const bool read = !failed && file_.ReadAt(at, out, count) == int64_t(count);
+                    at += count;
+                    return read;
                 }))
                 failed = true;
         });
@@ -191,11 +171,11 @@ public:
         pos_ += buffered;
         size_t done = buffered;
         while (done < count) {
-            const size_t got = std::fread(out + done, 1, count - done, file_);
-            if (got == 0)
+            const int64_t got = file_.Read(out + done, count - done);
+            if (got <= 0)
                 return false;
-            done += got;
-            consumedBefore_ += got;
+            done += size_t(got);
+            consumedBefore_ += uint64_t(got);
         }
         return true;
     }
@@ -212,13 +192,12 @@ private:
         pos_ = 0;
         const size_t old = buffer_.size();
         buffer_.resize(old + kBlockBytes);
-        const size_t got = std::fread(buffer_.data() + old, 1, kBlockBytes, file_);
-        buffer_.resize(old + got);
+        const int64_t got = file_.Read(buffer_.data() + old, kBlockBytes);
+        buffer_.resize(old + size_t(std::max<int64_t>(got, 0)));
         return got > 0;
     }
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    HostInputFile file_;
     bool regular_ = false;  // a file with a size, which can be read at any place
     std::vector<uint8_t> buffer_;
     size_t pos_ = 0;

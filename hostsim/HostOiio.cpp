@@ -9,12 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
@@ -104,12 +105,27 @@ void KeepOpenExrToOneThreadUnderALimit()
 
 }  // namespace
 
-static bool Read(const std::string& path, const std::string& format, HostDocument* doc, std::string* error)
+static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std::string& format, HostDocument* doc,
+                 std::string* error)
 {
+    // The reader reads the host's open file, never the name, which may lead elsewhere by now:
+    // through a stream of its own over that file, the one kind the JPEG reader takes.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+    if (!stream) {
+        *error = std::strerror(errno);
+        if (copy >= 0)
+            close(copy);
+        return false;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(stream, std::fclose);
+    OIIO::Filesystem::IOFile opened(stream, OIIO::Filesystem::IOProxy::Read);
+    OIIO::Filesystem::IOProxy* proxy = &opened;
     // Keep straight (unassociated) colour as the file holds it; the host's documents are not
     // premultiplied.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
+    config.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &proxy);
     KeepOpenExrToOneThreadUnderALimit();
     // The reader of the format named and no other: opened by name, OpenImageIO would try every
     // reader it has on a file that its own reader refuses.
@@ -118,8 +134,12 @@ static bool Read(const std::string& path, const std::string& format, HostDocumen
         *error = "OpenImageIO has no " + format + " reader: " + Reason(OIIO::geterror(), "(no reason given)");
         return false;
     }
+    if (!in->supports("ioproxy")) {
+        *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
+        return false;
+    }
     OIIO::ImageSpec spec;
-    if (!in->open(path, spec, config) || format != in->format_name()) {
+    if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = Reason(in->geterror(), "cannot open the image");
         return false;
     }
@@ -128,12 +148,6 @@ static bool Read(const std::string& path, const std::string& format, HostDocumen
     if (channels < 1 || channels > kMostChannels || spec.depth > 1) {
         *error = "unsupported image shape (" + std::to_string(channels) + " channels, depth " +
                  std::to_string(spec.depth) + ")";
-        return false;
-    }
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    if (sizeError) {
-        *error = sizeError.message();
         return false;
     }
     if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
@@ -301,11 +315,12 @@ __attribute__((visibility("default"))) int32_t TarvolaImagesInterface()
 
 // Nothing thrown inside OpenImageIO or its libraries leaves the library: the host hears of it as
 // a failure with its reason.
-__attribute__((visibility("default"))) bool TarvolaImagesRead(const std::string& path, const std::string& format,
+__attribute__((visibility("default"))) bool TarvolaImagesRead(intptr_t handle, uint64_t fileBytes,
+                                                              const std::string& name, const std::string& format,
                                                               HostDocument* doc, std::string* error)
 {
     try {
-        return Read(path, format, doc, error);
+        return Read(int(handle), fileBytes, name, format, doc, error);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
         return false;

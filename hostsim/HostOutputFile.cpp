@@ -1,48 +1,34 @@
 // Files written beside their targets and renamed over them.
 #include "hostsim/HostOutputFile.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "hostsim/HostPlatform.h"
-
 HostOutputFile::~HostOutputFile()
 {
-    Remove();
+    HostFileDiscard(&file_);
 }
 
 bool HostOutputFile::Create(const std::string& target, std::string* error)
 {
-    Remove();
-    stream_ = HostFileCreateBeside(target, &created_, error);
-    if (!stream_)
-        return false;
-    target_ = target;
-    return true;
+    HostFileDiscard(&file_);
+    return HostFileCreateBeside(target, &file_, error);
+}
+
+bool HostOutputFile::Settle(std::string* error)
+{
+    if (HostFileSettle(&file_, error))
+        return true;
+    HostFileDiscard(&file_);
+    return false;
 }
 
 bool HostOutputFile::Commit(std::string* error)
 {
-    std::FILE* stream = stream_;
-    stream_ = nullptr;
-    if (!stream || !HostFileCommit(stream, created_, target_, error)) {
-        Remove();
+    if (!file_.stream) {
+        *error = "the file was not made";
+        HostFileDiscard(&file_);
         return false;
     }
-    HostKeepOnInterrupt(created_);
-    created_.clear();
-    return true;
-}
-
-void HostOutputFile::Remove()
-{
-    if (stream_)
-        std::fclose(stream_);
-    stream_ = nullptr;
-    if (created_.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(created_, ignored);
-    HostKeepOnInterrupt(created_);
-    created_.clear();
+    if (HostFileCommit(&file_, error))
+        return true;
+    HostFileDiscard(&file_);
+    return false;
 }

@@ -1,11 +1,14 @@
 // A file of the stand-in host's that takes its target's place only when written whole: its bytes
 // go to a new file beside the target, under a name nobody can guess and created exclusively, so
 // that nothing planted at a name known in advance is written through; an interrupt removes it,
-// and it replaces the target (a link there included, which is not followed) only on Commit.
+// and it replaces the target (a link there included, which is not followed) only on Commit, and
+// only itself: a file put at its name meanwhile, or its folder moved away, fails the commit.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "hostsim/HostPlatform.h"
 
 class HostOutputFile {
 public:
@@ -18,15 +21,14 @@ public:
     // Makes the file beside target; false with the system's reason when it cannot.
     bool Create(const std::string& target, std::string* error);
     // The stream to write to, from Create until Commit.
-    std::FILE* Stream() const { return stream_; }
+    std::FILE* Stream() const { return file_.stream; }
+    // The data written so far to the disk, where a full disk or a failing one shows: false with
+    // the reason (the file is then removed).
+    bool Settle(std::string* error);
     // The data to the disk, then the file in the target's place; on failure the file is removed
     // and the target left as it was.
     bool Commit(std::string* error);
 
 private:
-    void Remove();
-
-    std::string target_;
-    std::string created_;
-    std::FILE* stream_ = nullptr;
+    HostCreatedFile file_;
 };

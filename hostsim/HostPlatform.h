@@ -1,6 +1,6 @@
 // What the stand-in host needs of the operating system: loading a module and finding its entry,
-// the folder of the running program, and writing a file beside its target that then replaces it
-// in one step.
+// the folder of the running program, reading an input through the one file that was opened, and
+// writing a file beside its target that then replaces it in one step.
 #pragma once
 
 #include <cstddef>
@@ -54,18 +54,90 @@ std::string HostExecutableFolder();
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
                      int32_t row, void* platformContext);
 
+// An input opened once, so that every reader of it reads the file that was looked at, never what
+// its name leads to later (a pipe or another file put there meanwhile). Opening never waits,
+// whatever the file is (a pipe without a writer, a device); it is closed when it goes.
+class HostInputFile {
+public:
+    HostInputFile() = default;
+    ~HostInputFile() { Close(); }
+    HostInputFile(const HostInputFile&) = delete;
+    HostInputFile& operator=(const HostInputFile&) = delete;
+
+    // Opens path for reading; false with the system's reason when it cannot.
+    bool Open(const std::string& path, std::string* error);
+    // Whether it is a regular file: its size is known, and it can be read at any place.
+    bool Regular() const { return regular_; }
+    // A regular file's size in bytes as it was opened.
+    uint64_t Size() const { return size_; }
+    // Reads up to count bytes at offset of a regular file, from any thread beside other reads:
+    // the number read, fewer only where the file ends; -1 when the read fails.
+    int64_t ReadAt(uint64_t offset, void* bytes, size_t count) const;
+    // Reads up to count bytes on from where the last of these reads ended, waiting for a pipe's
+    // writer and its bytes: the number read, 0 at the end; -1 when the read fails.
+    int64_t Read(void* bytes, size_t count)
+    {
+        if (!regular_)
+            return ReadStream(bytes, count);
+        const int64_t got = ReadAt(position_, bytes, count);
+        position_ += got > 0 ? uint64_t(got) : 0;
+        return got;
+    }
+    // The system's handle of the open file (a descriptor on POSIX), for a library that reads it.
+    intptr_t Handle() const { return handle_; }
+
+private:
+    // The next bytes of a file that is read in order only (a pipe, a device), as Read.
+    int64_t ReadStream(void* bytes, size_t count);
+    // Holds the handle opened, in place of any other, with what it is.
+    void Adopt(intptr_t handle, bool regular, bool pipe, uint64_t size)
+    {
+        Close();
+        handle_ = handle;
+        regular_ = regular;
+        pipe_ = pipe;
+        size_ = regular ? size : 0;
+        position_ = 0;
+    }
+    void Close();
+
+    intptr_t handle_ = -1;
+    bool regular_ = false;
+    bool pipe_ = false;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;  // where Read goes on in a regular file
+};
+
+// A file being written beside its target: the stream, its path (for messages), and the hold on
+// it that a rename of its folder does not lose (on POSIX a descriptor on the folder and the
+// names in it).
+struct HostCreatedFile {
+    std::FILE* stream = nullptr;
+    std::string path;
+    std::string target;
+    intptr_t folder = -1;
+    std::string name;
+    std::string targetName;
+};
+
 // A new file in target's folder, named target's name, "~" and sixteen random hexadecimal digits
 // that nobody can guess, created exclusively: whatever is at a name already (a file, a folder, a
 // link, a dangling link) is passed over, never opened or followed. It has the permissions of any
-// new file of the user's, and is registered to be removed on an interrupt (HostRemoveOnInterrupt)
-// before an interrupt can find it. Null, with the system's reason in *error, when none can be
-// made; else the stream open for writing, and its name in *created.
-std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error);
-// Hands the stream's data to the disk, closes it and renames created over target: a link at
-// target's name is replaced, not followed, and a crash leaves the old file or the whole new one.
-// The stream is closed whatever the result; on failure created is left for the caller to remove.
-bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
-                    std::string* error);
+// new file of the user's, and is removed by an interrupt (SIGINT, SIGTERM, SIGHUP or SIGQUIT, an
+// abort or a crash; Ctrl+C, Ctrl+Break or the console closing on Windows) until it is committed
+// or discarded, from the folder it was made in even when that folder has been renamed. False,
+// with the system's reason in *error, when none can be made; else *file with its stream open.
+bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error);
+// Hands the stream's data to the disk; the stream stays open. False with the system's reason.
+bool HostFileSettle(HostCreatedFile* file, std::string* error);
+// Settles the file, closes its stream and renames it over its target: a link at the target's
+// name is replaced, not followed, and a crash leaves the old file or the whole new one. Only the
+// file that was written takes the target's place, and only at the target's path: when another
+// file has been put at its name, or its folder moved away from the target's path, it fails with
+// the reason and replaces nothing. On failure the file is left for HostFileDiscard.
+bool HostFileCommit(HostCreatedFile* file, std::string* error);
+// Closes a file not committed and removes it from the folder it was made in; *file is emptied.
+void HostFileDiscard(HostCreatedFile* file);
 
 // Writes count bytes at offset of the stream's file (one thread at a time); false, with the system's
 // reason in *error, when they cannot all be written.
@@ -73,11 +145,3 @@ bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size
 // Asks the system to start handing [offset, offset + count) of the stream's file, written through
 // HostFileWriteAt, to the disk, without waiting for it; where it cannot be asked, nothing.
 void HostFileStartWriteBack(std::FILE* stream, uint64_t offset, uint64_t count);
-
-// While a path is registered, an interrupt (SIGINT, SIGTERM, SIGHUP or SIGQUIT, an abort or a
-// crash; Ctrl+C, Ctrl+Break or the console closing on Windows) removes that file before the
-// program ends, so that a half-written file is never left behind. A few paths may be registered
-// at once; false when all places are taken or the path is too long (the file is then not removed).
-bool HostRemoveOnInterrupt(const std::string& path);
-// Forgets a registered path.
-void HostKeepOnInterrupt(const std::string& path);

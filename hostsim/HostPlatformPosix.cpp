@@ -1,10 +1,13 @@
 // The stand-in host's operating-system layer on POSIX systems.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "hostsim/HostPlatform.h"
 
@@ -151,32 +155,283 @@ std::string HostExecutableFolder()
     return ec ? std::string() : self.parent_path().string();
 }
 
-bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
-                    std::string* error)
+namespace {
+
+// Read by the handler, which may only call async-signal-safe functions: a slot's folder and name
+// are written before the slot is armed, and the slot is disarmed before its folder is closed.
+struct InterruptSlot {
+    int folder;
+    char name[NAME_MAX + 1];
+    volatile sig_atomic_t armed;
+};
+InterruptSlot gInterruptSlots[4];
+
+void OnInterrupt(int signal)
+{
+    for (InterruptSlot& slot : gInterruptSlots)
+        if (slot.armed)
+            unlinkat(slot.folder, slot.name, 0);
+    // Ends the program as the signal would have, so that the caller sees how it ended.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
+
+// Has an interrupt remove the file of that name in the folder. A few files can be so at once;
+// one more is not removed.
+void RemoveOnInterrupt(int folder, const std::string& name)
+{
+    static bool installed = false;
+    if (!installed) {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : kEndingSignals)
+            sigaddset(&action.sa_mask, signal);
+        for (const int signal : kEndingSignals)
+            sigaction(signal, &action, nullptr);
+        installed = true;
+    }
+    if (name.empty() || name.size() >= sizeof gInterruptSlots[0].name)
+        return;
+    for (InterruptSlot& slot : gInterruptSlots) {
+        if (slot.armed)
+            continue;
+        slot.folder = folder;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        slot.armed = 1;
+        return;
+    }
+}
+
+void KeepOnInterrupt(int folder, const std::string& name)
+{
+    for (InterruptSlot& slot : gInterruptSlots)
+        if (slot.armed && slot.folder == folder && name == slot.name)
+            slot.armed = 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The path of target's folder, and target's own name in it; false when target names no file.
+bool SplitTarget(const std::string& target, std::string* folder, std::string* name)
+{
+    const std::filesystem::path path(target);
+    *name = path.filename().string();
+    *folder = path.parent_path().string();
+    if (folder->empty())
+        *folder = ".";
+    return !name->empty() && *name != "." && *name != "..";
+}
+
+}  // namespace
+
+void HostInputFile::Close()
+{
+    if (handle_ >= 0)
+        close(int(handle_));
+    handle_ = -1;
+}
+
+bool HostInputFile::Open(const std::string& path, std::string* error)
+{
+    // Without waiting: opening a pipe would wait for its writer, for ever if none comes.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat facts {};
+    if (fd < 0 || fstat(fd, &facts) != 0) {
+        *error = std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    // Reads wait as on any open file: a pipe's for its bytes.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    Adopt(fd, S_ISREG(facts.st_mode), S_ISFIFO(facts.st_mode), uint64_t(facts.st_size));
+    return true;
+}
+
+int64_t HostInputFile::ReadAt(uint64_t offset, void* bytes, size_t count) const
+{
+    size_t done = 0;
+    while (done < count) {
+        if (offset + done > uint64_t(INT64_MAX))
+            return -1;
+        const ssize_t got = pread(int(handle_), static_cast<uint8_t*>(bytes) + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t HostInputFile::ReadStream(void* bytes, size_t count)
+{
+    for (;;) {
+        // A pipe opened before its writer came would read as ended: its first bytes, or its
+        // end after a writer has come, are waited for.
+        if (pipe_) {
+            pollfd ready{int(handle_), POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                return -1;
+        }
+        const ssize_t got = read(int(handle_), bytes, count);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR && errno != EAGAIN)
+            return -1;
+    }
+}
+
+bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error)
+{
+    HostCreatedFile made;
+    made.target = target;
+    std::string folderPath;
+    if (!SplitTarget(target, &folderPath, &made.targetName)) {
+        *error = "it names no file";
+        return false;
+    }
+    // The file is made, written, renamed and removed through a hold on its folder: the folder
+    // may be renamed meanwhile, and an interrupt must still find the file.
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    made.folder = folder;
+    // A name taken (by chance, or by a link planted there) is passed over for another.
+    constexpr int kTries = 8;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTries && fd < 0; ++attempt) {
+        uint64_t random = 0;
+        if (getrandom(&random, sizeof random, 0) != ssize_t(sizeof random)) {
+            *error = std::strerror(errno);
+            close(folder);
+            return false;
+        }
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
+        made.name = made.targetName + suffix;
+        made.path = target + suffix;
+        // The file is registered before an interrupt can find it made: no ending signal comes
+        // between the two.
+        sigset_t ending, before;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals)
+            sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &before);
+        fd = openat(folder, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int saved = errno;
+        if (fd >= 0)
+            RemoveOnInterrupt(folder, made.name);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        errno = saved;
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        close(folder);
+        return false;
+    }
+    made.stream = fdopen(fd, "wb");
+    if (!made.stream) {
+        *error = std::strerror(errno);
+        close(fd);
+        HostFileDiscard(&made);
+        return false;
+    }
+    *file = std::move(made);
+    return true;
+}
+
+bool HostFileSettle(HostCreatedFile* file, std::string* error)
+{
+    errno = 0;
+    if (!file->stream || std::ferror(file->stream) || std::fflush(file->stream) != 0 ||
+        fsync(fileno(file->stream)) != 0) {
+        *error = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+bool HostFileCommit(HostCreatedFile* file, std::string* error)
 {
     // The data reaches the disk before the name does: a crash then leaves the old file or the
     // whole new one, never a short file under the target's name.
+    if (!HostFileSettle(file, error))
+        return false;
+    struct stat written {};
+    int failure = fstat(fileno(file->stream), &written) != 0 ? errno : 0;
     errno = 0;
-    int failure = 0;
-    if (std::ferror(stream) || std::fflush(stream) != 0 || fsync(fileno(stream)) != 0)
+    if (std::fclose(file->stream) != 0 && failure == 0)
         failure = errno != 0 ? errno : EIO;
-    errno = 0;
-    if (std::fclose(stream) != 0 && failure == 0)
-        failure = errno != 0 ? errno : EIO;
-    if (failure == 0 && std::rename(created.c_str(), target.c_str()) != 0)
-        failure = errno;
+    file->stream = nullptr;
     if (failure != 0) {
         *error = std::strerror(failure);
         return false;
     }
-    // And the new name reaches it too.
-    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+    const int folder = int(file->folder);
+    // The target is the name the user gave: a folder moved away from it (or replaced) is not
+    // where the file was asked for.
+    std::string folderPath, ignored;
+    SplitTarget(file->target, &folderPath, &ignored);
+    struct stat held {}, there {};
+    if (fstat(folder, &held) != 0 || stat(folderPath.c_str(), &there) != 0 || !SameFile(held, there)) {
+        *error = "its folder was moved or replaced while it was written";
+        return false;
+    }
+    // Only the file written takes the target's place, never one put at its name meanwhile (a
+    // link to a file elsewhere).
+    struct stat named {};
+    if (fstatat(folder, file->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, written)) {
+        *error = "another file was put in the place of " + file->path + " while it was written";
+        return false;
+    }
+    if (renameat(folder, file->name.c_str(), folder, file->targetName.c_str()) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    KeepOnInterrupt(folder, file->name);
+    file->name.clear();
+    // And the new name reaches the disk too. One more look at the name, as a file put there
+    // between the look above and the rename would have taken the target's place.
+    const bool placed = fstatat(folder, file->targetName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        SameFile(named, written);
+    fsync(folder);
+    HostFileDiscard(file);
+    if (!placed) {
+        *error = "another file was put in the place of the one written as it was renamed";
+        return false;
     }
     return true;
+}
+
+void HostFileDiscard(HostCreatedFile* file)
+{
+    if (file->stream)
+        std::fclose(file->stream);
+    if (file->folder >= 0) {
+        const int folder = int(file->folder);
+        if (!file->name.empty()) {
+            unlinkat(folder, file->name.c_str(), 0);
+            KeepOnInterrupt(folder, file->name);
+        }
+        close(folder);
+    }
+    *file = HostCreatedFile{};
 }
 
 bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t count, std::string* error)
@@ -201,108 +456,6 @@ void HostFileStartWriteBack(std::FILE* stream, uint64_t offset, uint64_t count)
     (void)offset;
     (void)count;
 #endif
-}
-
-std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error)
-{
-    // A name taken (by chance, or by a link planted there) is passed over for another.
-    constexpr int kTries = 8;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTries && fd < 0; ++attempt) {
-        uint64_t random = 0;
-        if (getrandom(&random, sizeof random, 0) != ssize_t(sizeof random)) {
-            *error = std::strerror(errno);
-            return nullptr;
-        }
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
-        *created = target + suffix;
-        // The file is registered before an interrupt can find it made: no ending signal comes
-        // between the two.
-        sigset_t ending, before;
-        sigemptyset(&ending);
-        for (const int signal : kEndingSignals)
-            sigaddset(&ending, signal);
-        pthread_sigmask(SIG_BLOCK, &ending, &before);
-        fd = open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        const int saved = errno;
-        if (fd >= 0)
-            HostRemoveOnInterrupt(*created);
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        errno = saved;
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return nullptr;
-    }
-    std::FILE* stream = fdopen(fd, "wb");
-    if (!stream) {
-        *error = std::strerror(errno);
-        close(fd);
-        unlink(created->c_str());
-        HostKeepOnInterrupt(*created);
-    }
-    return stream;
-}
-
-namespace {
-
-// Read by the handler, which may only call async-signal-safe functions: a slot's path is written
-// before the slot is armed.
-struct InterruptSlot {
-    char path[4096];
-    volatile sig_atomic_t armed;
-};
-InterruptSlot gInterruptSlots[4];
-
-
-void OnInterrupt(int signal)
-{
-    for (InterruptSlot& slot : gInterruptSlots)
-        if (slot.armed)
-            unlink(slot.path);
-    // Ends the program as the signal would have, so that the caller sees how it ended.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, nullptr);
-    raise(signal);
-}
-
-}  // namespace
-
-bool HostRemoveOnInterrupt(const std::string& path)
-{
-    static bool installed = false;
-    if (!installed) {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        for (const int signal : kEndingSignals)
-            sigaddset(&action.sa_mask, signal);
-        for (const int signal : kEndingSignals)
-            sigaction(signal, &action, nullptr);
-        installed = true;
-    }
-    if (path.empty() || path.size() >= sizeof gInterruptSlots[0].path)
-        return false;
-    for (InterruptSlot& slot : gInterruptSlots) {
-        if (slot.armed)
-            continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.armed = 1;
-        return true;
-    }
-    return false;
-}
-
-void HostKeepOnInterrupt(const std::string& path)
-{
-    for (InterruptSlot& slot : gInterruptSlots)
-        if (slot.armed && path == slot.path)
-            slot.armed = 0;
 }
 
 void HostDisplayDraw(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, void*)

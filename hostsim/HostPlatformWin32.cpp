@@ -4,10 +4,12 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "hostsim/HostPlatform.h"
@@ -95,47 +97,6 @@ std::string HostExecutableFolder()
     return std::filesystem::path(std::wstring(buffer, length)).parent_path().string();
 }
 
-std::FILE* HostFileCreateBeside(const std::string& target, std::string* created, std::string* error)
-{
-    // CREATE_NEW fails on any name that exists; with the reparse-point flag a link there is not
-    // followed either. A name taken is passed over for another. Others may delete the file, so
-    // that an interrupt can remove it while it is still open.
-    constexpr int kTries = 8;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < kTries && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        unsigned int high = 0, low = 0;
-        if (rand_s(&high) != 0 || rand_s(&low) != 0) {
-            *error = "no random numbers";
-            return nullptr;
-        }
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "~%08x%08x", high, low);
-        *created = target + suffix;
-        handle = CreateFileW(Widen(*created).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-        *error = LastErrorText();
-        return nullptr;
-    }
-    HostRemoveOnInterrupt(*created);
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    std::FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
-    if (!stream) {
-        *error = "cannot open the new file as a stream";
-        if (fd >= 0)
-            _close(fd);
-        else
-            CloseHandle(handle);
-        DeleteFileW(Widen(*created).c_str());
-        HostKeepOnInterrupt(*created);
-    }
-    return stream;
-}
-
 bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t count, std::string* error)
 {
     if (offset > uint64_t(INT64_MAX) || _fseeki64(stream, int64_t(offset), SEEK_SET) != 0 ||
@@ -147,28 +108,6 @@ bool HostFileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size
 }
 
 void HostFileStartWriteBack(std::FILE*, uint64_t, uint64_t) {}
-
-bool HostFileCommit(std::FILE* stream, const std::string& created, const std::string& target,
-                    std::string* error)
-{
-    // The data reaches the disk before the name does: a crash then leaves the old file or the
-    // whole new one, never a short file under the target's name.
-    bool written = !std::ferror(stream) && std::fflush(stream) == 0 &&
-                   FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
-    if (!written)
-        *error = LastErrorText();
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        *error = "the file could not be closed";
-    }
-    if (!written)
-        return false;
-    if (!MoveFileExW(Widen(created).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *error = LastErrorText();
-        return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -187,9 +126,9 @@ BOOL WINAPI OnConsoleInterrupt(DWORD)
     return FALSE;  // the default handler then ends the program
 }
 
-}  // namespace
-
-bool HostRemoveOnInterrupt(const std::string& path)
+// Has an interrupt remove the file at path. A few files can be so at once; one more is not
+// removed.
+void RemoveOnInterrupt(const std::string& path)
 {
     static bool installed = false;
     if (!installed) {
@@ -198,23 +137,162 @@ bool HostRemoveOnInterrupt(const std::string& path)
     }
     const std::wstring wide = Widen(path);
     if (path.empty() || wide.size() >= sizeof gInterruptSlots[0].path / sizeof(wchar_t))
-        return false;
+        return;
     for (InterruptSlot& slot : gInterruptSlots) {
         if (slot.armed)
             continue;
         std::memcpy(slot.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
         slot.armed = 1;
-        return true;
+        return;
     }
-    return false;
 }
 
-void HostKeepOnInterrupt(const std::string& path)
+void KeepOnInterrupt(const std::string& path)
 {
     const std::wstring wide = Widen(path);
     for (InterruptSlot& slot : gInterruptSlots)
         if (slot.armed && wide == slot.path)
             slot.armed = 0;
+}
+
+}  // namespace
+
+void HostInputFile::Close()
+{
+    if (handle_ != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+bool HostInputFile::Open(const std::string& path, std::string* error)
+{
+    const HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *error = LastErrorText();
+        return false;
+    }
+    LARGE_INTEGER size{};
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+    Adopt(reinterpret_cast<intptr_t>(handle), regular, GetFileType(handle) == FILE_TYPE_PIPE, uint64_t(size.QuadPart));
+    return true;
+}
+
+int64_t HostInputFile::ReadAt(uint64_t offset, void* bytes, size_t count) const
+{
+    size_t done = 0;
+    while (done < count) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(offset + done);
+        at.OffsetHigh = DWORD((offset + done) >> 32);
+        const DWORD ask = DWORD(std::min<size_t>(count - done, size_t(1) << 30));
+        DWORD got = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), static_cast<uint8_t*>(bytes) + done, ask, &got, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return int64_t(done);
+}
+
+int64_t HostInputFile::ReadStream(void* bytes, size_t count)
+{
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes, DWORD(std::min<size_t>(count, size_t(1) << 30)), &got,
+                  nullptr))
+        return GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+}
+
+bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error)
+{
+    // CREATE_NEW fails on any name that exists; with the reparse-point flag a link there is not
+    // followed either. A name taken is passed over for another. Others may delete the file, so
+    // that an interrupt can remove it while it is still open.
+    HostCreatedFile made;
+    made.target = target;
+    constexpr int kTries = 8;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kTries && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        unsigned int high = 0, low = 0;
+        if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+            *error = "no random numbers";
+            return false;
+        }
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "~%08x%08x", high, low);
+        made.path = target + suffix;
+        handle = CreateFileW(Widen(made.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        *error = LastErrorText();
+        return false;
+    }
+    RemoveOnInterrupt(made.path);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    made.stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!made.stream) {
+        *error = "cannot open the new file as a stream";
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(handle);
+        HostFileDiscard(&made);
+        return false;
+    }
+    *file = std::move(made);
+    return true;
+}
+
+bool HostFileSettle(HostCreatedFile* file, std::string* error)
+{
+    if (!file->stream || std::ferror(file->stream) || std::fflush(file->stream) != 0 ||
+        !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream))))) {
+        *error = LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool HostFileCommit(HostCreatedFile* file, std::string* error)
+{
+    // The data reaches the disk before the name does: a crash then leaves the old file or the
+    // whole new one, never a short file under the target's name.
+    if (!HostFileSettle(file, error))
+        return false;
+    const bool closed = std::fclose(file->stream) == 0;
+    file->stream = nullptr;
+    if (!closed) {
+        *error = "the file could not be closed";
+        return false;
+    }
+    if (!MoveFileExW(Widen(file->path).c_str(), Widen(file->target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *error = LastErrorText();
+        return false;
+    }
+    KeepOnInterrupt(file->path);
+    *file = HostCreatedFile{};
+    return true;
+}
+
+void HostFileDiscard(HostCreatedFile* file)
+{
+    if (file->stream)
+        std::fclose(file->stream);
+    if (!file->path.empty()) {
+        DeleteFileW(Widen(file->path).c_str());
+        KeepOnInterrupt(file->path);
+    }
+    *file = HostCreatedFile{};
 }
 
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,

@@ -220,8 +220,8 @@ int CheckRecordPath(const Options& options)
     return -1;
 }
 
-// Writes the recorded descriptor, as KEY=VALUE lines, into a file made beside its target; the
-// caller commits it.
+// Writes the recorded descriptor, as KEY=VALUE lines, into a file made beside its target, and
+// hands it to the disk, where a full or failing disk shows; the caller commits it.
 bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file, const std::string& path,
                  std::string* error)
 {
@@ -234,7 +234,7 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
             return false;
         }
     }
-    return true;
+    return file->Settle(error);
 }
 
 int Run(const Options& options)
@@ -295,8 +295,8 @@ int Run(const Options& options)
         std::vector<DescriptorItem> recorded;
         if (!session.GetDescriptor(&recorded))
             recorded.clear();
-        // The record is written before the output replaces anything, and takes its place after
-        // it: a record that cannot be written leaves the output as it was.
+        // The record is written and on the disk before the output replaces anything, and takes
+        // its place after it: a record that cannot be written leaves the output as it was.
         HostOutputFile record;
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +49,44 @@ inline std::string FileBytes(const std::string& path)
     return bytes.str();
 }
 
+// Watches a folder for the files made in it, from before a run starts.
+class CreationWatch {
+public:
+    explicit CreationWatch(const fs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+    }
+    ~CreationWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    // The name of the next file made whose name begins with prefix, waiting up to a minute; empty
+    // when none is made.
+    std::string Await(const std::string& prefix) const
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (fd_ < 0 || ::poll(&ready, 1, 60000) != 1)
+                return std::string();
+            const ssize_t got = ::read(fd_, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0)
+                    return event->name;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
 
 struct RunResult {
     int exitCode;

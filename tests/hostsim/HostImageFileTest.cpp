@@ -15,6 +15,7 @@
 #include "ScriptedModule.h"
 #include "TempFolderTest.h"
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostPlatform.h"
 
 namespace {
 
@@ -220,7 +221,9 @@ TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
         std::string error;
         ASSERT_TRUE(HostImageWrite(doc, path, path, &error)) << error;
         HostDocument back;
-        ASSERT_TRUE(HostOiioRead(path, "pnm", &back, &error)) << error;
+        HostInputFile file;
+        ASSERT_TRUE(file.Open(path, &error)) << error;
+        ASSERT_TRUE(HostOiioRead(file, path, "pnm", &back, &error)) << error;
         ExpectSameDocument(doc, back, c.tolerance);
     }
 }
@@ -260,8 +263,10 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 // headers, before the library reads them, with the claim named: an OpenEXR float attribute 36
 // bytes long, which OpenEXR reads as 4 and then finds tiles of 4096 x 4096 inside (256 MB for a
 // file of 577 bytes), a channel list that ends before its attribute (OpenEXR reads an attribute
-// hidden after it), an attribute and tiles claiming gigabytes, a PNG chunk claiming 1.8 GB, and an
-// uncompressed TIFF of 881 bytes whose one strip of 97 bytes libtiff read as 12 x 63496 pixels.
+// hidden after it), an attribute and tiles claiming gigabytes, a PNG chunk claiming 1.8 GB, an
+// uncompressed TIFF of 881 bytes whose one strip of 97 bytes libtiff read as 12 x 63496 pixels
+// (whose directory's fields also claim more than the file holds), and one like it whose
+// directory is sound.
 TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
 {
     const struct {
@@ -273,7 +278,8 @@ TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
         {"attribute-claims-gigabytes.exr", "claims more bytes than the file holds"},
         {"tiles-claim-gigabytes.exr", "has a side above"},
         {"chunk-claims-gigabytes.png", "a chunk claims more bytes than the file holds"},
-        {"one-strip-for-many.tif", "too short for the uncompressed pixels it claims"},
+        {"one-strip-for-many.tif", "a field of its directory claims more bytes than the file holds"},
+        {"rows-past-the-strip.tif", "too short for the uncompressed pixels it claims"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

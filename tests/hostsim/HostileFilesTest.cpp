@@ -360,6 +360,72 @@ TEST_F(HostileFiles, ReadsTheLibraryReportsIncompleteAreRefused)
     EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("out.ppm")}).exitCode, 0);
 }
 
+// The value of a field of a little-endian TIFF's first directory, as its entry holds it (a
+// number that fits there, else where the values lie); 0 when there is no such field.
+uint32_t TiffFieldValue(const std::string& bytes, uint16_t tag)
+{
+    uint32_t directory = 0;
+    std::memcpy(&directory, bytes.data() + 4, 4);
+    uint16_t count = 0;
+    std::memcpy(&count, bytes.data() + directory, 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * size_t(i);
+        uint16_t found = 0, type = 0;
+        uint32_t value = 0;
+        std::memcpy(&found, bytes.data() + entry, 2);
+        std::memcpy(&type, bytes.data() + entry + 2, 2);
+        std::memcpy(&value, bytes.data() + entry + 8, 4);
+        if (found == tag)
+            return type == 3 ? value & 0xFFFF : value;
+    }
+    return 0;
+}
+
+// A TIFF cut short is refused as damaged whatever its compression, never read with its missing
+// part made up (libjpeg fills a JPEG-compressed strip's missing end in without a word): each
+// compression OpenImageIO reads, in files oiiotool or ImageMagick writes (with their directories
+// first or last), cut by the last byte and cut to half, while the whole file reads.
+TEST_F(HostileFiles, TiffsCutShortAreRefusedWhateverTheirCompression)
+{
+    const std::string plain = Path("plain.tif");
+    ASSERT_EQ(std::system(("oiiotool --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 "
+                           "512x256 3 -d uint8 --compression none -o " +
+                           ShellQuote(plain))
+                              .c_str()),
+              0);
+    const struct {
+        const char* name;
+        const char* command;  // before the output's name
+        uint32_t compression;  // the TIFF's code of it
+    } cases[] = {
+        {"none", "oiiotool {} --compression none -o", 1},     {"LZW", "oiiotool {} --compression lzw -o", 5},
+        {"Deflate", "oiiotool {} --compression zip -o", 8},   {"PackBits", "oiiotool {} --compression packbits -o", 32773},
+        {"JPEG", "oiiotool {} --compression jpeg -o", 7},     {"JPEG, directory last", "convert {} -compress JPEG", 7},
+        {"LZMA", "convert {} -compress LZMA", 34925},         {"Zstandard", "convert {} -compress Zstd", 50000},
+        {"WebP", "convert {} -compress WebP", 50001},         {"CCITT group 4", "convert {} -compress Group4", 4},
+        {"CCITT group 3", "convert {} -compress Fax", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = c.command;
+        command.replace(command.find("{}"), 2, ShellQuote(plain));
+        const std::string whole = Path("whole.tif");
+        ASSERT_EQ(std::system((command + " " + ShellQuote(whole)).c_str()), 0);
+        const std::string bytes = FileBytes(whole);
+        ASSERT_EQ(bytes.compare(0, 4, "II*\0", 4), 0);
+        ASSERT_EQ(TiffFieldValue(bytes, 259), c.compression);  // Compression
+        HostDocument doc;
+        std::string error;
+        EXPECT_TRUE(HostImageRead(whole, &doc, &error)) << error;
+        for (const size_t kept : {bytes.size() - 1, bytes.size() / 2}) {
+            SCOPED_TRACE(kept);
+            const std::string cut = WriteBytes(dir_ / "cut.tif", bytes.substr(0, kept));
+            EXPECT_FALSE(HostImageRead(cut, &doc, &error));
+            EXPECT_NE(error.find("the file is damaged"), std::string::npos) << error;
+        }
+    }
+}
+
 // Short of memory, every run ends with its output or with one line of error: under limits of the
 // address space from where the module cannot run to where everything fits, closest where
 // OpenImageIO's libraries give out as they load and start (350 to 500 MB here), reading a PNG and

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,29 +54,14 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
     const std::string output = Path("interrupted.png");
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+        const CreationWatch watch(dir_);
         // No core file for SIGQUIT.
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, big, output}, "interrupted", [] {
             const rlimit none{0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
         });
-        bool made = false;
-        alignas(inotify_event) char events[4096];
-        while (!made) {
-            pollfd ready{watch, POLLIN, 0};
-            if (::poll(&ready, 1, 60000) != 1)
-                break;
-            const ssize_t got = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                made = made || (event->len > 0 && std::string(event->name).rfind("interrupted.png~", 0) == 0);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
+        const bool made = !watch.Await("interrupted.png~").empty();
         ::kill(child, signal);
-        ::close(watch);
         const RunResult run = Finish(child, "interrupted");
         EXPECT_TRUE(made);
         EXPECT_EQ(run.exitCode, -signal) << run.errors;
