@@ -3,7 +3,8 @@
 # format tarvola-host reads through OpenImageIO, in the shapes and encodings their readers take
 # different roads for, and files damaged the ways that once passed or ended the program (a GIF
 # reporting its alpha channel past its channels, a GIF declaring a huge screen, a TIFF cut short,
-# a TIFF with a broken strip, a PNG claiming far more pixels than it holds, a DPX, which is not
+# a JPEG-compressed TIFF cut short, a TIFF with a broken strip, an uncompressed TIFF claiming more
+# rows than its strip holds, a PNG claiming far more pixels than it holds, a DPX, which is not
 # offered). Needs oiiotool, ImageMagick's convert and Python's Pillow (scripts/setup installs them).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/corpus/image_reader"
@@ -26,6 +27,7 @@ oiio "$tmp/rgb8.tif" --compression none -o plain.tif
 oiio "$tmp/rgba16.tif" --compression zip -o rgba16-zip.tif
 oiio "$tmp/rgb8.tif" -d float --compression lzw -o float-lzw.tif
 oiio "$tmp/rgb8.tif" --tile 16 16 -o tiled.tif
+oiio --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 12x8 3 -d uint8 --compression jpeg -o jpeg.tif
 oiio "$tmp/rgba16.tif" --planarconfig separate -o planar.tif
 oiio "$tmp/rgba16.tif" --ch R,G,B,A,A -o five-channels.tif
 oiio "$tmp/rgb8.tif" -d half -o half.exr
@@ -53,6 +55,23 @@ PY
 # overwritten.
 oiio "$tmp/rgba16.tif" --compression zip --attrib tiff:RowsPerStrip 4 -o "$tmp/strips.tif"
 head -c -1 "$tmp/strips.tif" > truncated.tif
+# A JPEG-compressed TIFF cut by its last byte, whose missing end libjpeg fills in without a word.
+head -c -1 jpeg.tif > jpeg-truncated.tif
+# An uncompressed TIFF of one strip whose rows (tag 257, ImageLength, and tag 278, RowsPerStrip)
+# are raised to 63496: the strip lies in the file, the pixels it claims do not.
+oiio "$tmp/rgb8.tif" --compression none -o "$tmp/one-strip.tif"
+$py - "$tmp/one-strip.tif" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+directory = struct.unpack_from('<I', data, 4)[0]
+count = struct.unpack_from('<H', data, directory)[0]
+for i in range(count):
+    entry = directory + 2 + 12 * i
+    tag, kind = struct.unpack_from('<HH', data, entry)
+    if tag in (257, 278):
+        struct.pack_into('<H' if kind == 3 else '<I', data, entry + 8, 63496)
+open('rows-past-the-strip.tif', 'wb').write(data)
+PY
 $py - "$tmp/strips.tif" <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
