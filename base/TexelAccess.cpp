@@ -394,3 +394,28 @@ void TiledImagePutPixelFloat(int32_t x, int32_t y, TiledImage* image, int32_t le
         break;
     }
 }
+
+// A channel on the range's scale at its nearest level: a value a render left a hair below a level
+// keeps that level.
+static uint32_t NearestLevel(float v, float range)
+{
+    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    return uint32_t(int32_t(clamped * range + 0.5f));
+}
+
+void TiledImagePutPixelNearest(int32_t x, int32_t y, TiledImage* image, int32_t level,
+                               const float rgba[4])
+{
+    switch (image->pixelFormat) {
+    case 3:
+    case 4: {
+        const float range = image->valueRange;
+        TiledImagePutPixel(x, y, image, level, NearestLevel(rgba[0], range), NearestLevel(rgba[1], range),
+                           NearestLevel(rgba[2], range), NearestLevel(rgba[3], range));
+        break;
+    }
+    default:
+        TiledImagePutPixelFloat(x, y, image, level, rgba);
+        break;
+    }
+}

@@ -112,3 +112,7 @@ void TiledImageGetPixelFloat(int32_t x, int32_t y, const TiledImage* image, int3
 // Scales by the value range and truncates; callers clamp first.
 void TiledImagePutPixelFloat(int32_t x, int32_t y, TiledImage* image, int32_t level,
                              const float rgba[4]);
+// A finished picture's pixel: whole-number formats take the nearest level of each channel,
+// clamped to 0..1, where the store above truncates; floats are stored as they are.
+void TiledImagePutPixelNearest(int32_t x, int32_t y, TiledImage* image, int32_t level,
+                               const float rgba[4]);

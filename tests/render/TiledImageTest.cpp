@@ -2,6 +2,7 @@
 // accessors with the addressing modes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -189,6 +190,38 @@ TEST(TexelAccess, RoundTripsPerFormat)
         TiledImagePutPixelFloat(600, 519, &f.image, 0, other);
         TiledImageGetPixelFloat(599, 519, &f.image, 0, rgba);
         EXPECT_FLOAT_EQ(rgba[0], c.read[0]);
+    }
+}
+
+// A finished pixel stored at the nearest level: a hair below a level keeps it, half a level goes
+// up, values outside 0..1 (and NaN) are held to it in the whole-number formats; floats are kept.
+TEST(TexelAccess, NearestLevelStores)
+{
+    const float hair = 1.0f / 65536.0f;
+    struct Case {
+        int32_t format;
+        float stored[4];
+        uint32_t channels[4];  // as stored: integers, or the floats' bits
+    } cases[] = {
+        {kPixelRgba8, {100.0f / 255.0f - hair, 0.5f, 0.99999f, 1.0f}, {100, 128, 255, 255}},
+        {kPixelRgba8, {-0.2f, 1.7f, std::nanf(""), 0.998f}, {0, 255, 0, 254}},
+        {kPixelRgba16, {12850.0f / 32768.0f - hair, 0.5f, 32767.4f / 32768.0f, 1.0f}, {12850, 16384, 32767, 32768}},
+        {kPixelRgba16, {-1.0f, 2.0f, std::nanf(""), 0.0f}, {0, 32768, 0, 0}},
+        {kPixelRgbaFloat, {1.5f, 0.25f, -0.125f, 0.75f}, {0x3FC00000u, 0x3E800000u, 0xBE000000u, 0x3F400000u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ImageFixture f;
+        ASSERT_TRUE(TiledImageCreate(&f.image, 600, 520, c.format, kAddressClamp));
+        TiledImagePutPixelNearest(513, 515, &f.image, 0, c.stored);
+        int32_t got[4];
+        TiledImageGetChannels(513, 515, &f.image, 0, &got[0], &got[1], &got[2], &got[3]);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(uint32_t(got[k]), c.channels[k]) << "channel " << k;
+        // Outside the level nothing is stored.
+        TiledImagePutPixelNearest(600, 519, &f.image, 0, c.stored);
+        TiledImageGetChannels(599, 519, &f.image, 0, &got[0], &got[1], &got[2], &got[3]);
+        EXPECT_EQ(got[0], 0);
     }
 }
 
