@@ -413,8 +413,10 @@ static bool StoreHostRow(const OutputStoreView& view, int32_t y, const float* rg
 {
     switch (view.runMode) {
     case 2:
+        // At the nearest level, as the host's document is stored: an unchanged document
+        // exported gives every level back.
         if (view.exportImage)
-            TiledImagePutPixelFloat(x, y, view.exportImage, 0, pixel);
+            TiledImagePutPixelNearest(x, y, view.exportImage, 0, pixel);
         break;
     case 1:
         StoreOwnBuffer(view, x, y, pixel, rect);

@@ -160,6 +160,29 @@ TEST_F(RowExportTest, RowsDrawWhatThePiecesDraw)
     }
 }
 
+// An unchanged document exported by the rows keeps every level: documents of one colour, each
+// 8-bit level in one of their planes, give an export image of that colour, opaque.
+TEST_F(RowExportTest, AnUnchangedDocumentKeepsEveryLevel)
+{
+    for (int32_t first = 0; first < 256; first += 3) {
+        const int32_t colour[3] = {first, std::min(first + 1, 255), std::min(first + 2, 255)};
+        HostDocument doc;
+        ASSERT_TRUE(HostDocumentCreate(&doc, 64, 32, 3, false, 8));
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    HostDocumentSetSample(&doc, x, y, p, colour[p]);
+        ExportRun run(ModuleEntryDispatch, doc, {kOutputEquirectangular, kGlueNormal, 1});
+        std::vector<int32_t> pixels;
+        ASSERT_EQ(run.Render(64, 32, 0, &pixels), 0);
+        int32_t changed = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            changed += pixels[i] != (i % 4 == 3 ? 255 : colour[i % 4]) ? 1 : 0;
+        EXPECT_EQ(changed, 0) << colour[0] << " " << colour[1] << " " << colour[2] << " come back as " << pixels[0]
+                              << " " << pixels[1] << " " << pixels[2];
+    }
+}
+
 // The host's abort procedure stops the pass: the rows after the one that heard the stop stay
 // undrawn, the export hears -128, and the host's own result word keeps its 0. The questions come
 // once with each row's step and once more on rows whose number is not a multiple of 4 (1, 2, 2,

@@ -845,16 +845,62 @@ HWND StartCubeMapExport(DialogRun& run, HWND dialog, const char* side, const std
     return SaveAndAwaitProgress(run, "the cube map's options", "Cube map.psd", file);
 }
 
+HWND StartSizedExport(DialogRun& run, HWND dialog, const char* width, const char* height,
+                      const std::filesystem::path& file);
+
+// The merged picture of an 8-bit Photoshop file, read by the format's layout: its width, height
+// and the red, green and blue planes one after the other; false when the file is not one.
+bool ReadPsdMergedRgb8(const std::filesystem::path& file, int* width, int* height, std::vector<uint8_t>* rgb)
+{
+    FILE* f = _wfopen(file.c_str(), L"rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    auto word = [&](size_t at) {
+        return at + 4 <= bytes.size() ? size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                                            size_t(bytes[at + 2]) << 8 | bytes[at + 3]
+                                      : size_t(0);
+    };
+    if (bytes.size() < 26 || std::memcmp(bytes.data(), "8BPS", 4) != 0 || bytes[22] != 0 || bytes[23] != 8)
+        return false;
+    *height = int(word(14));
+    *width = int(word(18));
+    // The colour mode data, the image resources and the layers, each led by its length.
+    size_t at = 26;
+    for (int section = 0; section < 3; ++section)
+        at += 4 + word(at);
+    const size_t plane = size_t(*width) * size_t(*height);
+    if (at + 2 + 3 * plane > bytes.size() || bytes[at] != 0 || bytes[at + 1] != 0)
+        return false;
+    rgb->assign(bytes.begin() + std::ptrdiff_t(at + 2), bytes.begin() + std::ptrdiff_t(at + 2 + 3 * plane));
+    return true;
+}
+
 // Exports through the option dialogs, the save dialog and the progress window: the files
-// written, the window answering during the job, and a cancel.
+// written, the window answering during the job, and a cancel. The document of the dialog's
+// size, exported with the settings that change nothing, holds the OK document's values.
 void ScenarioExport()
 {
-    DialogRun run(gModulePath, LoadImage());
+    const HostDocument image = LoadImage();
+    // No turn, the equirectangular view: what OK gives is the document itself.
+    DialogRun run(gModulePath, image,
+                  {DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), kSettingsVersion), FloatKey("0034", 0.0),
+                   FloatKey("0035", 0.0), FloatKey("0036", 0.0)});
     HWND dialog = run.WaitForDialog();
     if (!dialog)
         return;
     const std::filesystem::path folder = std::filesystem::path(gWorkFolder) / "exports";
     std::filesystem::create_directories(folder);
+    const std::filesystem::path sized = std::filesystem::path(gWorkFolder) / "result";
+    std::filesystem::create_directories(sized);
+    ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("equirectangular") - 1);
+    if (StartSizedExport(run, dialog, std::to_string(image.width).c_str(), std::to_string(image.height).c_str(),
+                         sized / "result.psd"))
+        UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 60000), "the document's export stays");
 
     // A cube map: six files, while the progress window answers every message within a few seconds
     // (a frozen window would keep silent for the whole job). Its faces are large enough for the job
@@ -918,12 +964,39 @@ void ScenarioExport()
                      "the geometry was not written: %zu files", FolderNames(folder).size());
         }
     }
+    // OK with the view the document was exported in.
+    ChooseListItem(dialog, kIdOutputList, OutputProjectionIndex("equirectangular") - 1);
     Click(dialog, kIdOk);
     run.Finish();
     SettingsRecord s;
     run.Settings(&s);
     UI_CHECK(s.cubeSide == 1200 && s.facesExportChoice == 1 && s.faceSize == 256, "cube side %d, faces choice %d size %d",
              s.cubeSide, s.facesExportChoice, s.faceSize);
+    // The exported document against the OK document, value by value.
+    const HostDocument& ok = run.Session().Document();
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    UI_CHECK(ReadPsdMergedRgb8(sized / "result.psd", &width, &height, &rgb), "the document's export cannot be read");
+    if (width == ok.width && height == ok.height && !rgb.empty()) {
+        int differ = 0;
+        std::string first;
+        const size_t plane = size_t(width) * size_t(height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int p = 0; p < 3; ++p) {
+                    const int exported = rgb[size_t(p) * plane + size_t(y) * size_t(width) + size_t(x)];
+                    const int kept = int(HostDocumentGetSample(ok, x, y, p));
+                    if (exported != kept && differ++ == 0)
+                        first = std::to_string(x) + "," + std::to_string(y) + " plane " + std::to_string(p) + ": " +
+                                std::to_string(exported) + " where OK gives " + std::to_string(kept);
+                }
+        UI_CHECK(differ == 0, "%d values of the exported document differ from the OK document's, the first at %s", differ,
+                 first.c_str());
+        if (differ == 0)
+            Note("the exported %d x %d document holds the OK document's values", width, height);
+    } else {
+        UI_CHECK(false, "the exported document is %d x %d, the OK document %d x %d", width, height, ok.width, ok.height);
+    }
     const std::string kept = s.exportFolder;
     UI_CHECK(kept.size() > 8 && kept.compare(kept.size() - 8, 8, "exports\\") == 0,
              "the export folder became \"%s\"", kept.c_str());
