@@ -141,7 +141,7 @@ void LayOnPreviewCheckerboard(TiledImage* image)
             const float c = CheckerboardValue(x, y);
             float shown[4] = {c, c, c, 1.0f};
             RgbaOver(pixel, shown);
-            TiledImagePutPixelFloat(x, y, image, 0, shown);
+            TiledImagePutPixelNearest(x, y, image, 0, shown);
         }
 }
 
