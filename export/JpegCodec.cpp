@@ -205,13 +205,15 @@ void JpegMemSrcSetup(j_decompress_ptr info, const uint8_t* block, uint64_t size)
 
 // ---- Pixels ----------------------------------------------------------------------------------
 
+// The nearest level: an 8-bit picture's own levels come back as they are, and a 16-bit or float
+// one's take the level they are nearest rather than the one below.
 uint8_t ChannelToByte(float value)
 {
     if (!(value > 0.0f))
         return 0;
     if (value >= 1.0f)
         return 255;
-    return uint8_t(value * 255.0f);
+    return uint8_t(value * 255.0f + 0.5f);
 }
 
 // Row y of the picture as RGB bytes; columns and rows past the image repeat its last ones.
