@@ -207,7 +207,7 @@ void TiledImageReduceAlphaWeighted(TiledImage* image, int32_t level)
                     rgba[c] = sum[c] / sum[3];
                 rgba[3] = 1.0f;
             }
-            TiledImagePutPixelFloat(x, y, image, next, rgba);
+            TiledImagePutPixelNearest(x, y, image, next, rgba);
         }
     }
 }
@@ -236,7 +236,7 @@ void TiledImagePullHoles(TiledImage* image, int32_t level)
                     rgba[c] = Clamped(parent[c], upper);
             }
             rgba[3] = 1.0f;
-            TiledImagePutPixelFloat(x, y, image, level, rgba);
+            TiledImagePutPixelNearest(x, y, image, level, rgba);
         }
     }
 }
