@@ -1,8 +1,50 @@
-// Every export of an unchanged document carries the document's values, read back by psd-tools and
-// ImageMagick; the same document through OK and through an export gives the same values.
+// Every export of an unchanged document carries the document's values: every 8-bit level and a
+// set of 16-bit ones through each export that writes pixels, read back by psd-tools, ImageMagick
+// and djpeg, and the rows each JPEG's encoder was handed; the same document through OK and
+// through an export gives the same values.
 #include <sstream>
 
 #include "ExportRoadFixture.h"
+#include "export/ExportDescriptor.h"
+#include "export/GalleryPages.h"
+#include "export/JpegLibrary.h"
+#include "host/DialogServices.h"
+#include "host/SettingsStream.h"
+#include "host/SettingsThumbnails.h"
+#include "host/TempStores.h"
+#include "projection/ProjectionCodes.h"
+#include "ui/ControlValues.h"
+#include "ui/HeadlessDialog.h"
+#include "ui/MainDialog.h"
+#include "ui/Swatch.h"
+
+namespace {
+
+// One picture handed to libjpeg's encoder: its rows, `components` bytes a pixel.
+struct EncodedPicture {
+    int32_t width = 0;
+    int32_t components = 0;
+    std::vector<uint8_t> bytes;
+    int32_t Height() const { return width > 0 ? int32_t(bytes.size() / size_t(width * components)) : 0; }
+};
+
+// Every picture this program's JPEG encoder was handed, in order: the test program's link wraps
+// the encoder's row entry (tests/CMakeLists.txt), so what is recorded is what the encoder took.
+std::vector<EncodedPicture> gEncoded;
+
+}  // namespace
+
+extern "C" JDIMENSION __real_jpeg_write_scanlines(j_compress_ptr info, JSAMPARRAY rows, JDIMENSION count);
+
+extern "C" JDIMENSION __wrap_jpeg_write_scanlines(j_compress_ptr info, JSAMPARRAY rows, JDIMENSION count)
+{
+    if (info->next_scanline == 0 || gEncoded.empty())
+        gEncoded.push_back(EncodedPicture{int32_t(info->image_width), info->input_components, {}});
+    const size_t rowBytes = size_t(info->image_width) * size_t(info->input_components);
+    for (JDIMENSION i = 0; i < count; ++i)
+        gEncoded.back().bytes.insert(gEncoded.back().bytes.end(), rows[i], rows[i] + rowBytes);
+    return __real_jpeg_write_scanlines(info, rows, count);
+}
 
 namespace {
 
@@ -72,7 +114,56 @@ int32_t OnDocumentScale(int32_t fileValue, int32_t depth)
     return depth == 16 ? HostSample16FromFile(uint16_t(fileValue)) : fileValue;
 }
 
-using ExportLevelsTest = ExportRoadFixture;
+// The 8-bit level nearest a document value, as a JPEG of a 16-bit document carries it.
+int32_t Nearest8(int32_t value, int32_t depth)
+{
+    return depth == 16 ? int32_t(std::floor(double(value) * 255.0 / 32768.0 + 0.5)) : value;
+}
+
+// The largest difference of a JPEG decoded by djpeg from the colour everywhere; -1 when it cannot
+// be read.
+int32_t DjpegWorst(const std::string& path, const int32_t colour[3])
+{
+    const PpmImage ppm = ParsePpm(RunCommand("djpeg -pnm '" + path + "'").output);
+    if (ppm.width == 0)
+        return -1;
+    int32_t worst = 0;
+    for (int32_t y = 0; y < ppm.height; ++y)
+        for (int32_t x = 0; x < ppm.width; ++x)
+            for (int32_t c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int32_t(ppm.At(x, y)[c]) - colour[c]));
+    return worst;
+}
+
+// At quality 80 a picture of one colour decodes within two levels of it: luminance keeps its
+// level (its DC step is 2), the chroma's DC step of 3 and the colour conversions' rounding make
+// the rest. A level lost on the way would still be within it: the rows handed to the encoder
+// show that.
+constexpr int32_t kJpegError = 2;
+
+class ExportLevelsTest : public ExportRoadFixture {
+protected:
+    // A w x h document of one colour (samples on the document's scale).
+    static HostDocument Constant(int32_t width, int32_t height, int32_t depth, const int32_t colour[3])
+    {
+        HostDocument doc;
+        EXPECT_TRUE(HostDocumentCreate(&doc, width, height, 3, false, depth));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    HostDocumentSetSample(&doc, x, y, p, colour[p]);
+        return doc;
+    }
+    // The values three to a colour, in order; the last colour repeats the last value.
+    static std::vector<std::array<int32_t, 3>> Triples(const std::vector<int32_t>& values)
+    {
+        std::vector<std::array<int32_t, 3>> triples;
+        for (size_t i = 0; i < values.size(); i += 3)
+            triples.push_back({values[i], values[std::min(i + 1, values.size() - 1)],
+                               values[std::min(i + 2, values.size() - 1)]});
+        return triples;
+    }
+};
 
 }  // namespace
 
@@ -148,5 +239,202 @@ TEST_F(ExportLevelsTest, ResultDocumentCarriesTheOkDocumentsValues)
             }
             EXPECT_EQ(exportChanged, 0) << first;
         }
+    }
+}
+
+// Documents of one colour, every 8-bit level and a set of 16-bit ones (on the document's 0..32768
+// scale; 65535, beyond full, comes back full), through every export that writes their pixels,
+// with settings that change nothing (no turn, no glue tabs): the result document, the six faces
+// of a cube map, the faces of a polyhedron (their covered pixels), a memory dot's picture on the
+// memory-dots page, the current view as a JPEG and the polyhedron's JPEG texture. The OK
+// document holds the colour everywhere; every pixel read back from the documents carries it;
+// each JPEG's encoder was handed it (the nearest 8-bit level of a 16-bit one) at every pixel, and
+// the file decodes within the codec's error of it.
+TEST_F(ExportLevelsTest, EveryExportOfAnUnchangedDocumentCarriesItsValues)
+{
+    if (!HavePsdTools() || !HaveDjpeg())
+        return;
+    std::vector<int32_t> levels8;
+    for (int32_t v = 0; v <= 255; ++v)
+        levels8.push_back(v);
+    std::vector<int32_t> levels16 = {0, 1, 2, 127, 128, 255, 256, 16383, 16384, 16385, 32766, 32767, 32768};
+    for (int32_t v = 1031; v < 32768; v += 2063)
+        levels16.push_back(v);
+    struct Document {
+        int32_t depth;
+        std::array<int32_t, 3> colour;
+    };
+    std::vector<Document> documents;
+    for (const auto& colour : Triples(levels8))
+        documents.push_back({8, colour});
+    for (const auto& colour : Triples(levels16))
+        documents.push_back({16, colour});
+    documents.push_back({16, {65535, 65535, 65535}});
+
+    // Each document's colour as it must come back, its files and its JPEGs' encoded rows.
+    struct Exported {
+        Document document;
+        std::array<int32_t, 3> kept;
+        std::vector<std::string> psds;
+        std::vector<EncodedPicture> encoded;
+    };
+    std::vector<Exported> exported;
+    for (size_t n = 0; n < documents.size(); ++n) {
+        const Document& d = documents[n];
+        SCOPED_TRACE(testing::Message() << d.depth << "-bit " << d.colour[0] << " " << d.colour[1] << " "
+                                        << d.colour[2]);
+        const int32_t full = d.depth == 16 ? 32768 : 255;
+        Exported e{d, {}, {}, {}};
+        for (size_t p = 0; p < 3; ++p)
+            e.kept[p] = std::min(d.colour[p], full);
+        StartRun(Constant(64, 32, d.depth, d.colour.data()));
+        int32_t okChanged = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    okChanged += int32_t(HostDocumentGetSample(host_->Document(), x, y, p)) != e.kept[size_t(p)];
+        EXPECT_EQ(okChanged, 0) << "values of the OK document";
+
+        const std::string stem = "d" + std::to_string(n);
+        gSettings->psdWidth = 64;
+        gSettings->psdHeight = 32;
+        gSettings->cubeSide = 16;
+        gSettings->faceSize = 48;
+        ASSERT_EQ(Export(kExportActionResultPsd, stem + "-result.psd"), kExportDone);
+        ASSERT_EQ(Export(kExportActionCubeMap, stem + "-cube.psd"), kExportDone);
+        ASSERT_EQ(SaveMemoryDot(gWorkState, 0), 0);
+        gEncoded.clear();
+        const uint8_t filled[kGalleryDots] = {1};
+        ASSERT_EQ(ExportMemoryDotsPage(gWorkState, PathOf(stem + "-dots.html").c_str(), filled, nullptr), kExportDone);
+        gSettings->exportKind = kExportCurrentView;
+        PathRecord view{};
+        PathRecordFromBuffer(&view, PathOf(stem + "-view.jpg").c_str(), int32_t(PathOf(stem + "-view.jpg").size()));
+        uint8_t cancel = 0;
+        ASSERT_EQ(ExportJpegJob(gWorkState, &view, &cancel), kExportDone);
+        gSettings->outputProjection = kOutputCube;
+        gSettings->tabs = 0.0f;
+        gSettings->tabsInt = 0;
+        ASSERT_EQ(Export(kExportActionPolyFaces, stem + "-faces.psd"), kExportDone);
+        ASSERT_EQ(Export(kExportActionObjBundle, stem + "-solid.obj"), kExportDone);
+        FinishRun();
+
+        e.psds = {PathOf(stem + "-result.psd"), PathOf(stem + "-faces.psd")};
+        for (const char* face : {"_d", "_u", "_l", "_b", "_r", "_f"})
+            e.psds.push_back(PathOf(stem + "-cube" + face + ".psd"));
+        e.encoded = gEncoded;
+        int32_t colour8[3];
+        for (int32_t p = 0; p < 3; ++p)
+            colour8[p] = Nearest8(e.kept[size_t(p)], d.depth);
+        // The page's picture is written over by the next document's: the JPEGs are read now.
+        const std::string jpegs[3] = {(folder / "web_images" / "dot 1.jpg").string(), PathOf(stem + "-view.jpg"),
+                                      PathOf(stem + "-solid.jpg")};
+        for (const std::string& jpeg : jpegs)
+            EXPECT_LE(DjpegWorst(jpeg, colour8), kJpegError) << jpeg;
+        exported.push_back(e);
+    }
+
+    std::vector<std::string> paths;
+    for (const Exported& e : exported)
+        paths.insert(paths.end(), e.psds.begin(), e.psds.end());
+    const std::map<std::string, Picture> read = ReadPsds(paths);
+    for (const Exported& e : exported) {
+        const Document& d = e.document;
+        SCOPED_TRACE(testing::Message() << d.depth << "-bit " << d.colour[0] << " " << d.colour[1] << " "
+                                        << d.colour[2]);
+        // The pixels a file's picture covers: fully opaque ones of a layer, and those of the
+        // merged picture (which shows the checkerboard under the rest) where its last layer is.
+        const int32_t opaque = d.depth == 16 ? 65535 : 255;
+        int32_t pictures = 0;
+        for (const std::string& path : e.psds) {
+            const Picture* last = nullptr;
+            for (int32_t layer = 1; read.count(path + " layer" + std::to_string(layer)); ++layer)
+                last = &read.at(path + " layer" + std::to_string(layer));
+            for (const auto& [key, picture] : read) {
+                if (key.rfind(path + " ", 0) != 0)
+                    continue;
+                ++pictures;
+                const Picture* coverage = key == path + " merged" ? last : &picture;
+                int32_t covered = 0;
+                int32_t wrong = 0;
+                std::string first;
+                for (int32_t y = 0; y < picture.height; ++y)
+                    for (int32_t x = 0; x < picture.width; ++x) {
+                        if (coverage && coverage->At(x, y, 3) != opaque)
+                            continue;
+                        ++covered;
+                        for (int32_t c = 0; c < 3; ++c) {
+                            const int32_t value = OnDocumentScale(picture.At(x, y, c), d.depth);
+                            if (value != e.kept[size_t(c)] && wrong++ == 0)
+                                first = std::to_string(x) + "," + std::to_string(y) + " channel " +
+                                        std::to_string(c) + ": " + std::to_string(value);
+                        }
+                    }
+                EXPECT_GT(covered, 0) << key;
+                EXPECT_EQ(wrong, 0) << key << ": " << first;
+            }
+        }
+        // The result document's layer and merged picture, the six faces' layers and merged
+        // picture, the cube's six faces.
+        EXPECT_EQ(pictures, 2 + 7 + 6);
+        // The memory dot's picture, the view and the texture, as their encoder took them.
+        ASSERT_EQ(e.encoded.size(), 3u);
+        for (const EncodedPicture& picture : e.encoded) {
+            ASSERT_EQ(picture.components, 3);
+            int32_t wrong = 0;
+            int32_t firstWrong = -1;
+            for (size_t i = 0; i < picture.bytes.size(); ++i)
+                if (picture.bytes[i] != Nearest8(e.kept[i % 3], d.depth) && wrong++ == 0)
+                    firstWrong = picture.bytes[i];
+            EXPECT_EQ(wrong, 0) << "of the values of a " << picture.width << " x " << picture.Height()
+                                << " picture handed to the encoder, the first " << firstWrong;
+        }
+    }
+}
+
+// The thumbnail a settings file carries, made as the dialog's Save makes it (from the preview of
+// the document), for documents of one colour of every 8-bit level: the rows its encoder was
+// handed hold that colour at every pixel, and the JPEG in the file decodes within the codec's
+// error of it.
+TEST_F(ExportLevelsTest, SettingsThumbnailsCarryTheDocumentsColour)
+{
+    if (!HaveDjpeg())
+        return;
+    std::vector<int32_t> levels;
+    for (int32_t v = 0; v <= 255; ++v)
+        levels.push_back(v);
+    for (const auto& colour : Triples(levels)) {
+        SCOPED_TRACE(testing::Message() << colour[0] << " " << colour[1] << " " << colour[2]);
+        StartRun(Constant(320, 160, 8, colour.data()));
+        HeadlessDialog dialog;
+        HeadlessDialogAddMainItems(&dialog);
+        dialog.editNotice = ApplyNumberFieldEdit;
+        gHeadlessChooser = &dialog;
+        gSettings->previewEnabled = 1;
+        gMainDialogWindow = &dialog;
+        MainDialogStart(&dialog, gWorkState);
+        SwatchMakeSourceThumbnail(gWorkState);
+        gEncoded.clear();
+        PathRecord path{};
+        StrCopy(path.path, PathOf("colour.r2u").c_str(), kPathChars);
+        ASSERT_EQ(WriteSettingsFile(gWorkState, &path), kNoErr);
+        gHeadlessChooser = nullptr;
+        gMainDialogWindow = nullptr;
+        FinishRun();
+
+        ASSERT_EQ(gEncoded.size(), 1u);
+        const EncodedPicture& picture = gEncoded[0];
+        EXPECT_EQ(picture.width, kThumbnailSide);
+        EXPECT_EQ(picture.Height(), kThumbnailSide);
+        int32_t wrong = 0;
+        for (size_t i = 0; i < picture.bytes.size(); ++i)
+            wrong += picture.bytes[i] != colour[i % 3] ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "of the values handed to the encoder";
+        // The file's JPEG, from its start marker to its end marker.
+        const std::vector<uint8_t> file = ReadFileBytes(path.path);
+        const uint8_t start[3] = {0xFF, 0xD8, 0xFF};
+        const auto at = std::search(file.begin(), file.end(), start, start + 3);
+        ASSERT_NE(at, file.end());
+        WriteFileBytes(PathOf("thumbnail.jpg"), std::vector<uint8_t>(at, file.end()));
+        EXPECT_LE(DjpegWorst(PathOf("thumbnail.jpg"), colour.data()), kJpegError);
     }
 }
