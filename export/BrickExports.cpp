@@ -24,7 +24,8 @@ constexpr int32_t kLDrawStud = 20;     // LDraw units across one stud
 constexpr const char kCrLf[] = "\r\n";
 constexpr const char kPageBreak[] = "<br>\r";
 
-// One plan pixel in the image's own format, from 8-bit channels.
+// One plan pixel in the image's own format, from 8-bit channels; a 16-bit channel takes the level
+// nearest the 8-bit one (0..255 to 0..32768), so that an odd channel does not lose a level.
 void PutPlanPixel(TiledImage* image, int32_t x, int32_t y, int32_t r, int32_t g, int32_t b)
 {
     const int32_t rgb[3] = {r, g, b};
@@ -32,7 +33,7 @@ void PutPlanPixel(TiledImage* image, int32_t x, int32_t y, int32_t r, int32_t g,
     switch (image->pixelFormat) {
     case kPixelRgba16:
         for (int32_t i = 0; i < 3; ++i)
-            c[i] = rgb[i] < 255 ? uint32_t((rgb[i] << 7) | (rgb[i] >> 1)) : 32768u;
+            c[i] = uint32_t((rgb[i] * 32768 + 127) / 255);
         c[3] = 32768u;
         break;
     case kPixelRgbaFloat:

@@ -4,6 +4,7 @@
 // the page.
 #include "BrickTestSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,7 +100,8 @@ TEST_F(BrickExportsTest, PlanLayerPixelsInEveryDepth)
                 EXPECT_EQ(uint32_t(ch[channel]), raw) << x << " " << y << " channel " << channel;
             }
         };
-        auto to16 = [](int32_t v) { return v < 255 ? uint32_t((v << 7) | (v >> 1)) : 32768u; };
+        // The 16-bit level nearest the 8-bit one: 203 is 26086 (26085.9), 230 is 29555 (29555.45).
+        auto to16 = [](int32_t v) { return uint32_t(std::lround(double(v) * 32768.0 / 255.0)); };
         auto raw = [&](int32_t v) { return c.format == kPixelRgba16 ? to16(v) : uint32_t(v); };
         for (int32_t z : {0, 3, 10, 19}) {
             DrawBrickPlanLayer(&grid_, &image, z);
@@ -317,7 +319,7 @@ TEST_F(BrickExportsTest, PlanLayersReadBackThroughPsdTools)
         // Each layer's pixels as psd-tools reports them, on 0..1.
         auto stored = [bytes](int32_t v) {
             if (bytes == 2) {
-                const int32_t v16 = v < 255 ? (v << 7) | (v >> 1) : 32768;
+                const int32_t v16 = int32_t(std::lround(double(v) * 32768.0 / 255.0));
                 return float(v16 >= 32768 ? 65535 : 2 * v16) / 65535.0f;
             }
             return float(v) / 255.0f;

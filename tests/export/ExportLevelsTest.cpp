@@ -2,12 +2,14 @@
 // set of 16-bit ones through each export that writes pixels, read back by psd-tools, ImageMagick
 // and djpeg, and the rows each JPEG's encoder was handed; the same document through OK and
 // through an export gives the same values.
+#include <set>
 #include <sstream>
 
 #include "ExportRoadFixture.h"
 #include "export/ExportDescriptor.h"
 #include "export/GalleryPages.h"
 #include "export/JpegLibrary.h"
+#include "host/BrickGrid.h"
 #include "host/DialogServices.h"
 #include "host/SettingsStream.h"
 #include "host/SettingsThumbnails.h"
@@ -436,5 +438,71 @@ TEST_F(ExportLevelsTest, SettingsThumbnailsCarryTheDocumentsColour)
         ASSERT_NE(at, file.end());
         WriteFileBytes(PathOf("thumbnail.jpg"), std::vector<uint8_t>(at, file.end()));
         EXPECT_LE(DjpegWorst(PathOf("thumbnail.jpg"), colour.data()), kJpegError);
+    }
+}
+
+// The sphere plan of a document in bands of the twelve brick colours, at 8 and 16 bits: every
+// pixel of every layer is a colour the plan draws (a brick colour, the black of a frame or dot,
+// the grey frame and white inside of an empty cell), at 16 bits at the level nearest it on the
+// document's scale; and each brick colour shows.
+TEST_F(ExportLevelsTest, SpherePlanCarriesTheBrickColours)
+{
+    if (!HavePsdTools())
+        return;
+    // The colours a plan may show, 8-bit.
+    std::vector<std::array<int32_t, 3>> drawn = {{0, 0, 0}, {230, 230, 230}};
+    for (int32_t index = 0; index < kBrickColourCount; ++index) {
+        std::array<int32_t, 3> c;
+        BrickPlanPaletteColour(index, &c[0], &c[1], &c[2]);
+        drawn.push_back(c);
+    }
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        HostDocument doc;
+        ASSERT_TRUE(HostDocumentCreate(&doc, 480, 240, 3, false, depth));
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x) {
+                int32_t rgb[3];
+                BrickPaletteColour(1 + x / 40, &rgb[0], &rgb[1], &rgb[2]);
+                for (int32_t p = 0; p < 3; ++p)
+                    HostDocumentSetSample(&doc, x, y, p, depth == 16 ? (rgb[p] * 32768 + 127) / 255 : rgb[p]);
+            }
+        StartRun(doc);
+        gSettings->brickLayers = 12;
+        gSettings->brickColorset = 0xFFF;
+        const std::string name = "plan" + std::to_string(depth) + ".psd";
+        ASSERT_EQ(Export(kExportActionSpherePlan, name), kExportDone);
+        FinishRun();
+        const std::map<std::string, Picture> read = ReadPsds({PathOf(name)});
+        std::set<std::array<int32_t, 3>> seen;
+        int32_t layers = 0;
+        for (const auto& [key, picture] : read) {
+            if (key == PathOf(name) + " merged")
+                continue;
+            ++layers;
+            int32_t stray = 0;
+            std::string first;
+            for (int32_t y = 0; y < picture.height; ++y)
+                for (int32_t x = 0; x < picture.width; ++x) {
+                    std::array<int32_t, 3> c;
+                    for (int32_t p = 0; p < 3; ++p)
+                        c[size_t(p)] = OnDocumentScale(picture.At(x, y, p), depth);
+                    const auto match = std::find_if(drawn.begin(), drawn.end(), [&](const std::array<int32_t, 3>& d) {
+                        for (int32_t p = 0; p < 3; ++p)
+                            if (c[size_t(p)] != (depth == 16 ? (d[size_t(p)] * 32768 + 127) / 255 : d[size_t(p)]))
+                                return false;
+                        return true;
+                    });
+                    if (match == drawn.end() && stray++ == 0)
+                        first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(c[0]) + " " +
+                                std::to_string(c[1]) + " " + std::to_string(c[2]);
+                    if (match != drawn.end())
+                        seen.insert(*match);
+                }
+            EXPECT_EQ(stray, 0) << key << ": " << first;
+        }
+        EXPECT_EQ(layers, 12);
+        for (int32_t index = 1; index < kBrickColourCount; ++index)
+            EXPECT_EQ(seen.count(drawn[size_t(index) + 2]), 1u) << "brick colour " << index;
     }
 }
