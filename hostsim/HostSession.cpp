@@ -444,8 +444,13 @@ OSErr HostSession::CallSelector(int16_t selector)
         runSourceKept_ = false;
     }
     entry_(selector, &record_, &dataSlot_, &result);
-    if (selector == kSelectorStart || selector == kSelectorContinue)
+    if (selector == kSelectorStart || selector == kSelectorContinue) {
         StoreOutput();
+        // An editor undoes a filter that ends in an error, a cancel above all: the document is
+        // put back as the run found it (a module may have drawn its preview into the output).
+        if (result != kNoErr && runSourceKept_)
+            document_.pixels = runSource_;
+    }
     if (selector == kSelectorFinish) {
         runSource_ = HostPixelStore();
         runSourceKept_ = false;

@@ -47,6 +47,43 @@ TEST_F(HostSessionTest, PlayRunsTheSelectorsInOrderAndStopsAtAnError)
     }
 }
 
+// A filter that ends in an error is undone, as an editor undoes it: what its earlier calls stored
+// into the document (a preview drawn into the output, rows already rendered) is taken back.
+TEST_F(HostSessionTest, AFilterEndingInAnErrorLeavesTheDocumentAsItWas)
+{
+    const struct {
+        const char* name;
+        int32_t failingCall;  // the continue call (0-based) that ends with -128; -1 none
+        bool changed;
+    } cases[] = {
+        {"every call succeeds", -1, true},
+        {"the first call is cancelled", 0, false},
+        {"the second call is cancelled after the first stored its row", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t calls = 0;
+        // Each call blackens the row it was given and asks for the next; two rows in all.
+        gModuleScript = [&](int16_t selector, FilterRecord* r, intptr_t*, int16_t* result) {
+            if (selector == kSelectorStart)
+                SetRect16(&r->outRect, 0, 0, 1, 4);
+            if (selector != kSelectorContinue)
+                return;
+            std::memset(r->outData, 0, 4 * 3);
+            const int16_t next = int16_t(r->outRect.top + 1);
+            if (next < 2)
+                SetRect16(&r->outRect, next, 0, int16_t(next + 1), 4);
+            else
+                SetRect16(&r->outRect, 0, 0, 0, 0);
+            if (calls++ == c.failingCall)
+                *result = -128;
+        };
+        HostSession session(ScriptedPluginMain, doc_);
+        EXPECT_EQ(session.Play(), c.failingCall < 0 ? kNoErr : -128);
+        EXPECT_EQ(session.Document().pixels != doc_.pixels, c.changed);
+    }
+}
+
 TEST_F(HostSessionTest, KeepsTheDataSlotAndParametersBetweenCalls)
 {
     gModuleScript = [&](int16_t selector, FilterRecord* r, intptr_t* data, int16_t*) {
