@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/TexelAccess.h"
+#include "base/TiledImage.h"
 #include "host/HostAccess.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
@@ -449,6 +451,30 @@ void StoreIntoHostOutput(int32_t x, int32_t y, const int32_t f[4])
         StoreSamples<Sample>(data, row, col, f);
 }
 
+// An export pass composites on the whole-number scale of the export image, the document's, as
+// the document's own rows are: the export of a view holds the values OK gives that view. The
+// pass makes no request of its own, so no selection applies; grey fills all three channels.
+void BlendExportPixelOnScale(int32_t x, int32_t y, const float rendered[4])
+{
+    TiledImage* image = gWorkState && gWorkState->workBuffer ? gWorkState->workBuffer->outputImage : nullptr;
+    if (!image || !image->tiles || x < 0 || y < 0 || x >= image->levelWidth[0] || y >= image->levelHeight[0])
+        return;
+    const int32_t scale = int32_t(image->valueRange);
+    int32_t top[4];
+    FinishTopOnScale(rendered, scale, HostIsGrayscale(), top);
+    if (HostIsGrayscale())
+        top[1] = top[2] = top[0];
+    int32_t o[4] = {top[0], top[1], top[2], top[3]};
+    if (gSettings->glueMode != kGlueNormal) {
+        int32_t under[4];
+        TiledImageGetChannels(x, y, image, 0, &under[0], &under[1], &under[2], &under[3]);
+        BlendOnScale(top, under, o, gSettings->glueMode, scale, gWorkState->workBuffer->rampTable);
+        for (int32_t k = 0; k < 3; ++k)
+            o[k] = Clamp(o[k], 0, scale);
+    }
+    TiledImagePutPixel(x, y, image, 0, uint32_t(o[0]), uint32_t(o[1]), uint32_t(o[2]), uint32_t(o[3]));
+}
+
 }  // namespace
 
 void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], const VRect& rect)
@@ -463,8 +489,16 @@ void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], co
         CompositeTargetPixel(target, x, y, rendered, rect);
         return;
     }
-    if (scale == kScaleFloat || gSettings->runMode == kRunExportImage) {
+    if (scale == kScaleFloat) {
         CompositeOutputPixel(x, y, rendered, rect);
+        return;
+    }
+    if (gSettings->runMode == kRunExportImage) {
+        const TiledImage* image = gWorkState->workBuffer ? gWorkState->workBuffer->outputImage : nullptr;
+        if (image && image->pixelFormat == kPixelRgbaFloat)
+            CompositeOutputPixel(x, y, rendered, rect);
+        else if (InsideRect(x, y, rect))
+            BlendExportPixelOnScale(x, y, rendered);
         return;
     }
     if (!InsideRect(x, y, rect) || HostGetPlanes() < 1)

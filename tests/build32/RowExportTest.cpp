@@ -33,7 +33,21 @@ struct ExportSettings {
     int32_t output;
     int32_t glue;
     int32_t grid;  // grid spacing code, 1 none
+    double latitude = 0.0;
 };
+
+std::vector<DescriptorItem> SettingsDescriptor(const ExportSettings& s)
+{
+    FourCC output = 0;
+    FourCC glue = 0;
+    EnumIndexToCode(s.output, kEnumOutputType, &output);
+    EnumIndexToCode(s.glue, kEnumGlueType, &glue);
+    return {DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+            DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, output),
+            DescriptorItemEnumerated(MakeFourCC('G', 'L', 'U', 'E'), kEnumGlueType, glue),
+            DescriptorItemInteger(MakeFourCC('0', '0', '1', '5'), s.grid),
+            DescriptorItemFloat(MakeFourCC('0', '0', '3', '4'), s.latitude)};
+}
 
 // A run of either module entered as the dialog's export buttons find it: started without the
 // dialog, the records locked.
@@ -44,14 +58,7 @@ public:
         : rows32_(entry == ModuleEntryDispatch)
     {
         host_ = std::make_unique<HostSession>(entry, doc, config);
-        FourCC output = 0;
-        FourCC glue = 0;
-        EnumIndexToCode(s.output, kEnumOutputType, &output);
-        EnumIndexToCode(s.glue, kEnumGlueType, &glue);
-        host_->SetDescriptor({DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
-                              DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, output),
-                              DescriptorItemEnumerated(MakeFourCC('G', 'L', 'U', 'E'), kEnumGlueType, glue),
-                              DescriptorItemInteger(MakeFourCC('0', '0', '1', '5'), s.grid)});
+        host_->SetDescriptor(SettingsDescriptor(s));
         EXPECT_EQ(host_->CallSelector(kSelectorParameters), 0);
         EXPECT_EQ(host_->CallSelector(kSelectorPrepare), 0);
         EXPECT_EQ(host_->CallSelector(kSelectorStart), 0);
@@ -121,8 +128,10 @@ struct PassCase {
     int32_t cubeFace;  // 0: the current view at the export size
 };
 
-// The export image of a pass is composited by the same code in both modules: equal pixels, also
-// where the export is wider than the document (the rows are made for the export's width).
+// The export image of a pass is drawn as the 64-bit module's pieces draw it, also where the export
+// is wider than the document (the rows are made for the export's width): up to the one step by
+// which compositing on the document's 8-bit scale and in 1.15 fixed point round apart, and one
+// more for a blend mode on bytes.
 TEST_F(RowExportTest, RowsDrawWhatThePiecesDraw)
 {
     const PassCase cases[] = {
@@ -143,10 +152,10 @@ TEST_F(RowExportTest, RowsDrawWhatThePiecesDraw)
         ASSERT_EQ(run.Render(c.width, c.height, c.cubeFace, &rows), 0);
         EXPECT_EQ(run.Result(), 0);
         ASSERT_EQ(rows.size(), pieces.size());
-        size_t differ = 0;
+        int32_t worst = 0;
         for (size_t i = 0; i < rows.size(); ++i)
-            differ += rows[i] != pieces[i];
-        EXPECT_EQ(differ, 0u);
+            worst = std::max(worst, std::abs(rows[i] - pieces[i]));
+        EXPECT_LE(worst, c.settings.glue == kGlueNormal ? 1 : 2);
         // Columns past the document's width (or the last column of a narrower image) were drawn.
         int32_t drawn = 0;
         for (int32_t y = 0; y < c.height; ++y)
@@ -180,6 +189,40 @@ TEST_F(RowExportTest, AnUnchangedDocumentKeepsEveryLevel)
             changed += pixels[i] != (i % 4 == 3 ? 255 : colour[i % 4]) ? 1 : 0;
         EXPECT_EQ(changed, 0) << colour[0] << " " << colour[1] << " " << colour[2] << " come back as " << pixels[0]
                               << " " << pixels[1] << " " << pixels[2];
+    }
+}
+
+// The export of a view holds the values OK gives that view, where both are opaque: the pass
+// composites on the document's scale as the document's rows are. A turned view's colours fall
+// between levels, where compositing in 1.15 fixed point rounded some of them apart.
+TEST_F(RowExportTest, AnExportHoldsWhatOkGives)
+{
+    const HostDocument doc = WaveDocument(64, 48);
+    const ExportSettings cases[] = {{kOutputEquirectangular, kGlueNormal, 1, 30.0},
+                                    {kOutputStereographic, kGlueMultiply, 1, -90.0}};
+    for (const ExportSettings& settings : cases) {
+        SCOPED_TRACE(settings.glue == kGlueNormal ? "turned view" : "little planet, multiply");
+        std::vector<int32_t> exported;
+        {
+            ExportRun run(ModuleEntryDispatch, doc, settings);
+            ASSERT_EQ(run.Render(doc.width, doc.height, 0, &exported), 0);
+        }
+        HostSession ok(ModuleEntryDispatch, doc);
+        ok.SetDescriptor(SettingsDescriptor(settings));
+        ASSERT_EQ(ok.Play(), 0);
+        RestoreModule64Choices();
+        int32_t opaque = 0, differ = 0;
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x) {
+                const int32_t* pixel = &exported[(size_t(y) * size_t(doc.width) + size_t(x)) * 4];
+                if (pixel[3] != 255)
+                    continue;
+                ++opaque;
+                for (int32_t p = 0; p < 3; ++p)
+                    differ += pixel[p] != int32_t(HostDocumentGetSample(ok.Document(), x, y, p)) ? 1 : 0;
+            }
+        EXPECT_GT(opaque, doc.width * doc.height / 2);
+        EXPECT_EQ(differ, 0);
     }
 }
 
