@@ -13,6 +13,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include "host/EnumCodes.h"
 #include "hostsim/HostKeys.h"
 #include "projection/ProjectionNames.h"
 #include "ui/ControlTable.h"
@@ -474,7 +475,7 @@ void ScenarioPresets()
         HWND preview = nullptr;
         EnumChildWindows(
             open,
-            [](HWND child, LPARAM found) -> BOOL {
+            [](HWND child, LPARAM found) CALLBACK -> BOOL {
                 if (GetDlgCtrlID(child) != 123)
                     return TRUE;
                 *reinterpret_cast<HWND*>(found) = child;
@@ -544,7 +545,7 @@ int CountProcessWindows(const char* title)
         int n;
     } count{title, 0};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             Count* c = reinterpret_cast<Count*>(data);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
@@ -1427,13 +1428,137 @@ void ScenarioLDrawColour()
     run.Finish();
 }
 
+// The loaded picture at 400 x 200, nearest pixels: small enough that the preview shows all of it
+// at 100 %, and of 200 rows, so that a host that signs "8BIM" is shown them whole (the 32-bit
+// preview is drawn after every hundredth row for it).
+HostDocument SmallDocument()
+{
+    const HostDocument image = LoadImage();
+    HostDocument doc;
+    HostDocumentCreate(&doc, 400, 200, image.colorPlanes, false, image.depth);
+    for (int32_t y = 0; y < doc.height; ++y)
+        for (int32_t x = 0; x < doc.width; ++x)
+            for (int32_t p = 0; p < doc.colorPlanes; ++p)
+                HostDocumentSetSample(&doc, x, y, p,
+                                      HostDocumentGetSample(image, x * image.width / doc.width,
+                                                            y * image.height / doc.height, p));
+    return doc;
+}
+
+// The preview the host was last asked to show, once a render that asks the host for its rows
+// after the first `advances` has ended: false when none started within the time limit.
+bool ShownPreview(DialogRun& run, HWND dialog, int32_t advances, std::vector<uint8_t>* pixels, VRect* rect)
+{
+    if (!WaitFor([&] { return run.Session().Counters().advanceStateCalls > advances; }, 60000))
+        return false;
+    // The preview renders on the dialog's thread: a message sent there is answered once it ends.
+    DWORD_PTR reply = 0;
+    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &reply);
+    if (run.Session().DisplayLog().empty())
+        return false;
+    const DisplayCall& last = run.Session().DisplayLog().back();
+    *pixels = last.pixels;
+    *rect = last.srcRect;
+    return true;
+}
+
+// The 32-bit module as hosts of its kind play it, row by row in their continue calls: its dialog
+// offers the outputs 1 to 295; the preview, which the host draws from its own output rows,
+// follows a typed latitude; an export of that view is written for the harness to read back; OK
+// renders what the preview showed; and a second run's Cancel leaves the document as it was. The
+// harness compares the export with the OK document and replays the recorded keys on Linux.
+void ScenarioModule32()
+{
+    const HostDocument original = SmallDocument();
+    const std::vector<DescriptorItem> identity = {
+        DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), kSettingsVersion),
+        DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, MakeFourCC('T', 'o', '0', '1')),
+        DescriptorItemInteger(MakeFourCC('0', '0', '3', '2'), 3), FloatKey("0034", 0.0), FloatKey("0035", 0.0),
+        FloatKey("0036", 0.0)};
+    {
+        DialogRun run(gModulePath, original, identity);
+        HWND dialog = run.WaitForDialog();
+        if (!dialog)
+            return;
+        HWND list = GetDlgItem(dialog, kIdOutputList);
+        const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+        char last[128] = "";
+        if (count > 0 && SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(count - 1), 0) < LRESULT(sizeof last))
+            SendMessageA(list, CB_GETLBTEXT, WPARAM(count - 1), reinterpret_cast<LPARAM>(last));
+        UI_CHECK(count == 295 && std::strcmp(last, "squirclecube") == 0,
+                 "the output list holds %ld items, the last \"%s\"", long(count), last);
+
+        // The first preview shows the document as it is; the one after the typed latitude, the
+        // turned view, which OK must then give.
+        std::vector<uint8_t> after;
+        VRect shownAfter{};
+        UI_CHECK(ShownPreview(run, dialog, 0, &after, &shownAfter), "no preview was drawn");
+        Screenshot("opened");
+        const int32_t advances = run.Session().Counters().advanceStateCalls;
+        TypeText(dialog, kIdLatitudeField, "30");
+        UI_CHECK(ShownPreview(run, dialog, advances, &after, &shownAfter), "no preview after the latitude was typed");
+        Screenshot("latitude");
+
+        const std::filesystem::path folder = std::filesystem::path(gWorkFolder) / "exports";
+        std::filesystem::create_directories(folder);
+        if (StartSizedExport(run, dialog, "400", "200", folder / "view.psd"))
+            UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 120000), "the export stays");
+        UI_CHECK(std::filesystem::exists(folder / "view.psd"), "no export was written");
+
+        Click(dialog, kIdOk);
+        UI_CHECK(run.Finish() == 0, "OK did not end the run");
+        const HostDocument& ok = run.Session().Document();
+        // The preview at 100 % shows the document's every pixel: OK must give those.
+        const int32_t planes = ok.colorPlanes;
+        const int32_t w = shownAfter.right - shownAfter.left, h = shownAfter.bottom - shownAfter.top;
+        UI_CHECK(w == ok.width && h == ok.height && after.size() == size_t(w) * size_t(h) * size_t(planes),
+                 "the preview showed %d x %d pixels of the %d x %d document", w, h, ok.width, ok.height);
+        if (w == ok.width && h == ok.height && after.size() == size_t(w) * size_t(h) * size_t(planes)) {
+            int differ = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    for (int32_t p = 0; p < planes; ++p)
+                        differ += after[(size_t(y) * size_t(w) + size_t(x)) * size_t(planes) + size_t(p)] !=
+                                  HostDocumentGetSample(ok, x, y, p);
+            UI_CHECK(differ == 0, "%d values of the OK document differ from the preview's", differ);
+        }
+        UI_CHECK(ok.pixels != original.pixels, "neither the preview nor OK followed the latitude");
+        std::vector<DescriptorItem> recorded;
+        UI_CHECK(run.Session().GetDescriptor(&recorded), "nothing recorded");
+        FILE* keys = _wfopen((std::filesystem::path(gWorkFolder) / "replay.keys").c_str(), L"wb");
+        for (const DescriptorItem& item : recorded)
+            std::fprintf(keys, "%s\n", HostKeyFormatItem(item).c_str());
+        std::fclose(keys);
+        std::string error;
+        UI_CHECK(HostImageWrite(original, (std::filesystem::path(gWorkFolder) / "source.ppm").string(), "x.ppm", &error) &&
+                     HostImageWrite(ok, (std::filesystem::path(gWorkFolder) / "ok.ppm").string(), "x.ppm", &error),
+                 "cannot write the documents: %s", error.c_str());
+    }
+    {
+        DialogRun run(gModulePath, original, identity);
+        HWND dialog = run.WaitForDialog();
+        if (!dialog)
+            return;
+        std::vector<uint8_t> pixels;
+        VRect rect{};
+        UI_CHECK(ShownPreview(run, dialog, 0, &pixels, &rect), "no preview was drawn");
+        const int32_t advances = run.Session().Counters().advanceStateCalls;
+        TypeText(dialog, kIdLatitudeField, "60");
+        UI_CHECK(ShownPreview(run, dialog, advances, &pixels, &rect), "no preview after the latitude was typed");
+        Click(dialog, kIdCancel);
+        const OSErr result = run.Finish();
+        UI_CHECK(result == -128, "Cancel ended the run with %d", result);
+        UI_CHECK(run.Session().Document().pixels == original.pixels, "Cancel changed the document");
+    }
+}
+
 const std::map<std::string, void (*)()> kScenarios = {
     {"options", ScenarioOptions}, {"dialog-gdi", ScenarioDialogGdi}, {"refusals", ScenarioRefusals},
     {"layout", ScenarioLayout}, {"typing", ScenarioTyping}, {"keys", ScenarioKeys},
     {"timer", ScenarioTimer},   {"drag", ScenarioDrag},     {"undo-dots", ScenarioUndoAndDots},
     {"presets", ScenarioPresets}, {"export", ScenarioExport}, {"popup-escape", ScenarioPopupEscape},
     {"failures", ScenarioFailures}, {"cancel", ScenarioCancel}, {"long-path", ScenarioLongPath},
-    {"colours", ScenarioColours}, {"ldraw-colour", ScenarioLDrawColour},
+    {"colours", ScenarioColours}, {"ldraw-colour", ScenarioLDrawColour}, {"module32", ScenarioModule32},
 };
 
 }  // namespace

@@ -120,6 +120,42 @@ def ColoursReplayFault(args, workdir, image):
     return None
 
 
+def Module32Fault(args, workdir):
+    """The 32-bit module's export, read by psd-tools, against the OK document of the same view
+    (equal), and the keys that run recorded replayed by the 32-bit module's Linux twin against the
+    same document (within the runtimes' difference). None when both hold."""
+    from psd_tools import PSDImage
+    import wine_smoke
+    with open(os.path.join(workdir, "ok.ppm"), "rb") as handle:
+        ok = wine_smoke.ImageParse(handle.read())
+    merged = PSDImage.open(os.path.join(workdir, "exports", "view.psd")).topil().convert("RGB")
+    if merged.size != (ok[1], ok[2]):
+        return "the export is %dx%d, the OK document %dx%d" % (merged.size + ok[1:3])
+    if merged.tobytes() != bytes(ok[4]):
+        differ = sum(1 for a, b in zip(merged.tobytes(), ok[4]) if a != b)
+        return "%d values of the export differ from the OK document's" % differ
+    print("dialog_ui module32: psd-tools reads the export as the OK document, value for value")
+    if not args.reference:
+        print("note module32: no Linux host given (--reference): the replay on Linux is left out")
+        return None
+    command = [args.reference] + (["--module", args.reference_module] if args.reference_module else [])
+    with open(os.path.join(workdir, "replay.keys"), encoding="latin-1") as handle:
+        for line in handle.read().splitlines():
+            if line:
+                command += ["--set", line]
+    linux = os.path.join(workdir, "linux.ppm")
+    done = subprocess.run(command + [os.path.join(workdir, "source.ppm"), linux], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        return "the Linux host failed: " + done.stderr
+    with open(linux, "rb") as handle:
+        difference = wine_smoke.ImageDifference(wine_smoke.ImageParse(handle.read()), ok, 3, 32)
+    if difference:
+        return "the Linux replay of the recorded keys differs from the OK document: " + difference
+    print("dialog_ui module32: the Linux replay of the recorded keys renders the OK document")
+    return None
+
+
 def RunScenario(args, env, scenario, image):
     workdir = os.path.join(args.workdir, scenario)
     Unmount(workdir)
@@ -160,6 +196,11 @@ def RunScenario(args, env, scenario, image):
     if code != 0 and not any(line.startswith("FAIL") for line in shown):
         print(text[-4000:], file=sys.stderr)
     passed = code == 0 and ("ok " + scenario) in shown
+    if passed and scenario == "module32":
+        fault = Module32Fault(args, workdir)
+        if fault:
+            print("FAIL module32: " + fault)
+            passed = False
     if passed and scenario == "colours":
         if not args.reference:
             print("note colours: no Linux host given (--reference): the replay on Linux is left out")
@@ -182,12 +223,26 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--timeout", type=int, default=240)
     parser.add_argument("--reference", help="tarvola-host of the Linux build, for the colours scenario's replay")
+    parser.add_argument("--reference-module", help="the Linux module the replays play (default: the host's own)")
+    parser.add_argument("--skip-without-wine", action="store_true",
+                        help="exit with 77 when the Wine loader or the shared prefix is missing")
     parser.add_argument("scenarios", nargs="+")
     args = parser.parse_args()
+
+    if args.skip_without_wine and not (os.access(args.wine, os.X_OK) and
+                                       os.path.isfile(os.path.join(args.prefix_source, "system.reg"))):
+        # 32-bit Wine comes from i386 packages that not every machine's package sources offer;
+        # scripts/setup says so when it cannot install them.
+        print("dialog_ui: skipped: no Wine at %s with a prefix at %s (scripts/setup makes them)" % (
+            args.wine, args.prefix_source))
+        return 77
 
     if not os.environ.get("DISPLAY"):
         print("dialog_ui: no X display (run it under xvfb-run)", file=sys.stderr)
         return 1
+    # Where the kernel runs no 32-bit code, qemu runs 32-bit Wine (and every Wine program started
+    # here), with the address space that scripts/setup says why.
+    os.environ["QEMU_RESERVED_VA"] = "0x7fff0000"
     os.makedirs(args.workdir, exist_ok=True)
     image = os.path.join(args.workdir, "image.ppm")
     subprocess.run(["convert", args.image, "-resize", "1024x512", image], check=True, stdin=subprocess.DEVNULL)
