@@ -172,18 +172,29 @@ def star5(kind):
 
 SECTOR_SHAPES = {
     # kind: list of polygons (sides, centre, circumradius, turn, mirror, faces, tips)
-    32: [(3, complex(-3.0599 / SQRT3, 0), 3.0599 / SQRT3, 240.0, True, range(6), range(6, 12))],
-    33: [(3, complex(-1.52995, -3.0599 / SQRT3 / 2), 3.0599 / SQRT3, 300.0, True, range(6), ())],
+    # The world maps among these stand north up, as a world map stands (the output draws the net
+    # with y down): a shape laid otherwise is turned by a turn that keeps its outline. The 3-star,
+    # whose triangle and tips make a regular hexagon, is turned a sixth of a turn from its first
+    # layout; the triangle, which puts the north pole at a corner and the south pole at the
+    # middle of the opposite edge, a third of a turn, so that the north pole's corner is the top.
+    32: [(3, complex(-3.0599 / SQRT3, 0), 3.0599 / SQRT3, 180.0, True, range(6), range(6, 12))],
+    33: [(3, complex(-1.52995, -3.0599 / SQRT3 / 2), 3.0599 / SQRT3, 180.0, True, range(6), ())],
     35: [(3, complex(-2 * 3.0599 / SQRT3, 0), 3.0599 / SQRT3, 30.0, True, range(6), ()),
          (3, complex(-3.0599 / SQRT3, 0), 3.0599 / SQRT3, 330.0, True, range(6, 12), ())],
     36: [(6, 0j, 1.0, 0.0, True, range(12), range(12, 24))],
     # The hexagon shows the whole sphere, its poles at two opposite corners: turned so that the
     # north pole is at the top, as a world map stands.
     37: [(6, 0j, 1.0, 180.0, True, range(12), ())],
+    # The pentalene puts the north pole on the edge its two pentagons share and the south pole
+    # on their outer rims, left and right: half turned (HALF_TURNED), north lies above south, but
+    # no turn that keeps its outline stands it north up.
     40: [(5, 0j, 1.0, 21.6, True, range(10), ()),
          (5, complex(-2 * math.cos(math.pi / 5), 0), 1.0, 201.6, False, range(10, 20), ())],
     41: [(6, 0j, 1.0, 270.0, True, range(12), ()),
          (6, complex(-SQRT3, 0), 1.0, 90.0, False, range(12, 24), ())],
+    # The phenathene puts the south pole at the middle of one hexagon and the north pole on the
+    # rim of another; its three hexagons about their common corner keep their outline only under
+    # turns of a third, and none of them stands it north up.
     42: [(6, complex(-SQRT3 / 2, 0), 1.0, 120.0, True, range(12), ()),
          (6, complex(SQRT3 / 2, 0), 1.0, 240.0, True, range(12, 24), ()),
          (6, complex(0, -1.5), 1.0, 0.0, True, range(24, 36), ())],
@@ -222,7 +233,10 @@ def adams_diamonds():
 
 def anthracene():
     """Three hexagons in a row; the table keeps the points of the three-hexagon bend (kind 42)
-    first, so that the row is the bend's top hexagons and one more to their right."""
+    first, so that the row is the bend's top hexagons and one more to their right. Its
+    construction puts the poles at the corners where two hexagons meet, north along the top and
+    south along the bottom once half turned (HALF_TURNED); no turn that keeps the row level stands
+    it north up."""
     bend = sector_shape(42)
     ctx = W.Context(69, None)
     shape = Shape(69, ctx)
@@ -239,7 +253,9 @@ def rhombus1():
     """The four right triangles between a rhombus's diagonals: each reaches from a side corner (the
     centre of a triangle twice the size, so that the rhombus's centre is its edge midpoint) to the
     top or bottom corner. The table holds the points of the rhombus's two triangles cut into
-    sixths (as kind 35 cuts its rhombus), of which the four faces name five."""
+    sixths (as kind 35 cuts its rhombus), of which the four faces name five. The construction puts
+    the poles at the side corners, north on the left: no turn that keeps the rhombus standing on
+    its point stands it north up."""
     side = 3.0599
     h = side * SQRT3 / 2
     ctx = W.Context(34, None)
@@ -1020,7 +1036,24 @@ def finish(shape):
         sector_solid(shape)
     if shape.kind in SECTOR_KINDS:
         reflect_net(shape)
+    if shape.kind in HALF_TURNED:
+        half_turn(shape)
     return shape
+
+
+# The world maps that their construction lays south up, the output drawing the net with y down:
+# rhombus 2, the 6-star, Lee's tetrahedric triangle and its rectangle, the pentalene, the pointy
+# and the anthracene. Each is turned half a turn about the middle of its bounds, which keeps the
+# bounds and the side the map is seen from; Lee's triangle then points down, the north pole on
+# its top edge and the south pole at the middle of its bottom cell.
+HALF_TURNED = (35, 36, 38, 39, 40, 59, 69)
+
+
+def half_turn(shape):
+    """Turns the net half a turn about the middle of its bounds."""
+    x0, x1, y0, y1 = TABLE[shape.kind][2]
+    middle = complex(x0 + x1, y0 + y1) / 2
+    shape.points = [2 * middle - p for p in shape.points]
 
 
 def reflect_net(shape):

@@ -240,7 +240,8 @@ def build_tetrahedron(tables):
 
 def build_square(tables):
     # Points: the four corners (onto the north pole), the four midpoints of the sides (onto the
-    # equator), the centre (onto the south pole).
+    # equator), the centre (onto the south pole). A world map with its poles at its corners and
+    # its middle, which no turn stands north up.
     corners = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
     mids = [(0.5, 0.0), (1.0, 0.5), (0.5, 1.0), (0.0, 0.5)]
     points = corners + mids + [(0.5, 0.5)]
