@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "projection/ProjectionCodes.h"
+
 namespace {
 
 constexpr FourCC Code(const char (&text)[5])
@@ -148,6 +150,8 @@ const EnumItem kInputItems[] = {
     {Code("Ti34"), "flat map to sphere", nullptr},
 };
 
+// The outputs' enumerators of the module's terminology; a module built without outputs 296 to 300
+// has none of theirs.
 const EnumItem kOutputItems[] = {
     {Code("To01"), "equirectangular", nullptr},
     {Code("To02"), "mirror ball", nullptr},
@@ -405,7 +409,9 @@ const EnumItem kOutputItems[] = {
     {Code("Tr60"), "triskelion straight", nullptr},
     {Code("Tr62"), "Panini", nullptr},
     {Code("Tr63"), "YangTet", nullptr},
+#if TARVOLA_OUTPUTS_296_TO_300
     {Code("Tr98"), "YangTet wide", nullptr},
+#endif
     {Code("Tr91"), "YangCube", nullptr},
     {Code("Tr64"), "YangOct", nullptr},
     {Code("Tr92"), "YangDodecahedron", nullptr},
@@ -441,10 +447,12 @@ const EnumItem kOutputItems[] = {
     {Code("Tr94"), "rhombic hexecontahedron A", nullptr},
     {Code("Tr95"), "rhombic hexecontahedron B", nullptr},
     {Code("Tr97"), "squirclecube", nullptr},
+#if TARVOLA_OUTPUTS_296_TO_300
     {Code("Tr99"), "above and below", nullptr},
     {Code("Ts00"), "up and down", nullptr},
     {Code("Ts01"), "cosine falloff", nullptr},
     {Code("Ts02"), "disc sphere", nullptr},
+#endif
 };
 
 const EnumItem kGlueItems[] = {

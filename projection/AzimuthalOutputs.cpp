@@ -205,6 +205,7 @@ void MapPanini(const ProjectionContext* ctx, OutputSample* s)
     s->d = Vec3fFromVec3(Vec3{h.x, -h.z, h.y});
 }
 
+#if TARVOLA_OUTPUTS_296_TO_300
 // Two stereographic discs, one above the other, each turned about x.
 void MapTwoDiscs(int32_t code, const ProjectionContext* ctx, OutputSample* s, PixelCell* cell)
 {
@@ -227,6 +228,7 @@ void MapTwoDiscs(int32_t code, const ProjectionContext* ctx, OutputSample* s, Pi
     Vec3RotateX(&d, angle);
     s->d = Vec3fFromVec3(d);
 }
+#endif
 
 }  // namespace
 
@@ -337,10 +339,12 @@ void MapAzimuthalOutput(int32_t outputCode, const ProjectionContext* ctx, Output
     case kOutputPanini:
         MapPanini(ctx, sample);
         break;
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputAboveAndBelow:
     case kOutputUpAndDown:
         MapTwoDiscs(outputCode, ctx, sample, cell);
         break;
+#endif
     case kOutput4Views:
     case kOutput12Views:
     case kOutput24Views:

@@ -74,12 +74,14 @@ void MapGoreOutput(int32_t outputCode, const ProjectionContext* ctx, OutputSampl
                            1.0f, &sample->d, &sample->miss, cell);
         MarkMarginHit(cell, search);
         break;
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputDiscSphere:
         ViewportToPlane(sample->x, sample->y, &plane, ctx->viewport);
         DiscSpherePoint(float(plane.re), float(plane.im), ctx->goreCount,
                         1.0f + ctx->tabSize * 0.01f, &sample->d, &sample->miss, cell);
         MarkMarginHit(cell, search);
         break;
+#endif
     default:
         sample->miss = 1;
         break;

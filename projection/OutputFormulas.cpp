@@ -219,6 +219,7 @@ void FoldingSpherePoint(float x, float y, float n, float s, Vec3f* d, uint8_t* m
     *d = RotateYF(*d, -double(gore) * kTwoPi / double(n));
 }
 
+#if TARVOLA_OUTPUTS_296_TO_300
 void DiscSpherePoint(float x, float y, float n, float s, Vec3f* d, uint8_t* missed,
                      PixelCell* cell)
 {
@@ -270,6 +271,7 @@ void DiscSectorPoint(float x, float y, float n, float m, Vec3f* d, uint8_t* miss
     *d = RotateYF(*d, -double(m) * kTwoPi / double(n));
     *d = Vec3fMake(-d->x, -d->y, d->z);
 }
+#endif
 
 void ThornMap(float x, float y, const ThornOptions& options, Vec3f* d, uint8_t* missed,
               TiledImage* image)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "projection/ProjectionCodes.h"
 #include "projection/Vec3.h"
 
 struct PixelCell;
@@ -40,12 +41,14 @@ float FoldingSphereHalfHeight(float s);
 float FoldingSphereGoreWidth(float n, float s);
 void FoldingSpherePoint(float x, float y, float n, float s, Vec3f* d, uint8_t* missed,
                         PixelCell* cell);
+#if TARVOLA_OUTPUTS_296_TO_300
 // The disc sphere: n gores round the unit disc, each folded over at its edge; also writes the
 // cell's foldDistance on the folded part.
 void DiscSpherePoint(float x, float y, float n, float s, Vec3f* d, uint8_t* missed,
                      PixelCell* cell);
 void DiscSectorPoint(float x, float y, float n, float m, Vec3f* d, uint8_t* missed,
                      PixelCell* cell, float s);
+#endif
 
 // The thorn: a cube's faces in a repeating four-by-four pattern of cells, warped through the
 // cube warp grid of the image; levo draws the mirror image, shift moves the pattern's origin.

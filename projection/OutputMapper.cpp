@@ -72,7 +72,9 @@ constexpr OutputFamily FamilyOfCode(int32_t outputCode)
 {
     switch (outputCode) {
     case kOutputEquirectangular:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputCosineFalloff:
+#endif
     case kOutputHammer:
     case kOutputWerner:
     case kOutputSinusoidal:
@@ -111,8 +113,10 @@ constexpr OutputFamily FamilyOfCode(int32_t outputCode)
     case kOutputOculus:
     case kOutputZenithAndNadir:
     case kOutputPanini:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputAboveAndBelow:
     case kOutputUpAndDown:
+#endif
     case kOutput4Views:
     case kOutput12Views:
     case kOutput24Views:
@@ -150,7 +154,9 @@ constexpr OutputFamily FamilyOfCode(int32_t outputCode)
     case kOutputTunableEgg:
     case kOutputGores18:
     case kOutputFoldingSphere:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputDiscSphere:
+#endif
     case kOutputPolarDisc:
         return kFamilyGore;
     case kOutputAdams1:

@@ -49,7 +49,9 @@ void FirstFixedWindow(int32_t outputCode, Window* window)
     case kOutputHammer:
     case kOutputMollweide:
     case kOutputEquirectangular:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputCosineFalloff:
+#endif
     case kOutputLozenge:
     case kOutputTwoCircles:
     case kOutputEquiTall:
@@ -137,7 +139,9 @@ bool IsGoreOutput(int32_t outputCode)
     case kOutputTunableEllipsoid:
     case kOutputTunableEgg:
     case kOutputFoldingSphere:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputDiscSphere:
+#endif
         return true;
     default:
         return false;
@@ -152,7 +156,9 @@ float GoreCount(int32_t outputCode, float fov)
     case kOutputGores24:
         return 24.0f;
     case kOutputGoresMulti:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputDiscSphere:
+#endif
     case kOutputFoldingSphere: {
         // Bounded on both sides (a field of view that is not a number gives the least), so that
         // the gore formulas can take the count as an int whatever the setting: a million gores
@@ -215,9 +221,11 @@ void SetFoldingSphereWindow(const OutputWindowFields& fields, Window* window)
 void FinalFixedWindow(int32_t outputCode, Window* window)
 {
     switch (outputCode) {
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputDiscSphere:
         *window = Symmetric(1.0, 1.0);
         break;
+#endif
     case kOutputStar5:
         *window = Window{-0.477, -0.5, 0.477, 0.405};
         break;

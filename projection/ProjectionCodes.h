@@ -368,6 +368,18 @@ enum OutputCode : int32_t {
     kOutputYangTetWideTwin = 4043,        // none "YangTet wide"
 };
 
+// Outputs 296 to 300 ("YangTet wide" to "disc sphere", with the twin 4043) are built into every
+// module but the 32-bit Windows one, which has nothing of them: no names, no enumerators, no
+// mapping, solid or shading that serves only them. The Linux build keeps them all and switches
+// the 32-bit module's list on at run time.
+#if defined(TARVOLA_MODULE_BITS) && TARVOLA_MODULE_BITS == 32
+#define TARVOLA_OUTPUTS_296_TO_300 0
+#else
+#define TARVOLA_OUTPUTS_296_TO_300 1
+#endif
+// The last listed output the module is built with.
+constexpr int32_t kLastBuiltOutput = TARVOLA_OUTPUTS_296_TO_300 ? kOutputDiscSphere : kOutputSquirclecube;
+
 enum GlueMode : int32_t {
     kGlueNormal = 1,          // GL01 "normal"
     kGlueProceduralPlus = 2,  // GL02 "procedural +"

@@ -70,9 +70,11 @@ const char* const kOutputNames[] = {
     "Thalassa", "Despina", "Galatea", "Larissa", "Proteus", "Triton", "Nereid", "Halimede",
     "folding sphere", "YangCube", "YangDodecahedron", "YangIcosahedron",
     "rhombic hexecontahedron A", "rhombic hexecontahedron B", "pentbox", "squirclecube",
+#if TARVOLA_OUTPUTS_296_TO_300
     "YangTet wide", "above and below", "up and down", "cosine falloff", "disc sphere",
+#endif
 };
-static_assert(sizeof kOutputNames / sizeof kOutputNames[0] == 301);
+static_assert(sizeof kOutputNames / sizeof kOutputNames[0] == kLastBuiltOutput + 1);
 
 const char* const kBlendNames[] = {
     "",
@@ -111,12 +113,14 @@ const InternalName kInternalOutputNames[] = {
     {kOutputSquircleboxATwin, "squirclebox A"},
     {kOutputSquircleboxBTwin, "squirclebox B"},
     {kOutputPentboxTwin, "pentbox"},
+#if TARVOLA_OUTPUTS_296_TO_300
     {kOutputYangTetWideTwin, "YangTet wide"},
+#endif
 };
 
 constexpr int32_t kInputCount = 32;
 // The outputs of the running module.
-int32_t gOutputListCount = kOutputListCount64;
+int32_t gOutputListCount = kLastBuiltOutput;
 constexpr int32_t kBlendCount = 62;
 
 // A family row: the codes from first to last (inclusive) and their label.
@@ -238,7 +242,7 @@ int32_t OutputListCount()
 
 void UseOutputListCount(int32_t count)
 {
-    gOutputListCount = count < 1 ? 1 : (count > kOutputListCount64 ? kOutputListCount64 : count);
+    gOutputListCount = count < 1 ? 1 : (count > kLastBuiltOutput ? kLastBuiltOutput : count);
 }
 
 const char* OutputFamilyName(int32_t index)

@@ -16,7 +16,7 @@ const char* OutputProjectionName(int32_t index);
 // 32-bit module 1 to 295 (it has no "YangTet wide" to "disc sphere").
 constexpr int32_t kOutputListCount64 = 300;
 int32_t OutputListCount();
-// Chosen by the module's entry; held to 1..300.
+// Chosen by the module's entry; held to the outputs the module is built with (kLastBuiltOutput).
 void UseOutputListCount(int32_t count);
 // The family label of an output code, taken as unsigned.
 const char* OutputFamilyName(int32_t index);

@@ -270,7 +270,9 @@ void MapWorldMapOutput(int32_t outputCode, const ProjectionContext* ctx, OutputS
 {
     switch (outputCode) {
     case kOutputEquirectangular:
+#if TARVOLA_OUTPUTS_296_TO_300
     case kOutputCosineFalloff:
+#endif
         MapEquirectangular(sample);
         break;
     case kOutputHammer:

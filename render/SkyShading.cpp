@@ -73,6 +73,7 @@ static void ShadeGlobe(float colour[4], const PixelCell* cell)
     }
 }
 
+#if TARVOLA_OUTPUTS_296_TO_300
 static void ShadeDiscSphere(float colour[4], const PixelCell* cell)
 {
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -86,6 +87,7 @@ static void ShadeDiscSphere(float colour[4], const PixelCell* cell)
         LerpGammaSpace(colour, colour, kBlack, e * e);
     }
 }
+#endif
 
 float FresnelReflectance(const float direction[3])
 {
@@ -112,6 +114,7 @@ void ShadeSkyPixel(float colour[4], const ProjectionContext* context, const Pixe
         for (int32_t k = 0; k < 3; ++k)
             colour[k] = colour[k] + (1.0f - colour[k]) * 0.6f;
     }
+#if TARVOLA_OUTPUTS_296_TO_300
     if (output == kOutputDiscSphere && kind == kCellBackSide)
         ShadeDiscSphere(colour, cell);
     if (output == kOutputCosineFalloff && kind == kCellSphere) {
@@ -120,4 +123,5 @@ void ShadeSkyPixel(float colour[4], const ProjectionContext* context, const Pixe
         for (int32_t k = 0; k < 3; ++k)
             colour[k] *= w;
     }
+#endif
 }

@@ -30,7 +30,9 @@ struct ConformalKindRow {
 
 constexpr ConformalKindRow kConformalKinds[] = {
     {kSolidYangTet, kSolidYangTetTwin, BuildConformalTetrahedron, 3},
+#if TARVOLA_OUTPUTS_296_TO_300
     {kSolidYangTetWide, kSolidYangTetWideTwin, BuildConformalTetrahedronWide, 3},
+#endif
     {kSolidTribox, kSolidTriboxTwin, BuildConformalTriboxSolid, 4},
     {kSolidPentbox, kSolidPentboxTwin, BuildConformalPentboxSolid, 4},
     {kSolidYangOct, kSolidYangOctTwin, BuildConformalOctahedronSolid, 3},
@@ -103,10 +105,12 @@ void BuildConformalTetrahedron(ConformalBuildContext* context)
     BuildWithDefiner(context, BuildConformalTetrahedronA);
 }
 
+#if TARVOLA_OUTPUTS_296_TO_300
 void BuildConformalTetrahedronWide(ConformalBuildContext* context)
 {
     BuildWithDefiner(context, BuildConformalTetrahedronB);
 }
+#endif
 
 void BuildConformalCubeSolid(ConformalBuildContext* context)
 {

@@ -486,11 +486,13 @@ void BuildConformalTetrahedronA(ConformalBuildContext* context)
                         kEdgeReuleaux);
 }
 
+#if TARVOLA_OUTPUTS_296_TO_300
 void BuildConformalTetrahedronB(ConformalBuildContext* context)
 {
     BuildConformalSolid(context, kCurvedTetrahedron, 4, 3, kTetrahedron, kTetrahedronFaces,
                         kEdgePinchedReuleaux);
 }
+#endif
 
 void BuildConformalCubeA(ConformalBuildContext* context)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "projection/Matrix4.h"
+#include "projection/ProjectionCodes.h"
 #include "projection/Vec3.h"
 #include "solids/SolidRecord.h"
 
@@ -79,7 +80,9 @@ void LinkStripGroups(SolidRecord* record);
 
 // The eleven definers.
 void BuildConformalTetrahedronA(ConformalBuildContext* context);
+#if TARVOLA_OUTPUTS_296_TO_300
 void BuildConformalTetrahedronB(ConformalBuildContext* context);
+#endif
 void BuildConformalCubeA(ConformalBuildContext* context);
 void BuildConformalCubeB(ConformalBuildContext* context);
 void BuildConformalOctahedron(ConformalBuildContext* context);
@@ -93,7 +96,9 @@ void BuildConformalPentagonDihedron(ConformalBuildContext* context);
 // The thin builders of the conformal polygon kinds: the record's arrays, the definer, the face
 // normals and the edge adjacency.
 void BuildConformalTetrahedron(ConformalBuildContext* context);
+#if TARVOLA_OUTPUTS_296_TO_300
 void BuildConformalTetrahedronWide(ConformalBuildContext* context);
+#endif
 void BuildConformalCubeSolid(ConformalBuildContext* context);
 void BuildConformalSquircleCubeSolid(ConformalBuildContext* context);
 void BuildConformalDodecahedronSolid(ConformalBuildContext* context);

@@ -111,8 +111,10 @@ constexpr KindRow kKindRows[] = {
     // Conformal polygon solids, front and twin.
     {kOutputYangTet, kSolidYangTet, kLayoutUnfolded, 0.0f, kKindModeTables},
     {kOutputYangTetTwin, kSolidYangTetTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+#if TARVOLA_OUTPUTS_296_TO_300
     {kOutputYangTetWide, kSolidYangTetWide, kLayoutUnfolded, 0.0f, kKindModeTables},
     {kOutputYangTetWideTwin, kSolidYangTetWideTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
+#endif
     {kOutputTribox, kSolidTribox, kLayoutUnfolded, 0.0f, kKindModeTables},
     {kOutputTriboxTwin, kSolidTriboxTwin, kLayoutUnfolded, 0.0f, kKindModeTables},
     {kOutputPentbox, kSolidPentbox, kLayoutUnfolded, 0.0f, kKindModeTables},
@@ -234,7 +236,9 @@ constexpr TwinRow kTwins[] = {
     {kOutputYangIcosahedron, kOutputYangIcosahedronTwin},
     {kOutputPentbox, kOutputPentboxTwin},
     {kOutputSquirclecube, kOutputSquirclecubeTwin},
+#if TARVOLA_OUTPUTS_296_TO_300
     {kOutputYangTetWide, kOutputYangTetWideTwin},
+#endif
 };
 
 constexpr int32_t kTracedFlags[] = {560,  1514, 2756, 3841, 3,   3938, 454,  3552, 2756, 3938,

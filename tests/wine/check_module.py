@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks a built Windows module without running it: its machine, that it is a DLL exporting the
 named entry points (at the given ordinals), that it needs no compiler runtime DLL and imports
-nothing it must not, that embedded resources hold the expected bytes, and the keys of its plug-in
-property list as a host reads them."""
+nothing it must not, that embedded resources hold the expected bytes, the keys of its plug-in
+property list as a host reads them, and that its bytes hold none of the texts it must not have."""
 import argparse
 import struct
 import sys
@@ -97,7 +97,15 @@ def ForbiddenImports(pe, forbidden):
     return found
 
 
-def ModuleCheck(path, machine, exports, resources, pipl_keys=None, forbidden=()):
+def ForbiddenTexts(path, texts):
+    """The texts (as the module stores them, one byte a character) that occur anywhere in the file
+    at path: code, data, resources and symbols alike."""
+    with open(path, "rb") as handle:
+        data = handle.read()
+    return [text for text in texts if text.encode("latin-1") in data]
+
+
+def ModuleCheck(path, machine, exports, resources, pipl_keys=None, forbidden=(), forbidden_texts=()):
     """Returns the list of faults found in the module at path."""
     try:
         pe = pefile.PE(path)
@@ -126,6 +134,8 @@ def ModuleCheck(path, machine, exports, resources, pipl_keys=None, forbidden=())
             faults.append(f"imports the compiler runtime '{dll}', which a host machine does not have")
     for name in ForbiddenImports(pe, forbidden):
         faults.append(f"imports {name}, which it must not")
+    for text in ForbiddenTexts(path, forbidden_texts):
+        faults.append(f"holds the text '{text}', which it must not")
 
     for kind, name, expected_path in resources:
         with open(expected_path, "rb") as handle:
@@ -160,10 +170,13 @@ def main():
     parser.add_argument("--forbid-import", action="append", default=[], metavar="NAME[,NAME...]",
                         help="the module imports none of these: a function of any DLL, or every "
                              "function of a DLL named with its .dll")
+    parser.add_argument("--forbid-text", action="append", default=[], metavar="TEXT",
+                        help="the module's bytes hold nowhere this text (repeatable)")
     args = parser.parse_args()
     pipl_keys = args.pipl_keys.split(",") if args.pipl_keys else None
     forbidden = [name for names in args.forbid_import for name in names.split(",") if name]
-    faults = ModuleCheck(args.module, args.machine, args.export, args.resource, pipl_keys, forbidden)
+    faults = ModuleCheck(args.module, args.machine, args.export, args.resource, pipl_keys, forbidden,
+                         args.forbid_text)
     for fault in faults:
         print(f"check_module: {args.module}: {fault}", file=sys.stderr)
     if faults:
