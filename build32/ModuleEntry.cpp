@@ -24,9 +24,14 @@
 
 namespace {
 
+constexpr int32_t kParameterBlock32Size = int32_t(sizeof(ParameterBlock32));
+
+// The show-dialog word of the call's parameter handle (or block).
+int32_t* gShowDialogWord = nullptr;
+
 // Without qualifying handle procedures the settings live behind the work state in one block of
 // the module's own, which the data slot holds.
-constexpr int32_t kOwnBlockSize = kDataHandleSize + kParameterHandleSize;
+constexpr int32_t kOwnBlockSize = kDataHandleSize + kParameterBlock32Size;
 constexpr int16_t kMinimumHandleProcs = 7;
 // The start's result when the run's buffers cannot be allocated.
 constexpr int16_t kBuffersMissing = 3;
@@ -77,10 +82,19 @@ bool LockWorkState(bool handles)
 // Makes sure of the settings: the host's parameter handle (made with the defaults when
 // missing), or the block behind the work state (given the defaults when the block was made in
 // this call). -108 in the result word when it cannot be made.
+//
+// The parameter handle is locked for the call and unlocked at its end, as the data handle is,
+// where the settings could be read through the handle's master pointer without a lock: the host
+// may move an unlocked block during any of its procedures (advanceState, the display and progress
+// procedures, the buffer procedures), and every pointer into the settings would then point at
+// memory the host has let go. The handle's bytes, which the host keeps, are the same either way.
 bool LockSettings(bool handles, bool blockMade)
 {
+    gShowDialogWord = nullptr;
     if (!handles) {
-        gSettings = reinterpret_cast<SettingsRecord*>(reinterpret_cast<uint8_t*>(gWorkState) + kDataHandleSize);
+        auto* block = reinterpret_cast<ParameterBlock32*>(reinterpret_cast<uint8_t*>(gWorkState) + kDataHandleSize);
+        gShowDialogWord = &block->showDialog;
+        gSettings = &block->settings;
         // Only a new block: the defaults also empty the run's buffer slots, which a later call of
         // the run still needs.
         if (blockMade)
@@ -89,17 +103,20 @@ bool LockSettings(bool handles, bool blockMade)
     }
     const bool made = gFilterRecord->parameters == nullptr;
     if (made) {
-        gFilterRecord->parameters = NewZeroedHandle(kParameterHandleSize);
+        gFilterRecord->parameters = NewZeroedHandle(kParameterBlock32Size);
         if (!gFilterRecord->parameters) {
             HostSetResult(kMemFullErr);
             return false;
         }
     }
-    gSettings = reinterpret_cast<SettingsRecord*>(HostLockHandle(gFilterRecord->parameters, true));
-    if (!gSettings) {
+    auto* block = reinterpret_cast<ParameterBlock32*>(HostLockHandle(gFilterRecord->parameters, true));
+    if (!block) {
+        gSettings = nullptr;
         HostSetResult(kMemFullErr);
         return false;
     }
+    gShowDialogWord = &block->showDialog;
+    gSettings = &block->settings;
     if (made)
         ResetRunSettings();
     return true;
@@ -155,10 +172,15 @@ void HandleStart32()
         return;
     }
 
+    // The descriptor reader decides in the work state's byte when the host hands descriptor
+    // parameters, and leaves it otherwise: it carries the word there and back.
+    gWorkState->showDialog = *gShowDialogWord != 0 ? 1 : 0;
     ReadSettingsDescriptor(gWorkState);
-    if (gWorkState->showDialog) {
+    *gShowDialogWord = gWorkState->showDialog;
+    if (*gShowDialogWord) {
         SaveUndoSnapshot(gWorkState, true);
         const bool ok = RunMainDialog(gWorkState);
+        *gShowDialogWord = 0;
         gWorkState->showDialog = 0;
         if (!ok || HostGetResult() != 0) {
             if (HostGetResult() == 0)
@@ -211,7 +233,7 @@ void ModuleEntryDispatch(int16_t selector, void* record, intptr_t* data, int16_t
     if (settings && HostGetResult() == 0) {
         switch (selector) {
         case kSelectorParameters:
-            gWorkState->showDialog = 1;
+            *gShowDialogWord = 1;
             break;
         case kSelectorPrepare:
             HandlePrepare32();

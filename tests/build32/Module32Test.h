@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "TempFolderTest.h"
+#include "build32/ModuleEntry.h"
 #include "host/HostAccess.h"
 #include "host/TempStores.h"
 #include "host/WorkState.h"
+#include "plugin/PluginEntry.h"
 #include "hostsim/HostDocument.h"
 #include "projection/ProjectionNames.h"
 #include "render/ImageCopy.h"
@@ -25,6 +27,16 @@ inline void RestoreModule64Choices()
     gRunBufferPlan = &kRunBuffers64;
     UseFloatHoleTaps32(false);
     UseOutputListCount(kOutputListCount64);
+}
+
+// Locks the 32-bit module's records between the host's calls, where its entry finds them: the
+// settings behind the show-dialog word of the parameter handle.
+inline bool LockModule32Handles()
+{
+    if (!LockPluginHandles())
+        return false;
+    gSettings = &reinterpret_cast<ParameterBlock32*>(gSettings)->settings;
+    return true;
 }
 
 // A document of smooth waves, each plane its own phase, on the full scale of its depth.

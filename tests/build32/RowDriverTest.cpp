@@ -224,6 +224,72 @@ TEST_F(RowDriverTest, RunsWithoutAParametersSelectorAndAgain)
     }
 }
 
+// The show-dialog word, the parameter handle's first int32 (little-endian as the host stores it).
+int32_t ShowDialogWord(const HostSession& host, Handle parameters)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(host.HandleBytes(parameters, &bytes));
+    EXPECT_GE(bytes.size(), sizeof(ParameterBlock32));
+    return bytes.size() < 4 ? -1 : int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                           uint32_t(bytes[3]) << 24);
+}
+
+struct DialogWordCase {
+    const char* name;
+    bool parametersSelector;  // the host asks for new parameters before the run
+    bool descriptorProcs;     // and hands descriptor parameters with this play information
+    int16_t playInfo;
+    bool dialog;  // the dialog runs
+};
+
+// The parameter handle's first word says whether the start shows the dialog: the parameters
+// selector sets it, the host's play information decides when the host hands descriptor
+// parameters, and the start clears it once the dialog has run. A host that keeps the handle of
+// the last run and repeats the filter with it, without the parameters selector, renders without
+// the dialog unless its play information asks for it. The dialog runs where the start writes the
+// cached settings.
+TEST_F(RowDriverTest, TheParameterHandleCarriesTheShowDialogWord)
+{
+    const DialogWordCase cases[] = {
+        {"new parameters, no descriptor", true, false, kPlayDontDisplay, true},
+        {"new parameters, played without the dialog", true, true, kPlayDontDisplay, false},
+        {"new parameters, played with the dialog", true, true, kPlayDisplay, true},
+        {"a repeat, no descriptor", false, false, kPlayDontDisplay, false},
+        {"a repeat, played without the dialog", false, true, kPlayDontDisplay, false},
+        {"a repeat, played with the dialog", false, true, kPlayDisplay, true},
+    };
+    // The handle a first run leaves, which a host keeps.
+    std::vector<uint8_t> kept;
+    {
+        HostSession first(ModuleEntryDispatch, WaveDocument(16, 12));
+        ASSERT_EQ(first.Play(), 0);
+        EXPECT_EQ(ShowDialogWord(first, first.Record().parameters), 0);
+        ASSERT_TRUE(first.HandleBytes(first.Record().parameters, &kept));
+    }
+    const std::filesystem::path cached = folder / "Tarvola 2 cached settings C";
+    for (const DialogWordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(cached);
+        HostConfig config;
+        config.descriptorProcs = c.descriptorProcs;
+        config.playInfo = c.playInfo;
+        HostSession host(ModuleEntryDispatch, WaveDocument(16, 12), config);
+        host.Record().parameters = host.MakeHandle(kept);
+        if (c.parametersSelector) {
+            ASSERT_EQ(host.CallSelector(kSelectorParameters), 0);
+            EXPECT_EQ(ShowDialogWord(host, host.Record().parameters), 1);
+        }
+        ASSERT_EQ(host.CallSelector(kSelectorPrepare), 0);
+        ASSERT_EQ(host.CallSelector(kSelectorStart), 0);
+        EXPECT_EQ(std::filesystem::exists(cached), c.dialog);
+        EXPECT_EQ(ShowDialogWord(host, host.Record().parameters), 0);
+        while (host.RequestPending())
+            ASSERT_EQ(host.CallSelector(kSelectorContinue), 0);
+        EXPECT_EQ(host.CallSelector(kSelectorFinish), 0);
+        EXPECT_EQ(host.LockedHandleCount(), 0);
+    }
+}
+
 TEST_F(RowDriverTest, SelectorsOutsideTheProtocolAreRefused)
 {
     HostSession host(ModuleEntryDispatch, WaveDocument(8, 8));

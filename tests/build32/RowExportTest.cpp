@@ -65,7 +65,7 @@ public:
         gFilterRecord = &host_->Record();
         gDataHandle = &host_->DataSlot();
         gResult = &result_;
-        EXPECT_TRUE(LockPluginHandles());
+        EXPECT_TRUE(rows32_ ? LockModule32Handles() : LockPluginHandles());
         if (rows32_) {
             UseModuleNamesAndRects();
             UseRowRenderRoutines();

@@ -49,7 +49,7 @@ TEST_F(RunBuffersTest, TheRunsBuffersAreTheHostsUntilTheLastRow)
     gFilterRecord = &host.Record();
     gDataHandle = &host.DataSlot();
     gResult = &result;
-    ASSERT_TRUE(LockPluginHandles());
+    ASSERT_TRUE(LockModule32Handles());
     const WorkState* w = gWorkState;
     EXPECT_TRUE(FromTheHost(w->rowBufferToken));
     for (int32_t i = 0; i < 5; ++i)
@@ -105,7 +105,7 @@ TEST_F(RunBuffersTest, ARunThatEndsPartWayGivesBackAllItTook)
             gFilterRecord = &host.Record();
             gDataHandle = &host.DataSlot();
             gResult = &result;
-            ASSERT_TRUE(LockPluginHandles());
+            ASSERT_TRUE(LockModule32Handles());
             gWorkState->rowPlan[1] = -1;
             HostUnlockHandle(reinterpret_cast<Handle>(host.DataSlot()));
             HostUnlockHandle(host.Record().parameters);

@@ -43,7 +43,7 @@ int64_t ThreadsOfARun(PluginMainProc entry, const std::filesystem::path& folder)
     gFilterRecord = &host.Record();
     gDataHandle = &host.DataSlot();
     gResult = &result;
-    EXPECT_TRUE(LockPluginHandles());
+    EXPECT_TRUE(entry == ModuleEntryDispatch ? LockModule32Handles() : LockPluginHandles());
     const std::string obj = (folder / "cube.obj").string();
     EXPECT_EQ(ExportToPath(gWorkState, kExportActionObjBundle, obj.c_str(), nullptr), 0);
     HostUnlockHandle(reinterpret_cast<Handle>(host.DataSlot()));
