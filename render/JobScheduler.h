@@ -19,7 +19,6 @@ enum JobCode : int32_t {
     JobReduceLevel = -1000,
     JobReduceLevelFloat = -1001,
     JobClearSourceLevel = -1002,
-    JobPackSourceTile = -1003,
 };
 
 constexpr int32_t kMaxJobSlots = 100;

@@ -30,7 +30,7 @@ void PrepareSourceImage(WorkState* workState)
 {
     if (gSettings->sourceLoaded)
         return;
-    // The clearing, the packing and the level jobs share one set of workers.
+    // The clearing and the level jobs share one set of workers.
     JobCrewScope crew;
     const VRect filter = workState->filterRect;
     if (!CreateSourceImageSlot(VRectWidth(filter), VRectHeight(filter), workState)) {
@@ -175,8 +175,8 @@ struct TexelFloat {
     float v[4];
 };
 
-// One tile's packing, found on the calling thread from the host's answer: the delivered
-// samples of the tile's area and where in the tile they go.
+// One tile's packing from the host's answer, on the calling thread between two of its requests:
+// the delivered samples of the tile's area and where in the tile they go.
 struct TilePack {
     const uint8_t* firstRow;  // the host pixel of the area's first row and column
     int32_t rowBytes;
@@ -231,13 +231,6 @@ static void PackPart(const TilePack& pack, const VRect& part)
     }
 }
 
-static void PackPieceWork(PieceRecord* piece)
-{
-    PackPart(*static_cast<const TilePack*>(piece->jobParams.data), piece->plan.pieceRect);
-}
-
-static const JobBody kPackJobBody = {nullptr, PackPieceWork, nullptr, nullptr, nullptr, nullptr, nullptr};
-
 void PackSourceTile(TiledImage* image, int32_t tileIndex)
 {
     if (!image->tiles || tileIndex < 0 || tileIndex >= image->tileCount)
@@ -281,25 +274,7 @@ void PackSourceTile(TiledImage* image, int32_t tileIndex)
     pack.targetRowBytes = int64_t(tile.width) * bytesPerPixel;
     const int64_t sampleBytes = image->pixelFormat == kPixelRgbaFloat ? 4 : (image->pixelFormat == kPixelRgba16 ? 2 : 1);
     pack.firstRow = data + (top - delivered.top) * rowBytes + (left - delivered.left) * stride * sampleBytes;
-
-    // The workers pack the tile's pieces when it holds at least 2 MB of texels; should the job
-    // stop short of them (no event or thread to be had), the calling thread packs the whole
-    // tile. A smaller tile is packed on the calling thread: waking the workers for an 8-bit
-    // tile of 1 MB cost more than its packing (8192 x 4096, 4 processors: the load took 0.03 s
-    // longer).
-    if (int64_t(pack.rows) * pack.targetRowBytes < (int64_t(2) << 20)) {
-        PackPart(pack, VRect{0, 0, pack.rows, pack.columns});
-        return;
-    }
-    JobParams params;
-    JobParamsInitEmpty(&params);
-    params.image = image;
-    params.level = 0;
-    params.rect = VRect{0, 0, pack.rows, pack.columns};
-    params.data = &pack;
-    const JobOutcome outcome = RunPieceJob(&kPackJobBody, JobPackSourceTile, params, params.rect);
-    if (outcome.result != 0 || outcome.piecesDone != outcome.piecesPlanned)
-        PackPart(pack, params.rect);
+    PackPart(pack, VRect{0, 0, pack.rows, pack.columns});
 }
 
 TiledImage* GetWorkingImage()
