@@ -106,8 +106,8 @@ int32_t OpenSettingsFileDialog(WorkState* workState)
     if (!RunOpenFileDialog(file, nullptr, gSettings->settingsFolder, kFileKindSettings, "Open a settings file",
                            workState))
         return 0;
-    if (!HasSettingsExtension(file))
-        return 0;
+    // Any file the user names is read: the dialog's filter proposes presets, and a settings
+    // stream under another name is read as well; what is no stream leaves the settings alone.
     PathRecord path;
     PathRecordFromBuffer(&path, file, StrLenBounded(file));
     // Loading starts from the defaults: a file that fails on the way must not leave them.

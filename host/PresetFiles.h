@@ -27,8 +27,8 @@ OSErr PresetRefreshRewrite(WorkState* workState, const char* folder, const char*
 bool HasSettingsExtension(const char* path);
 // The save dialog for the current settings, named after them, in the settings folder.
 void SaveSettingsFileDialog(WorkState* workState);
-// The open dialog for a settings file: 1 when one was chosen and read. A file without the
-// settings extension, or one that cannot be read, leaves the settings as they were and gives 0.
+// The open dialog for a settings file: 1 when one was chosen and read. A file that cannot be read
+// as settings (whatever its name) leaves the settings as they were and gives 0.
 int32_t OpenSettingsFileDialog(WorkState* workState);
 // An open dialog that only chooses a folder (that of the file picked in it).
 bool ChooseSourceFolderDialog(WorkState* workState, char* folder, int32_t kind);

@@ -59,6 +59,7 @@ TEST_F(PresetDialogs, SavedPresetOpensAgain)
     EXPECT_EQ(dialog.items[kIdOutputList].selection, 6);
 }
 
+// A choice that is no settings stream keeps the settings; a stream is read whatever its name.
 TEST_F(PresetDialogs, OpenKeepsTheSettingsOfABadChoice)
 {
     OpenDialog();
@@ -66,13 +67,20 @@ TEST_F(PresetDialogs, OpenKeepsTheSettingsOfABadChoice)
     Tick();
     WriteText(folder / "broken.r2u", "not a settings stream at all");
     WritePreset(folder / "good.txt", 77.0f);
-    for (const char* name : {"broken.r2u", "good.txt", "missing.r2u"}) {
-        AnswerNextFileDialog((folder / name).string().c_str());
-        EXPECT_EQ(OpenSettingsFileDialog(gWorkState), 0) << name;
-        EXPECT_EQ(gSettings->latitude, 33.0f) << name;
+    struct Choice {
+        const char* name;
+        int32_t opened;
+        float latitude;
+    };
+    const Choice choices[] = {{"broken.r2u", 0, 33.0f}, {"missing.r2u", 0, 33.0f}, {"good.txt", 1, 77.0f}};
+    for (const Choice& c : choices) {
+        AnswerNextFileDialog((folder / c.name).string().c_str());
+        EXPECT_EQ(OpenSettingsFileDialog(gWorkState), c.opened) << c.name;
+        EXPECT_EQ(gSettings->latitude, c.latitude) << c.name;
     }
     AnswerNextFileDialog("");
     EXPECT_EQ(OpenSettingsFileDialog(gWorkState), 0) << "cancelled";
+    EXPECT_EQ(gSettings->latitude, 77.0f) << "cancelled";
 }
 
 TEST_F(PresetDialogs, BatchRefreshTouchesExactlyThePresets)
