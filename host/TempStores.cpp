@@ -116,10 +116,8 @@ void LoadMemoryDotMap()
         return;
     int32_t version = 0;
     FileReadInt32BE(&file, &version);
-    for (int32_t& entry : gMemoryDotMap) {
+    for (int32_t& entry : gMemoryDotMap)
         FileReadInt32BE(&file, &entry);
-        entry = entry != 0 ? 1 : 0;
-    }
     FileClose(&file);
 }
 

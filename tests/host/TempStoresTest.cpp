@@ -90,6 +90,41 @@ TEST_F(TempStoresTest, MemoryDotMapRoundTrip)
     EXPECT_EQ(gMemoryDotMap[24], 1);
 }
 
+// The map's entries come back as the file holds them, whatever the writer put there (a dot is
+// filled where its entry is not 0); a file cut short leaves the entries it lacks as they were.
+TEST_F(TempStoresTest, MemoryDotMapReadsItsWordsAsStored)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;  // after the version word
+        int32_t entry0;
+        int32_t entry1;
+        int32_t entry24;
+    };
+    // Entry 0 holds 2, entry 1 holds -1, entry 24 holds 1.
+    std::vector<uint8_t> whole(100, 0);
+    whole[3] = 2;
+    whole[4] = whole[5] = whole[6] = whole[7] = 0xFF;
+    whole[99] = 1;
+    const Case cases[] = {
+        {"whole", whole, 2, -1, 1},
+        {"cut after the second entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 8), 2, -1, 5},
+        {"cut inside the first entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 3), 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = {0, 0, 0, 47};
+        file.insert(file.end(), c.bytes.begin(), c.bytes.end());
+        WriteWholeFile(temp_.File("Tarvola 2 memdot map 2"), file);
+        for (int32_t& entry : gMemoryDotMap)
+            entry = 5;
+        LoadMemoryDotMap();
+        EXPECT_EQ(gMemoryDotMap[0], c.entry0);
+        EXPECT_EQ(gMemoryDotMap[1], c.entry1);
+        EXPECT_EQ(gMemoryDotMap[24], c.entry24);
+    }
+}
+
 TEST_F(TempStoresTest, MemoryDotsRoundTrip)
 {
     Settings().glueMode = 9;
