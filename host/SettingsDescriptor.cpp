@@ -68,6 +68,11 @@ void ReadEnumerated(PIReadDescriptor token, FourCC enumType, int32_t* field)
 // The six view values exist twice, as floats (what the render uses) and as whole degrees. A
 // float key sets both sides of its pair; a whole-degree key sets both unless the float key of
 // its pair is read too, which is the more exact of the two, whatever order the host keeps.
+// Read key by key, each would set only its own side; but every other writer of a new value sets
+// both sides of its pair, and a side left as it was would go on into the step recorded at finish,
+// the settings files and the older readers of both: a played latitude of 30.5 would be recorded
+// with whole degrees of 0, and a script that gives only whole degrees would render at the
+// defaults' angles.
 struct ViewPairs {
     int32_t* whole[6];
     float* exact[6];

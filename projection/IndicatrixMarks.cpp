@@ -8,6 +8,8 @@ void MarkIndicatrixPoint(const ProjectionContext* ctx, Vec3f d, PixelCell* cell,
                          int32_t* searchStart)
 {
     cell->indicatrixDistance = kIndicatrixReach;
+    // Held to the list's places: the build makes 128 points, and a larger count would read past
+    // the end of the list.
     int32_t count = ctx->indicatrixCount;
     if (count > kIndicatrixCapacity)
         count = kIndicatrixCapacity;

@@ -175,6 +175,9 @@ void RunRenderPass(const VRect& savedRect, HostRequestState* savedState, Setting
     PutBackAfterPass(workState, savedRect, savedState, snapshot);
 }
 
+// No flag of the work buffer is cleared before the preview: the preview reads none that a render
+// or an export leaves set (an export's cancel lives with its progress window, which clears it for
+// each job).
 void RebuildPreviewSource(WorkState* workState)
 {
     SetWaitCursor();

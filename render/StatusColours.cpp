@@ -35,6 +35,10 @@ void ColourFromMapStatus(int32_t status, const ProjectionContext* context, float
         return;
     }
     if (status < kStatusGapsBelow) {
+        // Opaque gaps take the context's mid colour, which its build makes the tab colour, not
+        // the backdrop colour: the context holds that colour as the gaps' own, so a net shows one
+        // colour between its faces and on its tabs, and the backdrop stays the figure's
+        // surroundings.
         if (context->transparentGaps)
             SetRgba(colour, 0.0f, 0.0f, 0.0f, 0.0f);
         else

@@ -24,6 +24,8 @@ constexpr int32_t kPercentItem = 2;  // the button that shows the percentage and
 constexpr DWORD kFirstShowMilliseconds = 1000;
 constexpr DWORD kAnswerMilliseconds = 40;
 
+// The job's cancel, kept with the window that alone sets it (its button, Escape, its closing)
+// rather than in the work buffer; cleared as each job opens the window.
 uint8_t gCancel = 0;
 // When the window last answered, and the layers done it showed then.
 DWORD gAnsweredAt = 0;
