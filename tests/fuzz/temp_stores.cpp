@@ -1,7 +1,8 @@
 // The readers of the module's stores in the temporary folder (the cached settings, the memory
 // dots and their map, the undo files), each on a damaged or hostile file under its fixed name, as
 // another user of a shared folder may leave one: nothing may crash or read outside its buffers, a
-// load that fails leaves the settings as they were, and the map holds nothing but 0 and 1.
+// load that fails leaves the settings as they were, and the map holds the file's words as they
+// stand, no more of them than the file holds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -79,14 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         result = LoadMemoryDot(workState, dot);
         break;
     }
-    case 2:
+    case 2: {
         MakeTempPath(&path, kMemoryDotMapName);
         WriteStore(path, data, size);
+        constexpr int32_t kUnread = 0x5A5A5A5A;
+        for (int32_t& entry : gMemoryDotMap)
+            entry = kUnread;
         LoadMemoryDotMap();
-        for (int32_t entry : gMemoryDotMap)
-            if (entry != 0 && entry != 1)
-                std::abort();  // a map entry neither empty nor filled
+        // Entry k is the big-endian word after the version and k words; one the file does not
+        // hold whole keeps its value.
+        for (int32_t k = 0; k < kMemoryDotCount; ++k) {
+            const size_t at = 4 + 4 * size_t(k);
+            const int32_t expected =
+                at + 4 <= size ? int32_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                         uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]))
+                               : kUnread;
+            if (gMemoryDotMap[k] != expected)
+                std::abort();
+        }
         return 0;
+    }
     default: {
         // The undo slot restored is the one before the current: both are made valid with a file.
         const int32_t slot = (choice / 4) % 2;
