@@ -24,6 +24,12 @@ import tempfile
 import time
 
 
+# Without the Mono and Gecko installers, which would ask through a window, and without Wine's
+# debugger: a Wine process that crashes (under qemu its services now and then do) then ends, where
+# the debugger waited on it and held up everything that waits for the prefix's processes.
+WINE_DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
+
+
 def WindowsPath(path):
     """The path as Wine's default Z: drive shows it."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -41,14 +47,14 @@ def PrivatePrefix(source, target, wine):
         with open(os.path.join(target, "user.reg"), encoding="utf-8", errors="replace") as registry:
             unmanaged = '"Managed"="N"' in registry.read()
         if not unmanaged:
-            env = dict(os.environ, WINEPREFIX=target, WINEDEBUG="-all")
+            env = dict(os.environ, WINEPREFIX=target, WINEDEBUG="-all", WINEDLLOVERRIDES=WINE_DLL_OVERRIDES)
             if os.path.basename(wine) == "wine64":
                 env["WINELOADER"] = wine
             subprocess.run([wine, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
-                            "/f"], env=env, stdin=subprocess.DEVNULL, capture_output=True, check=True)
+                            "/f"], env=env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=300)
             # The registry reaches the file when this prefix's server ends.
             subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-w"], env=env,
-                           stdin=subprocess.DEVNULL, capture_output=True)
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
     return target
 
 
@@ -249,7 +255,7 @@ def main():
 
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    env["WINEDLLOVERRIDES"] = WINE_DLL_OVERRIDES
     env["WINEPREFIX"] = PrivatePrefix(args.prefix_source, os.path.abspath(args.prefix), args.wine)
     # Without Wine's Marlett the caption buttons show letters and the screenshots mislead. A prefix
     # copied before set-up put Wine's fonts into the shared one takes them now.

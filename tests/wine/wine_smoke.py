@@ -193,7 +193,9 @@ def main():
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    # Without the Mono and Gecko installers, and without Wine's debugger: a Wine process that
+    # crashes (under qemu its services now and then do) then ends instead of waiting in it.
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winedbg.exe=d"
     env["WINEPREFIX"] = prefix
     # Where the kernel runs no 32-bit code, qemu runs 32-bit Wine, in the address space that
     # scripts/setup says why.
