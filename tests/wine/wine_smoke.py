@@ -128,14 +128,29 @@ def WindowsPath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def HostRun(command, env, workdir, case):
-    """Runs the host under Wine; returns the finished process and what it wrote to stderr, which
-    is passed on line by line under the case's name."""
+def WineProcesses():
+    """The Wine processes running now, one line each, for a report of a run that did not end."""
+    listing = subprocess.run(["ps", "-eo", "pid,ppid,stat,etime,time,args"], stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=30).stdout.splitlines()
+    return [line for line in listing[1:] if "wine" in line.lower() or ".exe" in line.lower()]
+
+
+def HostRun(command, env, workdir, case, seconds):
+    """Runs the host under Wine; returns the finished process, or None when it had not ended
+    after the given seconds (it is then killed), and what it wrote to stderr, which is passed on
+    line by line under the case's name."""
     # Files, not pipes: the Wine server that the first run starts inherits them and outlives the
     # run by seconds, and a pipe would be held open until it goes.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        run = subprocess.run(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL,
-                             stdout=out, stderr=err, timeout=240)
+        try:
+            run = subprocess.run(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                                 stdout=out, stderr=err, timeout=seconds)
+        except subprocess.TimeoutExpired:
+            run = None
+            print("wine_smoke %s: the run had not ended after %d s; Wine's processes then:" % (case, seconds),
+                  file=sys.stderr)
+            for line in WineProcesses():
+                print("wine_smoke %s:   %s" % (case, line), file=sys.stderr)
         out.seek(0)
         sys.stdout.buffer.write(out.read())
         sys.stdout.flush()
@@ -219,17 +234,29 @@ def main():
 
     command = [args.wine, os.path.abspath(args.host), "--module", WindowsPath(args.module)] + options + \
         wine_options + [WindowsPath(source), WindowsPath(result)]
-    run, said = HostRun(command, env, args.workdir, args.case)
-    if run.returncode == 1 and b"tarvola-host:" not in said and not os.path.exists(result):
+    # A run takes 5 to 50 s on two processors (32-bit Wine under qemu included).
+    seconds = 150
+    run, said = HostRun(command, env, args.workdir, args.case, seconds)
+    if run is None:
+        # Under qemu, 32-bit Wine's own processes now and then crash or stop (its services say
+        # "uncaught target signal 11"), and once in about fifty runs on two processors a run never
+        # ended. A second start tells that apart from a fault of ours, which stops every run.
+        print("wine_smoke %s: starting the run once more" % args.case, file=sys.stderr)
+        for name in set(os.listdir(args.workdir)) - inputs:
+            os.remove(os.path.join(args.workdir, name))  # what the killed run left
+        run, said = HostRun(command, env, args.workdir, args.case, seconds)
+    elif run.returncode == 1 and b"tarvola-host:" not in said and not os.path.exists(result):
         # Exit code 1 with no word from the host is Wine's own: its loader or its server failed
         # before the program ran (seen once on a fresh two-processor machine, with other Wine
         # tests starting beside this one). A second start tells that apart from a fault of ours.
         print("wine_smoke %s: Wine exited with 1 before the host spoke; starting it once more" % args.case,
               file=sys.stderr)
-        run, said = HostRun(command, env, args.workdir, args.case)
+        run, said = HostRun(command, env, args.workdir, args.case, seconds)
 
     faults = []
-    if run.returncode != 0:
+    if run is None:
+        faults.append("tarvola-host did not end within %d s, twice" % seconds)
+    elif run.returncode != 0:
         faults.append("tarvola-host exited with %d" % run.returncode)
     if not os.path.exists(result):
         faults.append("no output file was written")
