@@ -451,6 +451,15 @@ void StoreIntoHostOutput(int32_t x, int32_t y, const int32_t f[4])
         StoreSamples<Sample>(data, row, col, f);
 }
 
+// The top pixel over the one under it by the settings' blend mode, on the scale, each colour
+// channel held to it.
+void BlendByGlueMode(const int32_t top[4], const int32_t under[4], int32_t scale, int32_t o[4])
+{
+    BlendOnScale(top, under, o, gSettings->glueMode, scale, gWorkState->workBuffer->rampTable);
+    for (int32_t k = 0; k < 3; ++k)
+        o[k] = Clamp(o[k], 0, scale);
+}
+
 // An export pass composites on the whole-number scale of the export image, the document's, as
 // the document's own rows are: the export of a view holds the values OK gives that view. The
 // pass makes no request of its own, so no selection applies; grey fills all three channels.
@@ -468,9 +477,7 @@ void BlendExportPixelOnScale(int32_t x, int32_t y, const float rendered[4])
     if (gSettings->glueMode != kGlueNormal) {
         int32_t under[4];
         TiledImageGetChannels(x, y, image, 0, &under[0], &under[1], &under[2], &under[3]);
-        BlendOnScale(top, under, o, gSettings->glueMode, scale, gWorkState->workBuffer->rampTable);
-        for (int32_t k = 0; k < 3; ++k)
-            o[k] = Clamp(o[k], 0, scale);
+        BlendByGlueMode(top, under, scale, o);
     }
     TiledImagePutPixel(x, y, image, 0, uint32_t(o[0]), uint32_t(o[1]), uint32_t(o[2]), uint32_t(o[3]));
 }
@@ -509,12 +516,8 @@ void BlendPixelOnDocumentScale(int32_t x, int32_t y, const float rendered[4], co
     int32_t under[4];
     ReadUnder(x, y, scale, under);
     int32_t o[4] = {top[0], top[1], top[2], top[3]};
-    if (gSettings->glueMode != kGlueNormal) {
-        const int32_t* ramp = gWorkState->workBuffer->rampTable;
-        BlendOnScale(top, under, o, gSettings->glueMode, scale, ramp);
-        for (int32_t k = 0; k < 3; ++k)
-            o[k] = Clamp(o[k], 0, scale);
-    }
+    if (gSettings->glueMode != kGlueNormal)
+        BlendByGlueMode(top, under, scale, o);
 
     int32_t backdrop[4] = {under[0], under[1], under[2], under[3]};
     if (gSettings->runMode == kRunOwnBuffer) {

@@ -173,8 +173,9 @@ bool HostInputFile::Open(const std::string& path, std::string* error)
         return false;
     }
     LARGE_INTEGER size{};
-    const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
-    Adopt(reinterpret_cast<intptr_t>(handle), regular, GetFileType(handle) == FILE_TYPE_PIPE, uint64_t(size.QuadPart));
+    const DWORD type = GetFileType(handle);
+    const bool regular = type == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+    Adopt(reinterpret_cast<intptr_t>(handle), regular, type == FILE_TYPE_PIPE, uint64_t(size.QuadPart));
     return true;
 }
 

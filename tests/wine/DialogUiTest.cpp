@@ -1328,6 +1328,17 @@ void ScenarioLongPath()
     UI_CHECK(run.Finish() == 0, "the run did not end with OK");
 }
 
+// The keys a run recorded, one KEY=VALUE a line in replay.keys, for the harness to play on Linux.
+void WriteReplayKeys(const std::vector<DescriptorItem>& recorded)
+{
+    FILE* keys = _wfopen((std::filesystem::path(gWorkFolder) / "replay.keys").c_str(), L"wb");
+    if (!keys)
+        return;
+    for (const DescriptorItem& item : recorded)
+        std::fprintf(keys, "%s\n", HostKeyFormatItem(item).c_str());
+    std::fclose(keys);
+}
+
 // A backdrop colour chosen in the system's colour chooser, recorded at OK and played back: the
 // document's corners outside the map show exactly the colour chosen, and the harness renders the
 // recorded keys with the Linux host and compares the same corners exactly.
@@ -1360,10 +1371,7 @@ void ScenarioColours()
     for (int k = 0; k < 3; ++k)
         UI_CHECK(HostDocumentGetSample(doc, 0, 0, k) == chosen[k], "the corner's channel %d is %g, chosen %d", k,
                  HostDocumentGetSample(doc, 0, 0, k), chosen[k]);
-    FILE* keys = _wfopen((std::filesystem::path(gWorkFolder) / "replay.keys").c_str(), L"wb");
-    for (const DescriptorItem& item : recorded)
-        std::fprintf(keys, "%s\n", HostKeyFormatItem(item).c_str());
-    std::fclose(keys);
+    WriteReplayKeys(recorded);
     FILE* colour = _wfopen((std::filesystem::path(gWorkFolder) / "chosen.txt").c_str(), L"wb");
     std::fprintf(colour, "%d %d %d\n", chosen[0], chosen[1], chosen[2]);
     std::fclose(colour);
@@ -1525,10 +1533,7 @@ void ScenarioModule32()
         UI_CHECK(ok.pixels != original.pixels, "neither the preview nor OK followed the latitude");
         std::vector<DescriptorItem> recorded;
         UI_CHECK(run.Session().GetDescriptor(&recorded), "nothing recorded");
-        FILE* keys = _wfopen((std::filesystem::path(gWorkFolder) / "replay.keys").c_str(), L"wb");
-        for (const DescriptorItem& item : recorded)
-            std::fprintf(keys, "%s\n", HostKeyFormatItem(item).c_str());
-        std::fclose(keys);
+        WriteReplayKeys(recorded);
         std::string error;
         UI_CHECK(HostImageWrite(original, (std::filesystem::path(gWorkFolder) / "source.ppm").string(), "x.ppm", &error) &&
                      HostImageWrite(ok, (std::filesystem::path(gWorkFolder) / "ok.ppm").string(), "x.ppm", &error),

@@ -23,16 +23,8 @@ import sys
 import tempfile
 import time
 
-
-# Without the Mono and Gecko installers, which would ask through a window, and without Wine's
-# debugger: a Wine process that crashes (under qemu its services now and then do) then ends, where
-# the debugger waited on it and held up everything that waits for the prefix's processes.
-WINE_DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
-
-
-def WindowsPath(path):
-    """The path as Wine's default Z: drive shows it."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+import wine_smoke
+from wine_smoke import QEMU_RESERVED_VA, WINE_DLL_OVERRIDES, WindowsPath
 
 
 def PrivatePrefix(source, target, wine):
@@ -131,7 +123,6 @@ def Module32Fault(args, workdir):
     (equal), and the keys that run recorded replayed by the 32-bit module's Linux twin against the
     same document (within the runtimes' difference). None when both hold."""
     from psd_tools import PSDImage
-    import wine_smoke
     with open(os.path.join(workdir, "ok.ppm"), "rb") as handle:
         ok = wine_smoke.ImageParse(handle.read())
     merged = PSDImage.open(os.path.join(workdir, "exports", "view.psd")).topil().convert("RGB")
@@ -246,9 +237,8 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("dialog_ui: no X display (run it under xvfb-run)", file=sys.stderr)
         return 1
-    # Where the kernel runs no 32-bit code, qemu runs 32-bit Wine (and every Wine program started
-    # here), with the address space that scripts/setup says why.
-    os.environ["QEMU_RESERVED_VA"] = "0x7fff0000"
+    # Every Wine program started here, 32-bit Wine under qemu included.
+    os.environ["QEMU_RESERVED_VA"] = QEMU_RESERVED_VA
     os.makedirs(args.workdir, exist_ok=True)
     image = os.path.join(args.workdir, "image.ppm")
     subprocess.run(["convert", args.image, "-resize", "1024x512", image], check=True, stdin=subprocess.DEVNULL)

@@ -9,6 +9,14 @@ import subprocess
 import sys
 import tempfile
 
+# Without the Mono and Gecko installers, which would ask through a window, and without Wine's
+# debugger: a Wine process that crashes (under qemu its services now and then do) then ends, where
+# the debugger waited on it and held up everything that waits for the prefix's processes.
+WINE_DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
+# Where the kernel runs no 32-bit code, qemu runs 32-bit Wine, in the address space that
+# scripts/setup says why.
+QEMU_RESERVED_VA = "0x7fff0000"
+
 WIDTH, HEIGHT = 37, 23
 
 # name: (file suffix, magic, channels, sample kind, settings, host options, size)
@@ -208,13 +216,9 @@ def main():
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["WINEDEBUG"] = "-all"
-    # Without the Mono and Gecko installers, and without Wine's debugger: a Wine process that
-    # crashes (under qemu its services now and then do) then ends instead of waiting in it.
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winedbg.exe=d"
+    env["WINEDLLOVERRIDES"] = WINE_DLL_OVERRIDES
     env["WINEPREFIX"] = prefix
-    # Where the kernel runs no 32-bit code, qemu runs 32-bit Wine, in the address space that
-    # scripts/setup says why.
-    env["QEMU_RESERVED_VA"] = "0x7fff0000"
+    env["QEMU_RESERVED_VA"] = QEMU_RESERVED_VA
     if os.path.basename(args.wine) == "wine64":
         env.setdefault("WINELOADER", args.wine)
     options = [word for setting in settings for word in ("--set", setting)]
