@@ -3,7 +3,8 @@
 # missing, and takes it away again when apt cannot fetch or install the packages and none of them
 # stayed, so that apt is left as it was found; a machine that has them already is left alone.
 # dpkg, dpkg-query and apt-get are stand-ins here that keep a machine's state in variables and
-# log every call: nothing reaches the real package system.
+# log every call: nothing reaches the real package system. The 32-bit prefix's first start, which
+# under qemu now and then never ends, is given a time limit and a second start.
 set -euo pipefail
 source "$1"
 
@@ -97,6 +98,50 @@ check 1 i386 "dpkg --add-architecture i386 | apt-get update | apt-get install | 
   "LEFT_BEHIND=libc6:i386"
 CASE="i386 there already, the install fails"
 check 1 i386 "apt-get update | apt-get install | " FOREIGN=i386 INSTALL_FAILS=1
+
+# The prefix: a stand-in loader whose first HANGS starts never end, and a stand-in server.
+LOADER=$WORK/loader
+cat >"$LOADER" <<'END'
+#!/bin/sh
+n=$(($(cat "$STARTS" 2>/dev/null || echo 0) + 1))
+echo "$n" >"$STARTS"
+mkdir -p "$WINEPREFIX"
+[ "$n" -gt "$HANGS" ] || exec sleep 60
+touch "$WINEPREFIX/system.reg"
+END
+WINESERVER=$WORK/wineserver
+cat >"$WINESERVER" <<'END'
+#!/bin/sh
+[ "$1" != -k ] || echo "$WINEPREFIX" >>"$KILLS"
+END
+chmod +x "$LOADER" "$WINESERVER"
+WINEBOOT_LIMIT=1
+export STARTS=$WORK/starts KILLS=$WORK/kills HANGS
+
+# Runs init_wine_prefix with a loader that hangs the given number of times and checks its
+# answer, the starts made, the servers stopped and whether the prefix is there.
+check_prefix() {
+  local answer=$1 starts=$2 kills=$3 made=$4 prefix=$WORK/prefix got=0
+  HANGS=$5
+  rm -rf "$prefix" "$STARTS" "$KILLS"
+  init_wine_prefix "$prefix" win32 "$LOADER" >/dev/null 2>&1 || got=$?
+  [ "$got" = "$answer" ] || fail "init_wine_prefix answered $got, expected $answer"
+  [ "$(cat "$STARTS" 2>/dev/null || echo 0)" = "$starts" ] || fail "$(cat "$STARTS") starts, expected $starts"
+  local stopped=0
+  [ ! -f "$KILLS" ] || stopped=$(wc -l <"$KILLS")
+  [ "$stopped" = "$kills" ] || fail "$stopped servers stopped, expected $kills"
+  local there=0
+  [ -e "$prefix" ] && there=1
+  [ "$there" = "$made" ] || fail "the prefix is there: $there, expected $made"
+  [ "$made" = 0 ] || [ -f "$prefix/system.reg" ] || fail "the prefix has no registry"
+}
+
+CASE="a prefix made at the first start"
+check_prefix 0 1 0 1 0
+CASE="a first start that never ends, then one that does"
+check_prefix 0 2 1 1 1
+CASE="two starts that never end"
+check_prefix 1 2 2 0 2
 
 if [ "$failures" -ne 0 ]; then
   exit 1
