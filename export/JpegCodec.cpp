@@ -340,7 +340,7 @@ int16_t CompressImageToJpeg(const TiledImage* image, const VRect& rect, uint8_t*
     return ext.markersOmitted ? kJpegDoneWithoutMarkers : kJpegDone;
 }
 
-int16_t DecompressJpegToImage(TiledImage* image, const VRect&, const uint8_t* block, uint64_t size)
+int16_t DecompressJpegToImage(TiledImage* image, const VRect& rect, const uint8_t* block, uint64_t size)
 {
     if (!image || image->tileCount == 0 || !block)
         return kJpegFailed;
@@ -356,6 +356,14 @@ int16_t DecompressJpegToImage(TiledImage* image, const VRect&, const uint8_t* bl
     info.mem->max_memory_to_use = kDecodeMemoryLimit;
     JpegMemSrcSetup(&info, block, size);
     jpeg_read_header(&info, TRUE);
+    // A picture is decoded only into an image of its own size. The header of a tiny file may
+    // claim a frame of 65,000 x 65,000 pixels, every row of which the library would decode from
+    // nothing for seconds or minutes; such a picture is refused before any row is decoded.
+    if (int64_t(info.image_width) != int64_t(rect.right) - rect.left ||
+        int64_t(info.image_height) != int64_t(rect.bottom) - rect.top) {
+        jpeg_destroy_decompress(&info);
+        return kJpegFailed;
+    }
     jpeg_start_decompress(&info);
     const int32_t components = info.output_components;
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,

@@ -33,9 +33,10 @@ constexpr int32_t kJpegMaxMarkerData = 65533;
 int16_t CompressImageToJpeg(const TiledImage* image, const VRect& rect, uint8_t* block, uint64_t capacity,
                             int16_t quality, uint64_t* written, uint64_t iccLength, const uint8_t* iccData,
                             MetadataBlock* app13, MetadataBlock* app1);
-// Decodes the JPEG of size bytes at block into an 8-bit RGBA or 8-bit grey image (a larger
-// picture is cropped at the right and bottom). kJpegFailed for a damaged or truncated JPEG, and
-// for one whose data the library finds corrupt; the image may then hold part of the picture.
+// Decodes the JPEG of size bytes at block into an 8-bit RGBA or 8-bit grey image. The picture's
+// frame must be the rect's size: any other is refused before a row is decoded. kJpegFailed for
+// that, for a damaged or truncated JPEG, and for one whose data the library finds corrupt; the
+// image may then hold part of the picture.
 int16_t DecompressJpegToImage(TiledImage* image, const VRect& rect, const uint8_t* block, uint64_t size);
 
 // The output block for a w x h picture: w x h x 6 bytes with each side raised to 16, which the

@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "export/JpegCodec.h"
+#include "export/JpegLibrary.h"
 #include "ExportTestSupport.h"
+#include "host/SettingsThumbnails.h"
 #include "TempFolderTest.h"
 
 namespace {
@@ -25,6 +27,22 @@ constexpr int kChrominance80[64] = {
 };
 
 constexpr uint8_t kStartOfScan[2] = {0xFF, 0xDA};
+
+// How many decodes this program has started: the test program's link wraps the library's start
+// of decompression (tests/CMakeLists.txt), after which rows are decoded.
+int gDecodesStarted = 0;
+
+}  // namespace
+
+extern "C" boolean __real_jpeg_start_decompress(j_decompress_ptr info);
+
+extern "C" boolean __wrap_jpeg_start_decompress(j_decompress_ptr info)
+{
+    ++gDecodesStarted;
+    return __real_jpeg_start_decompress(info);
+}
+
+namespace {
 
 // Our encoder's JPEG of the image's top-left w x h, at quality 80.
 std::vector<uint8_t> Encode(const TiledImage* image, int32_t width, int32_t height, int16_t* result = nullptr)
@@ -241,9 +259,9 @@ TEST_F(JpegCodecTest, DecodesOtherEncodersJpegsAsDjpegDoes)
         ASSERT_EQ(result, kJpegDone) << c.what;
         const TiledImage* grey = Decode(path, rose.width, rose.height, kPixelGray8, &result);
         ASSERT_EQ(result, kJpegDone) << c.what;
-        // A picture larger than its target fills the target and drops the rest.
-        const TiledImage* crop = Decode(path, 17, 9, kPixelRgba8, &result);
-        ASSERT_EQ(result, kJpegDone) << c.what;
+        // A picture is decoded only into a target of its own size.
+        Decode(path, 17, 9, kPixelRgba8, &result);
+        ASSERT_EQ(result, kJpegFailed) << c.what;
         for (int32_t y = 0; y < rose.height; ++y)
             for (int32_t x = 0; x < rose.width; ++x) {
                 int32_t r, g, b, a;
@@ -258,10 +276,6 @@ TEST_F(JpegCodecTest, DecodesOtherEncodersJpegsAsDjpegDoes)
                                          ? want[0]
                                          : (77 * want[0] + 150 * want[1] + 28 * want[2]) >> 8;
                 ASSERT_EQ(TiledImageGetTexel8(x, y, grey, 0), luma) << c.what << " " << x << "," << y;
-                if (x < 17 && y < 9) {
-                    TiledImageGetRgba8(x, y, crop, 0, &r, &g, &b, &a);
-                    ASSERT_EQ(r, want[0]) << c.what;
-                }
             }
     }
 }
@@ -320,6 +334,66 @@ TEST_F(JpegCodecTest, TruncatedAndDamagedJpegsFailAndCompleteOnesNeedNoPadding)
     std::vector<uint8_t> notJpeg(5000, 0x5A);
     EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, 30, 40}, notJpeg.data(), notJpeg.size()), kJpegFailed);
     EXPECT_EQ(DecompressJpegToImage(nullptr, VRect{0, 0, 30, 40}, jpeg.data(), jpeg.size()), kJpegFailed);
+}
+
+// Three JPEGs of a few hundred bytes whose frames claim 65,312 x 63,510 pixels (arithmetic
+// coding, Huffman coding, Huffman with restart markers): the library would decode every row of
+// such a frame from nothing, for seconds to minutes. Kept in the decoder's fuzz seeds.
+const char* const kFramesClaimingMore[] = {
+    "frame-claims-65312x63510-arithmetic.jpg",
+    "frame-claims-65312x63510-huffman.jpg",
+    "frame-claims-65312x63510-restarts.jpg",
+};
+
+TEST_F(JpegCodecTest, AFrameOfAnotherSizeThanItsTargetIsRefusedBeforeAnyRowIsDecoded)
+{
+    TiledImage* image = images.NewRgba8(40, 30, [](int32_t x, int32_t y, uint8_t c[4]) {
+        c[0] = uint8_t(x * 6);
+        c[1] = uint8_t(y * 8);
+        c[2] = 128;
+        c[3] = 255;
+    });
+    const std::vector<uint8_t> small = Encode(image, 40, 30);
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> jpeg;
+        int32_t width;
+        int32_t height;
+    };
+    std::vector<Case> cases = {
+        {"a frame one column wider than its target", small, 39, 30},
+        {"a frame one row taller than its target", small, 40, 29},
+        {"a frame one column narrower than its target", small, 41, 30},
+        {"a frame one row shorter than its target", small, 40, 31},
+    };
+    for (const char* name : kFramesClaimingMore)
+        cases.push_back({name, ReadFileBytes(std::string(TARVOLA_SOURCE_DIR) + "/tests/fuzz/corpus/jpeg_decoder/" + name),
+                         kThumbnailSide, kThumbnailSide});
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.jpeg.empty()) << c.what;
+        for (int32_t format : {kPixelRgba8, kPixelGray8}) {
+            TiledImage* target = images.NewImage(c.width, c.height, format);
+            if (format == kPixelRgba8)
+                TiledImagePutRgba8(0, 0, target, 0, 1, 2, 3, 4);
+            else
+                TiledImagePutGrey8(0, 0, target, 0, 5);
+            gDecodesStarted = 0;
+            EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, c.height, c.width}, c.jpeg.data(), c.jpeg.size()),
+                      kJpegFailed)
+                << c.what;
+            EXPECT_EQ(gDecodesStarted, 0) << c.what;
+            // Nothing was stored.
+            if (format == kPixelRgba8)
+                EXPECT_EQ(TiledImageGetTexel32(0, 0, target, 0), 0x01020304u) << c.what;
+            else
+                EXPECT_EQ(TiledImageGetTexel8(0, 0, target, 0), 5) << c.what;
+        }
+    }
+    // The same picture into a target of its own size decodes.
+    TiledImage* target = images.NewImage(40, 30, kPixelRgba8);
+    gDecodesStarted = 0;
+    EXPECT_EQ(DecompressJpegToImage(target, VRect{0, 0, 30, 40}, small.data(), small.size()), kJpegDone);
+    EXPECT_EQ(gDecodesStarted, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +241,49 @@ TEST_F(ThumbnailTest, DamagedBlocksAreErrorsAndLeaveTheSwatchAlone)
         EXPECT_EQ(ReadBlock(c.bytes, c.legacy, &found), kReadErr) << c.what;
         EXPECT_EQ(found, 0) << c.what;
         EXPECT_EQ(SwatchPixels(), ramp) << c.what;
+    }
+}
+
+TEST_F(ThumbnailTest, APictureWhoseFrameIsNotTheBlocksSizeIsRefusedUndecoded)
+{
+    PaintTestPicture(Swatch());
+    const std::vector<uint8_t> good = WriteBlock("good.bin", [&](FileHandle* file) {
+        WriteThumbnailBlock(State(), file, true, kThumbnailSide, kThumbnailSide, kThumbnailQuality);
+    });
+    SwatchFillRamp(State());
+    const std::vector<uint32_t> ramp = SwatchPixels();
+
+    // A frame claiming 65,312 x 63,510 pixels in 394 bytes: decoding it took a minute.
+    const std::vector<uint8_t> claims = ReadWholeFile(
+        std::string(TARVOLA_SOURCE_DIR) + "/tests/fuzz/corpus/jpeg_decoder/frame-claims-65312x63510-arithmetic.jpg");
+    ASSERT_FALSE(claims.empty());
+    std::vector<uint8_t> huge;
+    for (uint32_t w : {1u, 128u, 128u, uint32_t(claims.size())})
+        AppendWordBE(&huge, w);
+    huge.insert(huge.end(), claims.begin(), claims.end());
+    // Our own 128 x 128 picture in a block that says 64 x 64, and one that says 128 x 100.
+    std::vector<uint8_t> smaller = good;
+    smaller[7] = 64;
+    smaller[11] = 64;
+    std::vector<uint8_t> shorter = good;
+    shorter[11] = 100;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a frame claiming 65312 x 63510", huge},
+        {"a 128 x 128 frame in a 64 x 64 block", smaller},
+        {"a 128 x 128 frame in a 128 x 100 block", shorter},
+    };
+    for (const Case& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        uint8_t found = 9;
+        EXPECT_EQ(ReadBlock(c.bytes, false, &found), kReadErr) << c.what;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(found, 0) << c.what;
+        EXPECT_EQ(SwatchPixels(), ramp) << c.what;
+        // A guard against the stall, not a measure of speed: the refusal takes well under 10 ms.
+        EXPECT_LT(seconds, 1.0) << c.what;
     }
 }
 
