@@ -219,6 +219,37 @@ OPENFILENAMEA FileDialogRecord(char* file, char* title, char* folder, int32_t ki
     return record;
 }
 
+// The process's current folder, read whole however long it is; empty when it cannot be read.
+// It may change between the call that sizes the buffer and the call that fills it.
+std::vector<wchar_t> CurrentFolder()
+{
+    std::vector<wchar_t> folder;
+    for (DWORD size = GetCurrentDirectoryW(0, nullptr); size > 0;) {
+        folder.assign(size, 0);
+        const DWORD length = GetCurrentDirectoryW(size, folder.data());
+        if (length > 0 && length < size)
+            return folder;
+        size = length;
+    }
+    folder.clear();
+    return folder;
+}
+
+// Runs one file dialog, marked open while it lasts. The system's dialogs move the process's
+// current folder to the folders they browse and choose (the flag that asks them not to is not
+// honoured by the open dialog), and the host, whose process it is, may name its own files
+// relative to that folder: the folder is put back as it was, whether a file was chosen or not.
+bool RunFileDialogKeepingFolder(bool (*runDialog)(tagOFNA*), OPENFILENAMEA* record)
+{
+    const std::vector<wchar_t> folder = CurrentFolder();
+    gFileDialogOpen = 1;
+    const bool chosen = runDialog(record);
+    gFileDialogOpen = 0;
+    if (!folder.empty())
+        SetCurrentDirectoryW(folder.data());
+    return chosen;
+}
+
 // The chosen path back into the caller's 260-character buffer, when it fits (else refused).
 int32_t TakeChoice(bool chosen, const std::vector<char>& choice, char* file, char* folder)
 {
@@ -260,9 +291,7 @@ int32_t RunSaveFileDialog(char* file, char* title, char* folder, int32_t kind, c
     record.hwndOwner = static_cast<HWND>(gMainDialogWindow);
     record.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
     record.lpfnHook = SaveDialogHook;
-    gFileDialogOpen = 1;
-    const bool chosen = CommonDialogSaveFile(&record);
-    gFileDialogOpen = 0;
+    const bool chosen = RunFileDialogKeepingFolder(CommonDialogSaveFile, &record);
     return TakeChoice(chosen, choice, file, folder);
 }
 
@@ -289,9 +318,7 @@ int32_t RunOpenFileDialog(char* file, char* title, char* folder, int32_t kind, c
             record.lCustData = reinterpret_cast<LPARAM>(workState);
         }
     }
-    gFileDialogOpen = 1;
-    const bool chosen = CommonDialogOpenFile(&record);
-    gFileDialogOpen = 0;
+    const bool chosen = RunFileDialogKeepingFolder(CommonDialogOpenFile, &record);
     if (loaded)
         FreeResource(loaded);
     return TakeChoice(chosen, choice, file, folder);

@@ -80,13 +80,14 @@ inline void Screenshot(const std::string& name)
              "no screenshot %s was made", name.c_str());
 }
 
-// A top-level window of this process with the given title, visible.
-inline HWND FindProcessWindow(const char* title)
+// A top-level window of this process (or of the given one) with the given title, visible.
+inline HWND FindProcessWindow(const char* title, DWORD owner = GetCurrentProcessId())
 {
     struct Search {
         const char* title;
+        DWORD owner;
         HWND found;
-    } search{title, nullptr};
+    } search{title, owner, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) CALLBACK -> BOOL {
             Search* s = reinterpret_cast<Search*>(data);
@@ -94,7 +95,7 @@ inline HWND FindProcessWindow(const char* title)
             GetWindowThreadProcessId(window, &process);
             char text[256];
             GetWindowTextA(window, text, sizeof text);
-            if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::strcmp(text, s->title) == 0) {
+            if (process == s->owner && IsWindowVisible(window) && std::strcmp(text, s->title) == 0) {
                 s->found = window;
                 return FALSE;
             }

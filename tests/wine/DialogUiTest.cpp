@@ -1,5 +1,6 @@
 // The Windows module's dialogs under test: opened by the stand-in host, driven by control id
-// from this thread. Usage: tarvola-dialog-test --module PATH --image PPM --workdir DIR SCENARIO.
+// from this thread. Usage: tarvola-dialog-test --module PATH --image PPM --workdir DIR [--host EXE]
+// SCENARIO; --host names tarvola-host.exe, which some scenarios start as a program of its own.
 // Prints one FAIL line per failed check and "ok SCENARIO" at the end; the exit code is the
 // number of failures (capped).
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace {
 
 std::string gModulePath;
 std::string gImagePath;
+// The stand-in host of the module's width, tarvola-host.exe.
+std::string gHostPath;
 // Folders the harness mounted for the failures: a read-only file system and a 4 MB one; empty
 // when it could not (not run as root).
 std::string gReadOnlyFolder;
@@ -1470,6 +1473,164 @@ bool ShownPreview(DialogRun& run, HWND dialog, int32_t advances, std::vector<uin
     return true;
 }
 
+// The process's current folder, read whole.
+std::wstring CurrentFolderNow()
+{
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = size > 0 ? GetCurrentDirectoryW(size, folder.data()) : 0;
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The process's current folder is the one it was before a file dialog. The module puts it back
+// on the dialog's thread once the dialog has ended, a moment after its window has gone. A folder
+// that moved is put back here, so that the next dialog is judged by itself.
+void CheckFolderKept(const std::wstring& start, const char* after)
+{
+    std::wstring now;
+    WaitFor([&] { return (now = CurrentFolderNow()) == start; }, 3000);
+    UI_CHECK(now == start, "after %s the current folder is %s, where it was %s", after, Utf8(now).c_str(),
+             Utf8(start).c_str());
+    if (now != start)
+        SetCurrentDirectoryW(start.c_str());
+}
+
+// A file dialog opened by a button of the main dialog, made to browse into the other folder
+// (its name and OK), then cancelled.
+void CancelAfterBrowsing(DialogRun& run, HWND dialog, int button, const char* title, const std::filesystem::path& other)
+{
+    PostClick(dialog, button);
+    HWND files = run.WaitForWindow(title, 20000);
+    UI_CHECK(files != nullptr, "no \"%s\" dialog", title);
+    if (!files)
+        return;
+    ChooseInFileDialog(files, other.string());
+    char shown[MAX_PATH] = "";
+    UI_CHECK(WaitFor(
+                 [&] {
+                     SendMessageA(files, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+                     return lstrcmpiA(shown, other.string().c_str()) == 0;
+                 },
+                 10000),
+             "the \"%s\" dialog shows %s, not the other folder", title, shown);
+    PostMessageA(files, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDCANCEL)));
+    UI_CHECK(WaitFor([&] { return FindProcessWindow(title) == nullptr; }, 10000), "the \"%s\" dialog stays", title);
+}
+
+// A settings file saved into another folder and opened from there, and the source folder's
+// dialog cancelled after it browsed into that folder: after each, the process's current folder
+// is the one it was.
+void CheckFileDialogsKeepFolder(DialogRun& run, HWND dialog, const std::wstring& start,
+                                const std::filesystem::path& other)
+{
+    const std::filesystem::path preset = other / "kept folder.r2u";
+    TypeText(dialog, kIdLatitudeField, "-12.5");
+    PostClick(dialog, kIdSave);
+    HWND save = run.WaitForWindow("Save a settings file", 20000);
+    UI_CHECK(save != nullptr && ChooseInFileDialog(save, preset.string()), "no save dialog for the settings");
+    UI_CHECK(WaitFor([&] { return std::filesystem::exists(preset); }, 20000), "no settings file was written");
+    CheckFolderKept(start, "a settings file saved into another folder");
+
+    TypeText(dialog, kIdLatitudeField, "0");
+    PostClick(dialog, kIdLoad);
+    HWND open = run.WaitForWindow("Open a settings file", 20000);
+    UI_CHECK(open != nullptr && ChooseInFileDialog(open, preset.string()), "no open dialog for the settings");
+    UI_CHECK(WaitFor([&] { return ItemText(dialog, kIdLatitudeField) == "-12.5"; }, 20000),
+             "the settings file was not opened: the latitude reads %s", ItemText(dialog, kIdLatitudeField).c_str());
+    CheckFolderKept(start, "a settings file opened from another folder");
+
+    CancelAfterBrowsing(run, dialog, kIdPresetsPage, "Choose any file in the source folder", other);
+    CheckFolderKept(start, "the source folder's dialog cancelled in another folder");
+}
+
+// tarvola-host.exe started in a folder of its own with relative names: its dialog's export is
+// saved into a folder below that one, then OK writes the result at the relative name given, in
+// the start folder, and the run ends well.
+void CheckHostWritesWhereNamed(const HostDocument& document, DWORD milliseconds)
+{
+    UI_CHECK(!gHostPath.empty(), "no stand-in host was given (--host)");
+    if (gHostPath.empty())
+        return;
+    const std::filesystem::path start = std::filesystem::path(gWorkFolder) / "host-run";
+    const std::filesystem::path other = start / "other";
+    std::filesystem::create_directories(other);
+    std::string error;
+    UI_CHECK(HostImageWrite(document, (start / "in.ppm").string(), "x.ppm", &error), "cannot write in.ppm: %s",
+             error.c_str());
+    std::string command = "\"" + gHostPath + "\" --module \"" + gModulePath + "\" --dialog in.ppm out.ppm";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, start.string().c_str(),
+                        &startup, &child)) {
+        Fail("cannot start %s: %lu", command.c_str(), GetLastError());
+        return;
+    }
+    // A window of the host, not waited for once the host has ended.
+    auto childWindow = [&](const char* title, int waitMilliseconds) {
+        HWND found = nullptr;
+        WaitFor(
+            [&] {
+                return (found = FindProcessWindow(title, child.dwProcessId)) != nullptr ||
+                       WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
+            },
+            waitMilliseconds);
+        return found;
+    };
+    HWND dialog = childWindow("Tarvola 2", 120000);
+    UI_CHECK(dialog != nullptr, "the host showed no dialog");
+    if (dialog) {
+        PostClick(dialog, kIdPsdWithSize);
+        HWND psd = childWindow("Export PSD image", 20000);
+        UI_CHECK(psd != nullptr, "the host's dialog opened no export options");
+        if (psd) {
+            SendMessageA(GetDlgItem(psd, 10), BM_CLICK, 0, 0);
+            PressOk(psd);
+            HWND save = childWindow("Save a PSD file", 20000);
+            UI_CHECK(save != nullptr && ChooseInFileDialog(save, (other / "view.psd").string()),
+                     "the host's dialog showed no save dialog");
+            UI_CHECK(WaitFor(
+                         [&] {
+                             return std::filesystem::exists(other / "view.psd") &&
+                                    FindProcessWindow("Progress", child.dwProcessId) == nullptr;
+                         },
+                         120000),
+                     "the host's export was not written");
+        }
+        PostClick(dialog, kIdOk);
+    }
+    if (WaitForSingleObject(child.hProcess, milliseconds) != WAIT_OBJECT_0) {
+        Fail("the host had not ended %lu s after its start", milliseconds / 1000);
+        TerminateProcess(child.hProcess, 99);
+        WaitForSingleObject(child.hProcess, 10000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    UI_CHECK(code == 0, "the host ended with %lu", code);
+    HostDocument written;
+    const bool read = HostImageRead((start / "out.ppm").string(), &written, &error);
+    UI_CHECK(read, "OK's result is not at out.ppm in the start folder: %s", error.c_str());
+    UI_CHECK(!read || (written.width == document.width && written.height == document.height),
+             "OK's result is %d x %d, the document %d x %d", written.width, written.height, document.width,
+             document.height);
+    UI_CHECK(!std::filesystem::exists(other / "out.ppm"), "OK's result went to the export's folder");
+    UI_CHECK(CountUnfinished(start) == 0, "the host left an unfinished file");
+    if (read)
+        Note("OK's %d x %d result is at out.ppm in the folder the host started in", written.width, written.height);
+}
+
 // The 32-bit module as hosts of its kind play it, row by row in their continue calls: its dialog
 // offers the outputs 1 to 295; the preview, which the host draws from its own output rows,
 // follows a typed latitude; an export of that view is written for the harness to read back; OK
@@ -1478,6 +1639,7 @@ bool ShownPreview(DialogRun& run, HWND dialog, int32_t advances, std::vector<uin
 void ScenarioModule32()
 {
     const HostDocument original = SmallDocument();
+    const std::wstring start = CurrentFolderNow();
     const std::vector<DescriptorItem> identity = {
         DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), kSettingsVersion),
         DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, MakeFourCC('T', 'o', '0', '1')),
@@ -1512,6 +1674,7 @@ void ScenarioModule32()
         if (StartSizedExport(run, dialog, "400", "200", folder / "view.psd"))
             UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 120000), "the export stays");
         UI_CHECK(std::filesystem::exists(folder / "view.psd"), "no export was written");
+        CheckFolderKept(start, "an export saved into another folder");
 
         Click(dialog, kIdOk);
         UI_CHECK(run.Finish() == 0, "OK did not end the run");
@@ -1550,11 +1713,55 @@ void ScenarioModule32()
         const int32_t advances = run.Session().Counters().advanceStateCalls;
         TypeText(dialog, kIdLatitudeField, "60");
         UI_CHECK(ShownPreview(run, dialog, advances, &pixels, &rect), "no preview after the latitude was typed");
+        CheckFileDialogsKeepFolder(run, dialog, start, std::filesystem::path(gWorkFolder) / "exports");
         Click(dialog, kIdCancel);
         const OSErr result = run.Finish();
         UI_CHECK(result == -128, "Cancel ended the run with %d", result);
         UI_CHECK(run.Session().Document().pixels == original.pixels, "Cancel changed the document");
     }
+    CheckHostWritesWhereNamed(original, 300000);
+}
+
+// The module's file dialogs leave the process's current folder as they found it, whether a file
+// was chosen or not: an export saved into another folder, a settings file saved there and opened
+// from there, the source folder's dialog cancelled there. The stand-in host, which names its
+// files relative to its current folder, then writes OK's result where it was named.
+void ScenarioCurrentFolder()
+{
+    const HostDocument document = SmallDocument();
+    {
+        DialogRun run(gModulePath, document);
+        HWND dialog = run.WaitForDialog();
+        if (!dialog)
+            return;
+        const std::wstring start = CurrentFolderNow();
+        const std::filesystem::path other = std::filesystem::path(gWorkFolder) / "other";
+        std::filesystem::create_directories(other);
+        if (StartSizedExport(run, dialog, "64", "32", other / "view.psd"))
+            UI_CHECK(WaitFor([&] { return FindProcessWindow("Progress") == nullptr; }, 60000), "the export stays");
+        UI_CHECK(std::filesystem::exists(other / "view.psd"), "no export was written");
+        CheckFolderKept(start, "an export saved into another folder");
+        CheckFileDialogsKeepFolder(run, dialog, start, other);
+
+        // A current folder longer than the 260 characters of a path buffer is kept whole.
+        std::wstring deep = L"\\\\?\\" + start;
+        for (wchar_t letter : {L'p', L'q', L'r', L's'}) {
+            deep += L"\\" + std::wstring(70, letter);
+            CreateDirectoryW(deep.c_str(), nullptr);
+        }
+        deep.erase(0, 4);
+        if (SetCurrentDirectoryW(deep.c_str()) && CurrentFolderNow() == deep) {
+            Note("the current folder has %zu characters", deep.size());
+            CancelAfterBrowsing(run, dialog, kIdLoad, "Open a settings file", other);
+            CheckFolderKept(deep, "an open dialog cancelled in another folder, from a long current folder");
+            SetCurrentDirectoryW(start.c_str());
+        } else {
+            Fail("the current folder cannot be set to one of %zu characters: %lu", deep.size(), GetLastError());
+        }
+        Click(dialog, kIdOk);
+        UI_CHECK(run.Finish() == 0, "the run did not end with OK");
+    }
+    CheckHostWritesWhereNamed(document, 120000);
 }
 
 const std::map<std::string, void (*)()> kScenarios = {
@@ -1564,6 +1771,7 @@ const std::map<std::string, void (*)()> kScenarios = {
     {"presets", ScenarioPresets}, {"export", ScenarioExport}, {"popup-escape", ScenarioPopupEscape},
     {"failures", ScenarioFailures}, {"cancel", ScenarioCancel}, {"long-path", ScenarioLongPath},
     {"colours", ScenarioColours}, {"ldraw-colour", ScenarioLDrawColour}, {"module32", ScenarioModule32},
+    {"current-folder", ScenarioCurrentFolder},
 };
 
 }  // namespace
@@ -1576,6 +1784,8 @@ int main(int argc, char** argv)
             gModulePath = argv[++i];
         else if (arg == "--image" && i + 1 < argc)
             gImagePath = argv[++i];
+        else if (arg == "--host" && i + 1 < argc)
+            gHostPath = argv[++i];
         else if (arg == "--workdir" && i + 1 < argc)
             gWorkFolder = argv[++i];
         else if (arg == "--readonly" && i + 1 < argc)
@@ -1587,7 +1797,7 @@ int main(int argc, char** argv)
     }
     const auto scenario = kScenarios.find(gScenario);
     if (scenario == kScenarios.end() || gModulePath.empty() || gImagePath.empty() || gWorkFolder.empty()) {
-        std::fprintf(stderr, "usage: tarvola-dialog-test --module PATH --image PPM --workdir DIR SCENARIO\n");
+        std::fprintf(stderr, "usage: tarvola-dialog-test --module PATH --image PPM --workdir DIR [--host EXE] SCENARIO\n");
         return 100;
     }
     scenario->second();

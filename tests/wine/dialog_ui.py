@@ -162,7 +162,8 @@ def RunScenario(args, env, scenario, image):
     if scenario == "failures" and not extra:
         print("note failures: no tmpfs could be mounted (not root?): the read-only and full-disk cases are left out")
     command = [args.wine, os.path.abspath(args.exe), "--module", WindowsPath(args.module), "--image",
-               WindowsPath(image), "--workdir", WindowsPath(workdir)] + extra + [scenario]
+               WindowsPath(image), "--workdir", WindowsPath(workdir)] + extra + \
+        (["--host", WindowsPath(args.host)] if args.host else []) + [scenario]
     with tempfile.TemporaryFile() as out:
         process = subprocess.Popen(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
                                    stderr=subprocess.STDOUT)
@@ -214,6 +215,7 @@ def main():
     parser.add_argument("--wine", required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--module", required=True)
+    parser.add_argument("--host", help="tarvola-host.exe of the module's width, for the scenarios that start it")
     parser.add_argument("--image", required=True, help="a picture ImageMagick reads")
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--prefix-source", default=os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
