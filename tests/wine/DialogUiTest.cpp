@@ -1634,7 +1634,10 @@ void CheckHostWritesWhereNamed(const HostDocument& document, DWORD milliseconds)
 // The 32-bit module as hosts of its kind play it, row by row in their continue calls: its dialog
 // offers the outputs 1 to 295; the preview, which the host draws from its own output rows,
 // follows a typed latitude; an export of that view is written for the harness to read back; OK
-// renders what the preview showed; and a second run's Cancel leaves the document as it was. The
+// renders what the preview showed; and a second run's Cancel leaves the document as it was. Its
+// file dialogs leave the process's current folder where it was (the export, and in the second
+// run a settings file saved and opened and a cancelled dialog), and tarvola-host.exe started
+// with relative names writes OK's result where it was named after an export elsewhere. The
 // harness compares the export with the OK document and replays the recorded keys on Linux.
 void ScenarioModule32()
 {
