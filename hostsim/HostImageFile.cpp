@@ -413,7 +413,7 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
 // its extension and by its content. It is opened once: the looks at it here and OpenImageIO's
 // reading read that open file, whatever its name leads to meanwhile.
-bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* error)
+bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* error)
 {
     HostInputFile file;
     if (!file.Open(path, error))
@@ -447,17 +447,17 @@ bool ReadThroughOiio(const std::string& path, HostDocument* doc, std::string* er
         return false;
     if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
         return false;
-    return HostOiioRead(file, path, name, doc, error);
+    return HostOiioRead(file, path.path, name, doc, error);
 }
 #endif
 
 }  // namespace
 
-bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error)
+bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error)
 {
-    if (HostNetpbmHandles(path))
+    if (HostNetpbmHandles(path.path))
         return HostNetpbmRead(path, doc, error);
-    if (!FormatOfExtension(path)) {
+    if (!FormatOfExtension(path.path)) {
         *error = "not a type of image file tarvola-host reads (" + Extensions(false) + ")";
         return false;
     }
@@ -469,7 +469,7 @@ bool HostImageRead(const std::string& path, HostDocument* doc, std::string* erro
 #endif
 }
 
-bool HostImageWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
+bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error)
 {
     const bool netpbm = HostNetpbmHandles(formatName);

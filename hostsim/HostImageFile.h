@@ -8,8 +8,7 @@
 #include <string>
 
 #include "hostsim/HostDocument.h"
-
-class HostInputFile;
+#include "hostsim/HostPlatform.h"
 
 // Reads an image: 8-bit files give 8-bit documents, 16-bit files 16-bit documents (0..65535
 // scaled to 0..32768), float files 32-bit documents; an alpha channel becomes the transparency
@@ -17,18 +16,18 @@ class HostInputFile;
 // theirs and read by what their content is, which must be one of them too. The file is opened
 // once and everything is read from that open file, whatever its name leads to meanwhile. On
 // failure returns false with a short reason in *error.
-bool HostImageRead(const std::string& path, HostDocument* doc, std::string* error);
+bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error);
 
 // Writes the document to path whole, in the format that formatName's extension names: the bytes
 // go to a new file beside path, which replaces path only when all of them are written (a link at
 // path is replaced, not followed), and is removed otherwise.
-bool HostImageWrite(const HostDocument& doc, const std::string& path, const std::string& formatName,
+bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error);
 
 // The Netpbm family, chosen by extension: .pgm .ppm .pnm .pam .pfm. Writing goes to an open
 // stream, which is flushed, not closed.
 bool HostNetpbmHandles(const std::string& formatName);
-bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* error);
+bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error);
 bool HostNetpbmWrite(const HostDocument& doc, std::FILE* file, const std::string& formatName, std::string* error);
 
 // How a document lies in a Netpbm file: its header, then height rows of rowBytes bytes each,

@@ -106,7 +106,7 @@ bool ReadRowBatches(int32_t first, int32_t end, size_t rowBytes, Place& place, C
 class InputFile {
 public:
     // The file is opened once, and everything is read from that open file.
-    bool Open(const std::string& path, std::string* error)
+    bool Open(const HostFileName& path, std::string* error)
     {
         std::string reason;
         if (!file_.Open(path, &reason)) {
@@ -463,7 +463,7 @@ bool HostNetpbmHandles(const std::string& formatName)
     return ext == ".pgm" || ext == ".ppm" || ext == ".pnm" || ext == ".pam" || ext == ".pfm";
 }
 
-bool HostNetpbmRead(const std::string& path, HostDocument* doc, std::string* error)
+bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error)
 {
     InputFile file;
     if (!file.Open(path, error))

@@ -6,7 +6,7 @@ HostOutputFile::~HostOutputFile()
     HostFileDiscard(&file_);
 }
 
-bool HostOutputFile::Create(const std::string& target, std::string* error)
+bool HostOutputFile::Create(const HostFileName& target, std::string* error)
 {
     HostFileDiscard(&file_);
     return HostFileCreateBeside(target, &file_, error);

@@ -1,12 +1,15 @@
 // What the stand-in host needs of the operating system: loading a module and finding its entry,
-// the folder of the running program, reading an input through the one file that was opened, and
-// writing a file beside its target that then replaces it in one step.
+// the folder of the running program, file names taken once, reading an input through the one
+// file that was opened, and writing a file beside its target that then replaces it in one step.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "protocol/FilterProtocol.h"
 
@@ -54,6 +57,40 @@ std::string HostExecutableFolder();
 void HostDisplayDraw(const uint8_t* pixels, int32_t width, int32_t height, int32_t planes, int32_t column,
                      int32_t row, void* platformContext);
 
+// A file's name taken where it is given: it leads to the folder it led to then, whatever the
+// current folder is later (a module's file dialog, or a library, may move it). On POSIX a hold on
+// that folder and the file's name in it, and a hold on the folder the name was taken in, from
+// which the folder's path is looked up again; on Windows the full path. A folder that cannot be
+// reached when the name is taken is told when the file is opened or made.
+struct HostFileName {
+    HostFileName() = default;
+    // Implicit: a name given as text is taken there and then.
+    HostFileName(const std::string& given);
+    HostFileName(const char* given) : HostFileName(std::string(given)) {}
+    HostFileName(const HostFileName& other);
+    HostFileName(HostFileName&& other) noexcept;
+    HostFileName& operator=(HostFileName other) noexcept
+    {
+        std::swap(path, other.path);
+        std::swap(full, other.full);
+        std::swap(folder, other.folder);
+        std::swap(folderError, other.folderError);
+        std::swap(folderPath, other.folderPath);
+        std::swap(name, other.name);
+        std::swap(taken, other.taken);
+        return *this;
+    }
+    ~HostFileName();
+
+    std::string path;            // as given, for messages and for the extension that names a format
+    std::filesystem::path full;  // Windows: the full path
+    intptr_t folder = -1;        // POSIX: the folder the name leads to
+    int folderError = ENOENT;    // POSIX: why that folder could not be held
+    std::string folderPath;      // POSIX: its path as given ("." for a bare name)
+    std::string name;            // POSIX: the file's name in it; empty when the path names no file
+    intptr_t taken = -1;         // POSIX: the folder a relative name was taken in
+};
+
 // An input opened once, so that every reader of it reads the file that was looked at, never what
 // its name leads to later (a pipe or another file put there meanwhile). Opening never waits,
 // whatever the file is (a pipe without a writer, a device); it is closed when it goes.
@@ -64,8 +101,8 @@ public:
     HostInputFile(const HostInputFile&) = delete;
     HostInputFile& operator=(const HostInputFile&) = delete;
 
-    // Opens path for reading; false with the system's reason when it cannot.
-    bool Open(const std::string& path, std::string* error);
+    // Opens the file for reading; false with the system's reason when it cannot.
+    bool Open(const HostFileName& file, std::string* error);
     // Whether it is a regular file: its size is known, and it can be read at any place.
     bool Regular() const { return regular_; }
     // A regular file's size in bytes as it was opened.
@@ -108,33 +145,37 @@ private:
     uint64_t position_ = 0;  // where Read goes on in a regular file
 };
 
-// A file being written beside its target: the stream, its path (for messages), and the hold on
-// it that a rename of its folder does not lose (on POSIX a descriptor on the folder and the
-// names in it).
+// A file being written beside its target: the stream, its path (for messages), its target, and
+// the hold on it that a rename of its folder does not lose (on POSIX a descriptor on the target's
+// folder and its name there; on Windows its full path).
 struct HostCreatedFile {
     std::FILE* stream = nullptr;
     std::string path;
-    std::string target;
-    intptr_t folder = -1;
-    std::string name;
-    std::string targetName;
+    HostFileName target;
+    intptr_t folder = -1;        // POSIX
+    std::string name;            // POSIX
+    std::filesystem::path full;  // Windows
 };
 
-// A new file in target's folder, named target's name, "~" and sixteen random hexadecimal digits
-// that nobody can guess, created exclusively: whatever is at a name already (a file, a folder, a
-// link, a dangling link) is passed over, never opened or followed. It has the permissions of any
-// new file of the user's, and is removed by an interrupt (SIGINT, SIGTERM, SIGHUP or SIGQUIT, an
-// abort or a crash; Ctrl+C, Ctrl+Break or the console closing on Windows) until it is committed
-// or discarded, from the folder it was made in even when that folder has been renamed. False,
-// with the system's reason in *error, when none can be made; else *file with its stream open.
-bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error);
+// A new file in target's folder (the folder its name led to when taken), named target's name, "~"
+// and sixteen random hexadecimal digits that nobody can guess, created exclusively: whatever is
+// at a name already (a file, a folder, a link, a dangling link) is passed over, never opened or
+// followed. It has the permissions of any new file of the user's, and is removed by any signal
+// that ends the program (an interrupt, a hang-up, SIGALRM, SIGUSR1, SIGPIPE, an abort, a crash
+// and the like, all but SIGKILL; Ctrl+C, Ctrl+Break or the console closing on Windows) until it
+// is committed or discarded, from the folder it was made in even when that folder has been
+// renamed. SIGXFSZ is ignored from then on, so that a write past the file-size limit fails as a
+// full disk does. False, with the system's reason in *error, when none can be made; else *file
+// with its stream open.
+bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error);
 // Hands the stream's data to the disk; the stream stays open. False with the system's reason.
 bool HostFileSettle(HostCreatedFile* file, std::string* error);
 // Settles the file, closes its stream and renames it over its target: a link at the target's
 // name is replaced, not followed, and a crash leaves the old file or the whole new one. Only the
-// file that was written takes the target's place, and only at the target's path: when another
-// file has been put at its name, or its folder moved away from the target's path, it fails with
-// the reason and replaces nothing. On failure the file is left for HostFileDiscard.
+// file that was written takes the target's place, and only at the target's path (looked up from
+// the folder its name was taken in): when another file has been put at its name, or its folder
+// moved away from the target's path, it fails with the reason and replaces nothing. On failure
+// the file is left for HostFileDiscard.
 bool HostFileCommit(HostCreatedFile* file, std::string* error);
 // Closes a file not committed and removes it from the folder it was made in; *file is emptied.
 void HostFileDiscard(HostCreatedFile* file);

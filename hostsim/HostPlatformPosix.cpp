@@ -25,10 +25,34 @@
 
 namespace {
 
-// The signals that end the program and can be caught. An abort and a crash are among them: a
-// library that ends the program so (OpenImageIO's thread pool crashes when memory is too short
-// to start its threads) leaves no half-written file either.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS};
+// The signals whose default action ends the program and that can be caught (SIGXFSZ aside, which
+// is ignored), besides the real-time ones. An abort and a crash are among them: a library that
+// ends the program so (OpenImageIO's thread pool crashes when memory is too short to start its
+// threads) leaves no half-written file either.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+};
+
+// Those signals and the real-time ones, whose default action ends the program too.
+sigset_t EndingSignals()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals)
+        sigaddset(&ending, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&ending, signal);
+    return ending;
+}
+
+void DisarmInterruptSlots();
 
 }  // namespace
 
@@ -52,8 +76,7 @@ bool HostLibraryLoadsInChild(const std::string& path, double seconds, std::strin
     if (child == 0) {
         // The child removes none of the files the program is writing, whatever ends it, says
         // nothing, and goes nowhere but its end.
-        for (const int signal : kEndingSignals)
-            std::signal(signal, SIG_DFL);
+        DisarmInterruptSlots();
         const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0)
             dup2(quiet, STDERR_FILENO);
@@ -179,21 +202,49 @@ void OnInterrupt(int signal)
     raise(signal);
 }
 
+void DisarmInterruptSlots()
+{
+    for (InterruptSlot& slot : gInterruptSlots)
+        slot.armed = 0;
+}
+
+// Whether a signal is handled as the system does by default: a signal the program was started
+// with ignored (SIGHUP under nohup, SIGINT in a script's background job) stays ignored, and a
+// handler of a library's own stays.
+bool AtDefault(int signal)
+{
+    struct sigaction now {};
+    return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+}
+
+// Has every signal that would end the program remove the files written first, and a write past
+// the file-size limit fail as a write, where SIGXFSZ would end the program.
+void InstallInterruptHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    const sigset_t ending = EndingSignals();
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_mask = ending;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&ending, signal) == 1 && AtDefault(signal))
+            sigaction(signal, &action, nullptr);
+    if (AtDefault(SIGXFSZ)) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+    installed = true;
+}
+
 // Has an interrupt remove the file of that name in the folder. A few files can be so at once;
 // one more is not removed.
 void RemoveOnInterrupt(int folder, const std::string& name)
 {
-    static bool installed = false;
-    if (!installed) {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        for (const int signal : kEndingSignals)
-            sigaddset(&action.sa_mask, signal);
-        for (const int signal : kEndingSignals)
-            sigaction(signal, &action, nullptr);
-        installed = true;
-    }
+    InstallInterruptHandler();
     if (name.empty() || name.size() >= sizeof gInterruptSlots[0].name)
         return;
     for (InterruptSlot& slot : gInterruptSlots) {
@@ -218,18 +269,66 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The path of target's folder, and target's own name in it; false when target names no file.
-bool SplitTarget(const std::string& target, std::string* folder, std::string* name)
+// The descriptor of a held folder, or -1.
+int Duplicate(intptr_t fd)
 {
-    const std::filesystem::path path(target);
-    *name = path.filename().string();
-    *folder = path.parent_path().string();
-    if (folder->empty())
-        *folder = ".";
-    return !name->empty() && *name != "." && *name != "..";
+    return fd >= 0 ? fcntl(int(fd), F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+// Opens the named file in the folder its name led to when it was taken; -1 with the reason when
+// it cannot.
+int OpenNamed(const HostFileName& file, int flags, std::string* error)
+{
+    const int fd = file.folder >= 0 && !file.name.empty() ? openat(int(file.folder), file.name.c_str(), flags) : -1;
+    if (fd < 0)
+        *error = file.folder < 0      ? std::strerror(file.folderError)
+                 : file.name.empty() ? "it names no file"
+                                     : std::strerror(errno);
+    return fd;
 }
 
 }  // namespace
+
+HostFileName::HostFileName(const std::string& given) : path(given)
+{
+    if (given.empty())
+        return;
+    const std::filesystem::path split(given);
+    name = split.filename().string();
+    if (name == "." || name == "..")
+        name.clear();
+    folderPath = split.parent_path().string();
+    if (folderPath.empty())
+        folderPath = ".";
+    // Held without being read: a folder the user may only pass through is held too.
+    if (split.is_relative())
+        taken = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder = openat(taken >= 0 ? int(taken) : AT_FDCWD, folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folderError = folder < 0 ? errno : 0;
+}
+
+HostFileName::HostFileName(const HostFileName& other)
+    : path(other.path), full(other.full), folder(Duplicate(other.folder)), folderError(other.folderError),
+      folderPath(other.folderPath), name(other.name), taken(Duplicate(other.taken))
+{
+    if (other.folder >= 0 && folder < 0)
+        folderError = errno;
+}
+
+HostFileName::HostFileName(HostFileName&& other) noexcept
+    : path(std::move(other.path)), full(std::move(other.full)), folder(std::exchange(other.folder, -1)),
+      folderError(other.folderError), folderPath(std::move(other.folderPath)), name(std::move(other.name)),
+      taken(std::exchange(other.taken, -1))
+{
+}
+
+HostFileName::~HostFileName()
+{
+    if (folder >= 0)
+        close(int(folder));
+    if (taken >= 0)
+        close(int(taken));
+}
 
 void HostInputFile::Close()
 {
@@ -238,15 +337,16 @@ void HostInputFile::Close()
     handle_ = -1;
 }
 
-bool HostInputFile::Open(const std::string& path, std::string* error)
+bool HostInputFile::Open(const HostFileName& file, std::string* error)
 {
     // Without waiting: opening a pipe would wait for its writer, for ever if none comes.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenNamed(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, error);
+    if (fd < 0)
+        return false;
     struct stat facts {};
-    if (fd < 0 || fstat(fd, &facts) != 0) {
+    if (fstat(fd, &facts) != 0) {
         *error = std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
+        close(fd);
         return false;
     }
     // Reads wait as on any open file: a pipe's for its bytes.
@@ -293,23 +393,28 @@ int64_t HostInputFile::ReadStream(void* bytes, size_t count)
     }
 }
 
-bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error)
+bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error)
 {
     HostCreatedFile made;
     made.target = target;
-    std::string folderPath;
-    if (!SplitTarget(target, &folderPath, &made.targetName)) {
+    if (target.name.empty()) {
         *error = "it names no file";
         return false;
     }
-    // The file is made, written, renamed and removed through a hold on its folder: the folder
-    // may be renamed meanwhile, and an interrupt must still find the file.
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (target.folder < 0) {
+        *error = std::strerror(target.folderError);
+        return false;
+    }
+    // The file is made, written, renamed and removed through a hold on its folder, the one its
+    // name led to when taken: the folder may be renamed meanwhile, and an interrupt must still
+    // find the file. The hold is one that reads it, so that the rename can be synced.
+    const int folder = openat(int(target.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         *error = std::strerror(errno);
         return false;
     }
     made.folder = folder;
+    const sigset_t ending = EndingSignals();
     // A name taken (by chance, or by a link planted there) is passed over for another.
     constexpr int kTries = 8;
     int fd = -1;
@@ -322,14 +427,11 @@ bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std:
         }
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
-        made.name = made.targetName + suffix;
-        made.path = target + suffix;
-        // The file is registered before an interrupt can find it made: no ending signal comes
+        made.name = target.name + suffix;
+        made.path = target.path + suffix;
+        // The file is registered before a signal can find it made: no ending signal comes
         // between the two.
-        sigset_t ending, before;
-        sigemptyset(&ending);
-        for (const int signal : kEndingSignals)
-            sigaddset(&ending, signal);
+        sigset_t before;
         pthread_sigmask(SIG_BLOCK, &ending, &before);
         fd = openat(folder, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         const int saved = errno;
@@ -384,12 +486,13 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
         return false;
     }
     const int folder = int(file->folder);
-    // The target is the name the user gave: a folder moved away from it (or replaced) is not
-    // where the file was asked for.
-    std::string folderPath, ignored;
-    SplitTarget(file->target, &folderPath, &ignored);
+    // The target is the name the user gave, seen from where it was given: a folder moved away
+    // from it (or replaced) is not where the file was asked for.
+    const HostFileName& target = file->target;
     struct stat held {}, there {};
-    if (fstat(folder, &held) != 0 || stat(folderPath.c_str(), &there) != 0 || !SameFile(held, there)) {
+    if (fstat(folder, &held) != 0 ||
+        fstatat(target.taken >= 0 ? int(target.taken) : AT_FDCWD, target.folderPath.c_str(), &there, 0) != 0 ||
+        !SameFile(held, there)) {
         *error = "its folder was moved or replaced while it was written";
         return false;
     }
@@ -400,7 +503,7 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
         *error = "another file was put in the place of " + file->path + " while it was written";
         return false;
     }
-    if (renameat(folder, file->name.c_str(), folder, file->targetName.c_str()) != 0) {
+    if (renameat(folder, file->name.c_str(), folder, target.name.c_str()) != 0) {
         *error = std::strerror(errno);
         return false;
     }
@@ -408,7 +511,7 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
     file->name.clear();
     // And the new name reaches the disk too. One more look at the name, as a file put there
     // between the look above and the rename would have taken the target's place.
-    const bool placed = fstatat(folder, file->targetName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    const bool placed = fstatat(folder, target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                         SameFile(named, written);
     fsync(folder);
     HostFileDiscard(file);

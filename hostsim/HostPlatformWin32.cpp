@@ -126,36 +126,50 @@ BOOL WINAPI OnConsoleInterrupt(DWORD)
     return FALSE;  // the default handler then ends the program
 }
 
-// Has an interrupt remove the file at path. A few files can be so at once; one more is not
-// removed.
-void RemoveOnInterrupt(const std::string& path)
+// Has an interrupt remove the file at the full path. A few files can be so at once; one more is
+// not removed.
+void RemoveOnInterrupt(const std::wstring& path)
 {
     static bool installed = false;
     if (!installed) {
         SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE);
         installed = true;
     }
-    const std::wstring wide = Widen(path);
-    if (path.empty() || wide.size() >= sizeof gInterruptSlots[0].path / sizeof(wchar_t))
+    if (path.empty() || path.size() >= sizeof gInterruptSlots[0].path / sizeof(wchar_t))
         return;
     for (InterruptSlot& slot : gInterruptSlots) {
         if (slot.armed)
             continue;
-        std::memcpy(slot.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
         slot.armed = 1;
         return;
     }
 }
 
-void KeepOnInterrupt(const std::string& path)
+void KeepOnInterrupt(const std::wstring& path)
 {
-    const std::wstring wide = Widen(path);
     for (InterruptSlot& slot : gInterruptSlots)
-        if (slot.armed && wide == slot.path)
+        if (slot.armed && path == slot.path)
             slot.armed = 0;
 }
 
 }  // namespace
+
+HostFileName::HostFileName(const std::string& given) : path(given)
+{
+    if (given.empty())
+        return;
+    const std::wstring wide = Widen(given);
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring buffer(length, L'\0');
+    const DWORD got = length > 0 ? GetFullPathNameW(wide.c_str(), length, buffer.data(), nullptr) : 0;
+    // A name the system cannot make whole is used as it is, and fails where it is used.
+    full = got > 0 && got < length ? std::filesystem::path(buffer.substr(0, got)) : std::filesystem::path(wide);
+}
+
+HostFileName::HostFileName(const HostFileName&) = default;
+HostFileName::HostFileName(HostFileName&&) noexcept = default;
+HostFileName::~HostFileName() = default;
 
 void HostInputFile::Close()
 {
@@ -164,9 +178,9 @@ void HostInputFile::Close()
     handle_ = -1;
 }
 
-bool HostInputFile::Open(const std::string& path, std::string* error)
+bool HostInputFile::Open(const HostFileName& file, std::string* error)
 {
-    const HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = CreateFileW(file.full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *error = LastErrorText();
@@ -209,11 +223,13 @@ int64_t HostInputFile::ReadStream(void* bytes, size_t count)
     return got;
 }
 
-bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std::string* error)
+bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error)
 {
-    // CREATE_NEW fails on any name that exists; with the reparse-point flag a link there is not
-    // followed either. A name taken is passed over for another. Others may delete the file, so
-    // that an interrupt can remove it while it is still open.
+    // Made, renamed and removed at full paths, the target's taken when its name was: the current
+    // folder may have moved meanwhile. CREATE_NEW fails on any name that exists; with the
+    // reparse-point flag a link there is not followed either. A name taken is passed over for
+    // another. Others may delete the file, so that an interrupt can remove it while it is still
+    // open.
     HostCreatedFile made;
     made.target = target;
     constexpr int kTries = 8;
@@ -226,8 +242,9 @@ bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std:
         }
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "~%08x%08x", high, low);
-        made.path = target + suffix;
-        handle = CreateFileW(Widen(made.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        made.path = target.path + suffix;
+        made.full = target.full.native() + std::wstring(suffix, suffix + std::strlen(suffix));
+        handle = CreateFileW(made.full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS)
@@ -237,7 +254,7 @@ bool HostFileCreateBeside(const std::string& target, HostCreatedFile* file, std:
         *error = LastErrorText();
         return false;
     }
-    RemoveOnInterrupt(made.path);
+    RemoveOnInterrupt(made.full.native());
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     made.stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
     if (!made.stream) {
@@ -275,12 +292,11 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
         *error = "the file could not be closed";
         return false;
     }
-    if (!MoveFileExW(Widen(file->path).c_str(), Widen(file->target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(file->full.c_str(), file->target.full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *error = LastErrorText();
         return false;
     }
-    KeepOnInterrupt(file->path);
+    KeepOnInterrupt(file->full.native());
     *file = HostCreatedFile{};
     return true;
 }
@@ -289,9 +305,9 @@ void HostFileDiscard(HostCreatedFile* file)
 {
     if (file->stream)
         std::fclose(file->stream);
-    if (!file->path.empty()) {
-        DeleteFileW(Widen(file->path).c_str());
-        KeepOnInterrupt(file->path);
+    if (!file->full.empty()) {
+        DeleteFileW(file->full.c_str());
+        KeepOnInterrupt(file->full.native());
     }
     *file = HostCreatedFile{};
 }

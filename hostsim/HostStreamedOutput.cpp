@@ -23,7 +23,7 @@ HostStreamedOutput::~HostStreamedOutput()
     Stop();
 }
 
-bool HostStreamedOutput::Begin(const HostDocument& doc, const VRect& filter, const std::string& target,
+bool HostStreamedOutput::Begin(const HostDocument& doc, const VRect& filter, const HostFileName& target,
                                const std::string& formatName)
 {
     std::string ignored;

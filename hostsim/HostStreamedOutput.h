@@ -30,7 +30,7 @@ public:
     // rectangle the module stores into, writes the header and starts the writing thread. False,
     // with nothing made, when formatName is not a Netpbm format that holds the document or the
     // file cannot be made: the output is then written after the run as before.
-    bool Begin(const HostDocument& doc, const VRect& filter, const std::string& target,
+    bool Begin(const HostDocument& doc, const VRect& filter, const HostFileName& target,
                const std::string& formatName);
 
     void Storing() override;

@@ -50,6 +50,37 @@ struct Options {
     std::vector<DescriptorItem> settings;
 };
 
+// The files a run reads and writes, their names taken as it starts: a module (its file dialog)
+// or a library that moves the current folder meanwhile moves none of them.
+struct RunFiles {
+    HostFileName input;
+    HostFileName output;
+    HostFileName record;
+    HostFileName mask;
+    std::string module;
+};
+
+RunFiles TakeFileNames(const Options& options)
+{
+    RunFiles files;
+    files.input = options.input;
+    files.output = options.output;
+    files.record = options.record;
+    files.mask = options.mask;
+    files.module = options.module;
+    if (files.module.empty()) {
+        files.module = (std::filesystem::path(HostExecutableFolder()) / TARVOLA_MODULE_FILE).string();
+    } else {
+        // A module named without a folder is the one in the current folder, not one of the
+        // system's library path.
+        std::error_code failure;
+        const std::filesystem::path whole = std::filesystem::absolute(options.module, failure);
+        if (!failure)
+            files.module = whole.string();
+    }
+    return files;
+}
+
 // What a module's result code means, in words: the protocol's codes and the module's own.
 std::string ResultInWords(OSErr result)
 {
@@ -165,7 +196,7 @@ int ParseArguments(int argc, char** argv, Options* options)
 }
 
 // Turns a grey image into the document's 8-bit selection mask.
-bool LoadMask(const std::string& path, HostDocument* doc, std::string* error)
+bool LoadMask(const HostFileName& path, HostDocument* doc, std::string* error)
 {
     HostDocument mask;
     if (!HostImageRead(path, &mask, error))
@@ -222,7 +253,7 @@ int CheckRecordPath(const Options& options)
 
 // Writes the recorded descriptor, as KEY=VALUE lines, into a file made beside its target, and
 // hands it to the disk, where a full or failing disk shows; the caller commits it.
-bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file, const std::string& path,
+bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file, const HostFileName& path,
                  std::string* error)
 {
     if (!file->Create(path, error))
@@ -237,13 +268,13 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
     return file->Settle(error);
 }
 
-int Run(const Options& options)
+int Run(const Options& options, const RunFiles& files)
 {
     HostDocument doc;
     std::string error;
-    if (!HostImageRead(options.input, &doc, &error))
+    if (!HostImageRead(files.input, &doc, &error))
         return Fail("cannot read " + options.input + ": " + error);
-    if (!options.mask.empty() && !LoadMask(options.mask, &doc, &error))
+    if (!options.mask.empty() && !LoadMask(files.mask, &doc, &error))
         return Fail("cannot use the mask " + options.mask + ": " + error);
     if (options.select) {
         const VRect& s = options.selection;
@@ -256,12 +287,9 @@ int Run(const Options& options)
     if (filter.bottom <= filter.top)
         return Fail("the selection is empty");
 
-    std::string modulePath = options.module;
-    if (modulePath.empty())
-        modulePath = (std::filesystem::path(HostExecutableFolder()) / TARVOLA_MODULE_FILE).string();
     HostModule module;
-    if (!HostModuleLoad(modulePath, &module, &error))
-        return Fail("cannot load the module " + modulePath + ": " + error);
+    if (!HostModuleLoad(files.module, &module, &error))
+        return Fail("cannot load the module " + (options.module.empty() ? files.module : options.module) + ": " + error);
 
     int exitCode = 0;
     {
@@ -277,11 +305,11 @@ int Run(const Options& options)
         // other formats are made after it); the session goes on hearing the stores until Play
         // returns. A host that starts no threads writes every output after the run.
         std::function<bool()> writeOutput = [&] {
-            return HostImageWrite(session.Document(), options.output, options.output, &error);
+            return HostImageWrite(session.Document(), files.output, options.output, &error);
         };
 #if TARVOLA_HOST_THREADS
         HostStreamedOutput streamed;
-        if (streamed.Begin(session.Document(), filter, options.output, options.output)) {
+        if (streamed.Begin(session.Document(), filter, files.output, options.output)) {
             session.SetStoreListener(&streamed);
             writeOutput = [&] { return streamed.Finish(&error); };
         }
@@ -301,7 +329,7 @@ int Run(const Options& options)
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
-        else if (!options.record.empty() && !WriteRecord(recorded, &record, options.record, &error))
+        else if (!options.record.empty() && !WriteRecord(recorded, &record, files.record, &error))
             exitCode = Fail("cannot write " + options.record + ": " + error);
         else if (!writeOutput())
             exitCode = Fail("cannot write " + options.output + ": " + error);
@@ -325,7 +353,7 @@ int main(int argc, char** argv)
         if (code < 0)
             code = CheckRecordPath(options);
         if (code < 0)
-            code = Run(options);
+            code = Run(options, TakeFileNames(options));
     } catch (...) {
         code = Fail(HostExceptionInWords(std::current_exception(), "stopped"));
     }
