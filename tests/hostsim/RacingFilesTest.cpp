@@ -1,6 +1,6 @@
 // tarvola-host against files changed under it while it runs: an input swapped for a pipe between
 // a look at it and its reading, a file put in the place of the one being written, the output's
-// folder renamed, and a record on a full file system. Every run ends with its whole output or
+// folder renamed, the current folder moved by the module, and a record on a full file system. Every run ends with its whole output or
 // with one line of error and nothing replaced, never waiting, and nothing outside the folders it
 // writes in changes.
 #include <signal.h>
@@ -249,6 +249,75 @@ TEST_F(RacingFiles, AFolderRenamedDuringARunKeepsNoPartialFile)
             EXPECT_FALSE(fs::exists(folder));
         }
         EXPECT_TRUE(met) << "no run could be stopped while it wrote its output";
+    }
+}
+
+// A module that moves the current folder while it runs, as a file dialog does, moves none of the
+// run's files: each named relative to the folder the run started in is read or written there.
+// The output (a Netpbm image written as the module stores it, a PNG written after the run, one in
+// a folder of its own) and the record are those of a run whose current folder stays, with the
+// same mask, and nothing is written in the folder moved to, which holds a folder of the output's
+// folder's name too.
+TEST_F(RacingFiles, AModuleThatMovesTheCurrentFolderMovesNoFile)
+{
+    HostDocument mask;
+    HostDocumentCreate(&mask, 6, 4, 1, false, 8);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 3; x < 6; ++x)
+            HostDocumentSetSample(&mask, x, y, 0, 255);
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(mask, Path("mask.pgm"), "mask.pgm", &error)) << error;
+    const fs::path elsewhere = dir_ / "moved-to";
+    fs::create_directories(elsewhere / "sub");
+    fs::create_directory(dir_ / "sub");
+    const std::vector<std::string> settings = {"--set", "Toky=Mollweide", "--set", "0035=40"};
+    // The runs start in the test's folder, and their module moves elsewhere.
+    struct Started {
+        fs::path before = fs::current_path();
+        Started(const fs::path& folder, const fs::path& moveTo)
+        {
+            fs::current_path(folder);
+            ::setenv("TARVOLA_TEST_MODULE", TARVOLA_MODULE_PATH, 1);
+            ::setenv("TARVOLA_TEST_MOVE_TO", moveTo.c_str(), 1);
+        }
+        ~Started()
+        {
+            fs::current_path(before);
+            ::unsetenv("TARVOLA_TEST_MODULE");
+            ::unsetenv("TARVOLA_TEST_MOVE_TO");
+        }
+    };
+    for (const std::string output : {"out.ppm", "out.png", "sub/out.ppm"}) {
+        SCOPED_TRACE(output);
+        const std::string reference = Path("reference" + fs::path(output).extension().string());
+        std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH, "--mask", Path("mask.pgm"),
+                                         "--record", Path("reference.txt")};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.insert(args.end(), {input_, reference});
+        const RunResult stayed = Run(args, "stayed");
+        ASSERT_EQ(stayed.exitCode, 0) << stayed.errors;
+
+        args = {"--module", TARVOLA_MOVING_MODULE_PATH, "--mask", "mask.pgm", "--record", "rec.txt"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.insert(args.end(), {"in.ppm", output});
+        RunResult moved{};
+        {
+            const Started started(dir_, elsewhere);
+            moved = Run(args, "moved");
+        }
+        EXPECT_EQ(moved.exitCode, 0) << moved.errors;
+        EXPECT_EQ(FileBytes(Path(output)), FileBytes(reference));
+        EXPECT_FALSE(FileBytes(Path("rec.txt")).empty());
+        EXPECT_EQ(FileBytes(Path("rec.txt")), FileBytes(Path("reference.txt")));
+        EXPECT_TRUE(fs::is_empty(elsewhere / "sub"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+        EXPECT_TRUE(LeftBeside().empty());
+        EXPECT_TRUE(LeftBesideIn(dir_ / "sub", "out.ppm").empty());
+        for (const std::string& made : {Path(output), Path("rec.txt"), reference})
+            fs::remove(made);
+        for (const auto& entry : fs::directory_iterator(elsewhere))
+            if (entry.path().filename() != "sub")
+                fs::remove_all(entry.path());
     }
 }
 

@@ -43,80 +43,140 @@ TEST_F(TarvolaHostCli, AFailedRunSaysWhy)
     }
 }
 
-// An interrupt while the output is being written removes the half-written file, whichever of the
-// signals that end a program it is: each is sent the moment the file beside the output is made,
-// while a large PNG of noise (slow to pack) is still to be written into it.
+// The signals that end a program by default and that a program can catch, as the tests send them.
+constexpr int kSentSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
+
+// A run started with those signals as a shell starts a program, whatever this process was
+// started with, and without core files (SIGQUIT makes one).
+void StartAsAShellDoes()
+{
+    for (const int signal : kSentSignals)
+        ::signal(signal, SIG_DFL);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
+void StartAsNohupDoes()
+{
+    StartAsAShellDoes();
+    ::signal(SIGHUP, SIG_IGN);
+}
+
+// An interrupt while the output is being written removes the half-written files (the output's and
+// the record's made before it), whichever of the signals that end a program it is, and leaves the
+// old output and record as they were: each is sent the moment the file beside the output is
+// made, while a large PNG of noise (slow to pack) is still to be written into it. A signal the
+// program is started with ignored, as nohup starts it with SIGHUP, stays ignored: that run ends
+// with its output and record.
 TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
 {
     const std::string big = Path("big.ppm");
     std::string error;
     ASSERT_TRUE(HostImageWrite(NoiseDocument(1500, 1000, false, 8), big, big, &error)) << error;
     const std::string output = Path("interrupted.png");
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(strsignal(signal));
+    const std::string record = Path("interrupted.txt");
+    struct Case {
+        int signal;
+        bool ignored;
+    };
+    std::vector<Case> cases;
+    for (const int signal : kSentSignals)
+        cases.push_back({signal, false});
+    cases.push_back({SIGHUP, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
+        std::ofstream(output) << "the old output";
+        std::ofstream(record) << "the old record";
         const CreationWatch watch(dir_);
-        // No core file for SIGQUIT.
-        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, big, output}, "interrupted", [] {
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-        });
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, "--record", record, big, output}, "interrupted",
+                                  c.ignored ? StartAsNohupDoes : StartAsAShellDoes);
         const bool made = !watch.Await("interrupted.png~").empty();
-        ::kill(child, signal);
+        ::kill(child, c.signal);
         const RunResult run = Finish(child, "interrupted");
         EXPECT_TRUE(made);
-        EXPECT_EQ(run.exitCode, -signal) << run.errors;
-        EXPECT_FALSE(fs::exists(output));
+        if (c.ignored) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            EXPECT_EQ(FileBytes(output).rfind("\x89PNG", 0), 0u);
+            EXPECT_NE(FileBytes(record).find("Toky="), std::string::npos);
+        } else {
+            EXPECT_EQ(run.exitCode, -c.signal) << run.errors;
+            EXPECT_EQ(FileBytes(output), "the old output");
+            EXPECT_EQ(FileBytes(record), "the old record");
+        }
         EXPECT_TRUE(LeftBeside().empty());
     }
 }
 
-// A full disk, here a file-size limit that every write beyond fails against (the signal the
-// limit sends ignored, as a full disk sends none), never destroys a file: with the output the
-// input, every writer's failure ends the run with the cause, the input is untouched and no
-// half-written file is left.
+// A full disk, here a file-size limit that every write beyond fails against, never destroys a
+// file: with the output the input, every writer's failure ends the run with the cause, the input
+// is untouched and no half-written file is left. The signal the limit sends is left as a shell
+// leaves it under ulimit -f, where it would end the program, or ignored by the caller, as a full
+// disk sends none: either way the write fails and says so. A record, written before the output,
+// meets a lower limit the same way, and leaves the output and the old record as they were.
 TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
 {
-    constexpr rlim_t kLimit = 2048;
     const struct {
         const char* name;
         bool alpha;
         int32_t depth;
+        bool record;
     } formats[] = {
-        {"photo.png", false, 8}, {"photo.jpg", false, 8},  {"photo.tif", false, 16}, {"photo.exr", false, 32},
-        {"photo.hdr", false, 32}, {"photo.ppm", false, 8}, {"photo.pam", true, 16},  {"photo.pfm", false, 32},
+        {"photo.png", false, 8, false},  {"photo.jpg", false, 8, false},  {"photo.tif", false, 16, false},
+        {"photo.exr", false, 32, false}, {"photo.hdr", false, 32, false}, {"photo.ppm", false, 8, false},
+        {"photo.pam", true, 16, false},  {"photo.pfm", false, 32, false}, {"photo.ppm", false, 8, true},
     };
+    const std::string record = Path("photo.txt");
     for (const auto& format : formats) {
-        SCOPED_TRACE(format.name);
         const std::string photo = Path(format.name);
-        std::string error;
-        ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, format.alpha, format.depth), photo, photo, &error)) << error;
-        const std::string before = FileBytes(photo);
-        const std::string errors = Path("full.stderr");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const rlimit limit{kLimit, kLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);
-            ::setenv("TMPDIR", dir_.c_str(), 1);
-            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 2);
-            ::execl(TARVOLA_HOST_PATH, TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set",
-                    "Toky=Mollweide", photo.c_str(), photo.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
+        const rlim_t limit = format.record ? 256 : 2048;
+        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide"};
+        if (format.record)
+            words.insert(words.end(), {"--record", record});
+        words.insert(words.end(), {photo, photo});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::string(format.name) + (format.record ? " and a record" : "") +
+                         (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ as a shell leaves it"));
+            std::string error;
+            ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, format.alpha, format.depth), photo, photo, &error)) << error;
+            std::ofstream(record) << "the old record";
+            const std::string before = FileBytes(photo);
+            const std::string errors = Path("full.stderr");
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const rlimit size{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                ::signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_CORE, &none);
+                ::setenv("TMPDIR", dir_.c_str(), 1);
+                const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2(fd, 2);
+                ::execv(TARVOLA_HOST_PATH, argv.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const std::string told = FileBytes(errors);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
+            EXPECT_NE(told.find("cannot write " + (format.record ? record : photo) + ": File too large"),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(FileBytes(photo), before);
+            EXPECT_EQ(FileBytes(record), "the old record");
+            EXPECT_TRUE(LeftBeside().empty());
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const std::string told = FileBytes(errors);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
-        EXPECT_NE(told.find("cannot write " + photo + ": File too large"), std::string::npos) << told;
-        EXPECT_EQ(FileBytes(photo), before);
-        EXPECT_FALSE(fs::exists(photo + ".partial"));
 
         // Without the limit the same run writes more than the limit allows: the limit was met.
         const std::string free = Path(std::string("unlimited-") + format.name);
-        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide", photo, free});
+        const std::string freeRecord = Path("unlimited.txt");
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide", "--record", freeRecord,
+                                   photo, free});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_GT(fs::file_size(free), uintmax_t(kLimit));
+        EXPECT_GT(fs::file_size(format.record ? freeRecord : free), uintmax_t(limit));
     }
 }
 
