@@ -22,7 +22,8 @@ PluginMainProc LoadPlayed()
         return nullptr;
 #if defined(_WIN32)
     const HMODULE library = LoadLibraryA(path);
-    return library ? reinterpret_cast<PluginMainProc>(GetProcAddress(library, "PluginMain")) : nullptr;
+    void* entry = library ? reinterpret_cast<void*>(GetProcAddress(library, "PluginMain")) : nullptr;
+    return reinterpret_cast<PluginMainProc>(entry);
 #else
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     return library ? reinterpret_cast<PluginMainProc>(dlsym(library, "PluginMain")) : nullptr;
