@@ -308,11 +308,13 @@ HostFileName::HostFileName(const std::string& given) : path(given)
 }
 
 HostFileName::HostFileName(const HostFileName& other)
-    : path(other.path), full(other.full), folder(Duplicate(other.folder)), folderError(other.folderError),
-      folderPath(other.folderPath), name(other.name), taken(Duplicate(other.taken))
+    : path(other.path), full(other.full), folderError(other.folderError), folderPath(other.folderPath),
+      name(other.name)
 {
+    folder = Duplicate(other.folder);
     if (other.folder >= 0 && folder < 0)
         folderError = errno;
+    taken = Duplicate(other.taken);
 }
 
 HostFileName::HostFileName(HostFileName&& other) noexcept

@@ -180,8 +180,9 @@ void HostInputFile::Close()
 
 bool HostInputFile::Open(const HostFileName& file, std::string* error)
 {
-    const HANDLE handle = CreateFileW(file.full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(file.full.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *error = LastErrorText();
         return false;
@@ -292,7 +293,8 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
         *error = "the file could not be closed";
         return false;
     }
-    if (!MoveFileExW(file->full.c_str(), file->target.full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(file->full.c_str(), file->target.full.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *error = LastErrorText();
         return false;
     }

@@ -289,7 +289,8 @@ int Run(const Options& options, const RunFiles& files)
 
     HostModule module;
     if (!HostModuleLoad(files.module, &module, &error))
-        return Fail("cannot load the module " + (options.module.empty() ? files.module : options.module) + ": " + error);
+        return Fail("cannot load the module " + (options.module.empty() ? files.module : options.module) + ": " +
+                    error);
 
     int exitCode = 0;
     {

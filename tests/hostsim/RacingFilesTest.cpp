@@ -1,8 +1,8 @@
 // tarvola-host against files changed under it while it runs: an input swapped for a pipe between
 // a look at it and its reading, a file put in the place of the one being written, the output's
-// folder renamed, the current folder moved by the module, and a record on a full file system. Every run ends with its whole output or
-// with one line of error and nothing replaced, never waiting, and nothing outside the folders it
-// writes in changes.
+// folder renamed, the current folder moved by the module, and a record on a full file system.
+// Every run ends with its whole output or with one line of error and nothing replaced, never
+// waiting, and nothing outside the folders it writes in changes.
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>

@@ -129,7 +129,8 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
     for (const auto& format : formats) {
         const std::string photo = Path(format.name);
         const rlim_t limit = format.record ? 256 : 2048;
-        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide"};
+        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set",
+                                          "Toky=Mollweide"};
         if (format.record)
             words.insert(words.end(), {"--record", record});
         words.insert(words.end(), {photo, photo});
@@ -141,7 +142,8 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
             SCOPED_TRACE(std::string(format.name) + (format.record ? " and a record" : "") +
                          (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ as a shell leaves it"));
             std::string error;
-            ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, format.alpha, format.depth), photo, photo, &error)) << error;
+            ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, format.alpha, format.depth), photo, photo, &error))
+                << error;
             std::ofstream(record) << "the old record";
             const std::string before = FileBytes(photo);
             const std::string errors = Path("full.stderr");
