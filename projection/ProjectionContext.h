@@ -105,9 +105,12 @@ struct ProjectionContext {
     Vec3f indicatrixPoints[kIndicatrixCapacity];
     int32_t indicatrixCount;
     int32_t facesMapOutput;
+    // While the gaps keep their transparency: the alpha from which a pixel is laid over the
+    // backdrop all the same (an export of a document that OK lays over it); 0 for none.
+    float backdropFromAlpha;
 
     uint8_t rotationIsIdentity;  // ViewRotationIsIdentity of the rotation, set with it
-    uint8_t spare[15];           // keeps the record at its fixed 3,192 bytes
+    uint8_t spare[11];           // keeps the record at its fixed 3,192 bytes
 };
 #if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(ProjectionContext) == 3192);

@@ -41,7 +41,8 @@ void InkColour(float alpha, float ink[4])
 }
 
 // One pixel of the pixel pass: shaded, its edge segments drawn, the graticule and line inks laid
-// over it and, unless it keeps its transparency, the result laid over the opaque backdrop.
+// over it and, unless it keeps its transparency, the result laid over the opaque backdrop (in an
+// export whose document OK lays over it, every pixel the export stores opaque).
 void ShadeFinishedPixel(PieceRecord* piece, PieceRenderParts* part, int32_t x, int32_t y, float sharpening,
                         int32_t quality, float zoom, PixelCornerRecord* record, float colour[4])
 {
@@ -59,7 +60,8 @@ void ShadeFinishedPixel(PieceRecord* piece, PieceRenderParts* part, int32_t x, i
         InkColour(ClampUnit(PieceCellGetLineInk(x, y, context)), ink);
         RgbaOverOpaque(ink, colour);
     }
-    if (!context->gaps) {
+    const float from = context->backdropFromAlpha;
+    if (!context->gaps || (from > 0.0f && colour[3] >= from)) {
         float backdrop[4];
         std::memcpy(backdrop, context->backdropColour, sizeof backdrop);
         backdrop[3] = 1.0f;

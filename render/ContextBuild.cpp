@@ -14,6 +14,7 @@
 #include "projection/ProjectionCodes.h"
 #include "projection/ProjectionContext.h"
 #include "projection/SphereCoords.h"
+#include "render/HostPixelOutput.h"
 #include "solids/NetBuild.h"
 #include "solids/NetFit.h"
 #include "solids/SolidKinds.h"
@@ -283,6 +284,15 @@ void BuildProjectionContext(WorkState* workState, ProjectionContext* context,
         context->gaps = 0;
         context->transparentGaps = 0;
     }
+    // An export keeps the gaps transparent where OK, on a document without transparency, lays
+    // every pixel over the backdrop. A pixel the export stores opaque is laid over it as OK lays
+    // it, so that both carry the same values wherever both draw the pixel: skipping the step
+    // moved a level in some values (a float's last bit, where the 1.15 step and the store's level
+    // both round, and the backdrop showing through an alpha that the boost makes full). The
+    // texture of a solid, which no OK draws, keeps its pixels' own colours for the hole filling.
+    context->backdropFromAlpha = 0.0f;
+    if (context->gaps && !editableTransparency && !settings.textureExportMode)
+        context->backdropFromAlpha = ExportOpaqueAlpha(buffer ? buffer->outputImage : nullptr);
     context->graticule = settings.gridSpacing != 1 ? 1 : 0;
     context->edges = settings.showEdges ? 1 : 0;
     context->indicatrix = settings.indicatrix ? 1 : 0;

@@ -17,6 +17,9 @@
 // alpha from about 0.993 upward opaque.
 constexpr double kAlphaBoost = 1.007;
 constexpr float kFloatOutputLimit = 65535.0f;
+// The share of the opaque threshold kept below it: well above the float roundings of the boost
+// and the store (some 2^-22 of it together).
+constexpr double kOpaqueMargin = 1.0 / (1 << 20);
 
 static TiledImage* ExportImage()
 {
@@ -38,6 +41,15 @@ bool IsFloatOutput()
     default:
         return false;
     }
+}
+
+float ExportOpaqueAlpha(const TiledImage* image)
+{
+    if (!image || !(image->valueRange > 1.0f))
+        return 1.0f;
+    // Stored at the nearest level, alpha is full from half a level below full on.
+    const double range = image->valueRange;
+    return float((range - 0.5) / range / kAlphaBoost * (1.0 - kOpaqueMargin));
 }
 
 float CheckerboardValue(int32_t x, int32_t y)

@@ -69,6 +69,12 @@ void CompositeFrontCapture(CompositeFront* front);
 bool CompositeFrontIgnoresUnder(const CompositeFront& front);
 void CompositeFrontRow(const CompositeFront& front, int32_t y, float* rgba, const VRect& rect);
 void CompositeBackRow(const CompositeTarget& target, int32_t y, const float* rgba, const VRect& rect);
+// The lowest rendered alpha that the compositing stores fully opaque in this export image, less a
+// hair, so that every alpha either module's compositing stores opaque lies above it whatever the
+// roundings on the way; 1 for a float image, which keeps alpha as rendered. The alpha boost
+// carries alpha from about 0.991 to 255 in an 8-bit image, from about 0.993 to 32768 in a 16-bit
+// one.
+float ExportOpaqueAlpha(const TiledImage* image);
 // Hands the light of channels above 1.0 to the others (nothing for float output).
 void SpreadOverRange(float pixel[4]);
 // The grey of the dialog preview's checkerboard under (x, y): 8 x 8 squares of 1.0 and 0.8.

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TiledImage.h"
 #include "build32/DocumentCompositing.h"
 #include "projection/ProjectionCodes.h"
 #include "render/BlendModes.h"
 #include "render/FastSqrt.h"
+#include "render/HostPixelOutput.h"
 
 namespace {
 
@@ -265,6 +267,34 @@ TEST(DocumentScaleBlend, TopBeforeTheBlend)
         FinishTopOnScale(c.rendered, c.scale, c.grey, top);
         for (int32_t k = 0; k < 4; ++k)
             EXPECT_EQ(top[k], c.expected[k]) << "channel " << k << " of " << c.rendered[0] << ", " << c.rendered[1];
+    }
+}
+
+// The alpha from which an export lays its pixels over the backdrop lies below the alpha this
+// module's compositing makes full on the 8-bit and the 16-bit scale, and a hair below it (alphas
+// 2^-22 of it apart).
+TEST(DocumentScaleBlend, ExportOpaqueAlphaLiesJustBelowTheFullTop)
+{
+    for (const int32_t format : {int32_t(kPixelRgba8), int32_t(kPixelRgba16)}) {
+        TiledImage image{};
+        ASSERT_TRUE(TiledImageCreate(&image, 1, 1, format, kAddressClamp));
+        const int32_t scale = int32_t(image.valueRange);
+        const float from = ExportOpaqueAlpha(&image);
+        TiledImageRelease(&image);
+        int32_t firstFull = -1;
+        for (int32_t i = 0; i < 64; ++i) {
+            const float alpha = float(double(from) * (1.0 + (i - 16) * 0x1p-22));
+            const float rendered[4] = {0.5f, 0.5f, 0.5f, alpha};
+            int32_t top[4];
+            FinishTopOnScale(rendered, scale, false, top);
+            if (alpha < from) {
+                EXPECT_LT(top[3], scale) << scale << " " << i;
+            }
+            if (top[3] == scale && firstFull < 0)
+                firstFull = i;
+        }
+        EXPECT_GE(firstFull, 16) << scale;
+        EXPECT_LE(firstFull, 32) << scale;
     }
 }
 

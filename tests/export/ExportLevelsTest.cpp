@@ -1,20 +1,28 @@
 // Every export of an unchanged document carries the document's values: every 8-bit level and a
 // set of 16-bit ones through each export that writes pixels, read back by psd-tools, ImageMagick
 // and djpeg, and the rows each JPEG's encoder was handed; the same document through OK and
-// through an export gives the same values.
+// through an export gives the same values, and a document of noise, turned or not, gives OK's
+// values at every pixel an export draws opaque.
+#include <random>
 #include <set>
 #include <sstream>
 
 #include "ExportRoadFixture.h"
 #include "export/ExportDescriptor.h"
+#include "export/ExportPasses.h"
 #include "export/GalleryPages.h"
 #include "export/JpegLibrary.h"
 #include "host/BrickGrid.h"
 #include "host/DialogServices.h"
+#include "host/EnumCodes.h"
+#include "host/RenderRects.h"
+#include "host/RenderSnapshot.h"
 #include "host/SettingsStream.h"
 #include "host/SettingsThumbnails.h"
 #include "host/TempStores.h"
 #include "projection/ProjectionCodes.h"
+#include "render/RenderEntry.h"
+#include "solids/SolidRecord.h"
 #include "ui/ControlValues.h"
 #include "ui/HeadlessDialog.h"
 #include "ui/MainDialog.h"
@@ -137,6 +145,53 @@ int32_t DjpegWorst(const std::string& path, const int32_t colour[3])
     return worst;
 }
 
+// Settings played through the scripting descriptor: the output projection and the turn.
+std::vector<DescriptorItem> ViewDescriptor(int32_t output, double latitude, double longitude, double spin)
+{
+    FourCC code = 0;
+    EnumIndexToCode(output, kEnumOutputType, &code);
+    return {DescriptorItemInteger(MakeFourCC('V', 'e', 'r', 's'), 47),
+            DescriptorItemEnumerated(MakeFourCC('T', 'o', 'k', 'y'), kEnumOutputType, code),
+            DescriptorItemFloat(MakeFourCC('0', '0', '3', '4'), latitude),
+            DescriptorItemFloat(MakeFourCC('0', '0', '3', '5'), longitude),
+            DescriptorItemFloat(MakeFourCC('0', '0', '3', '6'), spin)};
+}
+
+// How an export's picture agrees with the OK document: the pixels it draws opaque, the values of
+// those that differ from what OK gives (the first of them named), and the pixels it leaves
+// translucent, which OK lays over the backdrop.
+struct Agreement {
+    int32_t opaque = 0;
+    int32_t translucent = 0;
+    int32_t differ = 0;
+    std::string first;
+};
+
+// exported(x, y, c): the export's value; expected(v): what it must be for OK's value v;
+// opaque(x, y): whether the export draws the pixel fully opaque.
+Agreement CompareWithOk(const HostDocument& ok, const std::function<int32_t(int32_t, int32_t, int32_t)>& exported,
+                        const std::function<int32_t(int32_t)>& expected,
+                        const std::function<bool(int32_t, int32_t)>& opaque)
+{
+    Agreement a;
+    for (int32_t y = 0; y < ok.height; ++y)
+        for (int32_t x = 0; x < ok.width; ++x) {
+            if (!opaque(x, y)) {
+                ++a.translucent;
+                continue;
+            }
+            ++a.opaque;
+            for (int32_t c = 0; c < 3; ++c) {
+                const int32_t want = expected(int32_t(HostDocumentGetSample(ok, x, y, c)));
+                const int32_t got = exported(x, y, c);
+                if (got != want && a.differ++ == 0)
+                    a.first = std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
+                              ": OK " + std::to_string(want) + ", exported " + std::to_string(got);
+            }
+        }
+    return a;
+}
+
 // At quality 80 a picture of one colour decodes within two levels of it: luminance keeps its
 // level (its DC step is 2), the chroma's DC step of 3 and the colour conversions' rounding make
 // the rest. A level lost on the way would still be within it: the rows handed to the encoder
@@ -155,6 +210,31 @@ protected:
                 for (int32_t p = 0; p < 3; ++p)
                     HostDocumentSetSample(&doc, x, y, p, colour[p]);
         return doc;
+    }
+    // A document of noise, each value drawn by a fixed generator from the lower half of the
+    // depth's range, where laying a pixel over the white backdrop may move its float's last bit
+    // (one above half comes through as it was).
+    static HostDocument Noise(int32_t width, int32_t height, int32_t depth, uint32_t seed)
+    {
+        HostDocument doc;
+        EXPECT_TRUE(HostDocumentCreate(&doc, width, height, 3, false, depth));
+        std::mt19937 values(seed);
+        const uint32_t half = depth == 16 ? 16384 : 128;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    HostDocumentSetSample(&doc, x, y, p, double(values() % half));
+        return doc;
+    }
+    // The document as the filter's own render draws it (as OK does) with the settings as they
+    // stand in the run; the host takes the last piece's output when it serves the next request.
+    HostDocument OkRender()
+    {
+        RenderFinalOutput();
+        RequestHostRects(VRect{0, 0, 0, 0});
+        HostAdvanceState();
+        EXPECT_EQ(HostGetResult(), 0);
+        return host_->Document();
     }
     // The values three to a colour, in order; the last colour repeats the last value.
     static std::vector<std::array<int32_t, 3>> Triples(const std::vector<int32_t>& values)
@@ -504,5 +584,159 @@ TEST_F(ExportLevelsTest, SpherePlanCarriesTheBrickColours)
         EXPECT_EQ(layers, 12);
         for (int32_t index = 1; index < kBrickColourCount; ++index)
             EXPECT_EQ(seen.count(drawn[size_t(index) + 2]), 1u) << "brick colour " << index;
+    }
+}
+
+// A noise document, 8- and 16-bit, played through OK without a turn and turned into Mollweide's
+// oval, and exported as a result document of its own size and as the current view's JPEG: every
+// pixel the result's layer draws opaque carries the OK document's values, in the layer and in
+// the merged picture as psd-tools reads them, and the JPEG's encoder was handed the nearest 8-bit
+// level of each of them. The pixels left translucent are the gaps round the oval, which the
+// export keeps transparent and OK lays over the backdrop; a view without a turn has none.
+TEST_F(ExportLevelsTest, ResultAndViewOfANoiseDocumentCarryWhatOkGives)
+{
+    if (!HavePsdTools())
+        return;
+    struct Case {
+        const char* name;
+        int32_t depth;
+        int32_t output;
+        double latitude, longitude, spin;
+    };
+    const Case cases[] = {
+        {"8-bit, no turn", 8, kOutputEquirectangular, 0.0, 0.0, 0.0},
+        {"16-bit, no turn", 16, kOutputEquirectangular, 0.0, 0.0, 0.0},
+        {"8-bit, turned Mollweide", 8, kOutputMollweide, 30.0, 40.0, 20.0},
+        {"16-bit, turned Mollweide", 16, kOutputMollweide, 30.0, 40.0, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostDocument doc = Noise(512, 256, c.depth, 5);
+        StartRun(doc, HostConfig(), ViewDescriptor(c.output, c.latitude, c.longitude, c.spin));
+        const HostDocument ok = host_->Document();
+        gSettings->psdWidth = doc.width;
+        gSettings->psdHeight = doc.height;
+        const std::string name = std::string("noise-") + std::to_string(&c - cases) + ".psd";
+        ASSERT_EQ(Export(kExportActionResultPsd, name), kExportDone);
+        gSettings->exportKind = kExportCurrentView;
+        PathRecord view{};
+        const std::string viewPath = PathOf(name + ".jpg");
+        PathRecordFromBuffer(&view, viewPath.c_str(), int32_t(viewPath.size()));
+        uint8_t cancel = 0;
+        gEncoded.clear();
+        ASSERT_EQ(ExportJpegJob(gWorkState, &view, &cancel), kExportDone);
+        FinishRun();
+
+        const std::map<std::string, Picture> read = ReadPsds({PathOf(name)});
+        ASSERT_EQ(read.count(PathOf(name) + " layer1"), 1u);
+        ASSERT_EQ(read.count(PathOf(name) + " merged"), 1u);
+        const Picture& layer = read.at(PathOf(name) + " layer1");
+        const Picture& merged = read.at(PathOf(name) + " merged");
+        ASSERT_EQ(layer.width, doc.width);
+        ASSERT_EQ(layer.height, doc.height);
+        ASSERT_EQ(gEncoded.size(), 1u);
+        const EncodedPicture& rows = gEncoded[0];
+        ASSERT_EQ(rows.width, doc.width);
+        ASSERT_EQ(rows.Height(), doc.height);
+        const int32_t full = c.depth == 16 ? 65535 : 255;
+        auto opaque = [&](int32_t x, int32_t y) { return layer.At(x, y, 3) == full; };
+        auto same = [](int32_t v) { return v; };
+        const Agreement inLayer = CompareWithOk(
+            ok, [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(layer.At(x, y, p), c.depth); }, same,
+            opaque);
+        const Agreement inMerged = CompareWithOk(
+            ok, [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(merged.At(x, y, p), c.depth); }, same,
+            opaque);
+        const Agreement inJpeg = CompareWithOk(
+            ok, [&](int32_t x, int32_t y, int32_t p) { return int32_t(rows.bytes[size_t(3 * (y * rows.width + x) + p)]); },
+            [&](int32_t v) { return Nearest8(v, c.depth); }, opaque);
+        for (const Agreement* a : {&inLayer, &inMerged, &inJpeg})
+            EXPECT_EQ(a->differ, 0) << "values of " << a->opaque << " opaque pixels; the first at " << a->first;
+        EXPECT_GT(inLayer.opaque, doc.width * doc.height / 2);
+        if (c.output == kOutputEquirectangular)
+            EXPECT_EQ(inLayer.translucent, 0);
+        else
+            EXPECT_GT(inLayer.translucent, 0);
+    }
+}
+
+// The six faces of a cube map and the faces of a cube exported one to a layer, from a square noise
+// document, 8- and 16-bit, each against the same face drawn into the document by OK's render with
+// the settings its pass sets (the face's view; the face alone for the layers): every pixel of a
+// face carries OK's values, and every opaque pixel of a layer does (the translucent ones lie
+// along the face's outline, which OK lays over the backdrop).
+TEST_F(ExportLevelsTest, CubeAndSolidFacesOfANoiseDocumentCarryWhatOkGives)
+{
+    if (!HavePsdTools())
+        return;
+    constexpr int32_t kSide = 256;
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        StartRun(Noise(kSide, kSide, depth, 7));
+        gSettings->cubeSide = kSide;
+        const std::string cube = "noise-cube" + std::to_string(depth) + ".psd";
+        ASSERT_EQ(Export(kExportActionCubeMap, cube), kExportDone);
+        std::vector<HostDocument> okFaces;
+        for (const CubeFaceView& view : kCubeFaceViews) {
+            SettingsRecord snapshot;
+            SaveRenderSnapshot(&snapshot);
+            gSettings->outputProjection = kOutputRectilinear;
+            gSettings->fov = 90.0f;
+            gSettings->fovInt = 90;
+            SetLatitude(view.latitude);
+            SetLongitude(view.longitude);
+            SetSpin(view.spin);
+            okFaces.push_back(OkRender());
+            RestoreRenderSnapshot(&snapshot);
+        }
+        gSettings->outputProjection = kOutputCube;
+        gSettings->tabs = 0.0f;
+        gSettings->tabsInt = 0;
+        gSettings->faceSize = kSide;
+        const std::string faces = "noise-faces" + std::to_string(depth) + ".psd";
+        ASSERT_EQ(Export(kExportActionPolyFaces, faces), kExportDone);
+        SolidRecord* solid = WorkBufferSolid(gWorkState->workBuffer);
+        std::vector<HostDocument> okLayers;
+        for (int32_t layer = 1; layer <= 6; ++layer) {
+            solid->selectedFace = layer - 1;
+            okLayers.push_back(OkRender());
+            solid->selectedFace = -1;
+        }
+        FinishRun();
+
+        std::vector<std::string> paths = {PathOf(faces)};
+        const char* suffixes[6] = {"_d", "_u", "_l", "_b", "_r", "_f"};
+        for (const char* suffix : suffixes)
+            paths.push_back(PathOf("noise-cube" + std::to_string(depth) + suffix + ".psd"));
+        const std::map<std::string, Picture> read = ReadPsds(paths);
+        const int32_t full = depth == 16 ? 65535 : 255;
+        auto same = [](int32_t v) { return v; };
+        for (int32_t f = 0; f < 6; ++f) {
+            SCOPED_TRACE(suffixes[f]);
+            const std::string key = paths[size_t(f) + 1] + " merged";
+            ASSERT_EQ(read.count(key), 1u);
+            const Picture& face = read.at(key);
+            ASSERT_EQ(face.width, kSide);
+            ASSERT_EQ(face.height, kSide);
+            const Agreement a = CompareWithOk(
+                okFaces[size_t(f)],
+                [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(face.At(x, y, p), depth); }, same,
+                [](int32_t, int32_t) { return true; });
+            EXPECT_EQ(a.differ, 0) << "the first at " << a.first;
+        }
+        for (int32_t layer = 1; layer <= 6; ++layer) {
+            SCOPED_TRACE("layer " + std::to_string(layer));
+            const std::string key = PathOf(faces) + " layer" + std::to_string(layer);
+            ASSERT_EQ(read.count(key), 1u);
+            const Picture& picture = read.at(key);
+            ASSERT_EQ(picture.width, kSide);
+            ASSERT_EQ(picture.height, kSide);
+            const Agreement a = CompareWithOk(
+                okLayers[size_t(layer) - 1],
+                [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(picture.At(x, y, p), depth); }, same,
+                [&](int32_t x, int32_t y) { return picture.At(x, y, 3) == full; });
+            EXPECT_EQ(a.differ, 0) << "values of " << a.opaque << " opaque pixels; the first at " << a.first;
+            EXPECT_GT(a.opaque, kSide * kSide / 2);
+        }
     }
 }

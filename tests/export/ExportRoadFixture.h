@@ -18,6 +18,7 @@
 #include "plugin/PluginEntry.h"
 #include "host/SettingsRecord.h"
 #include "host/WorkState.h"
+#include "hostsim/HostDescriptor.h"
 #include "hostsim/HostSession.h"
 
 class ExportRoadFixture : public TempFolderTest {
@@ -65,10 +66,14 @@ protected:
     }
 
     // Plays parameters, prepare and start (the filter renders once, as played without the
-    // dialog), then enters the run as the dialog's commands find it.
-    void StartRun(const HostDocument& doc, const HostConfig& config = HostConfig())
+    // dialog, with the settings of the descriptor when one is given), then enters the run as the
+    // dialog's commands find it.
+    void StartRun(const HostDocument& doc, const HostConfig& config = HostConfig(),
+                  const std::vector<DescriptorItem>& descriptor = {})
     {
         host_ = std::make_unique<HostSession>(PluginDispatch, doc, config);
+        if (!descriptor.empty())
+            host_->SetDescriptor(descriptor);
         ASSERT_EQ(host_->CallSelector(kSelectorParameters), 0);
         ASSERT_EQ(host_->CallSelector(kSelectorPrepare), 0);
         ASSERT_EQ(host_->CallSelector(kSelectorStart), 0);

@@ -308,6 +308,51 @@ TEST_F(CompositeTest, ExportImageIgnoresTheHostMask)
     std::free(buffer);
 }
 
+// The alpha from which an export lays its pixels over the backdrop lies just below the alpha the
+// compositing stores full in an export image: no alpha under it is stored full, and the first
+// that is lies a hair above it (alphas 2^-22 of it apart). A float image keeps alpha as
+// rendered: only 1 is full.
+TEST_F(CompositeTest, ExportOpaqueAlphaLiesJustBelowTheAlphaStoredFull)
+{
+    for (const int32_t format : {int32_t(kPixelRgba8), int32_t(kPixelRgba16)}) {
+        SCOPED_TRACE(format);
+        HostSession host(PluginDispatch, PatternDocument(64, 1, 3, false, 8));
+        BindGlobals(host);
+        WorkBuffer* buffer = static_cast<WorkBuffer*>(std::calloc(1, sizeof(WorkBuffer)));
+        ASSERT_NE(buffer, nullptr);
+        workState->workBuffer = buffer;
+        TiledImage image{};
+        ASSERT_TRUE(TiledImageCreate(&image, 64, 1, format, kAddressClamp));
+        buffer->outputImage = &image;
+        settings->runMode = 2;
+        const float from = ExportOpaqueAlpha(&image);
+        std::vector<Rgba> pixels;
+        for (int32_t i = 0; i < 64; ++i)
+            pixels.push_back({{0.5f, 0.5f, 0.5f, float(double(from) * (1.0 + (i - 16) * 0x1p-22))}});
+        CompositeRect(VRect{0, 0, 1, 64}, pixels);
+        int32_t firstFull = -1;
+        for (int32_t x = 0; x < 64; ++x) {
+            int32_t c[4];
+            TiledImageGetChannels(x, 0, &image, 0, &c[0], &c[1], &c[2], &c[3]);
+            const bool full = c[3] == int32_t(image.valueRange);
+            if (pixels[size_t(x)].c[3] < from) {
+                EXPECT_FALSE(full) << x;
+            }
+            if (full && firstFull < 0)
+                firstFull = x;
+        }
+        EXPECT_GE(firstFull, 16);
+        EXPECT_LE(firstFull, 32);
+        TiledImageRelease(&image);
+        std::free(buffer);
+        workState->workBuffer = nullptr;
+    }
+    TiledImage floats{};
+    ASSERT_TRUE(TiledImageCreate(&floats, 1, 1, kPixelRgbaFloat, kAddressClamp));
+    EXPECT_EQ(ExportOpaqueAlpha(&floats), 1.0f);
+    TiledImageRelease(&floats);
+}
+
 // Where the host delivered nothing the pixel underneath is transparent black, and a position
 // outside the piece rectangle reads nothing either.
 TEST_F(CompositeTest, ReadsOnlyWhatTheHostDelivered)

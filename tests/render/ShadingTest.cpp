@@ -144,6 +144,32 @@ TEST_F(PieceShadingFixture, BackdropUnlessTransparencyIsKept)
     EXPECT_FLOAT_EQ(opaque[corner + 2], 0.75f);
 }
 
+// Gaps kept with a backdrop alpha (an export of a document that OK lays over the backdrop): a
+// pixel from that alpha on comes out as a render without kept gaps gives it, to the last bit;
+// one below it keeps its colour and alpha.
+TEST_F(PieceShadingFixture, KeptGapsLayPixelsFromTheBackdropAlphaOverTheBackdrop)
+{
+    ProjectionContext* context = Part()->contexts;
+    context->backdropColour[0] = 0.25f;
+    context->backdropColour[1] = 0.5f;
+    context->backdropColour[2] = 0.75f;
+    const std::vector<float> kept = Render(kRunExportImage, 3);
+    context->backdropFromAlpha = 0.6f;
+    const std::vector<float> partly = Render(kRunExportImage, 3);
+    context->gaps = 0;
+    const std::vector<float> opaque = Render(kRunExportImage, 3);
+    int32_t over = 0;
+    int32_t under = 0;
+    for (size_t i = 0; i < kept.size(); i += 4) {
+        const bool laid = kept[i + 3] >= 0.6f;
+        (laid ? over : under) += 1;
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(partly[i + k], laid ? opaque[i + k] : kept[i + k]) << "pixel " << i / 4 << " channel " << k;
+    }
+    EXPECT_GT(over, 0);
+    EXPECT_GT(under, 0);
+}
+
 TEST(PixelToPlane, CentredAndScaled)
 {
     auto context = std::make_unique<ProjectionContext>();
