@@ -460,15 +460,20 @@ void BlendByGlueMode(const int32_t top[4], const int32_t under[4], int32_t scale
         o[k] = Clamp(o[k], 0, scale);
 }
 
-// An export pass composites on the whole-number scale of the export image, the document's, as
-// the document's own rows are: the export of a view holds the values OK gives that view. The
-// pass makes no request of its own, so no selection applies; grey fills all three channels.
+// An export pass composites on the document's whole-number scale, as the document's own rows
+// are: the export of a view holds the values OK gives that view. An export image of another
+// scale (a JPEG's 8-bit picture of a 16-bit document) takes the nearest level of each composite,
+// the nearest 8-bit level of what OK stores, where compositing on the picture's own scale rounded
+// the render to 8 bits at once and came a level off that in some values (one in 200 of a noise
+// document's). The pass makes no request of its own, so no selection applies; grey fills all
+// three channels.
 void BlendExportPixelOnScale(int32_t x, int32_t y, const float rendered[4])
 {
     TiledImage* image = gWorkState && gWorkState->workBuffer ? gWorkState->workBuffer->outputImage : nullptr;
     if (!image || !image->tiles || x < 0 || y < 0 || x >= image->levelWidth[0] || y >= image->levelHeight[0])
         return;
-    const int32_t scale = int32_t(image->valueRange);
+    const int32_t scale = DocumentScale();
+    const int32_t imageScale = int32_t(image->valueRange);
     int32_t top[4];
     FinishTopOnScale(rendered, scale, HostIsGrayscale(), top);
     if (HostIsGrayscale())
@@ -477,9 +482,19 @@ void BlendExportPixelOnScale(int32_t x, int32_t y, const float rendered[4])
     if (gSettings->glueMode != kGlueNormal) {
         int32_t under[4];
         TiledImageGetChannels(x, y, image, 0, &under[0], &under[1], &under[2], &under[3]);
+        if (imageScale != scale) {
+            for (int32_t k = 0; k < 4; ++k)
+                under[k] = int32_t(double(under[k]) * scale / imageScale + 0.5);
+        }
         BlendByGlueMode(top, under, scale, o);
     }
-    TiledImagePutPixel(x, y, image, 0, uint32_t(o[0]), uint32_t(o[1]), uint32_t(o[2]), uint32_t(o[3]));
+    if (imageScale == scale) {
+        TiledImagePutPixel(x, y, image, 0, uint32_t(o[0]), uint32_t(o[1]), uint32_t(o[2]), uint32_t(o[3]));
+        return;
+    }
+    const float inverse = 1.0f / float(scale);
+    const float f[4] = {float(o[0]) * inverse, float(o[1]) * inverse, float(o[2]) * inverse, float(o[3]) * inverse};
+    TiledImagePutPixelNearest(x, y, image, 0, f);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The 32-bit module's export passes against the stand-in host: the export image walked row by
-// row equals the one the 64-bit module's threaded pieces draw, at any width; a user stop ends the
-// pass, is reported to the export and is not left in the host's result word.
+// row equals the one the 64-bit module's threaded pieces draw, at any width, and holds what OK
+// gives the document wherever it draws a pixel opaque, a document of noise's too; a user stop
+// ends the pass, is reported to the export and is not left in the host's result word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "build32/ModuleLists.h"
 #include "build32/RowDriver.h"
 #include "build32/RowPreview.h"
+#include "export/ExportDescriptor.h"
 #include "export/ExportPasses.h"
 #include "host/EnumCodes.h"
 #include "host/HostAccess.h"
@@ -26,6 +29,7 @@
 #include "plugin/PluginEntry.h"
 #include "projection/ProjectionCodes.h"
 #include "render/RenderEntry.h"
+#include "solids/SolidRecord.h"
 
 namespace {
 
@@ -73,11 +77,15 @@ public:
     }
     ~ExportRun()
     {
-        HostUnlockHandle(reinterpret_cast<Handle>(host_->DataSlot()));
-        HostUnlockHandle(host_->Record().parameters);
+        if (!rendered_) {
+            HostUnlockHandle(reinterpret_cast<Handle>(host_->DataSlot()));
+            HostUnlockHandle(host_->Record().parameters);
+        }
         if (rows32_) {
             // The document's own rows: the run ends in the continue call of its last row.
-            EXPECT_EQ(host_->CallSelector(kSelectorContinue), 0);
+            if (!rendered_) {
+                EXPECT_EQ(host_->CallSelector(kSelectorContinue), 0);
+            }
             EXPECT_FALSE(host_->RequestPending());
             EXPECT_EQ(host_->LiveBufferCount(), 0);
         }
@@ -93,28 +101,52 @@ public:
     HostSession& Host() { return *host_; }
     int16_t Result() const { return result_; }
 
-    // One pass into a fresh 8-bit export image of the size: its pixels (RGBA per pixel, rows
-    // from the top) and the pass's result.
-    OSErr Render(int32_t width, int32_t height, int32_t cubeFace, std::vector<int32_t>* pixels)
+    // One pass into a fresh export image of the size, 8-bit unless another format is given: its
+    // pixels (RGBA per pixel on the image's scale, rows from the top) and the pass's result.
+    OSErr Render(int32_t width, int32_t height, int32_t cubeFace, std::vector<int32_t>* pixels,
+                 int32_t format = kPixelRgba8)
+    {
+        return RenderPass(width, height, pixels, format, [&](TiledImage* image) {
+            return cubeFace > 0 ? RenderCubeFaceLayer(gWorkState, image, cubeFace)
+                                : RenderExportImage(gWorkState, image, 1, nullptr, nullptr);
+        });
+    }
+    OSErr RenderPass(int32_t width, int32_t height, std::vector<int32_t>* pixels, int32_t format,
+                     const std::function<OSErr(TiledImage*)>& pass)
     {
         TiledImage image{};
         TiledImageBind(&image, &gWorkState->workBuffer->kernelTable);
-        EXPECT_TRUE(TiledImageCreateNoBorder(&image, width, height, kPixelRgba8, kAddressClamp));
-        const OSErr result = cubeFace > 0 ? RenderCubeFaceLayer(gWorkState, &image, cubeFace)
-                                          : RenderExportImage(gWorkState, &image, 1, nullptr, nullptr);
+        EXPECT_TRUE(TiledImageCreateNoBorder(&image, width, height, format, kAddressClamp));
+        const OSErr result = pass(&image);
         pixels->clear();
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 int32_t rgba[4];
-                TiledImageGetRgba8(x, y, &image, 0, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+                TiledImageGetChannels(x, y, &image, 0, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
                 pixels->insert(pixels->end(), rgba, rgba + 4);
             }
         TiledImageRelease(&image);
         return result;
     }
+    // The document's own rows, rendered with the settings as they stand in the run, as OK renders
+    // them after the dialog's exports: the start's last step begins the render, and the run ends
+    // in the continue call of its last row.
+    const HostDocument& RenderDocument()
+    {
+        EXPECT_TRUE(rows32_);
+        gSettings->runMode = kRunHostDocument;
+        BeginFinalRender(gWorkState);
+        HostUnlockHandle(reinterpret_cast<Handle>(host_->DataSlot()));
+        HostUnlockHandle(host_->Record().parameters);
+        EXPECT_EQ(host_->CallSelector(kSelectorContinue), 0);
+        EXPECT_FALSE(host_->RequestPending());
+        rendered_ = true;
+        return host_->Document();
+    }
 
 private:
     bool rows32_;
+    bool rendered_ = false;
     std::unique_ptr<HostSession> host_;
     int16_t result_ = 0;
 };
@@ -223,6 +255,133 @@ TEST_F(RowExportTest, AnExportHoldsWhatOkGives)
             }
         EXPECT_GT(opaque, doc.width * doc.height / 2);
         EXPECT_EQ(differ, 0);
+    }
+}
+
+// How an export picture agrees with the OK document: the pixels it draws opaque, the values of
+// those that differ from OK's (the first named) and the pixels it leaves translucent.
+struct OkAgreement {
+    int32_t opaque = 0;
+    int32_t translucent = 0;
+    int32_t differ = 0;
+    std::string first;
+};
+
+// pixels: RGBA on the picture's scale (255 or 32768); OK's values are taken to that scale, the
+// nearest 8-bit level of a 16-bit document's value for an 8-bit picture.
+OkAgreement CompareWithOk(const std::vector<int32_t>& pixels, int32_t scale, const HostDocument& ok)
+{
+    const int32_t okScale = ok.depth == 16 ? 32768 : 255;
+    OkAgreement a;
+    for (int32_t y = 0; y < ok.height; ++y)
+        for (int32_t x = 0; x < ok.width; ++x) {
+            const int32_t* pixel = &pixels[(size_t(y) * size_t(ok.width) + size_t(x)) * 4];
+            if (pixel[3] != scale) {
+                ++a.translucent;
+                continue;
+            }
+            ++a.opaque;
+            for (int32_t p = 0; p < 3; ++p) {
+                const double v = HostDocumentGetSample(ok, x, y, p);
+                const int32_t want = int32_t(scale == okScale ? v : std::floor(v * scale / okScale + 0.5));
+                if (pixel[p] != want && a.differ++ == 0)
+                    a.first = std::to_string(x) + "," + std::to_string(y) + " plane " + std::to_string(p) + ": OK " +
+                              std::to_string(want) + ", exported " + std::to_string(pixel[p]);
+            }
+        }
+    return a;
+}
+
+// A noise document, 8- and 16-bit, without a turn and turned into Mollweide's oval: the view's
+// export image at the document's depth (what the result document holds) and at 8 bits (the
+// picture the JPEG job hands its encoder) holds, at every pixel it draws opaque, what OK gives
+// the document there (at 8 bits the nearest level of it). The translucent pixels are the gaps
+// round the oval, which the export keeps transparent and OK lays over the backdrop.
+TEST_F(RowExportTest, ANoiseDocumentsViewHoldsWhatOkGives)
+{
+    struct Case {
+        const char* name;
+        int32_t depth;
+        ExportSettings settings;
+    };
+    const Case cases[] = {
+        {"8-bit, no turn", 8, {kOutputEquirectangular, kGlueNormal, 1}},
+        {"16-bit, no turn", 16, {kOutputEquirectangular, kGlueNormal, 1}},
+        {"8-bit, turned Mollweide", 8, {kOutputMollweide, kGlueNormal, 1, 30.0}},
+        {"16-bit, turned Mollweide", 16, {kOutputMollweide, kGlueNormal, 1, 30.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostDocument doc = NoiseDocument(512, 256, c.depth, 5);
+        ExportRun run(ModuleEntryDispatch, doc, c.settings);
+        std::vector<int32_t> document, jpeg;
+        ASSERT_EQ(run.Render(doc.width, doc.height, 0, &document, c.depth == 16 ? kPixelRgba16 : kPixelRgba8), 0);
+        ASSERT_EQ(run.Render(doc.width, doc.height, 0, &jpeg), 0);
+        const HostDocument& ok = run.RenderDocument();
+        const OkAgreement inDocument = CompareWithOk(document, c.depth == 16 ? 32768 : 255, ok);
+        const OkAgreement inJpeg = CompareWithOk(jpeg, 255, ok);
+        for (const OkAgreement* a : {&inDocument, &inJpeg})
+            EXPECT_EQ(a->differ, 0) << "values of " << a->opaque << " opaque pixels; the first at " << a->first;
+        EXPECT_GT(inDocument.opaque, doc.width * doc.height / 2);
+        if (c.settings.output == kOutputEquirectangular)
+            EXPECT_EQ(inDocument.translucent, 0);
+        else
+            EXPECT_GT(inDocument.translucent, 0);
+        RestoreModule64Choices();
+    }
+}
+
+// The six faces of a cube map and the faces of a cube one to a layer, from a square noise
+// document, 8- and 16-bit: each face's export image holds what OK gives the document with the
+// settings its pass sets (the face's view; the face alone for a layer), at every pixel it draws
+// opaque. A face of the map draws every pixel opaque; a layer leaves the pixels along its face's
+// outline translucent, which OK lays over the backdrop.
+TEST_F(RowExportTest, ANoiseDocumentsFacesHoldWhatOkGives)
+{
+    constexpr int32_t kSide = 256;
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const HostDocument doc = NoiseDocument(kSide, kSide, depth, 7);
+        const int32_t format = depth == 16 ? kPixelRgba16 : kPixelRgba8;
+        const int32_t scale = depth == 16 ? 32768 : 255;
+        for (int32_t face = 1; face <= 6; ++face) {
+            SCOPED_TRACE("cube face " + std::to_string(face));
+            ExportRun run(ModuleEntryDispatch, doc, {kOutputEquirectangular, kGlueNormal, 1});
+            std::vector<int32_t> pixels;
+            ASSERT_EQ(run.Render(kSide, kSide, face, &pixels, format), 0);
+            const CubeFaceView& view = kCubeFaceViews[face - 1];
+            gSettings->outputProjection = kOutputRectilinear;
+            gSettings->fov = 90.0f;
+            gSettings->fovInt = 90;
+            SetLatitude(view.latitude);
+            SetLongitude(view.longitude);
+            SetSpin(view.spin);
+            const OkAgreement a = CompareWithOk(pixels, scale, run.RenderDocument());
+            EXPECT_EQ(a.differ, 0) << "the first at " << a.first;
+            EXPECT_EQ(a.opaque, kSide * kSide);
+            RestoreModule64Choices();
+        }
+        for (int32_t layer = 1; layer <= 6; ++layer) {
+            SCOPED_TRACE("solid face " + std::to_string(layer));
+            ExportRun run(ModuleEntryDispatch, doc, {kOutputCube, kGlueNormal, 1});
+            gSettings->tabs = 0.0f;
+            gSettings->tabsInt = 0;
+            gSettings->faceSize = kSide;
+            gSettings->exportKind = kExportPolyFaces;
+            ExportDescriptor descriptor;
+            FillExportDescriptor(gWorkState, &descriptor, HostGetBufferProcs());
+            ASSERT_EQ(descriptor.width, kSide);
+            ASSERT_EQ(descriptor.height, kSide);
+            std::vector<int32_t> pixels;
+            ASSERT_EQ(run.RenderPass(kSide, kSide, &pixels, format,
+                                     [&](TiledImage* image) { return RenderPolyFaceLayer(gWorkState, image, layer); }),
+                      0);
+            WorkBufferSolid(gWorkState->workBuffer)->selectedFace = layer - 1;
+            const OkAgreement a = CompareWithOk(pixels, scale, run.RenderDocument());
+            EXPECT_EQ(a.differ, 0) << "values of " << a.opaque << " opaque pixels; the first at " << a.first;
+            EXPECT_GT(a.opaque, kSide * kSide / 2);
+            RestoreModule64Choices();
+        }
     }
 }
 
