@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hostsim/HostMessageText.h"
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 
@@ -357,16 +358,17 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
             if (name.empty())
                 break;
             if (!text(&type))
-                return damaged("attribute " + name + " ends early");
+                return damaged("attribute " + HostMessageQuote(name) + " ends early");
             const uint32_t bytes = word();
             const uint64_t at = uint64_t(in.tellg());
             if (!in || bytes > fileBytes || at + bytes > fileBytes)
-                return damaged("attribute " + name + " claims more bytes than the file holds");
+                return damaged("attribute " + HostMessageQuote(name) + " claims more bytes than the file holds");
             const int64_t known = OpenExrTypeBytes(type);
             if (known >= 0 && int64_t(bytes) != known)
-                return damaged("attribute " + name + " is not as long as its type " + type);
+                return damaged("attribute " + HostMessageQuote(name) + " is not as long as its type " +
+                               HostMessageQuote(type));
             if (type == "chlist" && !OpenExrChannelsEndAt(&in, at + bytes))
-                return damaged("the channels of attribute " + name + " do not end where it does");
+                return damaged("the channels of attribute " + HostMessageQuote(name) + " do not end where it does");
             in.seekg(std::streamoff(at));
             if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
                 for (int64_t& corner : box)
@@ -447,7 +449,8 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
         return false;
     if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
         return false;
-    return HostOiioRead(file, path.path, name, doc, error);
+    // OpenImageIO's readers quote the name they are given in their messages.
+    return HostOiioRead(file, HostMessageQuote(path.path), name, doc, error);
 }
 #endif
 
@@ -550,7 +553,8 @@ ImageLibrary Load()
             HostSetEnvironment("OPENIMAGEIO_THREADS", "1");
             HostSetDefaultThreadStack(size_t(1) << 20);
             if (!HostLibraryLoadsInChild(place, kLoadSeconds, &reason)) {
-                found.error = "cannot load " + place + " (OpenImageIO), which this format needs: " + reason;
+                found.error = "cannot load " + HostMessageQuote(place) + " (OpenImageIO), which this format needs: " +
+                              HostMessageAboutFile(reason, place);
                 return found;
             }
         }
@@ -562,7 +566,8 @@ ImageLibrary Load()
             reason = std::string("its libraries could not start: ") + failure.what();
         }
         if (!library) {
-            found.error = "cannot load " + place + " (OpenImageIO), which this format needs: " + reason;
+            found.error = "cannot load " + HostMessageQuote(place) + " (OpenImageIO), which this format needs: " +
+                          HostMessageAboutFile(reason, place);
             return found;
         }
         const auto version = reinterpret_cast<InterfaceProc>(HostLibraryFind(library, "TarvolaImagesInterface"));
@@ -571,7 +576,7 @@ ImageLibrary Load()
         if (version && version() == kHostImageInterface && found.read && found.write)
             return found;
         found = ImageLibrary{};
-        found.error = place + " (OpenImageIO), which this format needs, belongs to another build";
+        found.error = HostMessageQuote(place) + " (OpenImageIO), which this format needs, belongs to another build";
         return found;
     }
     found.error = "this format needs " + std::string(kHostImageLibraryFile) +

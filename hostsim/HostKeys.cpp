@@ -2,6 +2,7 @@
 #include "hostsim/HostKeys.h"
 
 #include "host/EnumCodes.h"
+#include "hostsim/HostMessageText.h"
 #include "projection/ProjectionNames.h"
 
 #include <cctype>
@@ -222,7 +223,7 @@ bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::st
 {
     const size_t equals = setting.find('=');
     if (equals == std::string_view::npos) {
-        *error = "expected KEY=VALUE: " + std::string(setting);
+        *error = "expected KEY=VALUE: " + HostMessageQuote(setting);
         return false;
     }
     const std::string keyText(setting.substr(0, equals));
@@ -230,7 +231,7 @@ bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::st
     FourCC key = 0;
     const HostKeyInfo* info = HostFourCCParse(keyText, &key) ? HostKeyFind(key) : nullptr;
     if (!info) {
-        *error = "unknown key " + keyText;
+        *error = "unknown key " + HostMessageQuote(keyText);
         return false;
     }
     bool ok = false;
@@ -260,7 +261,7 @@ bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::st
         ok = HostKeyParseEnumerator(info->enumType, valueText, &v) && EnumCodeToIndex(info->enumType, v, &index);
         *item = DescriptorItemEnumerated(key, info->enumType, v);
         if (!ok) {
-            *error = "bad value for key " + keyText + ": \"" + valueText + "\" is not " +
+            *error = "bad value for key " + keyText + ": \"" + HostMessageQuote(valueText) + "\" is not " +
                      EnumerationWords(info->enumType) + "; " +
                      "nearest names: " + NearestEnumeratorNames(info->enumType, valueText);
             return false;
@@ -272,7 +273,8 @@ bool HostKeyParseSetting(std::string_view setting, DescriptorItem* item, std::st
         const char* accepted = info->type == kTypeBoolean ? "true, false, 1 or 0"
                                : info->type == kTypeFloat ? "a number of at most 3.4e38 in magnitude"
                                                           : "a whole number from -2147483648 to 2147483647";
-        *error = "bad value for key " + keyText + ": \"" + valueText + "\" (it takes " + accepted + ")";
+        *error = "bad value for key " + keyText + ": \"" + HostMessageQuote(valueText) + "\" (it takes " +
+                 accepted + ")";
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 // loading would otherwise slow every start of the program.
 #include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostMessageText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,11 +78,46 @@ private:
     int failure_ = 0;
 };
 
-// The library's message, or the given one when it has none.
-std::string Reason(const std::string& told, const char* otherwise)
-{
-    return told.empty() ? std::string(otherwise) : told;
-}
+// libpng tells its errors and warnings on the error stream itself, besides handing them to
+// OpenImageIO (whose handler returns, and libpng then prints the error before it gives up), and
+// only a handler of the reader's own could stop it: while OpenImageIO and its libraries work, the
+// error stream is led away from the terminal, and the host's one line of error says what they
+// told. (OpenImageIO takes libtiff's and libjpeg's messages with handlers of its own.)
+// Under the fuzzer they keep it: the sanitizers and libFuzzer tell there of an input that broke
+// something inside them.
+#if defined(TARVOLA_FUZZ_BUILD)
+constexpr bool kLibrariesKeptQuiet = false;
+#else
+constexpr bool kLibrariesKeptQuiet = true;
+#endif
+class LibrariesKeptQuiet {
+public:
+    LibrariesKeptQuiet()
+    {
+        if (!kLibrariesKeptQuiet)
+            return;
+        std::fflush(stderr);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved_ = nowhere >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved_ >= 0)
+            dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0)
+            close(nowhere);
+    }
+    ~LibrariesKeptQuiet()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    LibrariesKeptQuiet(const LibrariesKeptQuiet&) = delete;
+    LibrariesKeptQuiet& operator=(const LibrariesKeptQuiet&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
@@ -131,7 +167,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // reader it has on a file that its own reader refuses.
     auto in = OIIO::ImageInput::create(format, false, &config);
     if (!in) {
-        *error = "OpenImageIO has no " + format + " reader: " + Reason(OIIO::geterror(), "(no reason given)");
+        *error =
+            "OpenImageIO has no " + format + " reader: " + HostMessageReason(OIIO::geterror(), "(no reason given)");
         return false;
     }
     if (!in->supports("ioproxy")) {
@@ -140,7 +177,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     }
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
-        *error = Reason(in->geterror(), "cannot open the image");
+        *error = HostMessageReason(in->geterror(), "cannot open the image");
         return false;
     }
     // Every size and index the reader reports is checked before it is used.
@@ -222,7 +259,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
                                                spec.z + std::max(spec.depth, 1), 0, readChannels, type, rows)
                               : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type, rows);
         if (!read || in->has_error()) {
-            *error = "the file is damaged: " + Reason(in->geterror(), "the pixels cannot be read");
+            *error = "the file is damaged: " + HostMessageReason(in->geterror(), "the pixels cannot be read");
             return false;
         }
     }
@@ -252,7 +289,7 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
     auto out = OIIO::ImageOutput::create(format, &file);
     if (!out) {
         *error = "OpenImageIO could not make its " + format + " writer: " +
-                 Reason(OIIO::geterror(), "(no reason given; is memory short?)");
+                 HostMessageReason(OIIO::geterror(), "(no reason given; is memory short?)");
         return false;
     }
     // A writer that wrote to a file by its name would write outside the one made for it.
@@ -300,7 +337,7 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
         return false;
     }
     if (!written) {
-        *error = Reason(out->geterror(), "cannot write the image");
+        *error = HostMessageReason(out->geterror(), "cannot write the image");
         return false;
     }
     return true;
@@ -320,6 +357,7 @@ __attribute__((visibility("default"))) bool TarvolaImagesRead(intptr_t handle, u
                                                               HostDocument* doc, std::string* error)
 {
     try {
+        const LibrariesKeptQuiet quiet;
         return Read(int(handle), fileBytes, name, format, doc, error);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
@@ -331,6 +369,7 @@ __attribute__((visibility("default"))) bool TarvolaImagesWrite(const HostDocumen
                                                                const std::string& format, std::string* error)
 {
     try {
+        const LibrariesKeptQuiet quiet;
         return Write(doc, file, format, error);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");

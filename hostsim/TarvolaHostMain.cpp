@@ -15,6 +15,7 @@
 #include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostKeys.h"
+#include "hostsim/HostMessageText.h"
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostSession.h"
@@ -111,16 +112,24 @@ std::string ResultInWords(OSErr result)
     }
 }
 
+// Every failure is told on one line: what it quotes of the user's input and of the libraries'
+// words is already escaped and cut, and the line as a whole is held to one line of a terminal
+// here, whatever reached it.
+void PrintError(const std::string& message)
+{
+    std::fprintf(stderr, "tarvola-host: %s\n", HostMessageEscaped(message, kHostMessageChars).c_str());
+}
+
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "tarvola-host: %s\n", message.c_str());
+    PrintError(message);
     return 1;
 }
 
 // A mistake on the command line.
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "tarvola-host: %s\n", message.c_str());
+    PrintError(message);
     return 2;
 }
 
@@ -171,7 +180,7 @@ int ParseArguments(int argc, char** argv, Options* options)
                 options->mask = value;
             } else if (arg == "--select") {
                 if (!ParseSelection(value, &options->selection))
-                    return UsageError("bad selection " + value + " (expected X,Y,W,H)");
+                    return UsageError("bad selection " + HostMessageQuote(value) + " (expected X,Y,W,H)");
                 options->select = true;
             } else {
                 DescriptorItem item;
@@ -183,7 +192,7 @@ int ParseArguments(int argc, char** argv, Options* options)
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError("unknown option " + HostMessageQuote(arg));
         positional.push_back(arg);
     }
     if (positional.size() != 2)
@@ -244,10 +253,10 @@ int CheckRecordPath(const Options& options)
     } images[] = {{options.output, "output"}, {options.input, "input"}, {options.mask, "mask"}};
     for (const auto& image : images)
         if (!image.path.empty() && SameFile(options.record, image.path))
-            return UsageError("--record " + options.record + " is the " + image.what + " image");
+            return UsageError("--record " + HostMessageQuote(options.record) + " is the " + image.what + " image");
     std::error_code failure;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(options.record, failure)))
-        return UsageError("--record " + options.record + " is a folder");
+        return UsageError("--record " + HostMessageQuote(options.record) + " is a folder");
     return -1;
 }
 
@@ -273,9 +282,9 @@ int Run(const Options& options, const RunFiles& files)
     HostDocument doc;
     std::string error;
     if (!HostImageRead(files.input, &doc, &error))
-        return Fail("cannot read " + options.input + ": " + error);
+        return Fail("cannot read " + HostMessageQuote(options.input) + ": " + error);
     if (!options.mask.empty() && !LoadMask(files.mask, &doc, &error))
-        return Fail("cannot use the mask " + options.mask + ": " + error);
+        return Fail("cannot use the mask " + HostMessageQuote(options.mask) + ": " + error);
     if (options.select) {
         const VRect& s = options.selection;
         if (s.left < 0 || s.top < 0 || s.right > doc.width || s.bottom > doc.height)
@@ -288,9 +297,11 @@ int Run(const Options& options, const RunFiles& files)
         return Fail("the selection is empty");
 
     HostModule module;
-    if (!HostModuleLoad(files.module, &module, &error))
-        return Fail("cannot load the module " + (options.module.empty() ? files.module : options.module) + ": " +
-                    error);
+    if (!HostModuleLoad(files.module, &module, &error)) {
+        const std::string& named = options.module.empty() ? files.module : options.module;
+        return Fail("cannot load the module " + HostMessageQuote(named) + ": " +
+                    HostMessageAboutFile(error, files.module));
+    }
 
     int exitCode = 0;
     {
@@ -331,11 +342,11 @@ int Run(const Options& options, const RunFiles& files)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
         else if (!options.record.empty() && !WriteRecord(recorded, &record, files.record, &error))
-            exitCode = Fail("cannot write " + options.record + ": " + error);
+            exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
         else if (!writeOutput())
-            exitCode = Fail("cannot write " + options.output + ": " + error);
+            exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
         else if (!options.record.empty() && !record.Commit(&error))
-            exitCode = Fail("cannot write " + options.record + ": " + error);
+            exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
     }
     HostModuleUnload(&module);
     return exitCode;

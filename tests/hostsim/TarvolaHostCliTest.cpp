@@ -164,7 +164,9 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             const std::string told = FileBytes(errors);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
-            EXPECT_NE(told.find("cannot write " + (format.record ? record : photo) + ": File too large"),
+            // The file named (a long path by its start and its end), and the cause.
+            EXPECT_EQ(told.rfind("tarvola-host: cannot write ", 0), 0u) << told;
+            EXPECT_NE(told.find(std::string("/") + (format.record ? "photo.txt" : format.name) + ": File too large"),
                       std::string::npos)
                 << told;
             EXPECT_EQ(FileBytes(photo), before);
@@ -258,7 +260,8 @@ TEST_F(TarvolaHostCli, ATruncatedJpegIsRefused)
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, cut, Path("cut-out.png")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("cannot read " + cut + ": the file is damaged"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.rfind("tarvola-host: cannot read ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("/cut.jpg: the file is damaged"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("Premature end of JPEG file"), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(Path("cut-out.png")));
     EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("whole-out.png")}).exitCode, 0);
@@ -480,6 +483,119 @@ TEST_F(TarvolaHostCli, ErrorsEndWithOneLineAndNoOutput)
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_FALSE(fs::exists(output));
         EXPECT_FALSE(fs::exists(Path("out.pfm")));
+    }
+}
+
+// Each failure is told on one line of at most a few hundred characters, every character of it
+// printable: what it quotes of the user's input (option values, keys, file names) and of the
+// libraries' words is cut to about 60 characters, "..." in the middle, its control bytes escaped,
+// and no library writes a line of its own (libpng told its error before the host's; OpenImageIO
+// gathered a line per broken strip of a TIFF, 32 of them here).
+TEST_F(TarvolaHostCli, EachErrorIsOneShortPrintableLine)
+{
+    const std::string module = TARVOLA_MODULE_PATH;
+    const std::string output = Path("out.ppm");
+    // A PNG whose header claims an empty image, its CRC right.
+    const std::string header = BigEndian32(0) + BigEndian32(16) + std::string{8, 2, 0, 0, 0};
+    std::ofstream(Path("empty-header.png"), std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IEND", "");
+    // A float TIFF of 32 strips, the deflate stream of each broken.
+    const std::string tiff = Path("broken-strips.tif");
+    ASSERT_EQ(
+        std::system(("oiiotool --pattern noise 64x1024 3 -d float --compression zip -o " + ShellQuote(tiff)).c_str()),
+        0);
+    std::string bytes = FileBytes(tiff);
+    uint32_t directory = 0;
+    uint16_t fields = 0;
+    std::memcpy(&directory, bytes.data() + 4, 4);
+    std::memcpy(&fields, bytes.data() + directory, 2);
+    int broken = 0;
+    for (uint16_t i = 0; i < fields; ++i) {
+        uint16_t tag = 0;
+        uint32_t count = 0, offsets = 0;
+        std::memcpy(&tag, bytes.data() + directory + 2 + 12 * i, 2);
+        std::memcpy(&count, bytes.data() + directory + 2 + 12 * i + 4, 4);
+        std::memcpy(&offsets, bytes.data() + directory + 2 + 12 * i + 8, 4);
+        for (uint32_t k = 0; tag == 273 && k < count; ++k, ++broken) {
+            uint32_t strip = 0;
+            std::memcpy(&strip, bytes.data() + offsets + 4 * k, 4);
+            bytes.replace(strip, 2, "\x0b\x30");  // no deflate stream begins so
+        }
+    }
+    ASSERT_EQ(broken, 32);
+    std::ofstream(tiff, std::ios::binary) << bytes;
+    // A JPEG cut short under a name with a terminal's escape sequence, which OpenImageIO quotes too.
+    std::string error;
+    const std::string jpeg = Path("a\x1b[31mred.jpg");
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(64, 48, false, 8), jpeg, jpeg, &error)) << error;
+    const std::string whole = FileBytes(jpeg);
+    std::ofstream(jpeg, std::ios::binary) << whole.substr(0, 600);
+    const std::string longValue(100000, '7');
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> told;  // what the line holds
+        bool ascii;                     // nothing but printable ASCII
+    } cases[] = {
+        {"a damaged PNG", {Path("empty-header.png"), output}, {"Invalid IHDR data"}, true},
+        {"a TIFF of broken strips", {tiff, output}, {"the file is damaged"}, true},
+        {"a long --set value", {"--set", "0034=1" + longValue, input_, output}, {"\"1777", "777...777"}, true},
+        {"a long --set key", {"--set", longValue + "=1", input_, output}, {"unknown key 777", "777...777"}, true},
+        {"binary bytes in a --set value",
+         {"--set", "Toky=\x1b[2J\x07\x01\x7f\xff", input_, output},
+         {"\"\\x1B[2J\\x07\\x01\\x7F\\xFF\""},
+         true},
+        {"binary bytes in a number",
+         {"--set", "0037=9\x1b]0;title\x07", input_, output},
+         {"\"9\\x1B]0;title\\x07\""},
+         true},
+        {"a --set without =", {"--set", "\x1b[2J", input_, output}, {"KEY=VALUE: \\x1B[2J"}, true},
+        {"a file name with a newline", {Path("new\nline.xyz"), output}, {"new\\nline.xyz"}, true},
+        {"a long file name",
+         {Path(std::string(200, 'n') + ".ppm"), output},
+         {"...nnnn", "nnnn.ppm: cannot open"},
+         true},
+        {"a file name with escape bytes", {jpeg, output}, {"a\\x1B[31mred.jpg", "Premature end"}, true},
+        {"an output name with a newline", {input_, Path("no\nfolder/out.ppm")}, {"no\\nfolder"}, true},
+        {"a module name with a newline", {"--module", Path("no\nmodule.so"), input_, output}, {"no\\nmodule.so"}, true},
+        {"an unknown option with escape bytes", {"--\x1b[31m", input_, output}, {"--\\x1B[31m"}, true},
+        {"a selection with escape bytes", {"--select", "1,2,3,\x1b[31m", input_, output}, {"1,2,3,\\x1B[31m"}, true},
+        {"a UTF-8 file name with a bidirectional override",
+         {Path("caf\xc3\xa9\xe2\x80\xaegnp.xyz"), output},
+         {"caf\xc3\xa9\\u202Egnp.xyz"},
+         false},
+    };
+    // The runs are independent processes; start them together to keep the test short.
+    std::vector<std::future<RunResult>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> args = cases[i].args;
+        if (args[0] != "--module")
+            args.insert(args.begin(), {"--module", module});
+        runs.push_back(
+            std::async(std::launch::async, [this, args, i] { return Run(args, "line" + std::to_string(i)); }));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const RunResult run = runs[i].get();
+        const std::string& line = run.errors;
+        EXPECT_NE(run.exitCode, 0);
+        if (line.empty()) {
+            ADD_FAILURE() << "no error told";
+            continue;
+        }
+        EXPECT_EQ(line.rfind("tarvola-host: ", 0), 0u) << line.substr(0, 400);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line.substr(0, 400);
+        EXPECT_EQ(line.back(), '\n');
+        EXPECT_LE(line.size(), 400u);
+        const auto unprintable = std::find_if(line.begin(), line.end() - 1, [&](char byte) {
+            return uint8_t(byte) < 0x20 || byte == 0x7f || (uint8_t(byte) >= 0x80 && c.ascii);
+        });
+        EXPECT_EQ(unprintable, line.end() - 1)
+            << "byte " << unprintable - line.begin() << " of " << line.substr(0, 400);
+        for (const std::string& told : c.told)
+            EXPECT_NE(line.find(told), std::string::npos) << told << " in " << line.substr(0, 400);
+        EXPECT_FALSE(fs::exists(output));
     }
 }
 
