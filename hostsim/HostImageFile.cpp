@@ -143,10 +143,16 @@ int TiffTypeBytes(uint64_t type)
     return type < std::size(kBytes) ? kBytes[type] : 0;
 }
 
-// A TIFF's first directory places its values, and the strips or tiles of its pixels, by their
-// offsets in the file. A file cut short places some past its end, where the library finds nothing
-// and may make pixels up without a word (a JPEG-compressed strip's missing end is filled in):
-// the directory, everything it places and every strip or tile must lie within the file.
+// A TIFF's first directory (the image the host reads) places its values, and the strips or tiles
+// of its pixels, by their offsets in the file. A file cut short places some past its end, where
+// the library finds nothing and may make pixels up without a word (a JPEG-compressed strip's
+// missing end is filled in): the directory, everything it places and every strip or tile must lie
+// within the file. And a file cut with its directory rewritten to match places a JPEG-compressed
+// strip or tile whose data ends early, which libjpeg fills in as grey with no more than a warning:
+// each is a JPEG stream of its own, whose last bytes are its end marker (FF D9, which the coded
+// data never holds). Old-style JPEG (compression 6) is not looked at here: its strips hold the
+// coded data alone, without markers, and libjpeg's warning that the data ends early tells it as
+// the image is read.
 bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::string* error)
 {
     auto damaged = [&](const char* why) {
@@ -187,6 +193,8 @@ bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::strin
         uint64_t at = 0;
     };
     Values offsets, counts;
+    bool tiled = false;
+    uint64_t compression = 1;
     for (uint64_t i = 0; i < entries; ++i) {
         const uint8_t* entry = table.data() + i * entryBytes;
         const uint64_t tag = number(entry, 2);
@@ -204,8 +212,12 @@ bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::strin
             if (at > fileBytes || total > fileBytes - at)
                 return damaged("a field of its directory lies past the file's end");
         }
-        if (tag == 273 || tag == 324)  // StripOffsets, TileOffsets
+        if (tag == 259 && count == 1 && total <= uint64_t(offsetBytes))  // Compression
+            compression = number(entry + (big ? 12 : 8), bytes);
+        if (tag == 273 || tag == 324) {  // StripOffsets, TileOffsets
             offsets = {count, bytes, at};
+            tiled = tag == 324;
+        }
         else if (tag == 279 || tag == 325)  // StripByteCounts, TileByteCounts
             counts = {count, bytes, at};
     }
@@ -227,6 +239,11 @@ bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::strin
             const uint64_t length = number(countBytesRead.data() + k * uint64_t(counts.bytes), counts.bytes);
             if (at > fileBytes || length > fileBytes - at)
                 return damaged("its pixels run past the file's end");
+            uint8_t last[2] = {};
+            if (compression == 7 && length > 0 &&
+                (length < 2 || file.ReadAt(at + length - 2, last, 2) != 2 || last[0] != 0xFF || last[1] != 0xD9))
+                return damaged(tiled ? "the JPEG data of a tile ends before its end marker"
+                                     : "the JPEG data of a strip ends before its end marker");
         }
     }
     return true;

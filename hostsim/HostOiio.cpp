@@ -6,12 +6,15 @@
 #include "hostsim/HostMessageText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -119,6 +123,51 @@ private:
     int saved_ = -1;
 };
 
+// libjpeg only warns where the JPEG data of a TIFF's strip or tile ends before its image does,
+// and fills the rest in as grey; libtiff passes the warning on under the name of its JPEG codec
+// ("JPEGLib") or of its old-style JPEG codec ("LibJpeg"), to OpenImageIO's handler, which keeps it
+// to itself when the read goes on. A handler of the host's, which libtiff calls beside
+// OpenImageIO's, keeps the first such warning of a read, and the file is damaged. An old-style
+// JPEG strip cut short is told so alone: its strips hold the coded data without the end marker
+// that the host looks for in a JPEG strip or tile before the read.
+std::mutex gJpegEndMutex;
+std::string gJpegEnd;
+
+void NoteJpegEnd(thandle_t, const char* module, const char* format, va_list arguments)
+{
+    if (!module || (std::strcmp(module, "JPEGLib") != 0 && std::strcmp(module, "LibJpeg") != 0))
+        return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    // "Premature end of JPEG file", "Corrupt JPEG data: premature end of data segment".
+    const std::string_view said(text), sign("premature end");
+    const auto found = std::search(said.begin(), said.end(), sign.begin(), sign.end(), [](char a, char b) {
+        return std::tolower(uint8_t(a)) == b;
+    });
+    std::lock_guard<std::mutex> lock(gJpegEndMutex);
+    if (found != said.end() && gJpegEnd.empty())
+        gJpegEnd = text;
+}
+
+// Starts listening to libtiff's warnings (once) and forgets those of earlier reads.
+void JpegEndListen()
+{
+    static const bool once = [] {
+        TIFFSetWarningHandlerExt(NoteJpegEnd);
+        return true;
+    }();
+    (void)once;
+    std::lock_guard<std::mutex> lock(gJpegEndMutex);
+    gJpegEnd.clear();
+}
+
+// The warning heard since, or nothing.
+std::string JpegEndHeard()
+{
+    std::lock_guard<std::mutex> lock(gJpegEndMutex);
+    return gJpegEnd;
+}
+
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
 // Rows read at once, at least.
@@ -175,6 +224,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
         return false;
     }
+    if (format == "tiff")
+        JpegEndListen();
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = HostMessageReason(in->geterror(), "cannot open the image");
@@ -260,6 +311,12 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
                               : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type, rows);
         if (!read || in->has_error()) {
             *error = "the file is damaged: " + HostMessageReason(in->geterror(), "the pixels cannot be read");
+            return false;
+        }
+        const std::string jpegEnd = format == "tiff" ? JpegEndHeard() : std::string();
+        if (!jpegEnd.empty()) {
+            *error = "the file is damaged: the JPEG data of a strip or tile ends early (libjpeg: " +
+                     HostMessageReason(jpegEnd, "") + ")";
             return false;
         }
     }

@@ -3,9 +3,10 @@
 # format tarvola-host reads through OpenImageIO, in the shapes and encodings their readers take
 # different roads for, and files damaged the ways that once passed or ended the program (a GIF
 # reporting its alpha channel past its channels, a GIF declaring a huge screen, a TIFF cut short,
-# a JPEG-compressed TIFF cut short, a TIFF with a broken strip, an uncompressed TIFF claiming more
-# rows than its strip holds, a PNG claiming far more pixels than it holds, a DPX, which is not
-# offered). Needs oiiotool, ImageMagick's convert and Python's Pillow (scripts/setup installs them).
+# a JPEG-compressed TIFF cut short, and one cut with its directory, a TIFF with a broken strip,
+# an uncompressed TIFF claiming more rows than its strip holds, a PNG claiming far more pixels
+# than it holds, a DPX, which is not offered). Needs oiiotool, ImageMagick's convert and Python's
+# Pillow (scripts/setup installs them).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/corpus/image_reader"
 py=/usr/bin/python3
@@ -57,6 +58,23 @@ oiio "$tmp/rgba16.tif" --compression zip --attrib tiff:RowsPerStrip 4 -o "$tmp/s
 head -c -1 "$tmp/strips.tif" > truncated.tif
 # A JPEG-compressed TIFF cut by its last byte, whose missing end libjpeg fills in without a word.
 head -c -1 jpeg.tif > jpeg-truncated.tif
+# The same cut with its directory: its one strip's byte count (tag 279, StripByteCounts, held in
+# its entry) halved and the file ending where the strip now does, so that the strip lies in it.
+$py - <<'PY'
+import struct
+data = bytearray(open('jpeg.tif', 'rb').read())
+directory = struct.unpack_from('<I', data, 4)[0]
+count = struct.unpack_from('<H', data, directory)[0]
+fields = {}
+for i in range(count):
+    entry = directory + 2 + 12 * i
+    tag, kind, n, value = struct.unpack_from('<HHII', data, entry)
+    fields[tag] = (kind, n, value, entry + 8)
+start, (kind, n, length, at) = fields[273][2], fields[279]
+assert fields[273][1] == 1 and n == 1 and start + length == len(data)
+struct.pack_into('<H' if kind == 3 else '<I', data, at, length // 2)
+open('jpeg-cut-with-its-directory.tif', 'wb').write(data[:start + length // 2])
+PY
 # An uncompressed TIFF of one strip whose rows (tag 257, ImageLength, and tag 278, RowsPerStrip)
 # are raised to 63496: the strip lies in the file, the pixels it claims do not.
 oiio "$tmp/rgb8.tif" --compression none -o "$tmp/one-strip.tif"

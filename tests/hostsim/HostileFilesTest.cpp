@@ -15,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <vector>
 
 #include "HostCliFixture.h"
 #include "hostsim/HostPlatform.h"
@@ -423,6 +425,156 @@ TEST_F(HostileFiles, TiffsCutShortAreRefusedWhateverTheirCompression)
             EXPECT_FALSE(HostImageRead(cut, &doc, &error));
             EXPECT_NE(error.find("the file is damaged"), std::string::npos) << error;
         }
+    }
+}
+
+// The bytes of a value of each TIFF field type (1 to 12).
+size_t TiffValueBytes(uint16_t type)
+{
+    constexpr size_t kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(kBytes) ? kBytes[type] : 0;
+}
+
+// A little-endian TIFF whose strip or tile that ends last in the file is cut to half its bytes,
+// the file cut with it and its first directory rewritten to match, as a tool that mends a cut
+// file's directory leaves it: that piece's byte count halved, and every offset past the cut moved
+// down (a directory kept last, the values it holds elsewhere). Every piece still lies in the file.
+std::string CutLastPieceWithItsDirectory(const std::string& bytes)
+{
+    std::string out = bytes;
+    auto get = [&](size_t at, size_t size) {
+        uint32_t value = 0;
+        std::memcpy(&value, out.data() + at, size);
+        return value;
+    };
+    auto put = [&](size_t at, size_t size, uint32_t value) { std::memcpy(out.data() + at, &value, size); };
+    const uint32_t directory = get(4, 4);
+    const uint16_t count = uint16_t(get(directory, 2));
+    // Each field's entry and where its values lie.
+    struct Field {
+        uint16_t tag;
+        size_t entry, values, size, count;
+    };
+    std::vector<Field> fields;
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * size_t(i);
+        const size_t size = TiffValueBytes(uint16_t(get(entry + 2, 2)));
+        const size_t n = get(entry + 4, 4);
+        fields.push_back({uint16_t(get(entry, 2)), entry, size * n > 4 ? get(entry + 8, 4) : entry + 8, size, n});
+    }
+    auto field = [&](uint16_t strips, uint16_t tiles) {
+        for (const Field& f : fields)
+            if (f.tag == strips || f.tag == tiles)
+                return f;
+        ADD_FAILURE() << "no field " << strips << " or " << tiles;
+        return Field{};
+    };
+    const Field offsets = field(273, 324), counts = field(279, 325);
+    size_t last = 0;
+    for (size_t k = 0; k < offsets.count; ++k)
+        if (get(offsets.values + k * offsets.size, offsets.size) + get(counts.values + k * counts.size, counts.size) >
+            get(offsets.values + last * offsets.size, offsets.size) +
+                get(counts.values + last * counts.size, counts.size))
+            last = k;
+    const size_t start = get(offsets.values + last * offsets.size, offsets.size);
+    const size_t length = get(counts.values + last * counts.size, counts.size);
+    const size_t cut = start + length / 2, end = start + length;
+    put(counts.values + last * counts.size, counts.size, uint32_t(length / 2));
+    auto moved = [&](size_t at, size_t size) {
+        if (get(at, size) >= end)
+            put(at, size, uint32_t(get(at, size) - (end - cut)));
+    };
+    for (size_t k = 0; k < offsets.count; ++k)
+        moved(offsets.values + k * offsets.size, offsets.size);
+    for (const Field& f : fields)
+        if (f.size * f.count > 4)
+            moved(f.entry + 8, 4);
+    moved(directory + 2 + 12 * size_t(count), 4);
+    moved(4, 4);
+    return out.erase(cut, end - cut);
+}
+
+// An old-style JPEG TIFF (compression 6) as the writers of its day made one: its directory first,
+// then a strip that is a whole JPEG stream, which the directory also names as its
+// JPEGInterchangeFormat; of the stream, the bytes kept, the directory saying so.
+std::string OldStyleJpegTiff(const std::string& jpeg, uint16_t width, uint16_t height, size_t kept)
+{
+    const struct {
+        uint16_t tag, type;
+        uint32_t count, value;
+    } fields[] = {
+        {256, 3, 1, width}, {257, 3, 1, height}, {258, 3, 3, 0},      {259, 3, 1, 6},      {262, 3, 1, 6},
+        {273, 4, 1, 0},     {277, 3, 1, 3},      {278, 3, 1, height}, {279, 4, 1, uint32_t(kept)},
+        {513, 4, 1, 0},     {514, 4, 1, uint32_t(kept)},
+    };
+    const uint32_t bitsAt = 8 + 2 + 12 * uint32_t(std::size(fields)) + 4;
+    const uint32_t streamAt = bitsAt + 6;
+    std::string out("II*\0\x08\0\0\0", 8);
+    auto append = [&](uint32_t value, size_t size) { out.append(reinterpret_cast<const char*>(&value), size); };
+    append(uint32_t(std::size(fields)), 2);
+    for (const auto& f : fields) {
+        append(f.tag, 2);
+        append(f.type, 2);
+        append(f.count, 4);
+        append(f.tag == 258 ? bitsAt : f.tag == 273 || f.tag == 513 ? streamAt : f.value, 4);
+    }
+    append(0, 4);
+    for (int sample = 0; sample < 3; ++sample)
+        append(8, 2);
+    return out + jpeg.substr(0, kept);
+}
+
+// A JPEG-compressed TIFF cut with its directory (a piece's byte count halved and the file ending
+// where that piece now ends, so that every strip and tile lies in the file) is refused as damaged
+// with one line of error and nothing written, never read with the missing part grey: in strips
+// and tiles, with the directory first or last, and in old-style JPEG, whose strips hold no end
+// marker (libjpeg's warning tells it). The files whole are read.
+TEST_F(HostileFiles, JpegTiffsCutWithTheirDirectoryAreRefused)
+{
+    const std::string plain = Path("plain.tif");
+    ASSERT_EQ(std::system(("oiiotool --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 "
+                           "512x256 3 -d uint8 --compression none -o " +
+                           ShellQuote(plain))
+                              .c_str()),
+              0);
+    std::string error;
+    const std::string jpeg = Path("photo.jpg");
+    ASSERT_TRUE(HostImageWrite(NoiseDocument(96, 64, false, 8), jpeg, jpeg, &error)) << error;
+    const std::string stream = FileBytes(jpeg);
+    const struct {
+        const char* name;
+        const char* command;  // writes the whole file, given the plain one and the name
+    } cases[] = {
+        {"strips, directory first", "oiiotool {} --compression jpeg -o"},
+        {"strips, directory last", "convert {} -compress JPEG"},
+        {"tiles, directory last", "convert {} -compress JPEG -define tiff:tile-geometry=64x64"},
+        {"old-style JPEG", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Path("whole.tif");
+        std::string cut;
+        if (c.command) {
+            std::string command = c.command;
+            command.replace(command.find("{}"), 2, ShellQuote(plain));
+            ASSERT_EQ(std::system((command + " " + ShellQuote(whole)).c_str()), 0);
+            const std::string bytes = FileBytes(whole);
+            ASSERT_EQ(TiffFieldValue(bytes, 259), 7u);  // Compression: JPEG
+            cut = CutLastPieceWithItsDirectory(bytes);
+            ASSERT_LT(cut.size(), bytes.size());
+        } else {
+            WriteBytes(whole, OldStyleJpegTiff(stream, 96, 64, stream.size()));
+            cut = OldStyleJpegTiff(stream, 96, 64, stream.size() / 2);
+        }
+        EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("whole.ppm")}).exitCode, 0);
+        EXPECT_TRUE(fs::exists(Path("whole.ppm")));
+        const std::string input = WriteBytes(dir_ / "cut.tif", cut);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")});
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find("the file is damaged"), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("out.ppm")));
+        fs::remove(Path("whole.ppm"));
     }
 }
 
