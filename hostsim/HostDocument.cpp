@@ -10,8 +10,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
 #endif
 
 namespace {
@@ -53,22 +51,6 @@ void HostPixelMemoryFree(void* memory, size_t bytes)
     ::operator delete(memory);
 }
 
-uint64_t HostMemoryLimit()
-{
-    uint64_t limit = UINT64_MAX;
-#if defined(__linux__)
-    struct sysinfo info {};
-    if (sysinfo(&info) == 0)
-        limit = (uint64_t(info.totalram) + uint64_t(info.totalswap)) * uint64_t(info.mem_unit);
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        struct rlimit own {};
-        if (getrlimit(resource, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
-            limit = std::min<uint64_t>(limit, uint64_t(own.rlim_cur));
-    }
-#endif
-    return limit;
-}
-
 static std::string Shape(int64_t width, int64_t height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -90,16 +72,6 @@ bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64
         return false;
     }
     return true;
-}
-
-bool HostImageMemoryFits(int64_t width, int64_t height, uint64_t bytes, std::string* error)
-{
-    const uint64_t available = HostMemoryLimit();
-    if (bytes <= available)
-        return true;
-    *error = "the " + Shape(width, height) + " image needs " + std::to_string(bytes >> 20) +
-             " MB of memory, more than the " + std::to_string(available >> 20) + " MB the program may have";
-    return false;
 }
 
 static bool CreateDocument(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes, bool hasAlpha,

@@ -66,18 +66,11 @@ struct HostDocument {
 constexpr int32_t kHostMaxSide = 1 << 20;
 constexpr uint64_t kHostMaxDocumentBytes = uint64_t(1) << 32;
 
-// The most memory the process can have: the machine's memory and swap, within the process's own
-// limits where it has them.
-uint64_t HostMemoryLimit();
-
 // Whether an image file of fileBytes bytes can hold the image it claims, width x height pixels
 // of pixelBytes bytes as the file stores them: its sides within kHostMaxSide, and its pixels at
 // most 4096 times the file, as no image format packs them tighter. Answered before anything is
 // allocated; false with the reason in *error.
 bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error);
-// Whether reading a width x height image may take `bytes` of memory: within what the process may
-// have (HostMemoryLimit). False with the reason in *error.
-bool HostImageMemoryFits(int64_t width, int64_t height, uint64_t bytes, std::string* error);
 
 // Makes a zero-filled document; false for an unsupported shape or size.
 bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,

@@ -251,7 +251,7 @@ bool TiffDirectoryFits(const HostInputFile& file, uint64_t fileBytes, std::strin
 
 // OpenImageIO's GIF reader draws the first picture onto a canvas of the screen size its header
 // declares as it opens the file, before the declared size can be looked at: it is checked here.
-bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* error)
+bool GifScreenFits(const std::string& head, uint64_t fileBytes, const HostMemoryCheck& fits, std::string* error)
 {
     if (head.size() < 10) {
         *error = "the GIF file ends in its header";
@@ -259,8 +259,37 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, std::string* err
     }
     const int64_t width = uint8_t(head[6]) | uint8_t(head[7]) << 8;
     const int64_t height = uint8_t(head[8]) | uint8_t(head[9]) << 8;
+    // The canvas is RGBA of 8-bit samples, which the reader hands over as the image.
+    const uint64_t canvas = uint64_t(width) * uint64_t(height) * 4;
     return HostImageClaimFits(width, height, 1.0, fileBytes, error) &&
-           HostImageMemoryFits(width, height, uint64_t(width) * uint64_t(height) * 4, error);
+           fits(HostImageShape{width, height, 4, 8, canvas}, error);
+}
+
+// A PNG's size and kind of pixels, from its header chunk, are put to the memory check before
+// OpenImageIO's libraries are loaded (a second or two under a limit on the address space): a file
+// whose run cannot fit is refused at once. Grey, grey and alpha, RGB, a palette (made RGB, with
+// alpha when it has transparency) and RGBA; samples of 1 to 8 bits give 8-bit documents, of 16
+// bits 16-bit ones.
+bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits, std::string* error)
+{
+    uint8_t head[26] = {};
+    if (file.ReadAt(8, head, sizeof head) != int64_t(sizeof head) || std::memcmp(head + 4, "IHDR", 4) != 0) {
+        *error = "the PNG file is damaged: it does not begin with its header chunk";
+        return false;
+    }
+    auto number = [](const uint8_t* bytes) {
+        return int64_t(bytes[0]) << 24 | int64_t(bytes[1]) << 16 | int64_t(bytes[2]) << 8 | int64_t(bytes[3]);
+    };
+    const int64_t width = number(head + 8);
+    const int64_t height = number(head + 12);
+    const int32_t colourType = head[17];
+    const int32_t channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    const int32_t depth = head[16] == 16 ? 16 : 8;
+    // The claim as OpenImageIO's reader will state it, a palette's image RGB.
+    const double pixelBytes = double(colourType == 3 ? 3 : channels) * (depth / 8);
+    return HostImageClaimFits(width, height, pixelBytes, fileBytes, error) &&
+           fits(HostImageShape{width, height, channels, depth, HostImageReaderBytes(width, height, channels, 1)},
+                error);
 }
 
 // libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
@@ -432,7 +461,7 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
 // its extension and by its content. It is opened once: the looks at it here and OpenImageIO's
 // reading read that open file, whatever its name leads to meanwhile.
-bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* error)
+bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     HostInputFile file;
     if (!file.Open(path, error))
@@ -458,33 +487,43 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
         return false;
     }
     const std::string name = format->name;
-    if (name == "gif" && !GifScreenFits(head, fileBytes, error))
+    if (name == "gif" && !GifScreenFits(head, fileBytes, fits, error))
         return false;
     if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, error))
         return false;
-    if (name == "png" && !PngChunksFit(file, fileBytes, error))
+    if (name == "png" && !(PngChunksFit(file, fileBytes, error) && PngHeaderFits(file, fileBytes, fits, error)))
         return false;
     if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
         return false;
     // OpenImageIO's readers quote the name they are given in their messages.
-    return HostOiioRead(file, HostMessageQuote(path.path), name, doc, error);
+    return HostOiioRead(file, HostMessageQuote(path.path), name, doc, error, fits);
 }
 #endif
 
 }  // namespace
 
-bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error)
+bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     if (HostNetpbmHandles(path.path))
-        return HostNetpbmRead(path, doc, error);
+        return HostNetpbmRead(path, doc, error, fits);
     if (!FormatOfExtension(path.path)) {
         *error = "not a type of image file tarvola-host reads (" + Extensions(false) + ")";
         return false;
     }
 #if defined(TARVOLA_HAVE_OIIO)
-    return ReadThroughOiio(path, doc, error);
+    return ReadThroughOiio(path, doc, error, fits);
 #else
     *error = std::string("this build reads only Netpbm images (") + kNetpbmExtensions + ")";
+    return false;
+#endif
+}
+
+bool HostImageNeedsLibrary(const std::string& name)
+{
+#if defined(TARVOLA_HAVE_OIIO)
+    return !HostNetpbmHandles(name) && FormatOfExtension(name);
+#else
+    (void)name;
     return false;
 #endif
 }
@@ -521,12 +560,18 @@ bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std
     return written && file.Commit(error);
 }
 
-#if defined(TARVOLA_HAVE_OIIO)
+#if !defined(TARVOLA_HAVE_OIIO)
+bool HostImageLibraryLoaded()
+{
+    return false;
+}
+#else
 
 namespace {
 
 using InterfaceProc = int32_t (*)();
-using ReadProc = bool (*)(intptr_t, uint64_t, const std::string&, const std::string&, HostDocument*, std::string*);
+using ReadProc = bool (*)(intptr_t, uint64_t, const std::string&, const std::string&, HostDocument*, std::string*,
+                          const HostMemoryCheck&);
 using WriteProc = bool (*)(const HostDocument&, std::FILE*, const std::string&, std::string*);
 
 struct ImageLibrary {
@@ -602,14 +647,25 @@ ImageLibrary Load()
     return found;
 }
 
+bool gLibraryLoaded = false;
+
 // Loaded once, on first need.
 const ImageLibrary& Library()
 {
-    static const ImageLibrary library = Load();
+    static const ImageLibrary library = [] {
+        ImageLibrary loaded = Load();
+        gLibraryLoaded = loaded.read != nullptr;
+        return loaded;
+    }();
     return library;
 }
 
 }  // namespace
+
+bool HostImageLibraryLoaded()
+{
+    return gLibraryLoaded;
+}
 
 bool HostOiioLoad(std::string* error)
 {
@@ -619,14 +675,14 @@ bool HostOiioLoad(std::string* error)
 }
 
 bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
-                  std::string* error)
+                  std::string* error, const HostMemoryCheck& fits)
 {
     const ImageLibrary& library = Library();
     if (!library.read) {
         *error = library.error;
         return false;
     }
-    return library.read(file.Handle(), file.Size(), name, format, doc, error);
+    return library.read(file.Handle(), file.Size(), name, format, doc, error, fits);
 }
 
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error)

@@ -9,14 +9,22 @@
 
 #include "hostsim/HostDocument.h"
 #include "hostsim/HostPlatform.h"
+#include "hostsim/HostRunMemory.h"
 
 // Reads an image: 8-bit files give 8-bit documents, 16-bit files 16-bit documents (0..65535
 // scaled to 0..32768), float files 32-bit documents; an alpha channel becomes the transparency
 // plane. The Netpbm family is chosen by its extension; the other formats by an extension of
 // theirs and read by what their content is, which must be one of them too. The file is opened
-// once and everything is read from that open file, whatever its name leads to meanwhile. On
-// failure returns false with a short reason in *error.
-bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error);
+// once and everything is read from that open file, whatever its name leads to meanwhile. The
+// image its header declares is put to `fits` before any pixel is allocated (by default, whether it
+// can be read). On failure returns false with a short reason in *error.
+bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error,
+                   const HostMemoryCheck& fits = HostReadingMemoryFits);
+
+// Whether a file of this name is read or written through OpenImageIO's library, and whether that
+// library is loaded by now (never in a build without it).
+bool HostImageNeedsLibrary(const std::string& name);
+bool HostImageLibraryLoaded();
 
 // Writes the document to path whole, in the format that formatName's extension names: the bytes
 // go to a new file beside path, which replaces path only when all of them are written (a link at
@@ -27,7 +35,8 @@ bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std
 // The Netpbm family, chosen by extension: .pgm .ppm .pnm .pam .pfm. Writing goes to an open
 // stream, which is flushed, not closed.
 bool HostNetpbmHandles(const std::string& formatName);
-bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error);
+bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error,
+                    const HostMemoryCheck& fits = HostReadingMemoryFits);
 bool HostNetpbmWrite(const HostDocument& doc, std::FILE* file, const std::string& formatName, std::string* error);
 
 // How a document lies in a Netpbm file: its header, then height rows of rowBytes bytes each,
@@ -52,16 +61,17 @@ void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout,
 // The OpenImageIO library's file name, and the number of the interface between it and the host:
 // a library of another build (another HostDocument) is refused. Its entry points are
 // TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below (reading
-// takes the open file's descriptor and size).
+// takes the open file's descriptor and size, and the host's check of the image's header).
 constexpr char kHostImageLibraryFile[] = "tarvola-host-images.so";
-constexpr int32_t kHostImageInterface = 3;
+constexpr int32_t kHostImageInterface = 4;
 
 // Loading that library (once), and OpenImageIO's reading and writing through it, with the reader
 // or writer of the format OpenImageIO names `format` ("png", "openexr") and no other; when the
 // library cannot be loaded, false with the reason. Reading reads the open regular file, named
-// `name` in messages; writing goes to an open stream, which is flushed, not closed.
+// `name` in messages, and puts the image its header declares to `fits` before any pixel is
+// allocated; writing goes to an open stream, which is flushed, not closed.
 bool HostOiioLoad(std::string* error);
 bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
-                  std::string* error);
+                  std::string* error, const HostMemoryCheck& fits = HostReadingMemoryFits);
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error);
 #endif

@@ -298,10 +298,10 @@ struct HeaderReader {
 
 // Whether the document the header declares can be read, tested before anything is allocated:
 // its sides within the host's, the data after a sized file's header holding its width x height x
-// samples values of sampleBytes bytes, and the memory it needs within what the program may have.
-// False with the reason in *error.
+// samples values of sampleBytes bytes, and the document put to `fits`: the reader reads into the
+// document and holds nothing of its own. False with the reason in *error.
 bool DataFits(const InputFile& file, int64_t width, int64_t height, int64_t samples, int64_t sampleBytes,
-              std::string* error)
+              const HostMemoryCheck& fits, std::string* error)
 {
     if (width <= 0 || height <= 0 || width > kHostMaxSide || height > kHostMaxSide) {
         *error = "unsupported image size";
@@ -312,7 +312,7 @@ bool DataFits(const InputFile& file, int64_t width, int64_t height, int64_t samp
         *error = "the pixel data is truncated";
         return false;
     }
-    return HostImageMemoryFits(width, height, bytes, error);
+    return fits(HostImageShape{width, height, int32_t(samples), int32_t(sampleBytes * 8), 0}, error);
 }
 
 // Reads an integer document's samples of the given maxval (big-endian when two bytes) into
@@ -361,7 +361,7 @@ void SwapFloatBytes(uint8_t* row, size_t rowBytes)
     }
 }
 
-bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error)
+bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     int64_t width, height, maxval;
     if (!header.Number(&width) || !header.Number(&height) || !header.Number(&maxval) || !header.EndOfHeader()) {
@@ -372,7 +372,7 @@ bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* 
         *error = "unsupported sample range";
         return false;
     }
-    if (!DataFits(header.file, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1, error))
+    if (!DataFits(header.file, width, height, rgb ? 3 : 1, maxval > 255 ? 2 : 1, fits, error))
         return false;
     if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, maxval > 255 ? 16 : 8)) {
         *error = "unsupported image size";
@@ -381,7 +381,7 @@ bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* 
     return ReadIntegerSamples(header.file, doc, maxval, error);
 }
 
-bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
+bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     int64_t width = -1, height = -1, depth = -1, maxval = -1;
     for (;;) {
@@ -408,7 +408,7 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
         *error = "unsupported PAM image";
         return false;
     }
-    if (!DataFits(header.file, width, height, depth, maxval > 255 ? 2 : 1, error))
+    if (!DataFits(header.file, width, height, depth, maxval > 255 ? 2 : 1, fits, error))
         return false;
     if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,
                             maxval > 255 ? 16 : 8)) {
@@ -418,7 +418,7 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error)
     return ReadIntegerSamples(header.file, doc, maxval, error);
 }
 
-bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error)
+bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     int64_t width, height;
     if (!header.Number(&width) || !header.Number(&height)) {
@@ -432,7 +432,7 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         *error = "bad PFM header";
         return false;
     }
-    if (!DataFits(header.file, width, height, rgb ? 3 : 1, 4, error))
+    if (!DataFits(header.file, width, height, rgb ? 3 : 1, 4, fits, error))
         return false;
     if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), rgb ? 3 : 1, false, 32)) {
         *error = "unsupported image size";
@@ -463,7 +463,7 @@ bool HostNetpbmHandles(const std::string& formatName)
     return ext == ".pgm" || ext == ".ppm" || ext == ".pnm" || ext == ".pam" || ext == ".pfm";
 }
 
-bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error)
+bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     InputFile file;
     if (!file.Open(path, error))
@@ -471,11 +471,11 @@ bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* er
     HeaderReader header{file};
     const std::string magic = header.Token();
     if (magic == "P5" || magic == "P6")
-        return ReadPgmPpm(header, magic == "P6", doc, error);
+        return ReadPgmPpm(header, magic == "P6", doc, error, fits);
     if (magic == "P7")
-        return ReadPam(header, doc, error);
+        return ReadPam(header, doc, error, fits);
     if (magic == "Pf" || magic == "PF")
-        return ReadPfm(header, magic == "PF", doc, error);
+        return ReadPfm(header, magic == "PF", doc, error, fits);
     *error = "not a binary Netpbm image";
     return false;
 }

@@ -170,8 +170,6 @@ std::string JpegEndHeard()
 
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
-// Rows read at once, at least.
-constexpr int kBandRows = 1024;
 
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
@@ -191,7 +189,7 @@ void KeepOpenExrToOneThreadUnderALimit()
 }  // namespace
 
 static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std::string& format, HostDocument* doc,
-                 std::string* error)
+                 std::string* error, const HostMemoryCheck& fits)
 {
     // The reader reads the host's open file, never the name, which may lead elsewhere by now:
     // through a stream of its own over that file, the one kind the JPEG reader takes.
@@ -284,9 +282,12 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const bool direct = readChannels == planes;
     const size_t sampleBytes = size_t(depth / 8);
     const uint64_t pixelCount = uint64_t(spec.width) * uint64_t(spec.height);
-    const uint64_t documentBytes = pixelCount * uint64_t(planes) * sampleBytes;
     const uint64_t copyBytes = direct ? 0 : pixelCount * uint64_t(readChannels) * sampleBytes;
-    if (!HostImageMemoryFits(spec.width, spec.height, documentBytes + copyBytes, error))
+    // Beside the document: the copy, the library's buffers of a band, a GIF's canvas.
+    const uint64_t readerBytes = copyBytes +
+                                 HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
+                                 (format == "gif" ? pixelCount * 4 : 0);
+    if (!fits(HostImageShape{spec.width, spec.height, planes, depth, readerBytes}, error))
         return false;
     if (!HostDocumentCreateForReading(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0, depth)) {
         *error = "the image is too large";
@@ -301,7 +302,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // JPEG, which libjpeg fills with grey) may still answer that it read the rows: whatever it
     // reports makes the file damaged, never an image.
     const int tileRows = std::max(spec.tile_height, 1);
-    const int band = (kBandRows + tileRows - 1) / tileRows * tileRows;
+    const int band = (kHostReadBandRows + tileRows - 1) / tileRows * tileRows;
     for (int y = 0; y < spec.height; y += band) {
         const int end = std::min(spec.height, y + band);
         uint8_t* rows = pixels + size_t(y) * rowBytes;
@@ -411,11 +412,12 @@ __attribute__((visibility("default"))) int32_t TarvolaImagesInterface()
 // a failure with its reason.
 __attribute__((visibility("default"))) bool TarvolaImagesRead(intptr_t handle, uint64_t fileBytes,
                                                               const std::string& name, const std::string& format,
-                                                              HostDocument* doc, std::string* error)
+                                                              HostDocument* doc, std::string* error,
+                                                              const HostMemoryCheck& fits)
 {
     try {
         const LibrariesKeptQuiet quiet;
-        return Read(int(handle), fileBytes, name, format, doc, error);
+        return Read(int(handle), fileBytes, name, format, doc, error, fits);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
         return false;

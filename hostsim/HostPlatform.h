@@ -43,6 +43,29 @@ void HostModuleUnload(HostModule* module);
 
 // Whether the process runs under a limit on its address space (ulimit -v).
 bool HostAddressSpaceLimited();
+// The memory the process may have: the machine's memory and swap, and the limits on its address
+// space and on its data (ulimit -v, ulimit -d); UINT64_MAX for what is not limited or not known.
+struct HostMemoryLimits {
+    uint64_t machine = UINT64_MAX;
+    uint64_t addressSpace = UINT64_MAX;
+    uint64_t data = UINT64_MAX;
+};
+HostMemoryLimits HostMemoryLimitsNow();
+// What the process holds now: its resident memory, its data (as the data limit counts it) and its
+// address space; 0 where not known.
+struct HostMemoryInUse {
+    uint64_t resident = 0;
+    uint64_t data = 0;
+    uint64_t addressSpace = 0;
+};
+HostMemoryInUse HostMemoryInUseNow();
+// The processors the process may run on, at least 1.
+int32_t HostProcessorCount();
+// The stack that a thread started without one of its own reserves; 0 where not known.
+size_t HostDefaultThreadStack();
+// Makes every thread allocate from one heap: the C library's heap of its own for each thread
+// reserves 64 MB of address space, which under a limit on the address space the pixels lack.
+void HostUseOneHeap();
 // Sets a variable of the process's environment unless it is set already.
 void HostSetEnvironment(const char* name, const char* value);
 // The stack size of threads started later without one of their own.

@@ -4,13 +4,21 @@
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/sysinfo.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -19,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "hostsim/HostPlatform.h"
@@ -154,6 +163,75 @@ bool HostAddressSpaceLimited()
 {
     struct rlimit limit {};
     return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+HostMemoryLimits HostMemoryLimitsNow()
+{
+    HostMemoryLimits limits;
+#if defined(__linux__)
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0)
+        limits.machine = (uint64_t(info.totalram) + uint64_t(info.totalswap)) * uint64_t(info.mem_unit);
+#endif
+    struct rlimit own {};
+    if (getrlimit(RLIMIT_AS, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
+        limits.addressSpace = uint64_t(own.rlim_cur);
+    if (getrlimit(RLIMIT_DATA, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
+        limits.data = uint64_t(own.rlim_cur);
+    return limits;
+}
+
+HostMemoryInUse HostMemoryInUseNow()
+{
+    HostMemoryInUse inUse;
+#if defined(__linux__)
+    // In pages: the address space, the resident pages, the shared ones, the code, 0, the data
+    // and stack.
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    if (!statm)
+        return inUse;
+    unsigned long long pages[6] = {};
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    if (std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &pages[0], &pages[1], &pages[2], &pages[3], &pages[4],
+                    &pages[5]) == 6 &&
+        pageBytes > 0) {
+        inUse.addressSpace = uint64_t(pages[0]) * uint64_t(pageBytes);
+        inUse.resident = uint64_t(pages[1]) * uint64_t(pageBytes);
+        inUse.data = uint64_t(pages[5]) * uint64_t(pageBytes);
+    }
+    std::fclose(statm);
+#endif
+    return inUse;
+}
+
+int32_t HostProcessorCount()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return int32_t(CPU_COUNT(&set));
+#endif
+    return int32_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+size_t HostDefaultThreadStack()
+{
+    size_t bytes = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return 0;
+    if (pthread_attr_getstacksize(&attributes, &bytes) != 0)
+        bytes = 0;
+    pthread_attr_destroy(&attributes);
+    return bytes;
+}
+
+void HostUseOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void HostSetEnvironment(const char* name, const char* value)

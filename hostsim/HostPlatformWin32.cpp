@@ -77,6 +77,35 @@ bool HostAddressSpaceLimited()
     return false;
 }
 
+// The memory the program may have is not looked at here: nothing is refused for it.
+HostMemoryLimits HostMemoryLimitsNow()
+{
+    return HostMemoryLimits{};
+}
+
+HostMemoryInUse HostMemoryInUseNow()
+{
+    return HostMemoryInUse{};
+}
+
+int32_t HostProcessorCount()
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return int32_t(std::max<DWORD>(1, info.dwNumberOfProcessors));
+}
+
+// Threads take the stack size the program's image names.
+size_t HostDefaultThreadStack()
+{
+    return 0;
+}
+
+// The process's heap serves every thread.
+void HostUseOneHeap()
+{
+}
+
 void HostSetEnvironment(const char* name, const char* value)
 {
     if (!std::getenv(name))

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/EnumCodes.h"
 #include "hostsim/HostDescriptor.h"
 #include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
@@ -18,7 +19,9 @@
 #include "hostsim/HostMessageText.h"
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
+#include "hostsim/HostRunMemory.h"
 #include "hostsim/HostSession.h"
+#include "projection/ProjectionCodes.h"
 #if TARVOLA_HOST_THREADS
 #include "hostsim/HostStreamedOutput.h"
 #endif
@@ -204,11 +207,48 @@ int ParseArguments(int argc, char** argv, Options* options)
     return -1;
 }
 
+// What the run does with the input, for the memory it takes: the module renders it, its filter
+// rectangle, selection and input projection as the options give them, with as many workers as
+// the module starts, and writes the output's format.
+HostRunPlan PlanOfRun(const Options& options)
+{
+    HostRunPlan plan;
+    plan.render = true;
+    plan.output = HostNetpbmHandles(options.output) ? HostOutputKind::kNetpbm : HostOutputKind::kOiio;
+    plan.imageLibrary = HostImageNeedsLibrary(options.input) || HostImageNeedsLibrary(options.output) ||
+                        (!options.mask.empty() && HostImageNeedsLibrary(options.mask));
+    plan.processors = HostProcessorCount();
+    plan.selection = options.select || !options.mask.empty();
+    if (options.select) {
+        plan.filterWidth = int64_t(options.selection.right) - options.selection.left;
+        plan.filterHeight = int64_t(options.selection.bottom) - options.selection.top;
+    }
+    // The module cuts a cube cross into faces of their own; the last key given holds.
+    const FourCC inputKey = MakeFourCC('T', 'i', 'k', 'y');
+    for (const DescriptorItem& item : options.settings) {
+        int32_t input = -1;
+        if (item.key != inputKey || !EnumCodeToIndex(kEnumInputType, item.enumValue, &input))
+            continue;
+        plan.crossColumns = input == kInputHorizontalCross ? 4 : input == kInputVerticalCross ? 3 : 0;
+        plan.crossRows = input == kInputHorizontalCross ? 3 : input == kInputVerticalCross ? 4 : 0;
+    }
+    return plan;
+}
+
 // Turns a grey image into the document's 8-bit selection mask.
 bool LoadMask(const HostFileName& path, HostDocument* doc, std::string* error)
 {
     HostDocument mask;
-    if (!HostImageRead(path, &mask, error))
+    // The selection is made while the mask is held, beside the input the program holds; the
+    // selection during the render was counted with the input.
+    HostRunPlan plan;
+    plan.mask = true;
+    plan.imageLibrary = HostImageNeedsLibrary(path.path);
+    plan.processors = HostProcessorCount();
+    const HostMemoryCheck fits = [&](const HostImageShape& shape, std::string* why) {
+        return HostRunMemoryFits(shape, plan, why);
+    };
+    if (!HostImageRead(path, &mask, error, fits))
         return false;
     if (mask.colorPlanes != 1) {
         *error = "not a grey image";
@@ -281,7 +321,11 @@ int Run(const Options& options, const RunFiles& files)
 {
     HostDocument doc;
     std::string error;
-    if (!HostImageRead(files.input, &doc, &error))
+    const HostRunPlan plan = PlanOfRun(options);
+    const HostMemoryCheck fits = [&](const HostImageShape& shape, std::string* why) {
+        return HostRunMemoryFits(shape, plan, why);
+    };
+    if (!HostImageRead(files.input, &doc, &error, fits))
         return Fail("cannot read " + HostMessageQuote(options.input) + ": " + error);
     if (!options.mask.empty() && !LoadMask(files.mask, &doc, &error))
         return Fail("cannot use the mask " + HostMessageQuote(options.mask) + ": " + error);
@@ -358,6 +402,9 @@ int Run(const Options& options, const RunFiles& files)
 // and the cause is reported like any other error.
 int main(int argc, char** argv)
 {
+    // Under a limit on the address space, what a run reserves is what its check counted.
+    if (HostAddressSpaceLimited())
+        HostUseOneHeap();
     int code = 0;
     try {
         Options options;
