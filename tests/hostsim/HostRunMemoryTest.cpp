@@ -159,10 +159,11 @@ struct PeakCase {
 // RGB and RGBA documents, read and written through OpenImageIO and as Netpbm files, with a
 // selection, with a mask and from a cube cross (whose faces the module copies). And the estimate
 // is not far above: counted with a single worker, which leaves out the grids of the others (each
-// counted whole, where the ordinary render writes 16 of its 258 rows), it stays within 1.6 times
-// the peak; what it counts beyond the peak is OpenImageIO's writer buffers at their largest
-// (a copy of the image and 64 MB, which a PNG's writer does without) and the module's fixed
-// allowance of 32 MB. Each run uses the workers the module starts for this machine's processors.
+// counted whole, where the ordinary render writes 16 of its 258 rows: 10 MB a processor more than
+// it writes), it stays within 1.6 times the peak. What it then counts beyond the peak is the one
+// grid whole, OpenImageIO's writer at its largest (a copy of the image and 64 MB, which a PNG's
+// writer does without) and the module's fixed allowance of 32 MB: here 5 to 50 per cent of the
+// peak. Each run uses the workers the module starts for this machine's processors.
 TEST_F(RunMemory, MeasuredPeaksStayWithinTheEstimate)
 {
     const std::vector<PeakCase> cases = {
@@ -178,11 +179,11 @@ TEST_F(RunMemory, MeasuredPeaksStayWithinTheEstimate)
         {"8-bit grey", 2048, 1024, 1, false, 8, ".png", ".png", {}},
         {"16-bit RGBA into a TIFF", 2048, 1024, 3, true, 16, ".png", ".tif", {}},
         {"float grey and alpha", 2048, 1024, 1, true, 32, ".exr", ".exr", {}},
-        {"8-bit Netpbm", 2048, 1024, 3, false, 8, ".ppm", ".ppm", {}},
-        {"float Netpbm", 2048, 1024, 3, false, 32, ".pfm", ".pfm", {}},
-        {"8-bit RGB, a selection", 2048, 1024, 3, false, 8, ".ppm", ".ppm", {"--select", "100,50,1000,700"}},
+        {"8-bit Netpbm", 4096, 2048, 3, false, 8, ".ppm", ".ppm", {}},
+        {"float Netpbm", 4096, 2048, 3, false, 32, ".pfm", ".pfm", {}},
+        {"8-bit RGB, a selection", 4096, 2048, 3, false, 8, ".ppm", ".ppm", {"--select", "200,100,2000,1400"}},
         {"8-bit RGB, a mask", 2048, 1024, 3, false, 8, ".png", ".png", {"--mask", "mask"}},
-        {"8-bit RGB cross", 2048, 1536, 3, false, 8, ".ppm", ".ppm", {"--set", "Tiky=horizontal cross"}},
+        {"8-bit RGB cross", 4096, 3072, 3, false, 8, ".ppm", ".ppm", {"--set", "Tiky=horizontal cross"}},
     };
     std::string error;
     std::map<std::string, uint64_t> basePeaks;
@@ -222,8 +223,8 @@ TEST_F(RunMemory, MeasuredPeaksStayWithinTheEstimate)
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--select") {
                 plan.selection = true;
-                plan.filterWidth = 1000;
-                plan.filterHeight = 700;
+                plan.filterWidth = 2000;
+                plan.filterHeight = 1400;
             } else if (args[i] == "--set") {
                 plan.crossColumns = 4;
                 plan.crossRows = 3;
