@@ -272,7 +272,8 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, const HostMemory
 // bits 16-bit ones.
 bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits, std::string* error)
 {
-    uint8_t head[26] = {};
+    // The chunk's length and type, then its width, height, bit depth and colour type.
+    uint8_t head[18] = {};
     if (file.ReadAt(8, head, sizeof head) != int64_t(sizeof head) || std::memcmp(head + 4, "IHDR", 4) != 0) {
         *error = "the PNG file is damaged: it does not begin with its header chunk";
         return false;
