@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -269,23 +270,27 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, const HostMemory
 // OpenImageIO's libraries are loaded (a second or two under a limit on the address space): a file
 // whose run cannot fit is refused at once. Grey, grey and alpha, RGB, a palette (made RGB, with
 // alpha when it has transparency) and RGBA; samples of 1 to 8 bits give 8-bit documents, of 16
-// bits 16-bit ones.
+// bits 16-bit ones. A header that libpng refuses is left for it to say why.
 bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits, std::string* error)
 {
     // The chunk's length and type, then its width, height, bit depth and colour type.
     uint8_t head[18] = {};
-    if (file.ReadAt(8, head, sizeof head) != int64_t(sizeof head) || std::memcmp(head + 4, "IHDR", 4) != 0) {
-        *error = "the PNG file is damaged: it does not begin with its header chunk";
-        return false;
-    }
+    if (file.ReadAt(8, head, sizeof head) != int64_t(sizeof head) || std::memcmp(head + 4, "IHDR", 4) != 0)
+        return true;
     auto number = [](const uint8_t* bytes) {
         return int64_t(bytes[0]) << 24 | int64_t(bytes[1]) << 16 | int64_t(bytes[2]) << 8 | int64_t(bytes[3]);
     };
     const int64_t width = number(head + 8);
     const int64_t height = number(head + 12);
+    const int32_t bits = head[16];
     const int32_t colourType = head[17];
+    const bool anyBits = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    const bool known = (colourType == 0 && anyBits) || (colourType == 3 && anyBits && bits <= 8) ||
+                       ((colourType == 2 || colourType == 4 || colourType == 6) && (bits == 8 || bits == 16));
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || !known)
+        return true;
     const int32_t channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
-    const int32_t depth = head[16] == 16 ? 16 : 8;
+    const int32_t depth = bits == 16 ? 16 : 8;
     // The claim as OpenImageIO's reader will state it, a palette's image RGB.
     const double pixelBytes = double(colourType == 3 ? 3 : channels) * (depth / 8);
     return HostImageClaimFits(width, height, pixelBytes, fileBytes, error) &&
