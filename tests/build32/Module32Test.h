@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cmath>
-#include <random>
 
+#include "NoiseDocument.h"
 #include "TempFolderTest.h"
 #include "build32/ModuleEntry.h"
 #include "host/HostAccess.h"
@@ -52,21 +52,6 @@ inline HostDocument WaveDocument(int32_t width, int32_t height, int16_t planes =
                 const double v = 0.5 + 0.45 * std::sin(0.21 * x + 0.37 * y + 1.3 * p);
                 HostDocumentSetSample(&doc, x, y, p, depth == 32 ? v : std::floor(v * full));
             }
-    return doc;
-}
-
-// A document of noise, each value drawn by a fixed generator from the lower half of the depth's
-// range, where laying a pixel over the white backdrop may move its float's last bit.
-inline HostDocument NoiseDocument(int32_t width, int32_t height, int32_t depth, uint32_t seed)
-{
-    HostDocument doc;
-    HostDocumentCreate(&doc, width, height, 3, false, depth);
-    std::mt19937 values(seed);
-    const uint32_t half = depth == 16 ? 16384 : 128;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < 3; ++p)
-                HostDocumentSetSample(&doc, x, y, p, double(values() % half));
     return doc;
 }
 

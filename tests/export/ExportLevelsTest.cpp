@@ -3,11 +3,11 @@
 // and djpeg, and the rows each JPEG's encoder was handed; the same document through OK and
 // through an export gives the same values, and a document of noise, turned or not, gives OK's
 // values at every pixel an export draws opaque.
-#include <random>
 #include <set>
 #include <sstream>
 
 #include "ExportRoadFixture.h"
+#include "NoiseDocument.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportPasses.h"
 #include "export/GalleryPages.h"
@@ -209,21 +209,6 @@ protected:
             for (int32_t x = 0; x < width; ++x)
                 for (int32_t p = 0; p < 3; ++p)
                     HostDocumentSetSample(&doc, x, y, p, colour[p]);
-        return doc;
-    }
-    // A document of noise, each value drawn by a fixed generator from the lower half of the
-    // depth's range, where laying a pixel over the white backdrop may move its float's last bit
-    // (one above half comes through as it was).
-    static HostDocument Noise(int32_t width, int32_t height, int32_t depth, uint32_t seed)
-    {
-        HostDocument doc;
-        EXPECT_TRUE(HostDocumentCreate(&doc, width, height, 3, false, depth));
-        std::mt19937 values(seed);
-        const uint32_t half = depth == 16 ? 16384 : 128;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                for (int32_t p = 0; p < 3; ++p)
-                    HostDocumentSetSample(&doc, x, y, p, double(values() % half));
         return doc;
     }
     // The document as the filter's own render draws it (as OK does) with the settings as they
@@ -611,7 +596,7 @@ TEST_F(ExportLevelsTest, ResultAndViewOfANoiseDocumentCarryWhatOkGives)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HostDocument doc = Noise(512, 256, c.depth, 5);
+        const HostDocument doc = NoiseDocument(512, 256, c.depth, 5);
         StartRun(doc, HostConfig(), ViewDescriptor(c.output, c.latitude, c.longitude, c.spin));
         const HostDocument ok = host_->Document();
         gSettings->psdWidth = doc.width;
@@ -672,7 +657,7 @@ TEST_F(ExportLevelsTest, CubeAndSolidFacesOfANoiseDocumentCarryWhatOkGives)
     constexpr int32_t kSide = 256;
     for (int32_t depth : {8, 16}) {
         SCOPED_TRACE(depth);
-        StartRun(Noise(kSide, kSide, depth, 7));
+        StartRun(NoiseDocument(kSide, kSide, depth, 7));
         gSettings->cubeSide = kSide;
         const std::string cube = "noise-cube" + std::to_string(depth) + ".psd";
         ASSERT_EQ(Export(kExportActionCubeMap, cube), kExportDone);

@@ -38,6 +38,18 @@ protected:
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator()), 2);
     }
 
+    // An uncompressed 512 x 256 TIFF of colour ramps written by oiiotool, the picture that the
+    // cut TIFFs are made from; its path, or empty when oiiotool failed.
+    std::string PlainTiff() const
+    {
+        const std::string plain = Path("plain.tif");
+        const std::string command =
+            "oiiotool --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 512x256 3 "
+            "-d uint8 --compression none -o " +
+            ShellQuote(plain);
+        return std::system(command.c_str()) == 0 ? plain : std::string();
+    }
+
     // Runs each argument list in a process of its own, all at once; their results in order.
     std::vector<RunResult> RunAll(const std::vector<std::vector<std::string>>& runs) const
     {
@@ -389,12 +401,8 @@ uint32_t TiffFieldValue(const std::string& bytes, uint16_t tag)
 // first or last), cut by the last byte and cut to half, while the whole file reads.
 TEST_F(HostileFiles, TiffsCutShortAreRefusedWhateverTheirCompression)
 {
-    const std::string plain = Path("plain.tif");
-    ASSERT_EQ(std::system(("oiiotool --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 "
-                           "512x256 3 -d uint8 --compression none -o " +
-                           ShellQuote(plain))
-                              .c_str()),
-              0);
+    const std::string plain = PlainTiff();
+    ASSERT_FALSE(plain.empty());
     const struct {
         const char* name;
         const char* command;  // before the output's name
@@ -531,12 +539,8 @@ std::string OldStyleJpegTiff(const std::string& jpeg, uint16_t width, uint16_t h
 // marker (libjpeg's warning tells it). The files whole are read.
 TEST_F(HostileFiles, JpegTiffsCutWithTheirDirectoryAreRefused)
 {
-    const std::string plain = Path("plain.tif");
-    ASSERT_EQ(std::system(("oiiotool --pattern fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 "
-                           "512x256 3 -d uint8 --compression none -o " +
-                           ShellQuote(plain))
-                              .c_str()),
-              0);
+    const std::string plain = PlainTiff();
+    ASSERT_FALSE(plain.empty());
     std::string error;
     const std::string jpeg = Path("photo.jpg");
     ASSERT_TRUE(HostImageWrite(NoiseDocument(96, 64, false, 8), jpeg, jpeg, &error)) << error;

@@ -12,7 +12,7 @@ import shutil
 import sys
 
 import wine_smoke
-from wine_smoke import QEMU_RESERVED_VA, WINE_DLL_OVERRIDES, WindowsPath
+from wine_smoke import WindowsPath
 
 SETTINGS = ["--set", "Toky=Mollweide", "--set", "0035=40"]
 # A run takes 5 to 50 s on two processors.
@@ -53,14 +53,7 @@ def main():
 
     prefix = os.path.abspath(args.prefix) if args.prefix else os.environ.get(
         "WINEPREFIX", os.path.join(os.path.expanduser("~"), ".wine-tarvola"))
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = WINE_DLL_OVERRIDES
-    env["WINEPREFIX"] = prefix
-    env["QEMU_RESERVED_VA"] = QEMU_RESERVED_VA
-    if os.path.basename(args.wine) == "wine64":
-        env.setdefault("WINELOADER", args.wine)
+    env = wine_smoke.WineEnvironment(args.wine, prefix)
     env["TARVOLA_TEST_MODULE"] = WindowsPath(args.module)
 
     width, height = wine_smoke.WIDTH, wine_smoke.HEIGHT

@@ -136,6 +136,20 @@ def WindowsPath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def WineEnvironment(wine, prefix):
+    """The environment a program runs in under the given Wine loader and prefix: headless,
+    without Wine's debugger and its installers, with qemu's address space for 32-bit Wine."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = WINE_DLL_OVERRIDES
+    env["WINEPREFIX"] = prefix
+    env["QEMU_RESERVED_VA"] = QEMU_RESERVED_VA
+    if os.path.basename(wine) == "wine64":
+        env.setdefault("WINELOADER", wine)
+    return env
+
+
 def WineProcesses():
     """The Wine processes running now, one line each, for a report of a run that did not end."""
     listing = subprocess.run(["ps", "-eo", "pid,ppid,stat,etime,time,args"], stdin=subprocess.DEVNULL,
@@ -213,14 +227,7 @@ def main():
             handle.write(MaskMake(width, height))
         inputs.add("mask.pgm")
 
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = WINE_DLL_OVERRIDES
-    env["WINEPREFIX"] = prefix
-    env["QEMU_RESERVED_VA"] = QEMU_RESERVED_VA
-    if os.path.basename(args.wine) == "wine64":
-        env.setdefault("WINELOADER", args.wine)
+    env = WineEnvironment(args.wine, prefix)
     options = [word for setting in settings for word in ("--set", setting)]
     native_options = [mask if word == "MASK" else word for word in host_options]
     wine_options = [WindowsPath(mask) if word == "MASK" else word for word in host_options]
