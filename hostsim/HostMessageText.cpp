@@ -125,10 +125,13 @@ std::string HostMessageQuote(std::string_view input)
 {
     const std::vector<Piece> pieces = Pieces(input);
     size_t width = 0;
-    for (const Piece& piece : pieces)
+    std::string whole;
+    for (const Piece& piece : pieces) {
         width += piece.width;
+        whole += piece.shown;
+    }
     if (width <= kHostQuoteChars)
-        return HostMessageEscaped(input, kHostQuoteChars);
+        return whole;
     // Its start and its end, each about half: a path keeps its file's name.
     size_t first = 0, last = pieces.size();
     std::string head, tail;

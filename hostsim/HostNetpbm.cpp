@@ -41,12 +41,13 @@ constexpr size_t kRunBytes = size_t(1) << 20;
 // Converted rows are written in blocks of about this size.
 constexpr size_t kWriteBlockBytes = size_t(32) << 20;
 
-// How many runs ForRowRuns cuts rows of rowBytes bytes into: one per processor, none below
-// kRunBytes; one where the host starts no threads.
+// How many runs ForRowRuns cuts rows of rowBytes bytes into: one per processor the program may
+// run on (the memory check counts their stacks), none below kRunBytes; one where the host starts
+// no threads.
 int32_t RowRunCount(int32_t rows, size_t rowBytes)
 {
 #if TARVOLA_HOST_THREADS
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t hardware = size_t(HostProcessorCount());
 #else
     const size_t hardware = 1;
 #endif

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "NoiseDocument.h"
+#include "ExportsAgainstOk.h"
 #include "TempFolderTest.h"
 #include "build32/ModuleEntry.h"
 #include "host/HostAccess.h"

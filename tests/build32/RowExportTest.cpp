@@ -258,38 +258,16 @@ TEST_F(RowExportTest, AnExportHoldsWhatOkGives)
     }
 }
 
-// How an export picture agrees with the OK document: the pixels it draws opaque, the values of
-// those that differ from OK's (the first named) and the pixels it leaves translucent.
-struct OkAgreement {
-    int32_t opaque = 0;
-    int32_t translucent = 0;
-    int32_t differ = 0;
-    std::string first;
-};
-
 // pixels: RGBA on the picture's scale (255 or 32768); OK's values are taken to that scale, the
 // nearest 8-bit level of a 16-bit document's value for an 8-bit picture.
 OkAgreement CompareWithOk(const std::vector<int32_t>& pixels, int32_t scale, const HostDocument& ok)
 {
     const int32_t okScale = ok.depth == 16 ? 32768 : 255;
-    OkAgreement a;
-    for (int32_t y = 0; y < ok.height; ++y)
-        for (int32_t x = 0; x < ok.width; ++x) {
-            const int32_t* pixel = &pixels[(size_t(y) * size_t(ok.width) + size_t(x)) * 4];
-            if (pixel[3] != scale) {
-                ++a.translucent;
-                continue;
-            }
-            ++a.opaque;
-            for (int32_t p = 0; p < 3; ++p) {
-                const double v = HostDocumentGetSample(ok, x, y, p);
-                const int32_t want = int32_t(scale == okScale ? v : std::floor(v * scale / okScale + 0.5));
-                if (pixel[p] != want && a.differ++ == 0)
-                    a.first = std::to_string(x) + "," + std::to_string(y) + " plane " + std::to_string(p) + ": OK " +
-                              std::to_string(want) + ", exported " + std::to_string(pixel[p]);
-            }
-        }
-    return a;
+    auto at = [&](int32_t x, int32_t y, int32_t c) { return pixels[(size_t(y) * size_t(ok.width) + size_t(x)) * 4 + size_t(c)]; };
+    return CompareWithOk(
+        ok, at,
+        [&](int32_t v) { return scale == okScale ? v : int32_t(std::floor(double(v) * scale / okScale + 0.5)); },
+        [&](int32_t x, int32_t y) { return at(x, y, 3) == scale; });
 }
 
 // A noise document, 8- and 16-bit, without a turn and turned into Mollweide's oval: the view's
@@ -349,13 +327,7 @@ TEST_F(RowExportTest, ANoiseDocumentsFacesHoldWhatOkGives)
             ExportRun run(ModuleEntryDispatch, doc, {kOutputEquirectangular, kGlueNormal, 1});
             std::vector<int32_t> pixels;
             ASSERT_EQ(run.Render(kSide, kSide, face, &pixels, format), 0);
-            const CubeFaceView& view = kCubeFaceViews[face - 1];
-            gSettings->outputProjection = kOutputRectilinear;
-            gSettings->fov = 90.0f;
-            gSettings->fovInt = 90;
-            SetLatitude(view.latitude);
-            SetLongitude(view.longitude);
-            SetSpin(view.spin);
+            SetCubeFaceView(face);
             const OkAgreement a = CompareWithOk(pixels, scale, run.RenderDocument());
             EXPECT_EQ(a.differ, 0) << "the first at " << a.first;
             EXPECT_EQ(a.opaque, kSide * kSide);

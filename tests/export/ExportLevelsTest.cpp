@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "ExportRoadFixture.h"
-#include "NoiseDocument.h"
+#include "ExportsAgainstOk.h"
 #include "export/ExportDescriptor.h"
 #include "export/ExportPasses.h"
 #include "export/GalleryPages.h"
@@ -155,41 +155,6 @@ std::vector<DescriptorItem> ViewDescriptor(int32_t output, double latitude, doub
             DescriptorItemFloat(MakeFourCC('0', '0', '3', '4'), latitude),
             DescriptorItemFloat(MakeFourCC('0', '0', '3', '5'), longitude),
             DescriptorItemFloat(MakeFourCC('0', '0', '3', '6'), spin)};
-}
-
-// How an export's picture agrees with the OK document: the pixels it draws opaque, the values of
-// those that differ from what OK gives (the first of them named), and the pixels it leaves
-// translucent, which OK lays over the backdrop.
-struct Agreement {
-    int32_t opaque = 0;
-    int32_t translucent = 0;
-    int32_t differ = 0;
-    std::string first;
-};
-
-// exported(x, y, c): the export's value; expected(v): what it must be for OK's value v;
-// opaque(x, y): whether the export draws the pixel fully opaque.
-Agreement CompareWithOk(const HostDocument& ok, const std::function<int32_t(int32_t, int32_t, int32_t)>& exported,
-                        const std::function<int32_t(int32_t)>& expected,
-                        const std::function<bool(int32_t, int32_t)>& opaque)
-{
-    Agreement a;
-    for (int32_t y = 0; y < ok.height; ++y)
-        for (int32_t x = 0; x < ok.width; ++x) {
-            if (!opaque(x, y)) {
-                ++a.translucent;
-                continue;
-            }
-            ++a.opaque;
-            for (int32_t c = 0; c < 3; ++c) {
-                const int32_t want = expected(int32_t(HostDocumentGetSample(ok, x, y, c)));
-                const int32_t got = exported(x, y, c);
-                if (got != want && a.differ++ == 0)
-                    a.first = std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
-                              ": OK " + std::to_string(want) + ", exported " + std::to_string(got);
-            }
-        }
-    return a;
 }
 
 // At quality 80 a picture of one colour decodes within two levels of it: luminance keeps its
@@ -626,16 +591,16 @@ TEST_F(ExportLevelsTest, ResultAndViewOfANoiseDocumentCarryWhatOkGives)
         const int32_t full = c.depth == 16 ? 65535 : 255;
         auto opaque = [&](int32_t x, int32_t y) { return layer.At(x, y, 3) == full; };
         auto same = [](int32_t v) { return v; };
-        const Agreement inLayer = CompareWithOk(
+        const OkAgreement inLayer = CompareWithOk(
             ok, [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(layer.At(x, y, p), c.depth); }, same,
             opaque);
-        const Agreement inMerged = CompareWithOk(
+        const OkAgreement inMerged = CompareWithOk(
             ok, [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(merged.At(x, y, p), c.depth); }, same,
             opaque);
-        const Agreement inJpeg = CompareWithOk(
+        const OkAgreement inJpeg = CompareWithOk(
             ok, [&](int32_t x, int32_t y, int32_t p) { return int32_t(rows.bytes[size_t(3 * (y * rows.width + x) + p)]); },
             [&](int32_t v) { return Nearest8(v, c.depth); }, opaque);
-        for (const Agreement* a : {&inLayer, &inMerged, &inJpeg})
+        for (const OkAgreement* a : {&inLayer, &inMerged, &inJpeg})
             EXPECT_EQ(a->differ, 0) << "values of " << a->opaque << " opaque pixels; the first at " << a->first;
         EXPECT_GT(inLayer.opaque, doc.width * doc.height / 2);
         if (c.output == kOutputEquirectangular)
@@ -662,15 +627,10 @@ TEST_F(ExportLevelsTest, CubeAndSolidFacesOfANoiseDocumentCarryWhatOkGives)
         const std::string cube = "noise-cube" + std::to_string(depth) + ".psd";
         ASSERT_EQ(Export(kExportActionCubeMap, cube), kExportDone);
         std::vector<HostDocument> okFaces;
-        for (const CubeFaceView& view : kCubeFaceViews) {
+        for (int32_t face = 1; face <= 6; ++face) {
             SettingsRecord snapshot;
             SaveRenderSnapshot(&snapshot);
-            gSettings->outputProjection = kOutputRectilinear;
-            gSettings->fov = 90.0f;
-            gSettings->fovInt = 90;
-            SetLatitude(view.latitude);
-            SetLongitude(view.longitude);
-            SetSpin(view.spin);
+            SetCubeFaceView(face);
             okFaces.push_back(OkRender());
             RestoreRenderSnapshot(&snapshot);
         }
@@ -703,7 +663,7 @@ TEST_F(ExportLevelsTest, CubeAndSolidFacesOfANoiseDocumentCarryWhatOkGives)
             const Picture& face = read.at(key);
             ASSERT_EQ(face.width, kSide);
             ASSERT_EQ(face.height, kSide);
-            const Agreement a = CompareWithOk(
+            const OkAgreement a = CompareWithOk(
                 okFaces[size_t(f)],
                 [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(face.At(x, y, p), depth); }, same,
                 [](int32_t, int32_t) { return true; });
@@ -716,7 +676,7 @@ TEST_F(ExportLevelsTest, CubeAndSolidFacesOfANoiseDocumentCarryWhatOkGives)
             const Picture& picture = read.at(key);
             ASSERT_EQ(picture.width, kSide);
             ASSERT_EQ(picture.height, kSide);
-            const Agreement a = CompareWithOk(
+            const OkAgreement a = CompareWithOk(
                 okLayers[size_t(layer) - 1],
                 [&](int32_t x, int32_t y, int32_t p) { return OnDocumentScale(picture.At(x, y, p), depth); }, same,
                 [&](int32_t x, int32_t y) { return picture.At(x, y, 3) == full; });

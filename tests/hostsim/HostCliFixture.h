@@ -93,6 +93,29 @@ struct RunResult {
     std::string errors;
 };
 
+// The CRC of a PNG chunk: its type and data.
+inline uint32_t PngCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+inline std::string BigEndian32(uint32_t v)
+{
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG chunk: its data's length, its type, the data and their CRC.
+inline std::string PngChunk(const std::string& type, const std::string& data)
+{
+    return BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(PngCrc(type + data));
+}
+
 class TarvolaHostCli : public ::testing::Test {
 protected:
     void SetUp() override

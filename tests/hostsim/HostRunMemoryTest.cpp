@@ -124,17 +124,11 @@ void WriteZeroPng(const std::string& path, uint32_t width, uint32_t height, int 
     stream += deflated(size_t(total - pieces * kPiece), Z_FINISH);
     deflateEnd(&z);
     const uint32_t check = uint32_t(total % 65521) << 16 | 1;
-    auto bigEndian = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    stream.replace(stream.size() - 4, 4, bigEndian(check));
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        const std::string body = type + data;
-        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
-        return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
-    };
+    stream.replace(stream.size() - 4, 4, BigEndian32(check));
     const std::string header =
-        bigEndian(width) + bigEndian(height) + std::string{char(bits), char(colourType), 0, 0, 0};
-    std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", header)
-                                          << chunk("IDAT", stream) << chunk("IEND", "");
+        BigEndian32(width) + BigEndian32(height) + std::string{char(bits), char(colourType), 0, 0, 0};
+    std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << PngChunk("IHDR", header)
+                                          << PngChunk("IDAT", stream) << PngChunk("IEND", "");
 }
 
 constexpr uint64_t kMB = uint64_t(1) << 20;

@@ -209,28 +209,6 @@ TEST_F(TarvolaHostCli, TyposAreRefused)
     }
 }
 
-// The CRC of a PNG chunk: its type and data.
-uint32_t PngCrc(const std::string& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::string BigEndian32(uint32_t v)
-{
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-std::string PngChunk(const std::string& type, const std::string& data)
-{
-    return BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(PngCrc(type + data));
-}
-
 // A tiny PNG that claims 30000 x 30000 pixels is refused at once, before its pixels are made.
 TEST_F(TarvolaHostCli, AnImageTooShortForItsSizeIsRefused)
 {
