@@ -166,6 +166,22 @@ void FileAbandonReplacing(FileHandle* handle)
     std::filesystem::remove(handle->path, error);
 }
 
+OSErr FileOpenStore(const char* target, FileHandle* handle)
+{
+    PlatformHoldEndingSignals();
+    const OSErr opened = FileOpenReplacing(target, handle);
+    if (opened != kNoErr)
+        PlatformReleaseEndingSignals();
+    return opened;
+}
+
+OSErr FileFinishStore(FileHandle* handle, const char* target)
+{
+    const OSErr finished = FileFinishReplacing(handle, target);
+    PlatformReleaseEndingSignals();
+    return finished;
+}
+
 OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out)
 {
     if (!in || !out)

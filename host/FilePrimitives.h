@@ -48,6 +48,12 @@ bool FileHasError(const FileHandle* handle);
 OSErr FileOpenReplacing(const char* target, FileHandle* handle);
 OSErr FileFinishReplacing(FileHandle* handle, const char* target);
 void FileAbandonReplacing(FileHandle* handle);
+// A store of the module's own (a settings file) is written as above with the signals sent to end
+// the program held on the calling thread from before its file beside is made until it has taken
+// the store's place or is gone: a signal meanwhile ends the program after, never leaving that
+// file behind. Every store opened is finished.
+OSErr FileOpenStore(const char* target, FileHandle* handle);
+OSErr FileFinishStore(FileHandle* handle, const char* target);
 OSErr PathRecordFolderOf(const PathRecord* in, PathRecord* out);
 // The folder's subfolder of the name, made when missing, its path (with a trailing separator)
 // in out: 99 when it could not be made, with the system's code for why in *systemError.

@@ -12,6 +12,12 @@ void PlatformMoveableFree(void* pointer);
 void* PlatformModuleInstance();
 // Hands the stream's flushed bytes to the disk; false when the system reports a failure.
 bool PlatformFileSync(std::FILE* stream);
+// Holds the signals sent to end the program on the calling thread until the release, which then
+// takes any that came: a store written meanwhile is either left as it was or put in its place
+// whole, never left half-made beside it. Calls nest. Nothing on Windows, whose console events the
+// module does not hear.
+void PlatformHoldEndingSignals();
+void PlatformReleaseEndingSignals();
 // A new, empty file open for writing and reading, private to its owner (mode 0600 on POSIX, the
 // user's default security on Windows), or null when the name exists in any form (a file, a
 // folder, a link, a dangling link): nothing already there is opened, followed or cut.

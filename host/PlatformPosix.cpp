@@ -2,6 +2,8 @@
 #include "host/Platform.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/EndingSignalsPosix.h"
 
 void* PlatformMoveableAlloc(int32_t size)
 {
@@ -28,6 +32,29 @@ void* PlatformModuleInstance()
 bool PlatformFileSync(std::FILE* stream)
 {
     return fsync(fileno(stream)) == 0;
+}
+
+namespace {
+
+// The calling thread's holds, and its signal mask before the first.
+thread_local int tHolds = 0;
+thread_local sigset_t tMaskBefore;
+
+}  // namespace
+
+void PlatformHoldEndingSignals()
+{
+    if (tHolds++ > 0)
+        return;
+    const sigset_t ending = EndingSignalsFromOutside();
+    pthread_sigmask(SIG_BLOCK, &ending, &tMaskBefore);
+}
+
+void PlatformReleaseEndingSignals()
+{
+    if (tHolds == 0 || --tHolds > 0)
+        return;
+    pthread_sigmask(SIG_SETMASK, &tMaskBefore, nullptr);
 }
 
 // A stream over an open descriptor, which it then owns; null, the descriptor closed, when none

@@ -45,6 +45,11 @@ bool PlatformFileSync(std::FILE* stream)
     return _commit(_fileno(stream)) == 0;
 }
 
+// The module hears no console events: nothing to hold.
+void PlatformHoldEndingSignals() {}
+
+void PlatformReleaseEndingSignals() {}
+
 // A stream over an open handle, which it then owns; null, the handle closed, when none can be made.
 static std::FILE* StreamFromHandle(HANDLE handle, int flags, const char* mode)
 {

@@ -407,10 +407,10 @@ OSErr WriteSettingsFile(WorkState* workState, const PathRecord* path)
     if (!path)
         return kFileOpenErr;
     FileHandle file;
-    if (FileOpenReplacing(path->path, &file) != kNoErr)
+    if (FileOpenStore(path->path, &file) != kNoErr)
         return kFileOpenErr;
     WriteSettingsStream(workState, &file, kStreamFile, nullptr);
-    return FileFinishReplacing(&file, path->path);
+    return FileFinishStore(&file, path->path);
 }
 
 OSErr ReadSettingsStream(WorkState* workState, const PathRecord* path, int16_t mode, uint8_t* found)

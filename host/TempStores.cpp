@@ -99,12 +99,12 @@ void SaveMemoryDotMap()
     PathRecord path;
     MakeTempPath(&path, kMemoryDotMapName);
     FileHandle file;
-    if (FileOpenReplacing(path.path, &file) != kNoErr)
+    if (FileOpenStore(path.path, &file) != kNoErr)
         return;
     FileWriteInt32BE(&file, kSettingsVersion);
     for (int32_t entry : gMemoryDotMap)
         FileWriteInt32BE(&file, entry);
-    FileFinishReplacing(&file, path.path);
+    FileFinishStore(&file, path.path);
 }
 
 void LoadMemoryDotMap()

@@ -1,0 +1,28 @@
+// The signals that end a program by default and come to it from outside (a user, a terminal, a
+// timer, a limit of the system), as opposed to the faults of its own code (a crash, an abort):
+// the ones a program may hold for a moment, while it puts a file in its place, and take after.
+// POSIX systems only.
+#pragma once
+
+#include <signal.h>
+
+inline sigset_t EndingSignalsFromOutside()
+{
+    static constexpr int kSignals[] = {
+        SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
+#if defined(SIGSTKFLT)
+        SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+        SIGPWR,
+#endif
+    };
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals)
+        sigaddset(&set, signal);
+    // The real-time ones end a program too; the C library keeps those below SIGRTMIN for itself.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+    return set;
+}
