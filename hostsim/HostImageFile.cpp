@@ -537,6 +537,13 @@ bool HostImageNeedsLibrary(const std::string& name)
 bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error)
 {
+    HostOutputFile file;
+    return HostImageWriteBeside(doc, path, formatName, &file, error) && file.Commit(error);
+}
+
+bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
+                          HostOutputFile* file, std::string* error)
+{
     const bool netpbm = HostNetpbmHandles(formatName);
     const OiioFormat* format = FormatOfExtension(formatName);
     if (!netpbm && !(format && format->written)) {
@@ -553,17 +560,16 @@ bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std
         return false;
     }
 #endif
-    HostOutputFile file;
-    if (!file.Create(path, error))
+    if (!file->Create(path, error))
         return false;
     bool written = false;
     if (netpbm)
-        written = HostNetpbmWrite(doc, file.Stream(), formatName, error);
+        written = HostNetpbmWrite(doc, file->Stream(), formatName, error);
 #if defined(TARVOLA_HAVE_OIIO)
     else
-        written = HostOiioWrite(doc, file.Stream(), format->name, error);
+        written = HostOiioWrite(doc, file->Stream(), format->name, error);
 #endif
-    return written && file.Commit(error);
+    return written;
 }
 
 #if !defined(TARVOLA_HAVE_OIIO)

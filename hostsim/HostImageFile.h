@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hostsim/HostDocument.h"
+#include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostRunMemory.h"
 
@@ -31,6 +32,10 @@ bool HostImageLibraryLoaded();
 // path is replaced, not followed), and is removed otherwise.
 bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error);
+// The same, up to the commit: the document written into *file, made beside path, which the caller
+// commits, alone or with the files that belong with it.
+bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
+                          HostOutputFile* file, std::string* error);
 
 // The Netpbm family, chosen by extension: .pgm .ppm .pnm .pam .pfm. Writing goes to an open
 // stream, which is flushed, not closed.

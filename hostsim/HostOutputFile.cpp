@@ -1,6 +1,8 @@
 // Files written beside their targets and renamed over them.
 #include "hostsim/HostOutputFile.h"
 
+#include <vector>
+
 HostOutputFile::~HostOutputFile()
 {
     HostFileDiscard(&file_);
@@ -22,13 +24,26 @@ bool HostOutputFile::Settle(std::string* error)
 
 bool HostOutputFile::Commit(std::string* error)
 {
-    if (!file_.stream) {
-        *error = "the file was not made";
-        HostFileDiscard(&file_);
-        return false;
+    HostOutputFile* const self[] = {this};
+    size_t failed = 0;
+    return HostOutputFilesCommit(self, 1, &failed, error);
+}
+
+bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed, std::string* error)
+{
+    std::vector<HostCreatedFile*> created(count);
+    bool made = true;
+    for (size_t i = 0; i < count && made; ++i) {
+        created[i] = &files[i]->file_;
+        made = created[i]->stream != nullptr;
+        if (!made) {
+            *error = "the file was not made";
+            *failed = i;
+        }
     }
-    if (HostFileCommit(&file_, error))
+    if (made && HostFilesCommit(created.data(), count, failed, error))
         return true;
-    HostFileDiscard(&file_);
+    for (size_t i = 0; i < count; ++i)
+        HostFileDiscard(&files[i]->file_);
     return false;
 }

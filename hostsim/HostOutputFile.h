@@ -3,9 +3,11 @@
 // under a name nobody can guess and created exclusively, so that nothing planted at a name known
 // in advance is written through; any signal that ends the program removes it, and it replaces
 // the target (a link there included, which is not followed) only on Commit, and only itself: a
-// file put at its name meanwhile, or its folder moved away, fails the commit.
+// file put at its name meanwhile, or its folder moved away, fails the commit. Files that belong
+// together (an output and its record) are committed together, both or neither.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -32,5 +34,13 @@ public:
     bool Commit(std::string* error);
 
 private:
+    friend bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed,
+                                      std::string* error);
     HostCreatedFile file_;
 };
+
+// Commits the files together, on the main thread: each file's data to the disk, then every check
+// of every file, and only then each in its target's place, with the signals that end the program
+// held meanwhile (HostFilesCommit). On failure every file is removed and *failed is the index of
+// the one that failed; the targets are left as they were.
+bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed, std::string* error);

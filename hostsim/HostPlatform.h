@@ -180,26 +180,37 @@ struct HostCreatedFile {
     std::filesystem::path full;  // Windows
 };
 
+// Has every signal whose default ends the program (an interrupt, a hang-up, SIGALRM, SIGUSR1,
+// SIGPIPE, an abort, a crash and the like, all but SIGKILL; Ctrl+C, Ctrl+Break or the console
+// closing on Windows) remove the files being written first, unless the program was started with
+// it ignored, and a write past the file-size limit fail as a full disk does, where SIGXFSZ would
+// end the program. A signal sent to the program that reaches another thread is handed to the main
+// one, which holds them while it commits files. Called as the program starts, before anything is
+// written (the module's stores too); making a file calls it as well.
+void HostInstallInterruptHandler();
+
 // A new file in target's folder (the folder its name led to when taken), named target's name, "~"
 // and sixteen random hexadecimal digits that nobody can guess, created exclusively: whatever is
 // at a name already (a file, a folder, a link, a dangling link) is passed over, never opened or
 // followed. It has the permissions of any new file of the user's, and is removed by any signal
-// that ends the program (an interrupt, a hang-up, SIGALRM, SIGUSR1, SIGPIPE, an abort, a crash
-// and the like, all but SIGKILL; Ctrl+C, Ctrl+Break or the console closing on Windows) until it
-// is committed or discarded, from the folder it was made in even when that folder has been
-// renamed. SIGXFSZ is ignored from then on, so that a write past the file-size limit fails as a
-// full disk does. False, with the system's reason in *error, when none can be made; else *file
-// with its stream open.
+// that ends the program until it is committed or discarded, from the folder it was made in even
+// when that folder has been renamed. False, with the system's reason in *error, when none can be
+// made; else *file with its stream open.
 bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error);
 // Hands the stream's data to the disk; the stream stays open. False with the system's reason.
 bool HostFileSettle(HostCreatedFile* file, std::string* error);
-// Settles the file, closes its stream and renames it over its target: a link at the target's
-// name is replaced, not followed, and a crash leaves the old file or the whole new one. Only the
-// file that was written takes the target's place, and only at the target's path (looked up from
-// the folder its name was taken in): when another file has been put at its name, or its folder
-// moved away from the target's path, it fails with the reason and replaces nothing. On failure
-// the file is left for HostFileDiscard.
-bool HostFileCommit(HostCreatedFile* file, std::string* error);
+// Puts files in their targets' places together, on the main thread: each is settled and its
+// stream closed, then every one is checked, and only then does each take its target's place. A
+// link at a target's name is replaced, not followed, and a crash leaves the old file or the whole
+// new one. Only the file that was written takes a target's place, and only at the target's path
+// (looked up from the folder its name was taken in): when another file has been put at its name,
+// or its folder moved away from the target's path, the commit fails with the reason and replaces
+// nothing. Should a file fail to take its place after others did, they are put back where the
+// file system can exchange two names (on Linux; elsewhere they stay). The signals that end the
+// program are held from the checks to the end (on Windows the console's events wait): one sent
+// meanwhile ends it after. On failure *failed is the index of the file that failed, and the files
+// are left for HostFileDiscard.
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error);
 // Closes a file not committed and removes it from the folder it was made in; *file is emptied.
 void HostFileDiscard(HostCreatedFile* file);
 

@@ -9,6 +9,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -29,35 +30,22 @@
 #include <filesystem>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "host/EndingSignalsPosix.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
 
 // The signals whose default action ends the program and that can be caught (SIGXFSZ aside, which
-// is ignored), besides the real-time ones. An abort and a crash are among them: a library that
-// ends the program so (OpenImageIO's thread pool crashes when memory is too short to start its
-// threads) leaves no half-written file either.
-constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
-#if defined(SIGSTKFLT)
-    SIGSTKFLT,
-#endif
-#if defined(SIGPWR)
-    SIGPWR,
-#endif
-};
-
-// Those signals and the real-time ones, whose default action ends the program too.
+// is ignored): those sent from outside, and the faults of the program's own code. An abort and a
+// crash are among them: a library that ends the program so (OpenImageIO's thread pool crashes
+// when memory is too short to start its threads) leaves no half-written file either.
 sigset_t EndingSignals()
 {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : kEndingSignals)
-        sigaddset(&ending, signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        sigaddset(&ending, signal);
+    sigset_t ending = EndingSignalsFromOutside();
+    for (const int fault : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS})
+        sigaddset(&ending, fault);
     return ending;
 }
 
@@ -266,9 +254,23 @@ struct InterruptSlot {
     volatile sig_atomic_t armed;
 };
 InterruptSlot gInterruptSlots[4];
+// The signals sent from outside, by number: set before the handler is installed.
+bool gFromOutside[NSIG];
 
 void OnInterrupt(int signal)
 {
+#if defined(__linux__)
+    // One sent to the program reaches any of its threads that does not hold it: another thread
+    // hands it to the main one, which holds these while it puts files in their places (and the
+    // module while it writes a store there) and takes it after.
+    if (gFromOutside[signal] && syscall(SYS_gettid) != getpid()) {
+        const int saved = errno;
+        const bool handed = syscall(SYS_tgkill, getpid(), getpid(), signal) == 0;
+        errno = saved;
+        if (handed)
+            return;
+    }
+#endif
     for (InterruptSlot& slot : gInterruptSlots)
         if (slot.armed)
             unlinkat(slot.folder, slot.name, 0);
@@ -295,34 +297,26 @@ bool AtDefault(int signal)
     return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
 }
 
-// Has every signal that would end the program remove the files written first, and a write past
-// the file-size limit fail as a write, where SIGXFSZ would end the program.
-void InstallInterruptHandler()
+// Holds the signals sent from outside on the calling thread, the main one, until the release
+// with what it returns: a signal meanwhile ends the program after.
+sigset_t HoldEndingSignals()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    const sigset_t ending = EndingSignals();
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_mask = ending;
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (sigismember(&ending, signal) == 1 && AtDefault(signal))
-            sigaction(signal, &action, nullptr);
-    if (AtDefault(SIGXFSZ)) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, nullptr);
-    }
-    installed = true;
+    const sigset_t fromOutside = EndingSignalsFromOutside();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &fromOutside, &before);
+    return before;
+}
+
+void ReleaseEndingSignals(const sigset_t& before)
+{
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Has an interrupt remove the file of that name in the folder. A few files can be so at once;
 // one more is not removed.
 void RemoveOnInterrupt(int folder, const std::string& name)
 {
-    InstallInterruptHandler();
+    HostInstallInterruptHandler();
     if (name.empty() || name.size() >= sizeof gInterruptSlots[0].name)
         return;
     for (InterruptSlot& slot : gInterruptSlots) {
@@ -366,6 +360,30 @@ int OpenNamed(const HostFileName& file, int flags, std::string* error)
 }
 
 }  // namespace
+
+void HostInstallInterruptHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    const sigset_t fromOutside = EndingSignalsFromOutside();
+    for (int signal = 1; signal < NSIG; ++signal)
+        gFromOutside[signal] = sigismember(&fromOutside, signal) == 1;
+    const sigset_t ending = EndingSignals();
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_mask = ending;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&ending, signal) == 1 && AtDefault(signal))
+            sigaction(signal, &action, nullptr);
+    if (AtDefault(SIGXFSZ)) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+    installed = true;
+}
 
 HostFileName::HostFileName(const std::string& given) : path(given)
 {
@@ -549,28 +567,53 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error)
     return true;
 }
 
-bool HostFileCommit(HostCreatedFile* file, std::string* error)
+namespace {
+
+// How a file came to its target's name, for taking it back while the files committed with it
+// cannot follow.
+enum class Placing { kNone, kExchanged, kMoved, kOver };
+
+struct Committing {
+    HostCreatedFile* file;
+    struct stat written;
+    Placing placing;
+};
+
+// Whether the name in the file's folder leads to the file written, not followed if a link.
+bool HoldsWritten(const HostCreatedFile& file, const std::string& name, const struct stat& written)
 {
-    // The data reaches the disk before the name does: a crash then leaves the old file or the
-    // whole new one, never a short file under the target's name.
-    if (!HostFileSettle(file, error))
+    struct stat named {};
+    return fstatat(int(file.folder), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, written);
+}
+
+// Hands the file's data to the disk, notes which file it is and closes its stream.
+bool CommitReady(Committing* c, std::string* error)
+{
+    HostCreatedFile& file = *c->file;
+    if (!HostFileSettle(&file, error))
         return false;
-    struct stat written {};
-    int failure = fstat(fileno(file->stream), &written) != 0 ? errno : 0;
+    int failure = fstat(fileno(file.stream), &c->written) != 0 ? errno : 0;
     errno = 0;
-    if (std::fclose(file->stream) != 0 && failure == 0)
+    if (std::fclose(file.stream) != 0 && failure == 0)
         failure = errno != 0 ? errno : EIO;
-    file->stream = nullptr;
+    file.stream = nullptr;
     if (failure != 0) {
         *error = std::strerror(failure);
         return false;
     }
-    const int folder = int(file->folder);
+    return true;
+}
+
+// Whether the file may take its target's place: its folder is still at the target's path and the
+// file at its name is the one written.
+bool CommitMayPlace(const Committing& c, std::string* error)
+{
+    const HostCreatedFile& file = *c.file;
     // The target is the name the user gave, seen from where it was given: a folder moved away
     // from it (or replaced) is not where the file was asked for.
-    const HostFileName& target = file->target;
+    const HostFileName& target = file.target;
     struct stat held {}, there {};
-    if (fstat(folder, &held) != 0 ||
+    if (fstat(int(file.folder), &held) != 0 ||
         fstatat(target.taken >= 0 ? int(target.taken) : AT_FDCWD, target.folderPath.c_str(), &there, 0) != 0 ||
         !SameFile(held, there)) {
         *error = "its folder was moved or replaced while it was written";
@@ -578,28 +621,131 @@ bool HostFileCommit(HostCreatedFile* file, std::string* error)
     }
     // Only the file written takes the target's place, never one put at its name meanwhile (a
     // link to a file elsewhere).
-    struct stat named {};
-    if (fstatat(folder, file->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, written)) {
-        *error = "another file was put in the place of " + file->path + " while it was written";
-        return false;
-    }
-    if (renameat(folder, file->name.c_str(), folder, target.name.c_str()) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    KeepOnInterrupt(folder, file->name);
-    file->name.clear();
-    // And the new name reaches the disk too. One more look at the name, as a file put there
-    // between the look above and the rename would have taken the target's place.
-    const bool placed = fstatat(folder, target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        SameFile(named, written);
-    fsync(folder);
-    HostFileDiscard(file);
-    if (!placed) {
-        *error = "another file was put in the place of the one written as it was renamed";
+    if (!HoldsWritten(file, file.name, c.written)) {
+        *error = "another file was put in the place of " + file.path + " while it was written";
         return false;
     }
     return true;
+}
+
+// Puts the file at its target's name: exchanged with what is there, which then waits under the
+// file's own name to be removed, or put back if a file committed with it fails; moved there when
+// nothing is. A file system that cannot exchange has it renamed over the target, which cannot be
+// taken back. A link at the target's name is replaced, not followed, and a folder is not replaced.
+bool CommitPlace(Committing* c, std::string* error)
+{
+    const HostCreatedFile& file = *c->file;
+    const int folder = int(file.folder);
+    const char* name = file.name.c_str();
+    const char* target = file.target.name.c_str();
+#if defined(__linux__)
+    int failure = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (renameat2(folder, name, folder, target, RENAME_EXCHANGE) == 0) {
+            c->placing = Placing::kExchanged;
+            struct stat old {};
+            if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode)) {
+                renameat2(folder, name, folder, target, RENAME_EXCHANGE);
+                c->placing = Placing::kNone;
+                *error = std::strerror(EISDIR);
+                return false;
+            }
+            return true;
+        }
+        failure = errno;
+        if (failure != ENOENT)
+            break;
+        // Nothing at the target's name (or the file written is gone, which the move tells).
+        if (renameat2(folder, name, folder, target, RENAME_NOREPLACE) == 0) {
+            c->placing = Placing::kMoved;
+            return true;
+        }
+        failure = errno;
+        // A file was put at the target's name meanwhile: it is exchanged.
+        if (failure != EEXIST)
+            break;
+    }
+    if (failure != EINVAL && failure != ENOSYS && failure != EOPNOTSUPP) {
+        *error = std::strerror(failure);
+        return false;
+    }
+#endif
+    if (renameat(folder, name, folder, target) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    c->placing = Placing::kOver;
+    return true;
+}
+
+// Takes a placed file back under its own name, and the old file back to the target's, where the
+// way it was placed allows.
+void CommitTakeBack(Committing* c)
+{
+#if defined(__linux__)
+    const HostCreatedFile& file = *c->file;
+    const int folder = int(file.folder);
+    if (c->placing == Placing::kExchanged)
+        renameat2(folder, file.name.c_str(), folder, file.target.name.c_str(), RENAME_EXCHANGE);
+    else if (c->placing == Placing::kMoved && HoldsWritten(file, file.target.name, c->written))
+        renameat2(folder, file.target.name.c_str(), folder, file.name.c_str(), RENAME_NOREPLACE);
+#endif
+    c->placing = Placing::kNone;
+}
+
+}  // namespace
+
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error)
+{
+    std::vector<Committing> commits(count);
+    // The data reaches the disk before the names do: a crash then leaves the old files or the
+    // whole new ones, never a short file under a target's name.
+    for (size_t i = 0; i < count; ++i) {
+        commits[i] = Committing{files[i], {}, Placing::kNone};
+        if (!CommitReady(&commits[i], error)) {
+            *failed = i;
+            return false;
+        }
+    }
+    // Every file is checked before any takes its place, and a signal sent meanwhile ends the
+    // program before all of them or after.
+    const sigset_t before = HoldEndingSignals();
+    bool placed = true;
+    for (size_t i = 0; i < count && placed; ++i) {
+        placed = CommitMayPlace(commits[i], error);
+        if (!placed)
+            *failed = i;
+    }
+    for (size_t i = 0; i < count && placed; ++i) {
+        placed = CommitPlace(&commits[i], error);
+        // One more look at the name, as a file put there between the look above and the rename
+        // would have taken the target's place.
+        if (placed && !HoldsWritten(*files[i], files[i]->target.name, commits[i].written)) {
+            *error = "another file was put in the place of the one written as it was renamed";
+            placed = false;
+        }
+        if (placed)
+            continue;
+        *failed = i;
+        for (size_t back = i + 1; back-- > 0;)
+            CommitTakeBack(&commits[back]);
+    }
+    if (placed) {
+        for (Committing& c : commits) {
+            HostCreatedFile& file = *c.file;
+            const int folder = int(file.folder);
+            // The old file, exchanged under the written one's name, goes, and the new name
+            // reaches the disk.
+            if (c.placing == Placing::kExchanged)
+                unlinkat(folder, file.name.c_str(), 0);
+            KeepOnInterrupt(folder, file.name);
+            file.name.clear();
+            fsync(folder);
+            HostFileDiscard(&file);
+        }
+    }
+    ReleaseEndingSignals(before);
+    return placed;
 }
 
 void HostFileDiscard(HostCreatedFile* file)

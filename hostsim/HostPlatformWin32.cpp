@@ -146,12 +146,16 @@ struct InterruptSlot {
     volatile LONG armed;
 };
 InterruptSlot gInterruptSlots[4];
+// Held while files take their places.
+SRWLOCK gPlacing = SRWLOCK_INIT;
 
 BOOL WINAPI OnConsoleInterrupt(DWORD)
 {
+    AcquireSRWLockExclusive(&gPlacing);
     for (InterruptSlot& slot : gInterruptSlots)
         if (slot.armed)
             DeleteFileW(slot.path);
+    ReleaseSRWLockExclusive(&gPlacing);
     return FALSE;  // the default handler then ends the program
 }
 
@@ -159,11 +163,7 @@ BOOL WINAPI OnConsoleInterrupt(DWORD)
 // not removed.
 void RemoveOnInterrupt(const std::wstring& path)
 {
-    static bool installed = false;
-    if (!installed) {
-        SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE);
-        installed = true;
-    }
+    HostInstallInterruptHandler();
     if (path.empty() || path.size() >= sizeof gInterruptSlots[0].path / sizeof(wchar_t))
         return;
     for (InterruptSlot& slot : gInterruptSlots) {
@@ -183,6 +183,14 @@ void KeepOnInterrupt(const std::wstring& path)
 }
 
 }  // namespace
+
+void HostInstallInterruptHandler()
+{
+    static bool installed = false;
+    if (!installed)
+        SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE);
+    installed = true;
+}
 
 HostFileName::HostFileName(const std::string& given) : path(given)
 {
@@ -310,26 +318,42 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error)
     return true;
 }
 
-bool HostFileCommit(HostCreatedFile* file, std::string* error)
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error)
 {
-    // The data reaches the disk before the name does: a crash then leaves the old file or the
-    // whole new one, never a short file under the target's name.
-    if (!HostFileSettle(file, error))
-        return false;
-    const bool closed = std::fclose(file->stream) == 0;
-    file->stream = nullptr;
-    if (!closed) {
-        *error = "the file could not be closed";
-        return false;
+    // The data reaches the disk before the names do: a crash then leaves the old files or the
+    // whole new ones, never a short file under a target's name.
+    for (size_t i = 0; i < count; ++i) {
+        HostCreatedFile* file = files[i];
+        if (!HostFileSettle(file, error)) {
+            *failed = i;
+            return false;
+        }
+        const bool closed = std::fclose(file->stream) == 0;
+        file->stream = nullptr;
+        if (!closed) {
+            *error = "the file could not be closed";
+            *failed = i;
+            return false;
+        }
     }
-    if (!MoveFileExW(file->full.c_str(), file->target.full.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *error = LastErrorText();
-        return false;
+    // An interrupt waits while the files take their places: it ends the program before all of
+    // them or after.
+    AcquireSRWLockExclusive(&gPlacing);
+    bool placed = true;
+    for (size_t i = 0; i < count && placed; ++i) {
+        HostCreatedFile* file = files[i];
+        placed = MoveFileExW(file->full.c_str(), file->target.full.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!placed) {
+            *error = LastErrorText();
+            *failed = i;
+            break;
+        }
+        KeepOnInterrupt(file->full.native());
+        *file = HostCreatedFile{};
     }
-    KeepOnInterrupt(file->full.native());
-    *file = HostCreatedFile{};
-    return true;
+    ReleaseSRWLockExclusive(&gPlacing);
+    return placed;
 }
 
 void HostFileDiscard(HostCreatedFile* file)

@@ -2,8 +2,10 @@
 #include "hostsim/HostStreamedOutput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "hostsim/HostPlatform.h"
 
@@ -122,8 +124,8 @@ void HostStreamedOutput::Run()
         Convert(first, end);
         hold.unlock();
         bool wrote = false;
+        std::string error;
         try {
-            std::string error;
             wrote = WriteStaged(first, end, &error);
         } catch (...) {
             // Short of memory for the reason: the same as a failed write.
@@ -131,7 +133,9 @@ void HostStreamedOutput::Run()
         hold.lock();
         if (!wrote) {
             // The block's rows are written again at the end, which then tells why they cannot
-            // be; this thread writes no more.
+            // be: the stream, failed once, no longer says why, so the reason is kept. This
+            // thread writes no more.
+            failure_ = std::move(error);
             for (int32_t fileRow = first; fileRow < end; ++fileRow)
                 written_[size_t(DocumentRow(fileRow))] = 0;
             return;
@@ -186,8 +190,20 @@ bool HostStreamedOutput::Finish(std::string* error)
         const int32_t end = std::min(last * blockRows_, height);
         Convert(first, end);
         if (!WriteStaged(first, end, error))
-            return false;
+            return Failed(error);
         block = last;
     }
-    return file_.Commit(error);
+    // A write of the thread's that failed leaves the stream failed, whatever was written since.
+    if (std::ferror(file_.Stream()))
+        return Failed(error);
+    return true;
+}
+
+bool HostStreamedOutput::Failed(std::string* error) const
+{
+    if (!failure_.empty())
+        *error = failure_;
+    else if (error->empty())
+        *error = "the file could not be written";
+    return false;
 }

@@ -3,7 +3,7 @@
 // to the disk at once, so that little is left to write and to sync when the run ends, the rest of
 // it done while the workers render. Rows stored again after they were written are written again
 // at the end: the file holds the document as the run left it, byte for byte what HostImageWrite
-// writes, and takes the target's place only then, whole.
+// writes, and takes the target's place only when committed after that, whole.
 #pragma once
 
 #include <condition_variable>
@@ -36,10 +36,11 @@ public:
     void Storing() override;
     void Stored(const VRect& rect) override;
 
-    // After the run, with nothing stored any more: the rows not yet written, or stored since,
-    // then the file in the target's place. False with the reason when it cannot be written (the
-    // file is then removed and the target left as it was).
+    // After the run, with nothing stored any more: the rows not yet written, or stored since.
+    // False with the reason when they cannot be written. The caller then commits File(), alone or
+    // with the files that belong with it, or drops it.
     bool Finish(std::string* error);
+    HostOutputFile& File() { return file_; }
 
 private:
     int32_t BlockOfFileRow(int32_t fileRow) const { return fileRow / blockRows_; }
@@ -47,6 +48,9 @@ private:
     // Converts the file rows [first, end) into staging_ and notes their versions; under lock_.
     void Convert(int32_t first, int32_t end);
     bool WriteStaged(int32_t first, int32_t end, std::string* error);
+    // False, with the reason the thread's write failed where it did (the stream, failed once, no
+    // longer tells why), else the one given.
+    bool Failed(std::string* error) const;
     void Run();
     void Stop();
 
@@ -69,5 +73,6 @@ private:
     std::vector<uint8_t> written_;
     std::vector<int32_t> wholeRows_;     // per block
     bool stop_ = false;
+    std::string failure_;  // why the thread's write failed, if it did
     std::thread thread_;
 };

@@ -360,14 +360,17 @@ int Run(const Options& options, const RunFiles& files)
         // A Netpbm output is written as the module stores it (and made before the run, where
         // other formats are made after it); the session goes on hearing the stores until Play
         // returns. A host that starts no threads writes every output after the run.
+        HostOutputFile written;
+        HostOutputFile* output = &written;
         std::function<bool()> writeOutput = [&] {
-            return HostImageWrite(session.Document(), files.output, options.output, &error);
+            return HostImageWriteBeside(session.Document(), files.output, options.output, &written, &error);
         };
 #if TARVOLA_HOST_THREADS
         HostStreamedOutput streamed;
         if (streamed.Begin(session.Document(), filter, files.output, options.output)) {
             session.SetStoreListener(&streamed);
             writeOutput = [&] { return streamed.Finish(&error); };
+            output = &streamed.File();
         }
 #endif
         // A descriptor is always handed over, so that a run starts from the module's defaults
@@ -379,18 +382,23 @@ int Run(const Options& options, const RunFiles& files)
         std::vector<DescriptorItem> recorded;
         if (!session.GetDescriptor(&recorded))
             recorded.clear();
-        // The record is written and on the disk before the output replaces anything, and takes
-        // its place after it: a record that cannot be written leaves the output as it was.
+        // The record is written and on the disk before the output is written, where a full disk
+        // stops the run early; the two then take their places together, both or neither: a record
+        // that cannot be written leaves the output as it was, and an output the record.
         HostOutputFile record;
+        const bool recording = !options.record.empty();
+        HostOutputFile* const together[] = {output, &record};
+        size_t failed = 0;
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
-        else if (!options.record.empty() && !WriteRecord(recorded, &record, files.record, &error))
+        else if (recording && !WriteRecord(recorded, &record, files.record, &error))
             exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
         else if (!writeOutput())
             exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
-        else if (!options.record.empty() && !record.Commit(&error))
-            exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
+        else if (!HostOutputFilesCommit(together, recording ? 2 : 1, &failed, &error))
+            exitCode = Fail("cannot write " + HostMessageQuote(failed == 0 ? options.output : options.record) + ": " +
+                            error);
     }
     HostModuleUnload(&module);
     return exitCode;
@@ -402,6 +410,9 @@ int Run(const Options& options, const RunFiles& files)
 // and the cause is reported like any other error.
 int main(int argc, char** argv)
 {
+    // Before anything is written, the module's stores among them: a signal removes what is half
+    // written, and a write past the file-size limit fails as a write.
+    HostInstallInterruptHandler();
     // Under a limit on the address space, what a run reserves is what its check counted.
     if (HostAddressSpaceLimited())
         HostUseOneHeap();

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,19 @@ private:
     int fd_;
 };
 
+// The signals that end a program by default and that a program can catch, as the tests send them.
+constexpr int kSentSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
+
+// A run started with those signals as a shell starts a program, whatever this process was
+// started with, and without core files (SIGQUIT makes one).
+inline void StartAsAShellDoes()
+{
+    for (const int signal : kSentSignals)
+        ::signal(signal, SIG_DFL);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
 struct RunResult {
     int exitCode;
     std::string errors;
@@ -154,9 +169,9 @@ protected:
 
     // Starts tarvola-host with the arguments in a child of its own, the test's folder its
     // temporary folder and its errors kept under the tag; prepare runs in the child first (limits
-    // to set). The child's pid.
-    pid_t Start(const std::vector<std::string>& args, const std::string& tag,
-                void (*prepare)() = nullptr) const
+    // to set), and the environment's NAME=VALUE words are added to the child's. The child's pid.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag, void (*prepare)() = nullptr,
+                std::vector<std::string> environment = {}) const
     {
         const std::string errors = Path(tag + ".stderr");
         std::vector<std::string> words = {TARVOLA_HOST_PATH};
@@ -170,6 +185,8 @@ protected:
             if (prepare)
                 prepare();
             ::setenv("TMPDIR", dir_.c_str(), 1);
+            for (std::string& word : environment)
+                ::putenv(word.data());
             const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 2);
             ::execv(TARVOLA_HOST_PATH, argv.data());

@@ -86,6 +86,8 @@ TEST_F(HostStreamedOutputTest, WritesWhatTheWriterWritesOfTheFinalDocument)
             Store(&output, &doc, VRect{c.filter.bottom - 1, c.filter.left, c.filter.bottom, c.filter.right}, 3);
             std::string error;
             ASSERT_TRUE(output.Finish(&error)) << error;
+            EXPECT_EQ(FileBytes(target), "old");
+            ASSERT_TRUE(output.File().Commit(&error)) << error;
         }
         const std::filesystem::path reference = folder / (std::string("reference-") + c.file);
         std::string error;
@@ -95,6 +97,7 @@ TEST_F(HostStreamedOutputTest, WritesWhatTheWriterWritesOfTheFinalDocument)
     }
 }
 
+// An output not finished, or finished and never committed, leaves the target as it was.
 TEST_F(HostStreamedOutputTest, AnUnfinishedOutputLeavesTheTargetAsItWas)
 {
     HostDocument doc;
@@ -105,6 +108,15 @@ TEST_F(HostStreamedOutputTest, AnUnfinishedOutputLeavesTheTargetAsItWas)
         HostStreamedOutput output;
         ASSERT_TRUE(output.Begin(doc, VRect{0, 0, 1300, 700}, target.string(), "kept.ppm"));
         StorePieces(&output, &doc, VRect{0, 0, 1300, 700}, 1);
+    }
+    EXPECT_EQ(FileBytes(target), "old");
+    EXPECT_FALSE(LeftBeside(folder, "kept.ppm"));
+    {
+        HostStreamedOutput output;
+        ASSERT_TRUE(output.Begin(doc, VRect{0, 0, 1300, 700}, target.string(), "kept.ppm"));
+        StorePieces(&output, &doc, VRect{0, 0, 1300, 700}, 1);
+        std::string error;
+        ASSERT_TRUE(output.Finish(&error)) << error;
     }
     EXPECT_EQ(FileBytes(target), "old");
     EXPECT_FALSE(LeftBeside(folder, "kept.ppm"));

@@ -43,19 +43,6 @@ TEST_F(TarvolaHostCli, AFailedRunSaysWhy)
     }
 }
 
-// The signals that end a program by default and that a program can catch, as the tests send them.
-constexpr int kSentSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
-
-// A run started with those signals as a shell starts a program, whatever this process was
-// started with, and without core files (SIGQUIT makes one).
-void StartAsAShellDoes()
-{
-    for (const int signal : kSentSignals)
-        ::signal(signal, SIG_DFL);
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-}
-
 void StartAsNohupDoes()
 {
     StartAsAShellDoes();

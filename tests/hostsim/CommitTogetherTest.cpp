@@ -1,0 +1,226 @@
+// tarvola-host puts its output and its record in their places together, both or neither, and
+// leaves nothing in the temporary folder however a run ends. The faults are placed at fixed points
+// of a run by a library put before the C library (libraries/CommitFaults.cpp): a folder moved
+// while a file is synced, a signal sent as a file is synced or renamed, a rename that fails; and a
+// file-size limit of nothing. Every case for a PNG output, written after the run, and a Netpbm
+// one, written while the module runs.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "HostCliFixture.h"
+
+namespace {
+
+constexpr const char* kOutputs[] = {"out.png", "out.ppm"};
+
+class CommitTogether : public TarvolaHostCli {
+protected:
+    // A run over the input into o/<output>, its record in r/rec.txt, over an old output and an
+    // old record, with the fault placed where the call (fsync, renameat) meets a file whose name
+    // holds `file`; how it ended.
+    RunResult RunWithFault(const std::string& output, const std::string& call, const std::string& file,
+                           const std::string& fault)
+    {
+        Renew();
+        const std::vector<std::string> environment = {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH,
+                                                      "TARVOLA_FAULT_CALL=" + call, "TARVOLA_FAULT_FILE=" + file,
+                                                      "TARVOLA_FAULT=" + fault};
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, "--record", Path("r/rec.txt"), input_,
+                                   Path("o/" + output)},
+                                  "fault", StartAsAShellDoes, environment);
+        return Finish(child, "fault");
+    }
+
+    // The folders o and r afresh with an old output and an old record, and no store of the
+    // module's in the temporary folder.
+    void Renew()
+    {
+        for (const char* folder : {"o", "r", "o-moved", "r-moved"})
+            fs::remove_all(dir_ / folder);
+        fs::create_directory(dir_ / "o");
+        fs::create_directory(dir_ / "r");
+        for (const char* output : kOutputs)
+            std::ofstream(dir_ / "o" / output) << "the old output";
+        std::ofstream(dir_ / "r" / "rec.txt") << "the old record";
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("Tarvola 2", 0) == 0)
+                fs::remove(entry.path());
+    }
+
+    // A file of the folder, or of the folder it was moved to.
+    std::string Now(const std::string& folder, const std::string& name) const
+    {
+        const fs::path moved = dir_ / (folder + "-moved");
+        return FileBytes(((fs::exists(moved) ? moved : dir_ / folder) / name).string());
+    }
+
+    // Every name written beside its target, in any folder of the test's (the temporary folder
+    // among them).
+    std::vector<std::string> LeftAnywhere() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (entry.path().filename().string().find('~') != std::string::npos)
+                left.push_back(entry.path().string());
+        return left;
+    }
+};
+
+bool IsNewOutput(const std::string& bytes, const std::string& output)
+{
+    return bytes.rfind(output == "out.png" ? "\x89PNG" : "P6", 0) == 0;
+}
+
+bool IsNewRecord(const std::string& bytes)
+{
+    return bytes.find("Toky=") != std::string::npos;
+}
+
+size_t Lines(const std::string& text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// One file's folder moved while the other is synced: everything that can fail for either is
+// checked before either takes its place, so the run fails naming the file whose folder moved,
+// both stay as they were, and neither file written is left. (The output, written after the
+// record, already met the moved folder before either was committed.)
+TEST_F(CommitTogether, AFolderMovedWhileTheOtherFileIsSyncedLeavesBoth)
+{
+    for (const std::string output : kOutputs) {
+        const struct {
+            const char* name;
+            std::string synced;
+            const char* moved;
+            std::string named;
+        } cases[] = {
+            {"the record's folder moved while the output is synced", output + "~", "r", "/r/rec.txt"},
+            {"the output's folder moved while the record is synced", "rec.txt~", "o", "/o/" + output},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(output + ", " + c.name);
+            const std::string moved = c.moved;
+            const RunResult run =
+                RunWithFault(output, "fsync", c.synced, "move " + Path(moved) + " " + Path(moved + "-moved"));
+            EXPECT_EQ(run.exitCode, 1) << run.errors;
+            EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+            EXPECT_EQ(run.errors.rfind("tarvola-host: cannot write ", 0), 0u) << run.errors;
+            EXPECT_NE(run.errors.find(c.named + ": its folder was moved or replaced"), std::string::npos) << run.errors;
+            EXPECT_TRUE(fs::exists(dir_ / (moved + "-moved"))) << "the fault was not met";
+            EXPECT_EQ(Now("o", output), "the old output");
+            EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+            EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+        }
+    }
+}
+
+// A signal sent right after the first file took its place ends the run after the second took
+// its own: the output and the record are both the new ones, and nothing is left beside them.
+TEST_F(CommitTogether, ASignalBetweenTheTwoCommitsEndsTheRunAfterBoth)
+{
+    for (const std::string output : kOutputs) {
+        SCOPED_TRACE(output);
+        const RunResult run = RunWithFault(output, "renameat", output + "~", "signal " + std::to_string(SIGTERM));
+        EXPECT_EQ(run.exitCode, -SIGTERM) << run.errors;
+        EXPECT_TRUE(IsNewOutput(Now("o", output), output));
+        EXPECT_TRUE(IsNewRecord(Now("r", "rec.txt")));
+        EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+    }
+}
+
+// A record that fails to take its place after the output took its own takes the output back:
+// the run fails naming the record, and both are the old ones.
+TEST_F(CommitTogether, ARecordThatCannotTakeItsPlaceTakesTheOutputBack)
+{
+    for (const std::string output : kOutputs) {
+        SCOPED_TRACE(output);
+        const RunResult run = RunWithFault(output, "renameat", "rec.txt~", "fail " + std::to_string(EIO));
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        EXPECT_NE(run.errors.find("/r/rec.txt: " + std::string(std::strerror(EIO))), std::string::npos) << run.errors;
+        EXPECT_EQ(Now("o", output), "the old output");
+        EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+        EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+    }
+}
+
+// A signal sent while the module syncs one of its stores in the temporary folder ends the run
+// once the store has taken its place whole: no file is left beside it, and the output and the
+// record, not yet committed, stay the old ones.
+TEST_F(CommitTogether, ASignalWhileTheModuleSyncsAStoreLeavesNothingBesideIt)
+{
+    for (const std::string output : kOutputs) {
+        for (const std::string store : {"Tarvola 2 cached settings D", "Tarvola 2 memdot map 2"}) {
+            SCOPED_TRACE(output + ", " + store);
+            const RunResult run = RunWithFault(output, "fsync", store + "~", "signal " + std::to_string(SIGTERM));
+            EXPECT_EQ(run.exitCode, -SIGTERM) << run.errors;
+            EXPECT_GT(FileBytes(Path(store)).size(), 0u);
+            EXPECT_EQ(Now("o", output), "the old output");
+            EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+            EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+        }
+    }
+}
+
+// Under a file-size limit of nothing (ulimit -f 0), with SIGXFSZ as a shell leaves it, every
+// write fails as on a full disk from the start, the module's stores too, which are written
+// before any file of the host's: the run ends with one line of error and exit code 1, the old
+// output (and record) as they were and nothing in the temporary folder.
+TEST_F(CommitTogether, AFileSizeLimitOfNothingFailsTheRunWithOneLine)
+{
+    const struct {
+        const char* output;
+        bool record;
+    } cases[] = {{"out.png", false}, {"out.ppm", false}, {"out.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.record ? " and a record" : ""));
+        Renew();
+        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH};
+        if (c.record)
+            words.insert(words.end(), {"--record", Path("r/rec.txt")});
+        words.insert(words.end(), {input_, Path(std::string("o/") + c.output)});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        // The errors through a pipe, which the limit does not reach.
+        int errors[2];
+        ASSERT_EQ(::pipe(errors), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            StartAsAShellDoes();
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit nothing{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &nothing);
+            ::setenv("TMPDIR", dir_.c_str(), 1);
+            ::dup2(errors[1], 2);
+            ::close(errors[0]);
+            ::execv(TARVOLA_HOST_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(errors[1]);
+        std::string told;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, size_t(got));
+        ::close(errors[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
+        EXPECT_EQ(Lines(told), 1u) << told;
+        const std::string named = c.record ? "/r/rec.txt" : std::string("/o/") + c.output;
+        EXPECT_EQ(told.rfind("tarvola-host: cannot write ", 0), 0u) << told;
+        EXPECT_NE(told.find(named + ": File too large"), std::string::npos) << told;
+        EXPECT_EQ(Now("o", c.output), "the old output");
+        EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+        EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Put before the C library (LD_PRELOAD) in a run of tarvola-host, places one fault at a fixed
+// point of the run: the first time a file whose name holds TARVOLA_FAULT_FILE is synced (fsync)
+// or renamed (renameat, renameat2), as TARVOLA_FAULT_CALL names, it does what TARVOLA_FAULT says:
+//   "move FROM TO"  renames FROM to TO before the call (a folder moved while the file is synced);
+//   "signal N"      sends signal N to the program after the call, as another program would;
+//   "fail N"        fails the call with the error N, without making it.
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<bool> gDone{false};
+
+// Whether this call of this file is the one, the first to meet it.
+bool IsTheCall(const char* call, const std::string& name)
+{
+    const char* wanted = std::getenv("TARVOLA_FAULT_CALL");
+    const char* file = std::getenv("TARVOLA_FAULT_FILE");
+    if (!wanted || !file || std::strcmp(wanted, call) != 0 || name.find(file) == std::string::npos)
+        return false;
+    return !gDone.exchange(true);
+}
+
+std::string NameOfDescriptor(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char name[4096];
+    const ssize_t length = readlink(link, name, sizeof name - 1);
+    return length > 0 ? std::string(name, size_t(length)) : std::string();
+}
+
+// The fault's word and its number, or its two paths.
+struct Fault {
+    std::string what;
+    int number = 0;
+    std::string from, to;
+};
+
+Fault TheFault()
+{
+    Fault fault;
+    const char* text = std::getenv("TARVOLA_FAULT");
+    if (!text)
+        return fault;
+    const std::string words(text);
+    const size_t space = words.find(' ');
+    fault.what = words.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : words.substr(space + 1);
+    if (fault.what == "move") {
+        const size_t split = rest.find(' ');
+        fault.from = rest.substr(0, split);
+        fault.to = split == std::string::npos ? std::string() : rest.substr(split + 1);
+    } else {
+        fault.number = std::atoi(rest.c_str());
+    }
+    return fault;
+}
+
+// Does the fault's part before the call; true when the call is to fail instead.
+bool Before(const Fault& fault)
+{
+    if (fault.what == "move")
+        ::rename(fault.from.c_str(), fault.to.c_str());
+    if (fault.what != "fail")
+        return false;
+    errno = fault.number;
+    return true;
+}
+
+void After(const Fault& fault)
+{
+    if (fault.what == "signal")
+        ::kill(getpid(), fault.number);
+}
+
+template <typename Proc>
+Proc Next(const char* name)
+{
+    return reinterpret_cast<Proc>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    static const auto next = Next<int (*)(int)>("fsync");
+    if (!IsTheCall("fsync", NameOfDescriptor(fd)))
+        return next(fd);
+    const Fault fault = TheFault();
+    if (Before(fault))
+        return -1;
+    const int result = next(fd);
+    const int saved = errno;
+    After(fault);
+    errno = saved;
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (!IsTheCall("renameat", from))
+        return next(fromFolder, from, toFolder, to, flags);
+    const Fault fault = TheFault();
+    if (Before(fault))
+        return -1;
+    const int result = next(fromFolder, from, toFolder, to, flags);
+    const int saved = errno;
+    After(fault);
+    errno = saved;
+    return result;
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    if (!IsTheCall("renameat", from))
+        return next(fromFolder, from, toFolder, to);
+    const Fault fault = TheFault();
+    if (Before(fault))
+        return -1;
+    const int result = next(fromFolder, from, toFolder, to);
+    const int saved = errno;
+    After(fault);
+    errno = saved;
+    return result;
+}
