@@ -4,6 +4,7 @@
 // POSIX systems only.
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 
 inline sigset_t EndingSignalsFromOutside()
@@ -25,4 +26,19 @@ inline sigset_t EndingSignalsFromOutside()
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         sigaddset(&set, signal);
     return set;
+}
+
+// Holds them on the calling thread until the release with what it returns (the thread's mask
+// before): one sent meanwhile waits, and is taken at the release.
+inline sigset_t EndingSignalsHold()
+{
+    const sigset_t fromOutside = EndingSignalsFromOutside();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &fromOutside, &before);
+    return before;
+}
+
+inline void EndingSignalsRelease(const sigset_t& before)
+{
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -2,7 +2,6 @@
 #include "host/Platform.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,17 +43,14 @@ thread_local sigset_t tMaskBefore;
 
 void PlatformHoldEndingSignals()
 {
-    if (tHolds++ > 0)
-        return;
-    const sigset_t ending = EndingSignalsFromOutside();
-    pthread_sigmask(SIG_BLOCK, &ending, &tMaskBefore);
+    if (tHolds++ == 0)
+        tMaskBefore = EndingSignalsHold();
 }
 
 void PlatformReleaseEndingSignals()
 {
-    if (tHolds == 0 || --tHolds > 0)
-        return;
-    pthread_sigmask(SIG_SETMASK, &tMaskBefore, nullptr);
+    if (tHolds > 0 && --tHolds == 0)
+        EndingSignalsRelease(tMaskBefore);
 }
 
 // A stream over an open descriptor, which it then owns; null, the descriptor closed, when none

@@ -297,21 +297,6 @@ bool AtDefault(int signal)
     return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
 }
 
-// Holds the signals sent from outside on the calling thread, the main one, until the release
-// with what it returns: a signal meanwhile ends the program after.
-sigset_t HoldEndingSignals()
-{
-    const sigset_t fromOutside = EndingSignalsFromOutside();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &fromOutside, &before);
-    return before;
-}
-
-void ReleaseEndingSignals(const sigset_t& before)
-{
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
 // Has an interrupt remove the file of that name in the folder. A few files can be so at once;
 // one more is not removed.
 void RemoveOnInterrupt(int folder, const std::string& name)
@@ -708,8 +693,9 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
         }
     }
     // Every file is checked before any takes its place, and a signal sent meanwhile ends the
-    // program before all of them or after.
-    const sigset_t before = HoldEndingSignals();
+    // program before all of them or after: held here, on the main thread, to which the other
+    // threads hand what they hear.
+    const sigset_t before = EndingSignalsHold();
     bool placed = true;
     for (size_t i = 0; i < count && placed; ++i) {
         placed = CommitMayPlace(commits[i], error);
@@ -744,7 +730,7 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
             HostFileDiscard(&file);
         }
     }
-    ReleaseEndingSignals(before);
+    EndingSignalsRelease(before);
     return placed;
 }
 
