@@ -254,8 +254,8 @@ struct InterruptSlot {
     volatile sig_atomic_t armed;
 };
 InterruptSlot gInterruptSlots[4];
-// The signals sent from outside, by number: set before the handler is installed.
-bool gFromOutside[NSIG];
+// The signals sent from outside: set before the handler is installed.
+sigset_t gFromOutside;
 
 void OnInterrupt(int signal)
 {
@@ -263,7 +263,7 @@ void OnInterrupt(int signal)
     // One sent to the program reaches any of its threads that does not hold it: another thread
     // hands it to the main one, which holds these while it puts files in their places (and the
     // module while it writes a store there) and takes it after.
-    if (gFromOutside[signal] && syscall(SYS_gettid) != getpid()) {
+    if (sigismember(&gFromOutside, signal) == 1 && syscall(SYS_gettid) != getpid()) {
         const int saved = errno;
         const bool handed = syscall(SYS_tgkill, getpid(), getpid(), signal) == 0;
         errno = saved;
@@ -351,9 +351,7 @@ void HostInstallInterruptHandler()
     static bool installed = false;
     if (installed)
         return;
-    const sigset_t fromOutside = EndingSignalsFromOutside();
-    for (int signal = 1; signal < NSIG; ++signal)
-        gFromOutside[signal] = sigismember(&fromOutside, signal) == 1;
+    gFromOutside = EndingSignalsFromOutside();
     const sigset_t ending = EndingSignals();
     struct sigaction action {};
     action.sa_handler = OnInterrupt;

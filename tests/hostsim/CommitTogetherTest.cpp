@@ -5,9 +5,6 @@
 // file-size limit of nothing. Every case for a PNG output, written after the run, and a Netpbm
 // one, written while the module runs.
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -181,38 +178,13 @@ TEST_F(CommitTogether, AFileSizeLimitOfNothingFailsTheRunWithOneLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.output) + (c.record ? " and a record" : ""));
         Renew();
-        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH};
+        std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH};
         if (c.record)
-            words.insert(words.end(), {"--record", Path("r/rec.txt")});
-        words.insert(words.end(), {input_, Path(std::string("o/") + c.output)});
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        // The errors through a pipe, which the limit does not reach.
-        int errors[2];
-        ASSERT_EQ(::pipe(errors), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            StartAsAShellDoes();
-            ::signal(SIGXFSZ, SIG_DFL);
-            const rlimit nothing{0, 0};
-            ::setrlimit(RLIMIT_FSIZE, &nothing);
-            ::setenv("TMPDIR", dir_.c_str(), 1);
-            ::dup2(errors[1], 2);
-            ::close(errors[0]);
-            ::execv(TARVOLA_HOST_PATH, argv.data());
-            ::_exit(127);
-        }
-        ::close(errors[1]);
-        std::string told;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
-            told.append(buffer, size_t(got));
-        ::close(errors[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
+            args.insert(args.end(), {"--record", Path("r/rec.txt")});
+        args.insert(args.end(), {input_, Path(std::string("o/") + c.output)});
+        const RunResult run = RunUnderFileSizeLimit(args, 0, false);
+        const std::string& told = run.errors;
+        EXPECT_EQ(run.exitCode, 1) << told;
         EXPECT_EQ(Lines(told), 1u) << told;
         const std::string named = c.record ? "/r/rec.txt" : std::string("/o/") + c.output;
         EXPECT_EQ(told.rfind("tarvola-host: cannot write ", 0), 0u) << told;

@@ -174,23 +174,12 @@ protected:
                 std::vector<std::string> environment = {}) const
     {
         const std::string errors = Path(tag + ".stderr");
-        std::vector<std::string> words = {TARVOLA_HOST_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        HostCommand command(args);
         const pid_t child = ::fork();
         if (child == 0) {
             if (prepare)
                 prepare();
-            ::setenv("TMPDIR", dir_.c_str(), 1);
-            for (std::string& word : environment)
-                ::putenv(word.data());
-            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 2);
-            ::execv(TARVOLA_HOST_PATH, argv.data());
-            ::_exit(127);
+            ExecHost(&command, ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), &environment);
         }
         return child;
     }
@@ -201,8 +190,36 @@ protected:
     {
         int status = 0;
         ::waitpid(child, &status, 0);
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-        return RunResult{code, FileBytes(Path(tag + ".stderr"))};
+        return RunResult{ExitCode(status), FileBytes(Path(tag + ".stderr"))};
+    }
+
+    // Runs tarvola-host with the arguments as a shell starts it under a file-size limit (ulimit -f),
+    // SIGXFSZ left at its default or ignored by the caller; its errors come through a pipe, which
+    // the limit does not reach. How it ended, as Finish tells.
+    RunResult RunUnderFileSizeLimit(const std::vector<std::string>& args, rlim_t limit, bool sizeSignalIgnored) const
+    {
+        int errors[2];
+        if (::pipe(errors) != 0)
+            return RunResult{-1000, "no pipe"};
+        HostCommand command(args);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            StartAsAShellDoes();
+            ::signal(SIGXFSZ, sizeSignalIgnored ? SIG_IGN : SIG_DFL);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            ::close(errors[0]);
+            ExecHost(&command, errors[1], nullptr);
+        }
+        ::close(errors[1]);
+        std::string told;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, size_t(got));
+        ::close(errors[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return RunResult{ExitCode(status), told};
     }
 
     // The names in the test's folder that a writer left beside their targets (a name, "~" and
@@ -220,4 +237,41 @@ protected:
 
     fs::path dir_;
     std::string input_;
+
+private:
+    // What execv takes for a run of tarvola-host with the arguments, made before a fork so that
+    // the child allocates nothing for it: the words and pointers to them, ending in null.
+    struct HostCommand {
+        explicit HostCommand(const std::vector<std::string>& args) : words{TARVOLA_HOST_PATH}
+        {
+            words.insert(words.end(), args.begin(), args.end());
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+        }
+        HostCommand(const HostCommand&) = delete;
+        HostCommand& operator=(const HostCommand&) = delete;
+
+        std::vector<std::string> words;
+        std::vector<char*> argv;
+    };
+
+    // In a child: the test's folder its temporary folder, the environment's words added and its
+    // errors to the descriptor given, then tarvola-host in its place.
+    [[noreturn]] void ExecHost(HostCommand* command, int errors, std::vector<std::string>* environment) const
+    {
+        ::setenv("TMPDIR", dir_.c_str(), 1);
+        if (environment)
+            for (std::string& word : *environment)
+                ::putenv(word.data());
+        ::dup2(errors, 2);
+        ::execv(TARVOLA_HOST_PATH, command->argv.data());
+        ::_exit(127);
+    }
+
+    // A wait status as the runs tell it: the exit code, or minus the signal that ended the child.
+    static int ExitCode(int status)
+    {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+    }
 };

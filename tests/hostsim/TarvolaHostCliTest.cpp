@@ -2,9 +2,7 @@
 // with one clear line, a non-zero exit and no output file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,15 +114,10 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
     for (const auto& format : formats) {
         const std::string photo = Path(format.name);
         const rlim_t limit = format.record ? 256 : 2048;
-        std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH, "--set",
-                                          "Toky=Mollweide"};
+        std::vector<std::string> args = {"--module", TARVOLA_MODULE_PATH, "--set", "Toky=Mollweide"};
         if (format.record)
-            words.insert(words.end(), {"--record", record});
-        words.insert(words.end(), {photo, photo});
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+            args.insert(args.end(), {"--record", record});
+        args.insert(args.end(), {photo, photo});
         for (const bool ignored : {false, true}) {
             SCOPED_TRACE(std::string(format.name) + (format.record ? " and a record" : "") +
                          (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ as a shell leaves it"));
@@ -133,24 +126,9 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
                 << error;
             std::ofstream(record) << "the old record";
             const std::string before = FileBytes(photo);
-            const std::string errors = Path("full.stderr");
-            const pid_t child = ::fork();
-            if (child == 0) {
-                const rlimit size{limit, limit};
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                ::signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
-                const rlimit none{0, 0};
-                ::setrlimit(RLIMIT_CORE, &none);
-                ::setenv("TMPDIR", dir_.c_str(), 1);
-                const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                ::dup2(fd, 2);
-                ::execv(TARVOLA_HOST_PATH, argv.data());
-                ::_exit(127);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            const std::string told = FileBytes(errors);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << told;
+            const RunResult run = RunUnderFileSizeLimit(args, limit, ignored);
+            const std::string& told = run.errors;
+            EXPECT_EQ(run.exitCode, 1) << told;
             // The file named (a long path by its start and its end), and the cause.
             EXPECT_EQ(told.rfind("tarvola-host: cannot write ", 0), 0u) << told;
             EXPECT_NE(told.find(std::string("/") + (format.record ? "photo.txt" : format.name) + ": File too large"),
