@@ -25,11 +25,12 @@ bool HostOutputFile::Settle(std::string* error)
 bool HostOutputFile::Commit(std::string* error)
 {
     HostOutputFile* const self[] = {this};
-    size_t failed = 0;
-    return HostOutputFilesCommit(self, 1, &failed, error);
+    HostCommitFailure failure;
+    return HostOutputFilesCommit(self, 1, &failure, error);
 }
 
-bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed, std::string* error)
+bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostCommitFailure* failure,
+                           std::string* error)
 {
     std::vector<HostCreatedFile*> created(count);
     bool made = true;
@@ -38,10 +39,10 @@ bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* 
         made = created[i]->stream != nullptr;
         if (!made) {
             *error = "the file was not made";
-            *failed = i;
+            failure->failed = i;
         }
     }
-    if (made && HostFilesCommit(created.data(), count, failed, error))
+    if (made && HostFilesCommit(created.data(), count, failure, error))
         return true;
     for (size_t i = 0; i < count; ++i)
         HostFileDiscard(&files[i]->file_);

@@ -4,7 +4,9 @@
 // in advance is written through; any signal that ends the program removes it, and it replaces
 // the target (a link there included, which is not followed) only on Commit, and only itself: a
 // file put at its name meanwhile, or its folder moved away, fails the commit. Files that belong
-// together (an output and its record) are committed together, both or neither.
+// together (an output and its record) are committed together, both or neither. A target opened to
+// be written where it is (a device, a pipe: HostFileOpenTarget) gets the file's bytes at the
+// commit instead, after the others have taken their places.
 #pragma once
 
 #include <cstddef>
@@ -34,13 +36,16 @@ public:
     bool Commit(std::string* error);
 
 private:
-    friend bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed,
+    friend bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostCommitFailure* failure,
                                       std::string* error);
     HostCreatedFile file_;
 };
 
 // Commits the files together, on the main thread: each file's data to the disk, then every check
 // of every file, and only then each in its target's place, with the signals that end the program
-// held meanwhile (HostFilesCommit). On failure every file is removed and *failed is the index of
-// the one that failed; the targets are left as they were.
-bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, size_t* failed, std::string* error);
+// held meanwhile, and last the targets written where they are (HostFilesCommit). On failure every
+// file not committed is removed, and *failure tells which failed; the targets are left as they
+// were but for those it names as replaced, and the files committed before a target written in
+// place failed.
+bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostCommitFailure* failure,
+                           std::string* error);

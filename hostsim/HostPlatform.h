@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "protocol/FilterProtocol.h"
 
@@ -101,6 +102,7 @@ struct HostFileName {
         std::swap(folderPath, other.folderPath);
         std::swap(name, other.name);
         std::swap(taken, other.taken);
+        std::swap(inPlace, other.inPlace);
         return *this;
     }
     ~HostFileName();
@@ -112,7 +114,19 @@ struct HostFileName {
     std::string folderPath;      // POSIX: its path as given ("." for a bare name)
     std::string name;            // POSIX: the file's name in it; empty when the path names no file
     intptr_t taken = -1;         // POSIX: the folder a relative name was taken in
+    intptr_t inPlace = -1;       // POSIX: a target written where it is, opened for writing
 };
+
+// Settles, before anything is written, where a file to be written goes. A name that leads through
+// its links to a character device (a terminal, /dev/null) or a pipe, or that names a descriptor as
+// a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N), is opened for writing now (a pipe's open waits
+// for its reader, as a shell's does) and is written where it is, never replaced: the program's own
+// descriptor open for writing is written through as it is, anything else is opened through its
+// name. A block device, a socket or a folder at the name is refused. Anything else (a regular
+// file, nothing, a link to anything else, which is replaced and not followed) is left to be
+// written beside its name and to take its place. False with the reason. Nothing is ever written
+// in place on Windows.
+bool HostFileOpenTarget(HostFileName* target, std::string* error);
 
 // An input opened once, so that every reader of it reads the file that was looked at, never what
 // its name leads to later (a pipe or another file put there meanwhile). Opening never waits,
@@ -170,7 +184,8 @@ private:
 
 // A file being written beside its target: the stream, its path (for messages), its target, and
 // the hold on it that a rename of its folder does not lose (on POSIX a descriptor on the target's
-// folder and its name there; on Windows its full path).
+// folder and its name there; on Windows its full path). For a target written in place the file
+// has no name and no folder: its bytes wait in the temporary folder until the commit.
 struct HostCreatedFile {
     std::FILE* stream = nullptr;
     std::string path;
@@ -189,28 +204,40 @@ struct HostCreatedFile {
 // written (the module's stores too); making a file calls it as well.
 void HostInstallInterruptHandler();
 
-// A new file in target's folder (the folder its name led to when taken), named target's name, "~"
-// and sixteen random hexadecimal digits that nobody can guess, created exclusively: whatever is
-// at a name already (a file, a folder, a link, a dangling link) is passed over, never opened or
-// followed. It has the permissions of any new file of the user's, and is removed by any signal
-// that ends the program until it is committed or discarded, from the folder it was made in even
-// when that folder has been renamed. False, with the system's reason in *error, when none can be
-// made; else *file with its stream open.
+// A new file in target's folder (the folder its name led to when taken), named after target's
+// name (as much of it as keeps the name short), "~" and sixteen random hexadecimal digits that
+// nobody can guess, created exclusively: whatever is at a name already (a file, a folder, a link,
+// a dangling link) is passed over, never opened or followed. It has the permissions of any new
+// file of the user's, and is removed by any signal that ends the program until it is committed or
+// discarded, from the folder it was made in even when that folder has been renamed. For a target
+// written in place (HostFileOpenTarget) the file is an unnamed one in the temporary folder
+// instead, which leaves nothing whatever ends the program. False, with the system's reason in
+// *error, when none can be made; else *file with its stream open.
 bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error);
 // Hands the stream's data to the disk; the stream stays open. False with the system's reason.
 bool HostFileSettle(HostCreatedFile* file, std::string* error);
+// How a commit of files together failed: the index of the file that failed, and the files that
+// had taken their places before it and stay there, as they were renamed over old files that
+// cannot be put back (where the file system cannot exchange two names).
+struct HostCommitFailure {
+    size_t failed = 0;
+    std::vector<size_t> replaced;
+};
 // Puts files in their targets' places together, on the main thread: each is settled and its
 // stream closed, then every one is checked, and only then does each take its target's place. A
 // link at a target's name is replaced, not followed, and a crash leaves the old file or the whole
 // new one. Only the file that was written takes a target's place, and only at the target's path
 // (looked up from the folder its name was taken in): when another file has been put at its name,
 // or its folder moved away from the target's path, the commit fails with the reason and replaces
-// nothing. Should a file fail to take its place after others did, they are put back where the
-// file system can exchange two names (on Linux; elsewhere they stay). The signals that end the
-// program are held from the checks to the end (on Windows the console's events wait): one sent
-// meanwhile ends it after. On failure *failed is the index of the file that failed, and the files
-// are left for HostFileDiscard.
-bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error);
+// nothing. Should a file fail to take its place after others did, they are taken back on Linux
+// (on Windows they stay): the old file put back where the file system can exchange two names, the
+// new one removed where there was none; an old file that cannot be put back is told in *failure.
+// The signals sent to end the program are held from the checks to the end (on Windows the
+// console's events wait): one sent meanwhile ends it after. Only then are the targets written in
+// place written, in order, with nothing held: a pipe may wait for its reader; one that fails
+// leaves the files already in their places there. On failure the files not committed are left for
+// HostFileDiscard.
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFailure* failure, std::string* error);
 // Closes a file not committed and removes it from the folder it was made in; *file is emptied.
 void HostFileDiscard(HostCreatedFile* file);
 

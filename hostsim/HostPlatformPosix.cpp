@@ -6,13 +6,16 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/magic.h>
 #include <sys/sysinfo.h>
 #endif
 #if defined(__GLIBC__)
@@ -326,7 +329,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The descriptor of a held folder, or -1.
+// A duplicate of a held descriptor, or -1.
 int Duplicate(intptr_t fd)
 {
     return fd >= 0 ? fcntl(int(fd), F_DUPFD_CLOEXEC, 0) : -1;
@@ -394,12 +397,13 @@ HostFileName::HostFileName(const HostFileName& other)
     if (other.folder >= 0 && folder < 0)
         folderError = errno;
     taken = Duplicate(other.taken);
+    inPlace = Duplicate(other.inPlace);
 }
 
 HostFileName::HostFileName(HostFileName&& other) noexcept
     : path(std::move(other.path)), full(std::move(other.full)), folder(std::exchange(other.folder, -1)),
       folderError(other.folderError), folderPath(std::move(other.folderPath)), name(std::move(other.name)),
-      taken(std::exchange(other.taken, -1))
+      taken(std::exchange(other.taken, -1)), inPlace(std::exchange(other.inPlace, -1))
 {
 }
 
@@ -409,6 +413,149 @@ HostFileName::~HostFileName()
         close(int(folder));
     if (taken >= 0)
         close(int(taken));
+    if (inPlace >= 0)
+        close(int(inPlace));
+}
+
+namespace {
+
+// Whether a folder is one of the process file system's (/proc), whose links the kernel alone
+// follows: /proc/self/fd/N leads to what descriptor N is open on, a pipe or a deleted file too.
+bool OnProcFileSystem(int folder)
+{
+#if defined(__linux__)
+    struct statfs facts {};
+    return fstatfs(folder, &facts) == 0 && facts.f_type == PROC_SUPER_MAGIC;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// Follows the links at a name one at a time, never opening what is there, to the name where they
+// end: *folder (a descriptor of its own, which it closes as it moves) and *name are moved there,
+// *facts tell what that is and *followed whether a link led there. Stops at a link of the process
+// file system, which names a descriptor: *descriptor is then set. False where nothing is at the
+// end (a dangling link, a loop or a folder that cannot be reached).
+bool FollowLinks(int* folder, std::string* name, struct stat* facts, bool* followed, bool* descriptor)
+{
+    constexpr int kMostLinks = 40;
+    for (int link = 0; link < kMostLinks; ++link) {
+        if (fstatat(*folder, name->c_str(), facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (!S_ISLNK(facts->st_mode))
+            return true;
+        *followed = true;
+        if (OnProcFileSystem(*folder)) {
+            *descriptor = true;
+            return true;
+        }
+        char text[PATH_MAX];
+        const ssize_t length = readlinkat(*folder, name->c_str(), text, sizeof text - 1);
+        if (length <= 0)
+            return false;
+        const std::filesystem::path to(std::string(text, size_t(length)));
+        const std::string last = to.filename().string();
+        // A link to a folder's path ("..", "box/") ends at that folder.
+        if (last.empty() || last == "." || last == "..")
+            return fstatat(*folder, name->c_str(), facts, 0) == 0;
+        const std::string parent = to.parent_path().string();
+        const int next = openat(*folder, parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0)
+            return false;
+        close(*folder);
+        *folder = next;
+        *name = last;
+    }
+    return false;
+}
+
+// Whether the folder is the one that lists this process's own descriptors.
+bool IsOwnDescriptorFolder(int folder)
+{
+    struct stat held {}, own {};
+    return fstat(folder, &held) == 0 && stat("/proc/self/fd", &own) == 0 && SameFile(held, own);
+}
+
+// Opens for writing what a descriptor's link names: the program's own descriptor that is open for
+// writing is taken as it is, so that the bytes go where it stands (at its place in a file, or at
+// the end of one it appends to, as a shell set it up); any other is opened through the link.
+int OpenNamedDescriptor(int folder, const std::string& name)
+{
+    if (IsOwnDescriptorFolder(folder) && !name.empty() && name.size() < 10 &&
+        name.find_first_not_of("0123456789") == std::string::npos) {
+        const int number = std::atoi(name.c_str());
+        const int flags = fcntl(number, F_GETFL);
+        if (flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY)
+            return fcntl(number, F_DUPFD_CLOEXEC, 0);
+    }
+    return openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Whether a file of this kind is written where it is, not replaced.
+bool WrittenInPlace(mode_t mode)
+{
+    return S_ISCHR(mode) || S_ISFIFO(mode);
+}
+
+// Why a file of this kind is not written, or null where it may be.
+const char* RefusalOf(mode_t mode)
+{
+    return S_ISBLK(mode)    ? "it is a block device"
+           : S_ISSOCK(mode) ? "it is a socket"
+           : S_ISDIR(mode)  ? std::strerror(EISDIR)
+                            : nullptr;
+}
+
+}  // namespace
+
+bool HostFileOpenTarget(HostFileName* target, std::string* error)
+{
+    // A name that names no file, or a folder that cannot be reached, is told when the file is made.
+    if (target->folder < 0 || target->name.empty() || target->inPlace >= 0)
+        return true;
+    int folder = Duplicate(target->folder);
+    if (folder < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::string name = target->name;
+    struct stat facts {};
+    bool followed = false;
+    bool descriptor = false;
+    // Nothing at the end of the name, a regular file there, or a link that leads to anything but
+    // a device or a pipe (a link at the name is replaced, not followed): a file is made beside it.
+    if (!FollowLinks(&folder, &name, &facts, &followed, &descriptor) ||
+        (!descriptor && (S_ISREG(facts.st_mode) || (followed && !WrittenInPlace(facts.st_mode))))) {
+        close(folder);
+        return true;
+    }
+    const char* refused = descriptor ? nullptr : RefusalOf(facts.st_mode);
+    int fd = -1;
+    if (descriptor)
+        fd = OpenNamedDescriptor(folder, name);
+    else if (WrittenInPlace(facts.st_mode))
+        // A pipe's open waits for its reader.
+        fd = openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int reason = errno;
+    close(folder);
+    if (!refused && fd < 0)
+        *error = std::strerror(reason);
+    // What was opened is what is written: a name changed between the look and the open leads to a
+    // regular file, replaced as any other, or to a node refused as above.
+    if (fd >= 0 && !descriptor && (fstat(fd, &facts) != 0 || !WrittenInPlace(facts.st_mode))) {
+        close(fd);
+        fd = -1;
+        refused = RefusalOf(facts.st_mode);
+        if (!refused)
+            return true;
+    }
+    if (refused)
+        *error = refused;
+    if (fd < 0)
+        return false;
+    target->inPlace = fd;
+    return true;
 }
 
 void HostInputFile::Close()
@@ -474,10 +621,62 @@ int64_t HostInputFile::ReadStream(void* bytes, size_t count)
     }
 }
 
+namespace {
+
+// The most of a target's name that the name of the file made beside it keeps, so that a target may
+// have any name its file system takes: the file's name is what it keeps, "~" and 16 digits.
+constexpr size_t kBesideNameKept = 64;
+
+std::string BesideNameStem(const std::string& name)
+{
+    if (name.size() <= kBesideNameKept)
+        return name;
+    // Cut where a character ends, not within the bytes of one.
+    size_t end = kBesideNameKept;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+// An unnamed file in the temporary folder, to write and read back, that goes with its stream
+// whatever ends the program; one in memory where that folder's file system makes none. Null with
+// errno where neither can be made.
+std::FILE* OpenUnnamedTemporary()
+{
+#if defined(__linux__)
+    const char* folder = std::getenv("TMPDIR");
+    int fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int reason = errno;
+        fd = memfd_create("tarvola-host", MFD_CLOEXEC);
+        if (fd < 0)
+            errno = reason;
+    }
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+    if (fd >= 0 && !stream)
+        close(fd);
+    return stream;
+#else
+    return std::tmpfile();
+#endif
+}
+
+}  // namespace
+
 bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std::string* error)
 {
     HostCreatedFile made;
     made.target = target;
+    if (target.inPlace >= 0) {
+        made.path = target.path;
+        made.stream = OpenUnnamedTemporary();
+        if (!made.stream) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        *file = std::move(made);
+        return true;
+    }
     if (target.name.empty()) {
         *error = "it names no file";
         return false;
@@ -508,8 +707,8 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
         }
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
-        made.name = target.name + suffix;
-        made.path = target.path + suffix;
+        made.name = BesideNameStem(target.name) + suffix;
+        made.path = target.path.substr(0, target.path.size() - target.name.size()) + made.name;
         // The file is registered before a signal can find it made: no ending signal comes
         // between the two.
         sigset_t before;
@@ -542,8 +741,11 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
 bool HostFileSettle(HostCreatedFile* file, std::string* error)
 {
     errno = 0;
+    // The bytes for a target written in place wait in an unnamed file, which no crash leaves
+    // anywhere: they need not reach the disk.
+    const bool waiting = file->target.inPlace >= 0;
     if (!file->stream || std::ferror(file->stream) || std::fflush(file->stream) != 0 ||
-        fsync(fileno(file->stream)) != 0) {
+        (!waiting && fsync(fileno(file->stream)) != 0)) {
         *error = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
@@ -553,8 +755,9 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error)
 namespace {
 
 // How a file came to its target's name, for taking it back while the files committed with it
-// cannot follow.
-enum class Placing { kNone, kExchanged, kMoved, kOver };
+// cannot follow: exchanged with the old file, moved where nothing was, renamed there where
+// nothing was by a file system that cannot exchange two names, or renamed over the old file.
+enum class Placing { kNone, kExchanged, kMoved, kPut, kOver };
 
 struct Committing {
     HostCreatedFile* file;
@@ -653,40 +856,100 @@ bool CommitPlace(Committing* c, std::string* error)
         return false;
     }
 #endif
+    // Whether anything is there tells whether the rename can be taken back.
+    struct stat there {};
+    const bool nothingThere = fstatat(folder, target, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     if (renameat(folder, name, folder, target) != 0) {
         *error = std::strerror(errno);
         return false;
     }
-    c->placing = Placing::kOver;
+    c->placing = nothingThere ? Placing::kPut : Placing::kOver;
     return true;
 }
 
-// Takes a placed file back under its own name, and the old file back to the target's, where the
-// way it was placed allows.
-void CommitTakeBack(Committing* c)
+// Takes a placed file back under its own name and the old file back to the target's, or removes
+// it where there was none; false when the old file cannot be put back (renamed over).
+bool CommitTakeBack(Committing* c)
 {
-#if defined(__linux__)
     const HostCreatedFile& file = *c->file;
     const int folder = int(file.folder);
-    if (c->placing == Placing::kExchanged)
+    const Placing placing = std::exchange(c->placing, Placing::kNone);
+#if defined(__linux__)
+    if (placing == Placing::kExchanged)
         renameat2(folder, file.name.c_str(), folder, file.target.name.c_str(), RENAME_EXCHANGE);
-    else if (c->placing == Placing::kMoved && HoldsWritten(file, file.target.name, c->written))
+    else if (placing == Placing::kMoved && HoldsWritten(file, file.target.name, c->written))
         renameat2(folder, file.target.name.c_str(), folder, file.name.c_str(), RENAME_NOREPLACE);
 #endif
-    c->placing = Placing::kNone;
+    if (placing == Placing::kPut && HoldsWritten(file, file.target.name, c->written))
+        unlinkat(folder, file.target.name.c_str(), 0);
+    return placing != Placing::kOver;
+}
+
+bool InPlace(const HostCreatedFile& file)
+{
+    return file.target.inPlace >= 0;
+}
+
+// Writes the bytes that wait in the file's unnamed temporary to its target, where it is: to a
+// device, to a pipe as its reader takes them, to a file at the place a descriptor stands in it.
+// A regular file so written from its start is cut to the bytes written, as one replaced would be.
+bool CommitInPlace(HostCreatedFile* file, std::string* error)
+{
+    const int from = fileno(file->stream);
+    const int to = int(file->target.inPlace);
+    struct stat facts {};
+    const bool regular = fstat(to, &facts) == 0 && S_ISREG(facts.st_mode);
+    const int flags = fcntl(to, F_GETFL);
+    const bool fromStart = regular && flags >= 0 && (flags & O_APPEND) == 0 && lseek(to, 0, SEEK_CUR) == 0;
+    std::vector<char> buffer(size_t(1) << 20);
+    off_t done = 0;
+    for (;;) {
+        const ssize_t got = pread(from, buffer.data(), buffer.size(), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t wrote = write(to, buffer.data() + sent, size_t(got - sent));
+            // A descriptor the program was given may not wait (a pipe of a caller's that does
+            // not): its room is waited for.
+            if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd room{to, POLLOUT, 0};
+                poll(&room, 1, -1);
+                continue;
+            }
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                *error = std::strerror(wrote < 0 ? errno : EIO);
+                return false;
+            }
+            sent += wrote;
+        }
+        done += off_t(got);
+    }
+    if (fromStart && ftruncate(to, done) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error)
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFailure* failure, std::string* error)
 {
     std::vector<Committing> commits(count);
     // The data reaches the disk before the names do: a crash then leaves the old files or the
     // whole new ones, never a short file under a target's name.
     for (size_t i = 0; i < count; ++i) {
         commits[i] = Committing{files[i], {}, Placing::kNone};
-        if (!CommitReady(&commits[i], error)) {
-            *failed = i;
+        if (!(InPlace(*files[i]) ? HostFileSettle(files[i], error) : CommitReady(&commits[i], error))) {
+            failure->failed = i;
             return false;
         }
     }
@@ -696,11 +959,13 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
     const sigset_t before = EndingSignalsHold();
     bool placed = true;
     for (size_t i = 0; i < count && placed; ++i) {
-        placed = CommitMayPlace(commits[i], error);
+        placed = InPlace(*files[i]) || CommitMayPlace(commits[i], error);
         if (!placed)
-            *failed = i;
+            failure->failed = i;
     }
     for (size_t i = 0; i < count && placed; ++i) {
+        if (InPlace(*files[i]))
+            continue;
         placed = CommitPlace(&commits[i], error);
         // One more look at the name, as a file put there between the look above and the rename
         // would have taken the target's place.
@@ -710,13 +975,16 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
         }
         if (placed)
             continue;
-        *failed = i;
+        failure->failed = i;
         for (size_t back = i + 1; back-- > 0;)
-            CommitTakeBack(&commits[back]);
+            if (!CommitTakeBack(&commits[back]) && back < i)
+                failure->replaced.push_back(back);
     }
     if (placed) {
         for (Committing& c : commits) {
             HostCreatedFile& file = *c.file;
+            if (InPlace(file))
+                continue;
             const int folder = int(file.folder);
             // The old file, exchanged under the written one's name, goes, and the new name
             // reaches the disk.
@@ -729,7 +997,21 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
         }
     }
     EndingSignalsRelease(before);
-    return placed;
+    if (!placed)
+        return false;
+    // The targets written where they are get their bytes only once the files are in their places,
+    // so that a commit that fails writes nothing to a device or a pipe, and with nothing held: a
+    // pipe may wait for its reader, and a signal meanwhile ends the program at once.
+    for (size_t i = 0; i < count; ++i) {
+        if (!InPlace(*files[i]))
+            continue;
+        if (!CommitInPlace(files[i], error)) {
+            failure->failed = i;
+            return false;
+        }
+        HostFileDiscard(files[i]);
+    }
+    return true;
 }
 
 void HostFileDiscard(HostCreatedFile* file)

@@ -208,6 +208,12 @@ HostFileName::HostFileName(const HostFileName&) = default;
 HostFileName::HostFileName(HostFileName&&) noexcept = default;
 HostFileName::~HostFileName() = default;
 
+// Every target is written beside its name and takes its place.
+bool HostFileOpenTarget(HostFileName*, std::string*)
+{
+    return true;
+}
+
 void HostInputFile::Close()
 {
     if (handle_ != -1)
@@ -318,21 +324,21 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error)
     return true;
 }
 
-bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* failed, std::string* error)
+bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFailure* failure, std::string* error)
 {
     // The data reaches the disk before the names do: a crash then leaves the old files or the
     // whole new ones, never a short file under a target's name.
     for (size_t i = 0; i < count; ++i) {
         HostCreatedFile* file = files[i];
         if (!HostFileSettle(file, error)) {
-            *failed = i;
+            failure->failed = i;
             return false;
         }
         const bool closed = std::fclose(file->stream) == 0;
         file->stream = nullptr;
         if (!closed) {
             *error = "the file could not be closed";
-            *failed = i;
+            failure->failed = i;
             return false;
         }
     }
@@ -346,7 +352,7 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, size_t* faile
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (!placed) {
             *error = LastErrorText();
-            *failed = i;
+            failure->failed = i;
             break;
         }
         KeepOnInterrupt(file->full.native());

@@ -317,7 +317,7 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
     return file->Settle(error);
 }
 
-int Run(const Options& options, const RunFiles& files)
+int Run(const Options& options, RunFiles files)
 {
     HostDocument doc;
     std::string error;
@@ -339,6 +339,15 @@ int Run(const Options& options, const RunFiles& files)
     const VRect filter = HostDocumentFilterRect(doc);
     if (filter.bottom <= filter.top)
         return Fail("the selection is empty");
+    // Where each file goes is settled before the render: a device or a pipe is opened now, and a
+    // node that is not written (a block device, a socket) fails the run before it starts.
+    const struct {
+        HostFileName* file;
+        const std::string& named;
+    } targets[] = {{&files.output, options.output}, {&files.record, options.record}};
+    for (const auto& target : targets)
+        if (!target.named.empty() && !HostFileOpenTarget(target.file, &error))
+            return Fail("cannot write " + HostMessageQuote(target.named) + ": " + error);
 
     HostModule module;
     if (!HostModuleLoad(files.module, &module, &error)) {
@@ -384,11 +393,12 @@ int Run(const Options& options, const RunFiles& files)
             recorded.clear();
         // The record is written and on the disk before the output is written, where a full disk
         // stops the run early; the two then take their places together, both or neither: a record
-        // that cannot be written leaves the output as it was, and an output the record.
+        // that cannot be written leaves the output as it was, and an output the record. A device or
+        // a pipe named as either gets its bytes last, once the other is in its place.
         HostOutputFile record;
         const bool recording = !options.record.empty();
         HostOutputFile* const together[] = {output, &record};
-        size_t failed = 0;
+        HostCommitFailure failure;
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
@@ -396,9 +406,14 @@ int Run(const Options& options, const RunFiles& files)
             exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
         else if (!writeOutput())
             exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
-        else if (!HostOutputFilesCommit(together, recording ? 2 : 1, &failed, &error))
-            exitCode = Fail("cannot write " + HostMessageQuote(failed == 0 ? options.output : options.record) + ": " +
-                            error);
+        else if (!HostOutputFilesCommit(together, recording ? 2 : 1, &failure, &error))
+            exitCode = Fail("cannot write " +
+                            HostMessageQuote(failure.failed == 0 ? options.output : options.record) + ": " + error +
+                            // Only the output takes its place before another file.
+                            (failure.replaced.empty() ? std::string()
+                                                      : "; the output " + HostMessageQuote(options.output) +
+                                                            " was replaced before that, and its old file cannot be "
+                                                            "put back on this file system"));
     }
     HostModuleUnload(&module);
     return exitCode;

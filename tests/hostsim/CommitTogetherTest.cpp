@@ -1,9 +1,9 @@
 // tarvola-host puts its output and its record in their places together, both or neither, and
 // leaves nothing in the temporary folder however a run ends. The faults are placed at fixed points
 // of a run by a library put before the C library (libraries/CommitFaults.cpp): a folder moved
-// while a file is synced, a signal sent as a file is synced or renamed, a rename that fails; and a
-// file-size limit of nothing. Every case for a PNG output, written after the run, and a Netpbm
-// one, written while the module runs.
+// while a file is synced, a signal sent as a file is synced or renamed, a rename that fails, a
+// file system that cannot exchange two names; and a file-size limit of nothing. Every case for a
+// PNG output, written after the run, and a Netpbm one, written while the module runs.
 #include <signal.h>
 
 #include <algorithm>
@@ -18,16 +18,21 @@ constexpr const char* kOutputs[] = {"out.png", "out.ppm"};
 
 class CommitTogether : public TarvolaHostCli {
 protected:
-    // A run over the input into o/<output>, its record in r/rec.txt, over an old output and an
-    // old record, with the fault placed where the call (fsync, renameat) meets a file whose name
-    // holds `file`; how it ended.
+    // A run over the input into o/<output>, its record in r/rec.txt, over an old output (unless
+    // not asked for) and an old record, with the fault placed where the call (fsync, renameat)
+    // meets a file whose name holds `file`, and the further words of the environment; how it
+    // ended.
     RunResult RunWithFault(const std::string& output, const std::string& call, const std::string& file,
-                           const std::string& fault)
+                           const std::string& fault, const std::vector<std::string>& further = {},
+                           bool oldOutput = true)
     {
         Renew();
-        const std::vector<std::string> environment = {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH,
-                                                      "TARVOLA_FAULT_CALL=" + call, "TARVOLA_FAULT_FILE=" + file,
-                                                      "TARVOLA_FAULT=" + fault};
+        if (!oldOutput)
+            fs::remove(dir_ / "o" / output);
+        std::vector<std::string> environment = {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH,
+                                                "TARVOLA_FAULT_CALL=" + call, "TARVOLA_FAULT_FILE=" + file,
+                                                "TARVOLA_FAULT=" + fault};
+        environment.insert(environment.end(), further.begin(), further.end());
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, "--record", Path("r/rec.txt"), input_,
                                    Path("o/" + output)},
                                   "fault", StartAsAShellDoes, environment);
@@ -144,6 +149,34 @@ TEST_F(CommitTogether, ARecordThatCannotTakeItsPlaceTakesTheOutputBack)
         EXPECT_EQ(Now("o", output), "the old output");
         EXPECT_EQ(Now("r", "rec.txt"), "the old record");
         EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+    }
+}
+
+// Where the file system cannot exchange two names (each renameat2 that asks for more than a
+// rename fails with EINVAL), a record whose rename fails after the output took its place: a new
+// output where there was none is removed again, and one renamed over an old output, which cannot
+// be put back, is named in the one line as replaced.
+TEST_F(CommitTogether, ARecordThatCannotTakeItsPlaceWhereNamesCannotBeExchanged)
+{
+    for (const std::string output : kOutputs) {
+        for (const bool oldOutput : {false, true}) {
+            SCOPED_TRACE(output + (oldOutput ? ", over an old output" : ", with no old output"));
+            const RunResult run = RunWithFault(output, "renameat", "rec.txt~", "fail " + std::to_string(EBUSY),
+                                               {"TARVOLA_FAULT_NO_EXCHANGE=1"}, oldOutput);
+            EXPECT_EQ(run.exitCode, 1) << run.errors;
+            EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+            EXPECT_NE(run.errors.find("/r/rec.txt: " + std::string(std::strerror(EBUSY))), std::string::npos)
+                << run.errors;
+            EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+            if (oldOutput) {
+                EXPECT_NE(run.errors.find("/o/" + output + " was replaced"), std::string::npos) << run.errors;
+                EXPECT_TRUE(IsNewOutput(Now("o", output), output));
+            } else {
+                EXPECT_EQ(run.errors.find("replaced"), std::string::npos) << run.errors;
+                EXPECT_FALSE(fs::exists(dir_ / "o" / output));
+            }
+            EXPECT_EQ(LeftAnywhere(), std::vector<std::string>());
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 //   "move FROM TO"  renames FROM to TO before the call (a folder moved while the file is synced);
 //   "signal N"      sends signal N to the program after the call, as another program would;
 //   "fail N"        fails the call with the error N, without making it.
+// With TARVOLA_FAULT_NO_EXCHANGE set, besides, every renameat2 that asks for more than a rename
+// (an exchange of two names, a rename that replaces nothing) fails with EINVAL, as on a file
+// system that cannot (bindfs and other FUSE ones, some network ones).
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
@@ -108,6 +111,10 @@ extern "C" int fsync(int fd)
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
 {
     static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (flags != 0 && std::getenv("TARVOLA_FAULT_NO_EXCHANGE")) {
+        errno = EINVAL;
+        return -1;
+    }
     if (!IsTheCall("renameat", from))
         return next(fromFolder, from, toFolder, to, flags);
     const Fault fault = TheFault();
