@@ -31,6 +31,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -498,13 +499,17 @@ bool WrittenInPlace(mode_t mode)
     return S_ISCHR(mode) || S_ISFIFO(mode);
 }
 
-// Why a file of this kind is not written, or null where it may be.
-const char* RefusalOf(mode_t mode)
+// Whether a file of this kind, at a target's name and not written in place, may be replaced;
+// false with why in *error where it is refused.
+bool MayReplace(mode_t mode, std::string* error)
 {
-    return S_ISBLK(mode)    ? "it is a block device"
-           : S_ISSOCK(mode) ? "it is a socket"
-           : S_ISDIR(mode)  ? std::strerror(EISDIR)
-                            : nullptr;
+    const char* refused = S_ISBLK(mode)    ? "it is a block device"
+                          : S_ISSOCK(mode) ? "it is a socket"
+                          : S_ISDIR(mode)  ? std::strerror(EISDIR)
+                                           : nullptr;
+    if (refused)
+        *error = refused;
+    return !refused;
 }
 
 }  // namespace
@@ -523,37 +528,32 @@ bool HostFileOpenTarget(HostFileName* target, std::string* error)
     struct stat facts {};
     bool followed = false;
     bool descriptor = false;
-    // Nothing at the end of the name, a regular file there, or a link that leads to anything but
-    // a device or a pipe (a link at the name is replaced, not followed): a file is made beside it.
-    if (!FollowLinks(&folder, &name, &facts, &followed, &descriptor) ||
-        (!descriptor && (S_ISREG(facts.st_mode) || (followed && !WrittenInPlace(facts.st_mode))))) {
+    // Nothing at the end of the name: a file is made beside it.
+    if (!FollowLinks(&folder, &name, &facts, &followed, &descriptor)) {
         close(folder);
         return true;
     }
-    const char* refused = descriptor ? nullptr : RefusalOf(facts.st_mode);
-    int fd = -1;
-    if (descriptor)
-        fd = OpenNamedDescriptor(folder, name);
-    else if (WrittenInPlace(facts.st_mode))
-        // A pipe's open waits for its reader.
-        fd = openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    // Anything else than a device or a pipe: a regular file is replaced, and so is a link at the
+    // name, not followed, whatever it leads to.
+    if (!descriptor && !WrittenInPlace(facts.st_mode)) {
+        close(folder);
+        return followed || MayReplace(facts.st_mode, error);
+    }
+    // A pipe's open waits for its reader.
+    const int fd = descriptor ? OpenNamedDescriptor(folder, name)
+                              : openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     const int reason = errno;
     close(folder);
-    if (!refused && fd < 0)
+    if (fd < 0) {
         *error = std::strerror(reason);
+        return false;
+    }
     // What was opened is what is written: a name changed between the look and the open leads to a
     // regular file, replaced as any other, or to a node refused as above.
-    if (fd >= 0 && !descriptor && (fstat(fd, &facts) != 0 || !WrittenInPlace(facts.st_mode))) {
+    if (!descriptor && (fstat(fd, &facts) != 0 || !WrittenInPlace(facts.st_mode))) {
         close(fd);
-        fd = -1;
-        refused = RefusalOf(facts.st_mode);
-        if (!refused)
-            return true;
+        return MayReplace(facts.st_mode, error);
     }
-    if (refused)
-        *error = refused;
-    if (fd < 0)
-        return false;
     target->inPlace = fd;
     return true;
 }
@@ -644,8 +644,10 @@ std::string BesideNameStem(const std::string& name)
 std::FILE* OpenUnnamedTemporary()
 {
 #if defined(__linux__)
-    const char* folder = std::getenv("TMPDIR");
-    int fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // The temporary folder as the module finds it for its stores.
+    std::error_code unknown;
+    const std::string folder = std::filesystem::temp_directory_path(unknown).string();
+    int fd = open(unknown || folder.empty() ? "/tmp" : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int reason = errno;
         fd = memfd_create("tarvola-host", MFD_CLOEXEC);

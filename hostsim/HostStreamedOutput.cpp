@@ -50,6 +50,8 @@ bool HostStreamedOutput::Begin(const HostDocument& doc, const VRect& filter, con
     }
     if (!file_.Create(target, &ignored))
         return false;
+    // Bytes for a device or a pipe wait in a file that never needs the disk.
+    writeBack_ = target.inPlace < 0;
     if (!HostFileWriteAt(file_.Stream(), 0, layout_.header.data(), layout_.header.size(), &ignored))
         return false;
     try {
@@ -107,7 +109,8 @@ bool HostStreamedOutput::WriteStaged(int32_t first, int32_t end, std::string* er
     const uint64_t bytes = uint64_t(end - first) * layout_.rowBytes;
     if (!HostFileWriteAt(file_.Stream(), offset, staging_.data(), size_t(bytes), error))
         return false;
-    HostFileStartWriteBack(file_.Stream(), offset, bytes);
+    if (writeBack_)
+        HostFileStartWriteBack(file_.Stream(), offset, bytes);
     return true;
 }
 

@@ -59,6 +59,7 @@ private:
     HostOutputFile file_;
     int32_t filterWidth_ = 0;
     int32_t blockRows_ = 1;
+    bool writeBack_ = true;  // whether written rows are sent on to the disk at once
     HostPixelStore staging_;
 
     std::mutex lock_;  // the document's rows and the records below

@@ -6,7 +6,6 @@
 // PNG output, written after the run, and a Netpbm one, written while the module runs.
 #include <signal.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -82,11 +81,6 @@ bool IsNewOutput(const std::string& bytes, const std::string& output)
 bool IsNewRecord(const std::string& bytes)
 {
     return bytes.find("Toky=") != std::string::npos;
-}
-
-size_t Lines(const std::string& text)
-{
-    return size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
 // One file's folder moved while the other is synced: everything that can fail for either is

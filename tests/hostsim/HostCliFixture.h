@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +102,12 @@ inline void StartAsAShellDoes()
         ::signal(signal, SIG_DFL);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
+}
+
+// The lines of what a run told: one for every failure.
+inline size_t Lines(const std::string& text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
 struct RunResult {

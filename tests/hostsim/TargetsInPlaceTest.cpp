@@ -14,7 +14,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -86,11 +85,6 @@ private:
     std::string bytes_;
     std::thread thread_;
 };
-
-size_t Lines(const std::string& text)
-{
-    return size_t(std::count(text.begin(), text.end(), '\n'));
-}
 
 class TargetsInPlace : public TarvolaHostCli {
 protected:
