@@ -757,9 +757,9 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error)
 namespace {
 
 // How a file came to its target's name, for taking it back while the files committed with it
-// cannot follow: exchanged with the old file, moved where nothing was, renamed there where
-// nothing was by a file system that cannot exchange two names, or renamed over the old file.
-enum class Placing { kNone, kExchanged, kMoved, kPut, kOver };
+// cannot follow: exchanged with the old file, moved where nothing was, or renamed over the old
+// file (by a file system that cannot exchange two names).
+enum class Placing { kNone, kExchanged, kMoved, kOver };
 
 struct Committing {
     HostCreatedFile* file;
@@ -865,7 +865,7 @@ bool CommitPlace(Committing* c, std::string* error)
         *error = std::strerror(errno);
         return false;
     }
-    c->placing = nothingThere ? Placing::kPut : Placing::kOver;
+    c->placing = nothingThere ? Placing::kMoved : Placing::kOver;
     return true;
 }
 
@@ -879,10 +879,8 @@ bool CommitTakeBack(Committing* c)
 #if defined(__linux__)
     if (placing == Placing::kExchanged)
         renameat2(folder, file.name.c_str(), folder, file.target.name.c_str(), RENAME_EXCHANGE);
-    else if (placing == Placing::kMoved && HoldsWritten(file, file.target.name, c->written))
-        renameat2(folder, file.target.name.c_str(), folder, file.name.c_str(), RENAME_NOREPLACE);
 #endif
-    if (placing == Placing::kPut && HoldsWritten(file, file.target.name, c->written))
+    if (placing == Placing::kMoved && HoldsWritten(file, file.target.name, c->written))
         unlinkat(folder, file.target.name.c_str(), 0);
     return placing != Placing::kOver;
 }

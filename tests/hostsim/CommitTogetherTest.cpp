@@ -49,9 +49,8 @@ protected:
         for (const char* output : kOutputs)
             std::ofstream(dir_ / "o" / output) << "the old output";
         std::ofstream(dir_ / "r" / "rec.txt") << "the old record";
-        for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().filename().string().rfind("Tarvola 2", 0) == 0)
-                fs::remove(entry.path());
+        for (const std::string& store : ModuleStores())
+            fs::remove(store);
     }
 
     // A file of the folder, or of the folder it was moved to.

@@ -242,6 +242,16 @@ protected:
         return left;
     }
 
+    // The stores the module made in its temporary folder, the test's.
+    std::vector<std::string> ModuleStores() const
+    {
+        std::vector<std::string> stores;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("Tarvola 2", 0) == 0)
+                stores.push_back(entry.path().string());
+        return stores;
+    }
+
     fs::path dir_;
     std::string input_;
 

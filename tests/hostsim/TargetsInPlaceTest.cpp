@@ -124,16 +124,6 @@ protected:
         return true;
     }
 
-    // Whether the module's stores are in the temporary folder: a run that got as far as the render
-    // made them.
-    bool ModuleStoresMade() const
-    {
-        for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().filename().string().rfind("Tarvola 2", 0) == 0)
-                return true;
-        return false;
-    }
-
     // A run with the node in the test's folder as the record (or as the output), over an old
     // output and an old record, started with prepare in its child: it fails with one line naming
     // the node and saying why, before the render, and leaves the node, the old output and the
@@ -160,7 +150,8 @@ protected:
         EXPECT_EQ(after.st_rdev, before.st_rdev);
         EXPECT_EQ(FileBytes(Path("out.ppm")), "the old output");
         EXPECT_EQ(FileBytes(Path("rec.txt")), "the old record");
-        EXPECT_FALSE(ModuleStoresMade()) << "the module ran";
+        // A run that got as far as the render made the module's stores.
+        EXPECT_EQ(ModuleStores(), std::vector<std::string>()) << "the module ran";
         EXPECT_EQ(LeftBeside(), std::vector<std::string>());
     }
 
