@@ -42,3 +42,16 @@ inline void EndingSignalsRelease(const sigset_t& before)
 {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
+
+// Holds them on the calling thread for as long as it lives, released on every way out of its
+// scope.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() : before_(EndingSignalsHold()) {}
+    ~EndingSignalsHeld() { EndingSignalsRelease(before_); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};

@@ -534,6 +534,22 @@ bool HostImageNeedsLibrary(const std::string& name)
 #endif
 }
 
+bool HostImageWritable(const std::string& formatName, std::string* error)
+{
+    const OiioFormat* format = FormatOfExtension(formatName);
+    if (!HostNetpbmHandles(formatName) && !(format && format->written)) {
+        *error = "not a type of image file tarvola-host writes (" + Extensions(true) + ")";
+        return false;
+    }
+#if !defined(TARVOLA_HAVE_OIIO)
+    if (!HostNetpbmHandles(formatName)) {
+        *error = std::string("this build writes only Netpbm images (") + kNetpbmExtensions + ")";
+        return false;
+    }
+#endif
+    return true;
+}
+
 bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error)
 {
@@ -544,21 +560,13 @@ bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std
 bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                           HostOutputFile* file, std::string* error)
 {
-    const bool netpbm = HostNetpbmHandles(formatName);
-    const OiioFormat* format = FormatOfExtension(formatName);
-    if (!netpbm && !(format && format->written)) {
-        *error = "not a type of image file tarvola-host writes (" + Extensions(true) + ")";
+    if (!HostImageWritable(formatName, error))
         return false;
-    }
+    const bool netpbm = HostNetpbmHandles(formatName);
 #if defined(TARVOLA_HAVE_OIIO)
     // Loaded before the file is made, which a failure to load then never leaves behind.
     if (!netpbm && !HostOiioLoad(error))
         return false;
-#else
-    if (!netpbm) {
-        *error = std::string("this build writes only Netpbm images (") + kNetpbmExtensions + ")";
-        return false;
-    }
 #endif
     if (!file->Create(path, error))
         return false;
@@ -567,7 +575,7 @@ bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, con
         written = HostNetpbmWrite(doc, file->Stream(), formatName, error);
 #if defined(TARVOLA_HAVE_OIIO)
     else
-        written = HostOiioWrite(doc, file->Stream(), format->name, error);
+        written = HostOiioWrite(doc, file->Stream(), FormatOfExtension(formatName)->name, error);
 #endif
     return written;
 }

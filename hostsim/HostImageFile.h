@@ -27,6 +27,10 @@ bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* err
 bool HostImageNeedsLibrary(const std::string& name);
 bool HostImageLibraryLoaded();
 
+// Whether an image named so can be written: its extension names a format the host writes, and
+// the build has its writer; false with the reason.
+bool HostImageWritable(const std::string& formatName, std::string* error);
+
 // Writes the document to path whole, in the format that formatName's extension names: the bytes
 // go to a new file beside path, which replaces path only when all of them are written (a link at
 // path is replaced, not followed), and is removed otherwise.

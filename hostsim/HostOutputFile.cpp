@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "hostsim/HostMessageText.h"
+
 HostOutputFile::~HostOutputFile()
 {
     HostFileDiscard(&file_);
@@ -18,6 +20,7 @@ bool HostOutputFile::Settle(std::string* error)
 {
     if (HostFileSettle(&file_, error))
         return true;
+    *error = Explained(*error);
     HostFileDiscard(&file_);
     return false;
 }
@@ -44,7 +47,18 @@ bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostComm
     }
     if (made && HostFilesCommit(created.data(), count, failure, error))
         return true;
+    if (made)
+        *error = files[failure->failed]->Explained(*error);
     for (size_t i = 0; i < count; ++i)
         HostFileDiscard(&files[i]->file_);
     return false;
+}
+
+std::string HostOutputFile::Explained(const std::string& error) const
+{
+    // A write that failed leaves its stream marked; the stream of a file already written to its
+    // target is gone.
+    if (file_.staged.empty() || !file_.stream || !std::ferror(file_.stream))
+        return error;
+    return "its bytes could not be kept in the temporary folder " + HostMessageQuote(file_.staged) + ": " + error;
 }

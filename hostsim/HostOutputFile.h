@@ -34,6 +34,9 @@ public:
     // The data to the disk, then the file in the target's place; on failure the file is removed
     // and the target left as it was.
     bool Commit(std::string* error);
+    // Why writing the file failed, as the user is told: where the bytes of a target written in
+    // place could not be kept in the temporary folder that holds them, that folder is named.
+    std::string Explained(const std::string& error) const;
 
 private:
     friend bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostCommitFailure* failure,

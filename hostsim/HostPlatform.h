@@ -117,16 +117,25 @@ struct HostFileName {
     intptr_t inPlace = -1;       // POSIX: a target written where it is, opened for writing
 };
 
-// Settles, before anything is written, where a file to be written goes. A name that leads through
-// its links to a character device (a terminal, /dev/null) or a pipe, or that names a descriptor as
-// a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N), is opened for writing now (a pipe's open waits
-// for its reader, as a shell's does) and is written where it is, never replaced: the program's own
-// descriptor open for writing is written through as it is, anything else is opened through its
-// name. A block device, a socket or a folder at the name is refused. Anything else (a regular
-// file, nothing, a link to anything else, which is replaced and not followed) is left to be
-// written beside its name and to take its place. False with the reason. Nothing is ever written
-// in place on Windows.
-bool HostFileOpenTarget(HostFileName* target, std::string* error);
+// Notes the descriptors the program was started with, before it opens any of its own: only those
+// may be named as files (/dev/stdout, /dev/fd/N). Called first thing. Nothing on Windows.
+void HostNoteStartingDescriptors();
+
+// Settles, before anything is written, where a file to be written goes, and refuses a name that
+// cannot be written (a folder that cannot be reached, a name the file system does not take, a
+// block device, a socket or a folder at it, a link into /proc that cannot be followed). A name that
+// leads through its links to a character device (a terminal, /dev/null) or a pipe, or that names
+// one of the program's descriptors as a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N, also by a
+// link's text where /proc is missing), is opened for writing now and is written where it is,
+// never replaced: a descriptor only when the program was started with it open, and as it is when
+// it is open for writing. Anything else (a regular file, nothing, a link to anything else, which is
+// replaced and not followed) is left to be written beside its name and to take its place. A pipe
+// without a reader is waited for only when mayWait: else it is left, unopened, for a call that may
+// wait. False with the reason. Nothing is ever written in place on Windows.
+bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error);
+// Whether two settled targets lead to one file that cannot take both: one pipe, or one regular
+// file reached through a descriptor. A character device takes both. Never on Windows.
+bool HostFileTargetsMeet(const HostFileName& first, const HostFileName& second);
 
 // An input opened once, so that every reader of it reads the file that was looked at, never what
 // its name leads to later (a pipe or another file put there meanwhile). Opening never waits,
@@ -190,6 +199,7 @@ struct HostCreatedFile {
     std::FILE* stream = nullptr;
     std::string path;
     HostFileName target;
+    std::string staged;          // POSIX: the temporary folder that holds a target's bytes written in place
     intptr_t folder = -1;        // POSIX
     std::string name;            // POSIX
     std::filesystem::path full;  // Windows
@@ -217,11 +227,16 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
 // Hands the stream's data to the disk; the stream stays open. False with the system's reason.
 bool HostFileSettle(HostCreatedFile* file, std::string* error);
 // How a commit of files together failed: the index of the file that failed, and the files that
-// had taken their places before it and stay there, as they were renamed over old files that
-// cannot be put back (where the file system cannot exchange two names).
+// had taken their places before it and stay there, with where the old file of each is: gone, as
+// the new one was renamed over it (where the file system cannot exchange two names), or under the
+// name made beside the target, where exchanging the two back failed.
 struct HostCommitFailure {
+    struct Replaced {
+        size_t index = 0;
+        std::string oldFile;  // empty when it is gone
+    };
     size_t failed = 0;
-    std::vector<size_t> replaced;
+    std::vector<Replaced> replaced;
 };
 // Puts files in their targets' places together, on the main thread: each is settled and its
 // stream closed, then every one is checked, and only then does each take its target's place. A
@@ -231,7 +246,8 @@ struct HostCommitFailure {
 // or its folder moved away from the target's path, the commit fails with the reason and replaces
 // nothing. Should a file fail to take its place after others did, they are taken back on Linux
 // (on Windows they stay): the old file put back where the file system can exchange two names, the
-// new one removed where there was none; an old file that cannot be put back is told in *failure.
+// new one removed where there was none; an old file that cannot be put back is told in *failure,
+// and where the exchange back fails nothing is removed.
 // The signals sent to end the program are held from the checks to the end (on Windows the
 // console's events wait): one sent meanwhile ends it after. Only then are the targets written in
 // place written, in order, with nothing held: a pipe may wait for its reader; one that fails

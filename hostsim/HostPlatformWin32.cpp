@@ -208,10 +208,24 @@ HostFileName::HostFileName(const HostFileName&) = default;
 HostFileName::HostFileName(HostFileName&&) noexcept = default;
 HostFileName::~HostFileName() = default;
 
-// Every target is written beside its name and takes its place.
-bool HostFileOpenTarget(HostFileName*, std::string*)
+// The program's descriptors are never named as files here.
+void HostNoteStartingDescriptors()
 {
-    return true;
+}
+
+// Every target is written beside its name and takes its place: its folder must be there.
+bool HostFileOpenTarget(HostFileName* target, bool, std::string* error)
+{
+    const DWORD attributes = GetFileAttributesW(target->full.parent_path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    *error = attributes == INVALID_FILE_ATTRIBUTES ? LastErrorText() : "its folder is a file";
+    return false;
+}
+
+bool HostFileTargetsMeet(const HostFileName&, const HostFileName&)
+{
+    return false;
 }
 
 void HostInputFile::Close()

@@ -270,6 +270,12 @@ bool LoadMask(const HostFileName& path, HostDocument* doc, std::string* error)
     return true;
 }
 
+// A record refused for naming an image the run reads or writes: a mistake on the command line.
+int RecordIsImage(const Options& options, const char* what)
+{
+    return UsageError("--record " + HostMessageQuote(options.record) + " is the " + what + " image");
+}
+
 // Whether two paths name one file: the same file where both exist, else the same absolute path.
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -282,10 +288,14 @@ bool SameFile(const std::string& a, const std::string& b)
     return first == std::filesystem::weakly_canonical(b, failure) && !failure;
 }
 
-// The record may not take the place of an image the run reads or writes.
+// The record may not take the place of an image the run reads or writes; a character device
+// (/dev/null) takes whatever is written to it.
 int CheckRecordPath(const Options& options)
 {
     if (options.record.empty())
+        return -1;
+    std::error_code failure;
+    if (std::filesystem::is_character_file(std::filesystem::status(options.record, failure)))
         return -1;
     const struct {
         const std::string& path;
@@ -293,10 +303,31 @@ int CheckRecordPath(const Options& options)
     } images[] = {{options.output, "output"}, {options.input, "input"}, {options.mask, "mask"}};
     for (const auto& image : images)
         if (!image.path.empty() && SameFile(options.record, image.path))
-            return UsageError("--record " + HostMessageQuote(options.record) + " is the " + image.what + " image");
-    std::error_code failure;
+            return RecordIsImage(options, image.what);
     if (std::filesystem::is_directory(std::filesystem::symlink_status(options.record, failure)))
         return UsageError("--record " + HostMessageQuote(options.record) + " is a folder");
+    return -1;
+}
+
+// Settles where the output and the record go, before the module loads: every name that cannot be
+// written is refused here, with nothing changed. A device or a pipe is opened (a FIFO's reader
+// waited for once every name has been looked at), and two names that lead to one pipe, or to one
+// file through the program's descriptors, are refused as one file named twice is.
+int SettleTargets(const Options& options, RunFiles* files)
+{
+    std::string error;
+    if (!HostImageWritable(options.output, &error))
+        return Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
+    const struct {
+        HostFileName* file;
+        const std::string& named;
+    } targets[] = {{&files->output, options.output}, {&files->record, options.record}};
+    for (const bool mayWait : {false, true})
+        for (const auto& target : targets)
+            if (!target.named.empty() && !HostFileOpenTarget(target.file, mayWait, &error))
+                return Fail("cannot write " + HostMessageQuote(target.named) + ": " + error);
+    if (!options.record.empty() && HostFileTargetsMeet(files->record, files->output))
+        return RecordIsImage(options, "output");
     return -1;
 }
 
@@ -310,11 +341,22 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
     for (const DescriptorItem& item : items) {
         const std::string line = HostKeyFormatItem(item) + "\n";
         if (std::fwrite(line.data(), 1, line.size(), file->Stream()) != line.size()) {
-            *error = std::strerror(errno);
+            *error = file->Explained(std::strerror(errno));
             return false;
         }
     }
     return file->Settle(error);
+}
+
+// What a commit that failed left of the output, which alone takes its place before another file.
+std::string ReplacedInWords(const HostCommitFailure& failure, const std::string& output)
+{
+    if (failure.replaced.empty())
+        return std::string();
+    const std::string& oldFile = failure.replaced.front().oldFile;
+    return "; the output " + HostMessageQuote(output) + " was replaced before that, and its old file " +
+           (oldFile.empty() ? "cannot be put back on this file system"
+                            : "could not be put back: it is " + HostMessageQuote(oldFile));
 }
 
 int Run(const Options& options, RunFiles files)
@@ -339,15 +381,9 @@ int Run(const Options& options, RunFiles files)
     const VRect filter = HostDocumentFilterRect(doc);
     if (filter.bottom <= filter.top)
         return Fail("the selection is empty");
-    // Where each file goes is settled before the render: a device or a pipe is opened now, and a
-    // node that is not written (a block device, a socket) fails the run before it starts.
-    const struct {
-        HostFileName* file;
-        const std::string& named;
-    } targets[] = {{&files.output, options.output}, {&files.record, options.record}};
-    for (const auto& target : targets)
-        if (!target.named.empty() && !HostFileOpenTarget(target.file, &error))
-            return Fail("cannot write " + HostMessageQuote(target.named) + ": " + error);
+    const int refused = SettleTargets(options, &files);
+    if (refused >= 0)
+        return refused;
 
     HostModule module;
     if (!HostModuleLoad(files.module, &module, &error)) {
@@ -405,15 +441,11 @@ int Run(const Options& options, RunFiles files)
         else if (recording && !WriteRecord(recorded, &record, files.record, &error))
             exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
         else if (!writeOutput())
-            exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
+            exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + output->Explained(error));
         else if (!HostOutputFilesCommit(together, recording ? 2 : 1, &failure, &error))
             exitCode = Fail("cannot write " +
                             HostMessageQuote(failure.failed == 0 ? options.output : options.record) + ": " + error +
-                            // Only the output takes its place before another file.
-                            (failure.replaced.empty() ? std::string()
-                                                      : "; the output " + HostMessageQuote(options.output) +
-                                                            " was replaced before that, and its old file cannot be "
-                                                            "put back on this file system"));
+                            ReplacedInWords(failure, options.output));
     }
     HostModuleUnload(&module);
     return exitCode;
@@ -425,6 +457,9 @@ int Run(const Options& options, RunFiles files)
 // and the cause is reported like any other error.
 int main(int argc, char** argv)
 {
+    // Before the program opens anything: the descriptors it was started with are the only ones a
+    // name may lead to.
+    HostNoteStartingDescriptors();
     // Before anything is written, the module's stores among them: a signal removes what is half
     // written, and a write past the file-size limit fails as a write.
     HostInstallInterruptHandler();

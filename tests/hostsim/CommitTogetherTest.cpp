@@ -145,6 +145,32 @@ TEST_F(CommitTogether, ARecordThatCannotTakeItsPlaceTakesTheOutputBack)
     }
 }
 
+// A record that fails to take its place, and then the exchange that would take the output back
+// fails too: nothing is removed. The new output stays in its place, the old one under the name
+// made beside it, which the one line names, and the record is the old one.
+TEST_F(CommitTogether, AnOutputThatCannotBeExchangedBackKeepsTheOldBesideIt)
+{
+    for (const std::string output : kOutputs) {
+        SCOPED_TRACE(output);
+        // The renames of the output and of the record meet the fault; the first, the output's
+        // into its place, is let through.
+        const RunResult run = RunWithFault(output, "renameat", "out.p:rec.txt~", "fail " + std::to_string(EIO),
+                                           {"TARVOLA_FAULT_FROM=2"});
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        EXPECT_NE(run.errors.find("/r/rec.txt: " + std::string(std::strerror(EIO))), std::string::npos) << run.errors;
+        EXPECT_TRUE(IsNewOutput(Now("o", output), output));
+        EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+        const std::vector<std::string> left = LeftAnywhere();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(fs::path(left[0]).parent_path(), dir_ / "o");
+        EXPECT_EQ(FileBytes(left[0]), "the old output");
+        // The line cuts a long path in its middle, keeping its end.
+        EXPECT_NE(run.errors.find("/o/" + fs::path(left[0]).filename().string() + "\n"), std::string::npos)
+            << run.errors;
+    }
+}
+
 // Where the file system cannot exchange two names (each renameat2 that asks for more than a
 // rename fails with EINVAL), a record whose rename fails after the output took its place: a new
 // output where there was none is removed again, and one renamed over an old output, which cannot

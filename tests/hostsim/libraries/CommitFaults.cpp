@@ -1,6 +1,8 @@
 // Put before the C library (LD_PRELOAD) in a run of tarvola-host, places one fault at a fixed
-// point of the run: the first time a file whose name holds TARVOLA_FAULT_FILE is synced (fsync)
-// or renamed (renameat, renameat2), as TARVOLA_FAULT_CALL names, it does what TARVOLA_FAULT says:
+// point of the run: the first time a file whose name holds TARVOLA_FAULT_FILE (or any of its
+// words between colons) is synced (fsync) or renamed (renameat, renameat2), as TARVOLA_FAULT_CALL
+// names, it does what TARVOLA_FAULT says; with TARVOLA_FAULT_FROM=N, the N-th time and every time
+// after:
 //   "move FROM TO"  renames FROM to TO before the call (a folder moved while the file is synced);
 //   "signal N"      sends signal N to the program after the call, as another program would;
 //   "fail N"        fails the call with the error N, without making it.
@@ -12,6 +14,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -20,16 +23,31 @@
 
 namespace {
 
-std::atomic<bool> gDone{false};
+std::atomic<int> gMet{0};
 
-// Whether this call of this file is the one, the first to meet it.
+// Whether the name holds one of the words between the colons of the text.
+bool HoldsAny(const std::string& name, const std::string& words)
+{
+    for (size_t start = 0; start <= words.size();) {
+        const size_t end = std::min(words.find(':', start), words.size());
+        if (end > start && name.find(words.substr(start, end - start)) != std::string::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether this call of this file is one the fault meets: the first to meet it, or from the one
+// TARVOLA_FAULT_FROM counts on.
 bool IsTheCall(const char* call, const std::string& name)
 {
     const char* wanted = std::getenv("TARVOLA_FAULT_CALL");
     const char* file = std::getenv("TARVOLA_FAULT_FILE");
-    if (!wanted || !file || std::strcmp(wanted, call) != 0 || name.find(file) == std::string::npos)
+    if (!wanted || !file || std::strcmp(wanted, call) != 0 || !HoldsAny(name, file))
         return false;
-    return !gDone.exchange(true);
+    const char* from = std::getenv("TARVOLA_FAULT_FROM");
+    const int met = ++gMet;
+    return from ? met >= std::atoi(from) : met == 1;
 }
 
 std::string NameOfDescriptor(int fd)
