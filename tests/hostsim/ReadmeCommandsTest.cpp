@@ -1,5 +1,6 @@
-// The README's own commands, run as a reader would type them (from the top of the tree, on the
-// sample image that set-up writes), and what the README says of their results.
+// The commands of the README and of the pages of docs/, run as a reader would type them (from the
+// top of the tree, on the sample image that set-up writes), and what the pages say of their
+// results and of the program's options.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/HostImageFile.h"
@@ -22,11 +24,11 @@ namespace fs = std::filesystem;
 
 const char kHostCommand[] = "build/native/tarvola-host";
 
-// The README's indented command blocks that run tarvola-host, continuation lines joined.
-std::vector<std::string> ReadmeHostCommands(const std::string& readme)
+// A page's indented command blocks that run tarvola-host, continuation lines joined.
+std::vector<std::string> PageHostCommands(const std::string& page)
 {
     std::vector<std::string> commands;
-    std::istringstream in(readme);
+    std::istringstream in(page);
     std::string line;
     std::string pending;
     while (std::getline(in, line)) {
@@ -49,19 +51,33 @@ std::vector<std::string> ReadmeHostCommands(const std::string& readme)
     return commands;
 }
 
-// The options the README says --help lists: the backticked "--" words of that paragraph.
-std::vector<std::string> ReadmeHelpOptions(const std::string& readme)
+const char kHelpParagraph[] = "`tarvola-host --help` lists the options";
+
+// The options a page says --help lists: the backticked "--" words of that paragraph.
+std::vector<std::string> PageHelpOptions(const std::string& page)
 {
     std::vector<std::string> options;
-    const size_t start = readme.find("`tarvola-host --help` lists the options");
+    const size_t start = page.find(kHelpParagraph);
     if (start == std::string::npos)
         return options;
-    const size_t end = readme.find("\n\n", start);
-    const std::string paragraph = readme.substr(start, end - start);
+    const size_t end = page.find("\n\n", start);
+    const std::string paragraph = page.substr(start, end - start);
     for (size_t at = paragraph.find("`--"); at != std::string::npos; at = paragraph.find("`--", at + 1)) {
         const size_t stop = paragraph.find_first_of(" `", at + 1);
         options.push_back(paragraph.substr(at + 1, stop - at - 1));
     }
+    return options;
+}
+
+// The options a --help text lists: the first word of each line that starts with "  --".
+std::vector<std::string> HelpTextOptions(const std::string& help)
+{
+    std::vector<std::string> options;
+    std::istringstream in(help);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("  --", 0) == 0)
+            options.push_back(line.substr(2, line.find(' ', 2) - 2));
     return options;
 }
 
@@ -118,15 +134,30 @@ std::map<std::string, std::string> ReadRecord(const fs::path& file)
     return keys;
 }
 
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class ReadmeCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream in(fs::path(TARVOLA_SOURCE_DIR) / "README.md");
-        std::stringstream text;
-        text << in.rdbuf();
-        readme_ = text.str();
-        ASSERT_FALSE(readme_.empty());
+        // The README first, then the pages of docs/, by name.
+        const fs::path root = TARVOLA_SOURCE_DIR;
+        pages_.emplace_back("README.md", ReadText(root / "README.md"));
+        ASSERT_FALSE(pages_[0].second.empty());
+        std::vector<fs::path> docs;
+        std::error_code none;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "docs", none))
+            if (entry.path().extension() == ".md")
+                docs.push_back(entry.path());
+        std::sort(docs.begin(), docs.end());
+        for (const fs::path& page : docs)
+            pages_.emplace_back("docs/" + page.filename().string(), ReadText(page));
         sample_ = fs::path(TARVOLA_SOURCE_DIR) / "build" / "sample.png";
         ASSERT_TRUE(fs::exists(sample_)) << sample_ << " is missing: scripts/setup writes it";
 
@@ -151,17 +182,22 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string readme_;
+    std::vector<std::pair<std::string, std::string>> pages_;  // name, text
     fs::path sample_;
     fs::path dir_;
 };
 
-// Every tarvola-host command of the README runs, and its picture shows what the README says:
-// the Mollweide map keeps the sample's centre in its centre and the backdrop in its corners,
-// the little planet shows the sample's nadir in its centre and records the view it was given.
+// Every tarvola-host command of the pages runs, and its picture shows what the README says: the
+// Mollweide map, the README's main job, keeps the sample's centre in its centre and the backdrop
+// in its corners, the little planet shows the sample's nadir in its centre and records the view
+// it was given, and the icosahedron's net lies on the backdrop with its glue tabs in the tab
+// colour it records.
 TEST_F(ReadmeCommands, EveryCommandDoesWhatTheReadmeSays)
 {
-    const std::vector<std::string> commands = ReadmeHostCommands(readme_);
+    std::vector<std::pair<std::string, std::string>> commands;  // page, command
+    for (const auto& [name, text] : pages_)
+        for (const std::string& command : PageHostCommands(text))
+            commands.emplace_back(name, command);
     ASSERT_GE(commands.size(), 2u);
     HostDocument sample;
     std::string error;
@@ -170,8 +206,9 @@ TEST_F(ReadmeCommands, EveryCommandDoesWhatTheReadmeSays)
     const int32_t h = sample.height;
     bool sawMollweide = false;
     bool sawPlanet = false;
-    for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
+    bool sawNet = false;
+    for (const auto& [page, command] : commands) {
+        SCOPED_TRACE(page + ": " + command);
         const std::string output = LastWord(command);
         ASSERT_EQ(Shell(command + " --record record.txt"), 0);
         HostDocument out;
@@ -180,7 +217,7 @@ TEST_F(ReadmeCommands, EveryCommandDoesWhatTheReadmeSays)
         EXPECT_EQ(out.height, h);
         const std::map<std::string, std::string> record = ReadRecord(dir_ / "record.txt");
         if (command.find("Toky=Mollweide") != std::string::npos) {
-            sawMollweide = true;
+            sawMollweide = sawMollweide || page == "README.md";
             EXPECT_TRUE(WithinRange(out, w / 2, h / 2, RangeOf(sample, h / 2 - 4, h / 2 + 4, w / 2 - 4, w / 2 + 4)));
             for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}})
                 for (int32_t p = 0; p < 3; ++p)
@@ -196,22 +233,51 @@ TEST_F(ReadmeCommands, EveryCommandDoesWhatTheReadmeSays)
             EXPECT_EQ(record.at("0037"), "110");
             EXPECT_EQ(record.at("0014"), "110");
         }
+        if (command.find("Toky=icosahedron") != std::string::npos) {
+            sawNet = true;
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+                for (int32_t p = 0; p < 3; ++p)
+                    EXPECT_EQ(HostDocumentGetSample(out, x, y, p), 255.0) << x << "," << y;
+            const double tab[3] = {std::stod(record.at("0001")), std::stod(record.at("0002")),
+                                   std::stod(record.at("0003"))};
+            int64_t tabPixels = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    tabPixels += HostDocumentGetSample(out, x, y, 0) == tab[0] &&
+                                 HostDocumentGetSample(out, x, y, 1) == tab[1] &&
+                                 HostDocumentGetSample(out, x, y, 2) == tab[2];
+            EXPECT_GT(tabPixels, int64_t(w) * h / 200) << "few pixels in the tab colour";
+        }
     }
-    EXPECT_TRUE(sawMollweide);
+    EXPECT_TRUE(sawMollweide) << "the README runs no Mollweide command";
     EXPECT_TRUE(sawPlanet);
+    EXPECT_TRUE(sawNet);
 }
 
-// --help lists every option the README names.
+// The paragraph that says what --help lists names the options --help lists, all of them and
+// no other.
 TEST_F(ReadmeCommands, HelpListsTheOptionsTheReadmeNames)
 {
-    const std::vector<std::string> options = ReadmeHelpOptions(readme_);
-    ASSERT_GE(options.size(), 5u);
+    std::vector<std::string> named;
+    std::string where;
+    for (const auto& [name, text] : pages_) {
+        if (text.find(kHelpParagraph) == std::string::npos)
+            continue;
+        EXPECT_TRUE(where.empty()) << "both " << where << " and " << name << " say what --help lists";
+        where = name;
+        named = PageHelpOptions(text);
+    }
+    ASSERT_FALSE(where.empty()) << "no page says " << kHelpParagraph;
+    SCOPED_TRACE(where);
+    ASSERT_GE(named.size(), 5u);
     ASSERT_EQ(Shell(std::string(kHostCommand) + " --help > help.txt"), 0);
-    std::ifstream in(dir_ / "help.txt");
-    std::stringstream help;
-    help << in.rdbuf();
-    for (const std::string& option : options)
-        EXPECT_NE(help.str().find("  " + option + " "), std::string::npos) << option;
+    const std::string help = ReadText(dir_ / "help.txt");
+    for (const std::string& option : named)
+        EXPECT_NE(help.find("  " + option + " "), std::string::npos) << option << " is not in --help";
+    const std::vector<std::string> listed = HelpTextOptions(help);
+    ASSERT_GE(listed.size(), 5u) << help;
+    for (const std::string& option : listed)
+        EXPECT_NE(std::find(named.begin(), named.end(), option), named.end()) << option << " is not named";
 }
 
 }  // namespace
