@@ -135,6 +135,7 @@ int DescriptorOfPath(const std::string& path)
     return -1;
 }
 
+// Whether a path leads into the folder where the process file system is mounted, when it is.
 bool LeadsIntoProc(const std::string& path)
 {
     return path == "/proc" || path.compare(0, 6, "/proc/") == 0;
