@@ -41,6 +41,32 @@ protected:
     std::string oldTmp;
 };
 
+// A folder of its own under /tmp, whatever TMPDIR is, removed with the object: for a path that
+// must stay short (a socket's address holds 108 bytes) or that another user may be let into. Its
+// path is empty where none could be made.
+class ShortFolder {
+public:
+    ShortFolder()
+    {
+        char name[] = "/tmp/tarvola-XXXXXX";
+        if (::mkdtemp(name))
+            path_ = name;
+    }
+    ~ShortFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ShortFolder(const ShortFolder&) = delete;
+    ShortFolder& operator=(const ShortFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // Whether a file written beside name, to take its place (its name, "~" and a name of its own),
 // was left in the folder.
 inline bool LeftBeside(const std::filesystem::path& folder, const std::string& name)

@@ -141,15 +141,20 @@ TEST_F(GalleryPagesTest, PresetsPageParsesAndFindsItsPictures)
         EXPECT_EQ(bytes.back(), 0x3B) << name;
     }
 
-    // Chromium lays the page out; its screenshot is kept for a look.
+    // Chromium lays the page out; its screenshot is kept for a look. It binds a socket in its
+    // temporary folder, whose address holds 108 bytes: it is given a short folder of its own,
+    // whatever the test's is.
     const std::filesystem::path artifacts = std::filesystem::current_path() / "artifacts";
     std::filesystem::create_directories(artifacts);
     const std::filesystem::path shot = artifacts / "presets-page.png";
     std::filesystem::remove(shot);
+    const ShortFolder chromiumFolder;
+    ASSERT_FALSE(chromiumFolder.Path().empty()) << "no folder could be made under /tmp";
     const CommandResult chromium = RunCommand(
-        "timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
-            (folder / "chromium").string() + "' --window-size=800,600 --screenshot='" + shot.string() + "' 'file://" +
-            PathOf("presets.html") + "'",
+        "TMPDIR='" + chromiumFolder.Path().string() +
+            "' timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
+            (chromiumFolder.Path() / "profile").string() + "' --window-size=800,600 --screenshot='" + shot.string() +
+            "' 'file://" + PathOf("presets.html") + "'",
         true);
     ASSERT_TRUE(std::filesystem::exists(shot)) << chromium.output;
     const CommandResult size =
