@@ -3,8 +3,8 @@
 // each getting the bytes a regular file of that name would get and staying what it was. A block
 // device or a socket is refused before the render, and so is a device the user may not write.
 // Names as long as the file system takes are written. The nodes are made in the test's own folder
-// (mknod needs root: without it those cases are skipped, saying so); /dev/stdout is the one of a
-// /dev of its own, in a mount namespace of the test's.
+// (mknod needs root: without it those cases are skipped, saying so), a socket in a short one of its
+// own; /dev/stdout is the one of a /dev of its own, in a mount namespace of the test's.
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "HostCliFixture.h"
+#include "TempFolderTest.h"
 
 namespace {
 
@@ -124,14 +125,14 @@ protected:
         return true;
     }
 
-    // A run with the node in the test's folder as the record (or as the output), over an old
-    // output and an old record, started with prepare in its child: it fails with one line naming
-    // the node and saying why, before the render, and leaves the node, the old output and the
-    // old record as they were.
-    void ExpectRefusedBeforeTheRender(const std::string& nodeName, bool asRecord, const std::string& told,
+    // A run with the node as the record (or as the output), over an old output and an old record
+    // in the test's folder, started with prepare in its child: it fails with one line naming the
+    // node and saying why, before the render, and leaves the node, the old output and the old
+    // record as they were.
+    void ExpectRefusedBeforeTheRender(const std::string& node, bool asRecord, const std::string& told,
                                       void (*prepare)())
     {
-        const std::string node = Path(nodeName);
+        const fs::path nodePath(node);
         struct stat before {};
         ASSERT_EQ(::lstat(node.c_str(), &before), 0);
         std::ofstream(Path("out.ppm")) << "the old output";
@@ -142,7 +143,7 @@ protected:
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
         EXPECT_EQ(run.errors.rfind("tarvola-host: cannot write ", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find("/" + nodeName + ": " + told), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("/" + nodePath.filename().string() + ": " + told), std::string::npos) << run.errors;
         struct stat after {};
         ASSERT_EQ(::lstat(node.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -153,6 +154,7 @@ protected:
         // A run that got as far as the render made the module's stores.
         EXPECT_EQ(ModuleStores(), std::vector<std::string>()) << "the module ran";
         EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+        EXPECT_FALSE(::LeftBeside(nodePath.parent_path(), nodePath.filename().string()));
     }
 
     // Runs a script of the shell's with the test's folder as its temporary folder and its
@@ -305,24 +307,28 @@ TEST_F(TargetsInPlace, NodesThatAreNotWrittenAreRefusedBeforeTheRender)
     std::string why;
     if (!MakeNode(Path("block.ppm"), S_IFBLK | 0666, makedev(7, 0), &why))
         GTEST_SKIP() << why;
+    // A socket's address holds 108 bytes, fewer than the test's folder may take: it is bound in a
+    // short folder of its own.
+    const ShortFolder socketFolder;
+    ASSERT_FALSE(socketFolder.Path().empty()) << "no folder could be made under /tmp";
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = Path("socket.ppm");
+    const std::string socketPath = (socketFolder.Path() / "socket.ppm").string();
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ::close(socket);
     const struct {
         const char* name;
-        const char* node;
+        std::string node;
         bool asRecord;
         const char* told;
     } cases[] = {
-        {"a block device as the record", "block.ppm", true, "it is a block device"},
-        {"a block device as the output", "block.ppm", false, "it is a block device"},
-        {"a socket as the record", "socket.ppm", true, "it is a socket"},
-        {"a socket as the output", "socket.ppm", false, "it is a socket"},
+        {"a block device as the record", Path("block.ppm"), true, "it is a block device"},
+        {"a block device as the output", Path("block.ppm"), false, "it is a block device"},
+        {"a socket as the record", socketPath, true, "it is a socket"},
+        {"a socket as the output", socketPath, false, "it is a socket"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +348,7 @@ TEST_F(TargetsInPlace, ADeviceTheUserMayNotWriteFailsTheRunAtOnce)
     // Without arguments the program tells its usage and exits with 2, where it could be started.
     if (Finish(Start({}, "nobody", BecomeNobody), "nobody").exitCode != 2)
         GTEST_SKIP() << "the user nobody cannot run the program here";
-    ExpectRefusedBeforeTheRender("root-only.ppm", true, std::strerror(EACCES), BecomeNobody);
+    ExpectRefusedBeforeTheRender(Path("root-only.ppm"), true, std::strerror(EACCES), BecomeNobody);
 }
 
 // An output and a record whose names are as long as a file system takes (255 bytes), the record's
