@@ -12,12 +12,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "HostCliFixture.h"
@@ -34,6 +36,27 @@ void BecomeNobody()
 {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)
         ::_exit(126);
+}
+
+// Whether the user nobody may make files in the folder, as a child that becomes nobody finds it;
+// false with why in *why where it may not.
+bool NobodyWrites(const fs::path& folder, std::string* why)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BecomeNobody();
+        ::_exit(::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        *why = "no child could be run as the user nobody";
+        return false;
+    }
+    if (WEXITSTATUS(status) == 126)
+        *why = "this test may not become the user nobody (it needs root)";
+    else if (WEXITSTATUS(status) != 0)
+        *why = "the user nobody cannot make files in " + folder.string();
+    return WEXITSTATUS(status) == 0;
 }
 
 // Reads a FIFO from before a run starts until its writer closes it, on a thread of its own, so
@@ -155,6 +178,29 @@ protected:
         EXPECT_EQ(ModuleStores(), std::vector<std::string>()) << "the module ran";
         EXPECT_EQ(LeftBeside(), std::vector<std::string>());
         EXPECT_FALSE(::LeftBeside(nodePath.parent_path(), nodePath.filename().string()));
+    }
+
+    // Lets every user into the test's folder, for runs as the user nobody. Where nobody still
+    // cannot make files there (it lies in a folder only root may enter, as /root/tmp is), the test
+    // moves to a folder of its own under /tmp, held by *moved, its input with it. False, with why
+    // in *why, where nobody can write in neither.
+    bool LetNobodyIn(std::optional<ShortFolder>* moved, std::string* why)
+    {
+        fs::permissions(dir_, fs::perms::all);
+        if (NobodyWrites(dir_, why))
+            return true;
+        moved->emplace();
+        if ((*moved)->Path().empty()) {
+            *why += ", and no folder could be made under /tmp";
+            return false;
+        }
+        const fs::path own = dir_;
+        dir_ = (*moved)->Path();
+        input_ = Path("in.ppm");
+        fs::copy_file(own / "in.ppm", input_);
+        fs::remove_all(own);
+        fs::permissions(dir_, fs::perms::all);
+        return NobodyWrites(dir_, why);
     }
 
     // Runs a script of the shell's with the test's folder as its temporary folder and its
@@ -340,11 +386,14 @@ TEST_F(TargetsInPlace, NodesThatAreNotWrittenAreRefusedBeforeTheRender)
 // is refused at once, before the render, as a block device is.
 TEST_F(TargetsInPlace, ADeviceTheUserMayNotWriteFailsTheRunAtOnce)
 {
+    // The other user writes its errors, the module's stores and any file beside a target in the
+    // test's folder.
+    std::optional<ShortFolder> moved;
     std::string why;
+    if (!LetNobodyIn(&moved, &why))
+        GTEST_SKIP() << why;
     if (!MakeNode(Path("root-only.ppm"), S_IFCHR | 0600, makedev(1, 3), &why))
         GTEST_SKIP() << why;
-    // The other user writes its errors, the module's stores and any file beside a target here.
-    fs::permissions(dir_, fs::perms::all);
     // Without arguments the program tells its usage and exits with 2, where it could be started.
     if (Finish(Start({}, "nobody", BecomeNobody), "nobody").exitCode != 2)
         GTEST_SKIP() << "the user nobody cannot run the program here";
