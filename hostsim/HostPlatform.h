@@ -27,6 +27,8 @@ void* HostLibraryLoad(const std::string& path, std::string* error);
 bool HostLibraryLoadsInChild(const std::string& path, double seconds, std::string* error);
 // An entry point of a loaded library, or null.
 void* HostLibraryFind(void* library, const char* name);
+// Lets go of a loaded library.
+void HostLibraryFree(void* library);
 
 // The filter entry of a loaded module, by either name it may have, or null.
 inline void* HostModuleFindEntry(void* library)
@@ -39,8 +41,29 @@ inline void* HostModuleFindEntry(void* library)
 
 // Loads the module at path and finds its entry: PluginMain, which the 64-bit module exports, or
 // ENTRYPOINT, the 32-bit module's; on failure a short reason in *error.
-bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error);
-void HostModuleUnload(HostModule* module);
+inline bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+{
+    void* library = HostLibraryLoad(path, error);
+    if (!library)
+        return false;
+    void* entry = HostModuleFindEntry(library);
+    if (!entry) {
+        HostLibraryFree(library);
+        *error = "the module has no PluginMain or ENTRYPOINT";
+        return false;
+    }
+    module->library = library;
+    module->entry = reinterpret_cast<PluginMainProc>(entry);
+    return true;
+}
+
+inline void HostModuleUnload(HostModule* module)
+{
+    if (module->library)
+        HostLibraryFree(module->library);
+    module->library = nullptr;
+    module->entry = nullptr;
+}
 
 // Whether the process runs under a limit on its address space (ulimit -v).
 bool HostAddressSpaceLimited();

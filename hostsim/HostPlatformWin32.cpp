@@ -47,28 +47,9 @@ void* HostLibraryFind(void* library, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+void HostLibraryFree(void* library)
 {
-    void* library = HostLibraryLoad(path, error);
-    if (!library)
-        return false;
-    void* entry = HostModuleFindEntry(library);
-    if (!entry) {
-        FreeLibrary(static_cast<HMODULE>(library));
-        *error = "the module has no PluginMain or ENTRYPOINT";
-        return false;
-    }
-    module->library = library;
-    module->entry = reinterpret_cast<PluginMainProc>(entry);
-    return true;
-}
-
-void HostModuleUnload(HostModule* module)
-{
-    if (module->library)
-        FreeLibrary(static_cast<HMODULE>(module->library));
-    module->library = nullptr;
-    module->entry = nullptr;
+    FreeLibrary(static_cast<HMODULE>(library));
 }
 
 // Windows has no limit of the process's address space to meet.

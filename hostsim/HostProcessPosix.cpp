@@ -98,28 +98,9 @@ void* HostLibraryFind(void* library, const char* name)
     return dlsym(library, name);
 }
 
-bool HostModuleLoad(const std::string& path, HostModule* module, std::string* error)
+void HostLibraryFree(void* library)
 {
-    void* library = HostLibraryLoad(path, error);
-    if (!library)
-        return false;
-    void* entry = HostModuleFindEntry(library);
-    if (!entry) {
-        dlclose(library);
-        *error = "the module has no PluginMain or ENTRYPOINT";
-        return false;
-    }
-    module->library = library;
-    module->entry = reinterpret_cast<PluginMainProc>(entry);
-    return true;
-}
-
-void HostModuleUnload(HostModule* module)
-{
-    if (module->library)
-        dlclose(module->library);
-    module->library = nullptr;
-    module->entry = nullptr;
+    dlclose(library);
 }
 
 bool HostAddressSpaceLimited()
