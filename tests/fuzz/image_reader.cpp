@@ -17,6 +17,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libOpenImageIO.so\n";
 }
 
+// OpenImageIO's library is loaded before the first input is timed: its start-up under the
+// sanitizers, on a busy machine, can take the whole second an input may have.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string error;
+    if (!HostOiioLoad(&error))
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The name's extension lets the file reach OpenImageIO; its content chooses the reader.
