@@ -1,5 +1,6 @@
 // The stand-in host's file names on POSIX systems: a name taken once, held as its folder and its
 // name there, and where a target's name leads before anything is written to it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -293,18 +294,34 @@ bool TargetFacts(const HostFileName& target, struct stat* facts)
            fstatat(int(target.folder), target.name.c_str(), facts, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-}  // namespace
+// Notes the open descriptors from the process's own list of them, where /proc is mounted: one
+// read, however many descriptors the process may have. False where the list cannot be read.
+bool ListStartingDescriptors()
+{
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing)
+        return false;
+    const int own = dirfd(listing);
+    const bool listed = OnProcFileSystem(own);
+    for (const dirent* entry = listed ? readdir(listing) : nullptr; entry; entry = readdir(listing)) {
+        const int number = DescriptorNumber(entry->d_name);
+        if (number >= 0 && number != own)
+            gStartingDescriptors.push_back(number);
+    }
+    closedir(listing);
+    return listed;
+}
 
-void HostNoteStartingDescriptors()
+// Notes the open descriptors by asking after every one the process may have, a batch at a call:
+// one that is not open answers that it is not. Where /proc is missing.
+void PollStartingDescriptors()
 {
     struct rlimit limit {};
     constexpr rlim_t kMostLooked = rlim_t(1) << 20;
     const rlim_t most =
         getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kMostLooked ? limit.rlim_cur : kMostLooked;
-    // One call looks at a batch: a descriptor that is not open answers that it is not.
     constexpr size_t kBatch = 1024;
     pollfd batch[kBatch];
-    gStartingDescriptors.clear();
     for (rlim_t first = 0; first < most; first += kBatch) {
         const size_t count = size_t(std::min<rlim_t>(kBatch, most - first));
         for (size_t i = 0; i < count; ++i)
@@ -319,6 +336,16 @@ void HostNoteStartingDescriptors()
             if ((batch[i].revents & POLLNVAL) == 0)
                 gStartingDescriptors.push_back(batch[i].fd);
     }
+}
+
+}  // namespace
+
+void HostNoteStartingDescriptors()
+{
+    gStartingDescriptors.clear();
+    if (!ListStartingDescriptors())
+        PollStartingDescriptors();
+    std::sort(gStartingDescriptors.begin(), gStartingDescriptors.end());
 }
 
 bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)

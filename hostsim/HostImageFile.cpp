@@ -536,13 +536,14 @@ bool HostImageNeedsLibrary(const std::string& name)
 
 bool HostImageWritable(const std::string& formatName, std::string* error)
 {
+    const bool netpbm = HostNetpbmHandles(formatName);
     const OiioFormat* format = FormatOfExtension(formatName);
-    if (!HostNetpbmHandles(formatName) && !(format && format->written)) {
+    if (!netpbm && !(format && format->written)) {
         *error = "not a type of image file tarvola-host writes (" + Extensions(true) + ")";
         return false;
     }
 #if !defined(TARVOLA_HAVE_OIIO)
-    if (!HostNetpbmHandles(formatName)) {
+    if (!netpbm) {
         *error = std::string("this build writes only Netpbm images (") + kNetpbmExtensions + ")";
         return false;
     }
