@@ -52,6 +52,13 @@ inline std::string FileBytes(const std::string& path)
     return bytes.str();
 }
 
+// Whether a test may make a mount namespace of its own (root and unshare), where what it mounts
+// over /dev, /proc or a folder of its own is seen by no other process.
+inline bool OwnMountNamespaceAllowed()
+{
+    return ::geteuid() == 0 && std::system("unshare --mount --propagation private true 2>/dev/null") == 0;
+}
+
 // Watches a folder for the files made in it, from before a run starts.
 class CreationWatch {
 public:

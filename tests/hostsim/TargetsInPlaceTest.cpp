@@ -305,7 +305,7 @@ TEST_F(TargetsInPlace, AFifoWithAReaderGetsTheBytesOfARegularFile)
 // folder in memory mounted in a mount namespace of its own, as a container's is.
 TEST_F(TargetsInPlace, DevStdoutAsTheRecordWritesToTheProgramsOutput)
 {
-    if (::geteuid() != 0 || std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+    if (!OwnMountNamespaceAllowed())
         GTEST_SKIP() << "a mount namespace of the test's own needs root and unshare";
     const std::string reference = Reference("out.ppm").second;
     const int code = Shell(R"(unshare --mount --propagation private sh -c '

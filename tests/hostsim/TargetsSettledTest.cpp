@@ -56,12 +56,6 @@ protected:
         return {Kept("reference.ppm"), Kept("reference.txt")};
     }
 
-    // Whether the mount namespace of a test's own can be made: root and unshare.
-    static bool OwnMountsAllowed()
-    {
-        return ::geteuid() == 0 && std::system("unshare --mount --propagation private true 2>/dev/null") == 0;
-    }
-
     // The run that the script kept as run.code and run.err was refused with one line holding
     // `told`, before the module loaded, and left the old output and record as they were.
     void ExpectRefusedBeforeTheModule(const std::string& code, const std::string& told) const
@@ -160,7 +154,7 @@ TEST_F(TargetsSettled, OnePipeOrFileNamedTwiceIsRefusedAndANullDeviceTakesBoth)
 // stay links.
 TEST_F(TargetsSettled, WithoutProcALinkToADescriptorReachesItAndStaysALink)
 {
-    if (!OwnMountsAllowed())
+    if (!OwnMountNamespaceAllowed())
         GTEST_SKIP() << "a mount namespace of the test's own needs root and unshare";
     const auto [referenceOutput, referenceRecord] = Reference();
     std::ofstream(Path("without-proc.sh")) << R"(
@@ -237,7 +231,7 @@ TEST_F(TargetsSettled, ARegularFileReachedThroughADescriptorIsSynced)
 // signal, as it ends other programs of a pipeline, and leaves nothing beside a target.
 TEST_F(TargetsSettled, APipesBytesThatTheTemporaryFolderCannotHoldNameIt)
 {
-    if (!OwnMountsAllowed())
+    if (!OwnMountNamespaceAllowed())
         GTEST_SKIP() << "a small file system of the test's own needs root and unshare";
     std::string error;
     ASSERT_TRUE(HostImageWrite(PatternDocument(362, 362, 3, false, 8), Path("big.ppm"), "big.ppm", &error)) << error;
