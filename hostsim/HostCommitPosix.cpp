@@ -193,16 +193,15 @@ bool InPlace(const HostCreatedFile& file)
 
 // Writes the bytes that wait in the file's unnamed temporary to its target, where it is: to a
 // device, to a pipe as its reader takes them, to a file at the place a descriptor stands in it.
-// A regular file so written from its start is cut to the bytes written, as one replaced would be,
-// and like every file written it is handed to the disk and its close checked.
+// A regular file is never cut: others may write through the same descriptor (runs started
+// together with one redirection), and what lies past the bytes written is theirs or the file's.
+// Like every file written it is handed to the disk and its close checked.
 bool CommitInPlace(HostCreatedFile* file, std::string* error)
 {
     const int from = fileno(file->stream);
     const int to = int(file->target.inPlace);
     struct stat facts {};
     const bool regular = fstat(to, &facts) == 0 && S_ISREG(facts.st_mode);
-    const int flags = fcntl(to, F_GETFL);
-    const bool fromStart = regular && flags >= 0 && (flags & O_APPEND) == 0 && lseek(to, 0, SEEK_CUR) == 0;
     std::vector<char> buffer(size_t(1) << 20);
     off_t done = 0;
     for (;;) {
@@ -234,7 +233,7 @@ bool CommitInPlace(HostCreatedFile* file, std::string* error)
         }
         done += off_t(got);
     }
-    if ((fromStart && ftruncate(to, done) != 0) || (regular && fsync(to) != 0)) {
+    if (regular && fsync(to) != 0) {
         *error = std::strerror(errno);
         return false;
     }
@@ -302,7 +301,9 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
     if (failed < count) {
         failure->failed = failed;
         *error = RefusalInWords(commits[failed]);
-        for (size_t back = failed; back-- > 0;)
+        // The file that failed is told too: a folder found at its name that could not be put
+        // back is under the name made beside the target.
+        for (size_t back = failed + 1; back-- > 0;)
             if (commits[back].takenBack != TakenBack::kYes)
                 failure->replaced.push_back(HostCommitFailure::Replaced{
                     back, commits[back].takenBack == TakenBack::kOldBeside ? files[back]->path : std::string()});
