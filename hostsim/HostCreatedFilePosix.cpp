@@ -2,8 +2,6 @@
 // nobody can guess in the folder the target's name led to, removed by any signal that ends the
 // program until committed, and the unnamed files that hold a target's bytes written in place.
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/EndingSignalsPosix.h"
 #include "hostsim/HostPlatform.h"
 #include "hostsim/HostPlatformPosix.h"
 
@@ -99,7 +98,6 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
         return false;
     }
     made.folder = folder;
-    const sigset_t ending = HostEndingSignals();
     // A name taken (by chance, or by a link planted there) is passed over for another.
     constexpr int kTries = 8;
     int fd = -1;
@@ -114,16 +112,17 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
         std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(random));
         made.name = BesideNameStem(target.name) + suffix;
         made.path = target.path.substr(0, target.path.size() - target.name.size()) + made.name;
-        // The file is registered before a signal can find it made: no ending signal comes
-        // between the two.
-        sigset_t before;
-        pthread_sigmask(SIG_BLOCK, &ending, &before);
-        fd = openat(folder, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        const int saved = errno;
-        if (fd >= 0)
-            HostRemoveOnInterrupt(folder, made.name);
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        errno = saved;
+        // The file is registered before a signal can find it made: no signal sent to end the
+        // program comes between the two.
+        int reason = 0;
+        {
+            const EndingSignalsHeld held;
+            fd = openat(folder, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            reason = errno;
+            if (fd >= 0)
+                HostRemoveOnInterrupt(folder, made.name);
+        }
+        errno = reason;
         if (fd < 0 && errno != EEXIST)
             break;
     }

@@ -104,12 +104,19 @@ bool OnProcFileSystem(int folder)
 #endif
 }
 
-// Whether the folder is the one that lists this process's own descriptors.
+// Whether the folder is one that lists this process's own descriptors: its own (/proc/self/fd)
+// or its thread's (/proc/thread-self/fd), which lists the same descriptors.
 bool IsOwnDescriptorFolder(int folder)
 {
-    struct stat held {}, own {};
-    return OnProcFileSystem(folder) && fstat(folder, &held) == 0 && stat("/proc/self/fd", &own) == 0 &&
-           HostSameFile(held, own);
+    struct stat held {};
+    if (!OnProcFileSystem(folder) || fstat(folder, &held) != 0)
+        return false;
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat listed {};
+        if (stat(own, &listed) == 0 && HostSameFile(held, listed))
+            return true;
+    }
+    return false;
 }
 
 // The number a descriptor's name in its folder ("3") gives, or -1.
@@ -120,8 +127,8 @@ int DescriptorNumber(const std::string& digits)
     return std::atoi(digits.c_str());
 }
 
-// The descriptor a path names by its text alone (/dev/stdout, /dev/stderr, /dev/fd/N,
-// /proc/self/fd/N), or -1: what a link that leads there names where /proc cannot be followed.
+// The descriptor a name given to the program names by its usual spelling (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1: what it names where its folder is missing.
 int DescriptorOfPath(const std::string& path)
 {
     if (path == "/dev/stdout")
@@ -136,10 +143,93 @@ int DescriptorOfPath(const std::string& path)
     return -1;
 }
 
-// Whether a path leads into the folder where the process file system is mounted, when it is.
-bool LeadsIntoProc(const std::string& path)
+// The names of a path, in order, without the empty ones that repeated slashes make.
+std::vector<std::string> PathNames(const std::string& path)
 {
-    return path == "/proc" || path.compare(0, 6, "/proc/") == 0;
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= path.size();) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        if (end > at)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// The descriptor of this process's that a path inside /proc names ("self/fd/3",
+// "thread-self/fd/3", or its own number for "self"), or -1.
+int DescriptorInProc(const std::vector<std::string>& inside)
+{
+    if (inside.size() != 3 || inside[1] != "fd")
+        return -1;
+    const bool own = inside[0] == "self" || inside[0] == "thread-self" || inside[0] == std::to_string(getpid());
+    return own ? DescriptorNumber(inside[2]) : -1;
+}
+
+// Whether a folder is the root of the file system as this process sees it.
+bool IsRoot(int folder)
+{
+    struct stat held {}, root {};
+    return fstat(folder, &held) == 0 && stat("/", &root) == 0 && HostSameFile(held, root);
+}
+
+// Where a path leads by its meaning where /proc cannot be followed (nothing is mounted there):
+// its folders are followed one at a time from `start` (for a relative path) or from the root,
+// through their links, "." and "..", so that "//proc", "/./proc", "/dev/../proc", a relative
+// "../../proc" and a link to /proc/self/fd all lead into /proc. True, with the names it goes on
+// with inside /proc ("self", "fd", "1"), when it leads there; false when it leads elsewhere or
+// nowhere.
+bool PathIntoProc(int start, const std::string& path, std::vector<std::string>* inside)
+{
+    constexpr int kMostLinks = 40;
+    std::vector<std::string> ahead = PathNames(path);
+    std::reverse(ahead.begin(), ahead.end());
+    const bool fromRoot = !path.empty() && path[0] == '/';
+    int folder = fromRoot || start == AT_FDCWD ? open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                               : fcntl(start, F_DUPFD_CLOEXEC, 0);
+    bool inProc = false;
+    int links = 0;
+    inside->clear();
+    while (folder >= 0 && !ahead.empty()) {
+        const std::string name = std::move(ahead.back());
+        ahead.pop_back();
+        if (name == ".")
+            continue;
+        // Inside /proc only the names count: nothing there can be looked at.
+        if (inProc) {
+            if (name != "..")
+                inside->push_back(name);
+            else if (!inside->empty())
+                inside->pop_back();
+            else
+                inProc = false;
+            continue;
+        }
+        if (name == "proc" && IsRoot(folder)) {
+            inProc = true;
+            continue;
+        }
+        struct stat facts {};
+        int next = -1;
+        if (name != ".." && fstatat(folder, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(facts.st_mode)) {
+            char text[PATH_MAX];
+            const ssize_t length = readlinkat(folder, name.c_str(), text, sizeof text - 1);
+            if (length <= 0 || ++links > kMostLinks)
+                break;
+            std::vector<std::string> names = PathNames(std::string(text, size_t(length)));
+            ahead.insert(ahead.end(), names.rbegin(), names.rend());
+            if (text[0] != '/')
+                continue;
+            next = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        close(folder);
+        folder = next;
+    }
+    if (folder >= 0)
+        close(folder);
+    return inProc;
 }
 
 // Where a target's name ends, its links followed.
@@ -199,14 +289,15 @@ NameEnd FollowLinks(NameWalk* walk)
         const std::string parent = split.parent_path().string();
         const int next = openat(walk->folder, parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (next < 0) {
-            // A link into /proc where none is mounted (a container's /dev/stdout) names a
-            // descriptor by its text, or nothing that can be written; it is never taken for a
-            // link that leads nowhere and replaced.
-            walk->descriptor = DescriptorOfPath(to);
-            if (walk->descriptor >= 0)
-                return NameEnd::kDescriptor;
+            // A link into /proc where none is mounted (a container's /dev/stdout), however it is
+            // spelt, names one of the program's descriptors or nothing that can be written; it is
+            // never taken for a link that leads nowhere and replaced.
+            std::vector<std::string> inside;
+            if (!PathIntoProc(walk->folder, to, &inside))
+                return NameEnd::kNothing;
+            walk->descriptor = DescriptorInProc(inside);
             walk->reason = "it leads into /proc, which cannot be followed here";
-            return LeadsIntoProc(to) ? NameEnd::kRefused : NameEnd::kNothing;
+            return walk->descriptor >= 0 ? NameEnd::kDescriptor : NameEnd::kRefused;
         }
         close(walk->folder);
         walk->folder = next;
@@ -219,24 +310,31 @@ NameEnd FollowLinks(NameWalk* walk)
 // with, never one of its own (a folder it holds) or a library's. One open for writing is taken as
 // it is, so that the bytes go where it stands (at its place in a file, or at the end of one it
 // appends to, as a shell set it up); one open for reading only is opened again through its link
-// in /proc (`link` in `folder`), where there is one. -1 with the reason when it cannot.
+// in /proc (`link` in `folder`), where there is one, and only on a file or a device: on a pipe
+// that would reach the pipe's own reading end, which is this program's. -1 with the reason when
+// it cannot.
 int OpenStartingDescriptor(int number, int folder, const std::string& link, std::string* error)
 {
+    const std::string named = "descriptor " + std::to_string(number);
     const int flags = OpenAtStart(number) ? fcntl(number, F_GETFL) : -1;
     if (flags < 0) {
-        *error = "descriptor " + std::to_string(number) + " is not open";
+        *error = named + " is not open";
         return -1;
     }
     int fd = -1;
-    if ((flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY)
+    struct stat facts {};
+    if ((flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY) {
         fd = fcntl(number, F_DUPFD_CLOEXEC, 0);
-    else if (folder >= 0)
+    } else if (fstat(number, &facts) == 0 && (S_ISFIFO(facts.st_mode) || S_ISSOCK(facts.st_mode))) {
+        *error = named + " is open only for reading, on a " + (S_ISFIFO(facts.st_mode) ? "pipe" : "socket");
+        return -1;
+    } else if (folder >= 0) {
         fd = openat(folder, link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    else
+    } else {
         errno = EBADF;
+    }
     if (fd < 0)
-        *error = errno == EBADF ? "descriptor " + std::to_string(number) + " is not open for writing"
-                                : std::string(std::strerror(errno));
+        *error = errno == EBADF ? named + " is not open for writing" : std::string(std::strerror(errno));
     return fd;
 }
 
@@ -257,6 +355,16 @@ bool MayReplace(mode_t mode, std::string* error)
     if (refused)
         *error = refused;
     return !refused;
+}
+
+// Whether a file can be made in the folder, where a target's file is made beside its name: false
+// with the system's reason for a folder the user may not write or one on a read-only file system.
+bool FolderWritable(int folder, std::string* error)
+{
+    if (faccessat(folder, ".", W_OK | X_OK, 0) == 0)
+        return true;
+    *error = std::strerror(errno);
+    return false;
 }
 
 // Opens the device or the pipe a walk ended at; a pipe without a reader is waited for only when
@@ -316,14 +424,19 @@ bool ListStartingDescriptors()
 // one that is not open answers that it is not. Where /proc is missing.
 void PollStartingDescriptors()
 {
-    struct rlimit limit {};
+    // Up to the hard limit: a descriptor above the soft one stays open when the limit is lowered
+    // (a shell's `ulimit -Sn` after its redirections), and the kernel's own bound by default. A
+    // call asks after no more descriptors than the soft limit, the most poll takes at once.
     constexpr rlim_t kMostLooked = rlim_t(1) << 20;
-    const rlim_t most =
-        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kMostLooked ? limit.rlim_cur : kMostLooked;
     constexpr size_t kBatch = 1024;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        limit = rlimit{kBatch, kMostLooked};
+    const rlim_t most = std::min(limit.rlim_max, kMostLooked);
+    const size_t batchSize = size_t(std::clamp<rlim_t>(limit.rlim_cur, 1, kBatch));
     pollfd batch[kBatch];
-    for (rlim_t first = 0; first < most; first += kBatch) {
-        const size_t count = size_t(std::min<rlim_t>(kBatch, most - first));
+    for (rlim_t first = 0; first < most; first += batchSize) {
+        const size_t count = size_t(std::min<rlim_t>(batchSize, most - first));
         for (size_t i = 0; i < count; ++i)
             batch[i] = pollfd{int(first + i), 0, 0};
         int ready = -1;
@@ -354,12 +467,14 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
         return true;
     if (target->folder < 0) {
         // A descriptor named through a folder that cannot be reached (/dev/fd where /proc is
-        // missing) is still one of the program's own.
-        const int descriptor = DescriptorOfPath(target->path);
-        if (descriptor < 0)
-            *error = std::strerror(target->folderError);
-        else
+        // missing, by any spelling) is still one of the program's own.
+        std::vector<std::string> inside;
+        const bool intoProc = PathIntoProc(target->taken >= 0 ? int(target->taken) : AT_FDCWD, target->path, &inside);
+        const int descriptor = intoProc ? DescriptorInProc(inside) : DescriptorOfPath(target->path);
+        if (descriptor >= 0)
             target->inPlace = OpenStartingDescriptor(descriptor, -1, std::string(), error);
+        else
+            *error = intoProc ? "it leads into /proc, which cannot be followed here" : std::strerror(target->folderError);
         return target->inPlace >= 0;
     }
     if (target->name.empty()) {
@@ -377,6 +492,7 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
     bool settled = true;
     switch (FollowLinks(&walk)) {
     case NameEnd::kNothing:
+        settled = FolderWritable(int(target->folder), error);
         break;
     case NameEnd::kRefused:
         *error = walk.reason;
@@ -398,7 +514,7 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
         // A regular file is replaced, and so is a link at the name, not followed, whatever it
         // leads to but a device or a pipe.
         if (!WrittenInPlace(walk.facts.st_mode)) {
-            settled = walk.followed || MayReplace(walk.facts.st_mode, error);
+            settled = (walk.followed || MayReplace(walk.facts.st_mode, error)) && FolderWritable(int(target->folder), error);
             break;
         }
         {

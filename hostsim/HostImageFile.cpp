@@ -551,6 +551,21 @@ bool HostImageWritable(const std::string& formatName, std::string* error)
     return true;
 }
 
+bool HostImageWriterReady(const HostDocument& doc, const std::string& formatName, std::string* error)
+{
+    if (!HostImageWritable(formatName, error))
+        return false;
+    if (HostNetpbmHandles(formatName)) {
+        HostNetpbmLayout layout;
+        return HostNetpbmLayoutOf(doc, formatName, &layout, error);
+    }
+#if defined(TARVOLA_HAVE_OIIO)
+    return HostOiioLoad(error);
+#else
+    return true;
+#endif
+}
+
 bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                     std::string* error)
 {
@@ -662,9 +677,10 @@ ImageLibrary Load()
         found.error = HostMessageQuote(place) + " (OpenImageIO), which this format needs, belongs to another build";
         return found;
     }
-    found.error = "this format needs " + std::string(kHostImageLibraryFile) +
-                  " (OpenImageIO) beside the program, which is not there; Netpbm images (" + kNetpbmExtensions +
-                  ") work without it";
+    found.error = "this format needs " + std::string(kHostImageLibraryFile) + " (OpenImageIO) beside the program, " +
+                  (folder.empty() ? "whose folder cannot be told here (no /proc, and it was not started by a path)"
+                                  : "which is not there") +
+                  "; Netpbm images (" + kNetpbmExtensions + ") work without it";
     return found;
 }
 

@@ -144,15 +144,18 @@ size_t EditDistance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-// The three enumerator names of the terminology nearest to the text, quoted.
+// The three enumerator names of the terminology nearest to the text, quoted: only names the
+// module takes, never one of the terminology's that it refuses.
 std::string NearestEnumeratorNames(FourCC enumType, std::string_view text)
 {
     int32_t count = 0;
     const EnumItem* items = EnumTerminologyItems(enumType, &count);
     std::vector<std::pair<size_t, std::string>> ranked;
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i].name && *items[i].name)
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t index = 0;
+        if (items[i].name && *items[i].name && EnumCodeToIndex(enumType, items[i].code, &index))
             ranked.emplace_back(EditDistance(text, items[i].name), items[i].name);
+    }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string names;

@@ -95,6 +95,10 @@ void HostSetEnvironment(const char* name, const char* value);
 // The stack size of threads started later without one of their own.
 void HostSetDefaultThreadStack(size_t bytes);
 
+// Notes the path the program was started by (its argv[0]), first thing, while the current folder
+// is the one it was started in: where the system cannot tell the program's file (no /proc), a
+// path with a folder in it tells where the program is. Nothing on Windows.
+void HostNoteProgramPath(const char* started);
 // The folder that holds the running program, or an empty string when it cannot be told.
 std::string HostExecutableFolder();
 
@@ -144,17 +148,19 @@ struct HostFileName {
 // may be named as files (/dev/stdout, /dev/fd/N). Called first thing. Nothing on Windows.
 void HostNoteStartingDescriptors();
 
-// Settles, before anything is written, where a file to be written goes, and refuses a name that
-// cannot be written (a folder that cannot be reached, a name the file system does not take, a
-// block device, a socket or a folder at it, a link into /proc that cannot be followed). A name that
-// leads through its links to a character device (a terminal, /dev/null) or a pipe, or that names
-// one of the program's descriptors as a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N, also by a
-// link's text where /proc is missing), is opened for writing now and is written where it is,
-// never replaced: a descriptor only when the program was started with it open, and as it is when
-// it is open for writing. Anything else (a regular file, nothing, a link to anything else, which is
-// replaced and not followed) is left to be written beside its name and to take its place. A pipe
-// without a reader is waited for only when mayWait: else it is left, unopened, for a call that may
-// wait. False with the reason. Nothing is ever written in place on Windows.
+// Settles, before anything is written, where a file to be written goes. On POSIX it refuses a name
+// that cannot be written: a folder that cannot be reached or that the user may not write (or on a
+// read-only file system), a name the file system does not take, a block device, a socket or a
+// folder at it, a descriptor not open when the program started, one open only for reading on a
+// pipe or a socket, a link into /proc that cannot be followed. A name that leads through its
+// links to a character device (a terminal, /dev/null) or a pipe, or that names one of the
+// program's descriptors as a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N,
+// also by where a link leads, however spelt, where /proc is missing), is opened for writing now
+// and is written where it is, never replaced. Anything else (a regular file, nothing, a link to
+// anything else, which is replaced and not followed) is left to be written beside its name and to
+// take its place. A pipe without a reader is waited for only when mayWait: else it is left,
+// unopened, for a call that may wait. False with the reason. On Windows nothing is written in
+// place, and only a name whose folder is not there is refused.
 bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error);
 // Whether two settled targets lead to one file that cannot take both: one pipe, or one regular
 // file reached through a descriptor. A character device takes both. Never on Windows.

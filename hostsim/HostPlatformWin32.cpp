@@ -98,6 +98,11 @@ void HostSetDefaultThreadStack(size_t)
 {
 }
 
+// The system tells the program's file.
+void HostNoteProgramPath(const char*)
+{
+}
+
 std::string HostExecutableFolder()
 {
     wchar_t buffer[32768];

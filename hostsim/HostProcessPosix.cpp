@@ -193,11 +193,30 @@ void HostSetDefaultThreadStack(size_t bytes)
     pthread_attr_destroy(&attributes);
 }
 
+namespace {
+
+// The folder of the program's file by the path it was started by, its links followed; empty
+// where that path names no folder (a program found through PATH).
+std::string gStartedFolder;
+
+}  // namespace
+
+void HostNoteProgramPath(const char* started)
+{
+    gStartedFolder.clear();
+    if (!started || !std::strchr(started, '/'))
+        return;
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::canonical(started, ec);
+    if (!ec)
+        gStartedFolder = program.parent_path().string();
+}
+
 std::string HostExecutableFolder()
 {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.parent_path().string();
+    return ec ? gStartedFolder : self.parent_path().string();
 }
 
 void HostDisplayDraw(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, void*)

@@ -35,7 +35,8 @@ const char kUsage[] =
     "options:\n"
     "  --module PATH     the module to play (default: " TARVOLA_MODULE_FILE " beside this program)\n"
     "  --set KEY=VALUE   a scripting key the module plays back (repeatable); integers, floats,\n"
-    "                    booleans (0, 1, true, false), enumerations as four-character codes\n"
+    "                    booleans (0, 1, true, false), enumerations by name (Toky=Mollweide)\n"
+    "                    or four-character code\n"
     "  --record FILE     write the descriptor the module recorded, as KEY=VALUE lines\n"
     "  --select X,Y,W,H  a rectangular selection\n"
     "  --mask FILE       a grey image of the document's size as the selection mask\n"
@@ -73,7 +74,9 @@ RunFiles TakeFileNames(const Options& options)
     files.mask = options.mask;
     files.module = options.module;
     if (files.module.empty()) {
-        files.module = (std::filesystem::path(HostExecutableFolder()) / TARVOLA_MODULE_FILE).string();
+        const std::string folder = HostExecutableFolder();
+        if (!folder.empty())
+            files.module = (std::filesystem::path(folder) / TARVOLA_MODULE_FILE).string();
     } else {
         // A module named without a folder is the one in the current folder, not one of the
         // system's library path.
@@ -313,10 +316,10 @@ int CheckRecordPath(const Options& options)
 // written is refused here, with nothing changed. A device or a pipe is opened (a FIFO's reader
 // waited for once every name has been looked at), and two names that lead to one pipe, or to one
 // file through the program's descriptors, are refused as one file named twice is.
-int SettleTargets(const Options& options, RunFiles* files)
+int SettleTargets(const Options& options, const HostDocument& doc, RunFiles* files)
 {
     std::string error;
-    if (!HostImageWritable(options.output, &error))
+    if (!HostImageWriterReady(doc, options.output, &error))
         return Fail("cannot write " + HostMessageQuote(options.output) + ": " + error);
     const struct {
         HostFileName* file;
@@ -348,19 +351,27 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
     return file->Settle(error);
 }
 
-// What a commit that failed left of the output, which alone takes its place before another file.
+// What a commit that failed left where it could not take a file back: what was at the failed
+// file's own name (a folder put there meanwhile), and the output, which alone takes its place
+// before another file.
 std::string ReplacedInWords(const HostCommitFailure& failure, const std::string& output)
 {
-    if (failure.replaced.empty())
-        return std::string();
-    const std::string& oldFile = failure.replaced.front().oldFile;
-    return "; the output " + HostMessageQuote(output) + " was replaced before that, and its old file " +
-           (oldFile.empty() ? "cannot be put back on this file system"
-                            : "could not be put back: it is " + HostMessageQuote(oldFile));
+    std::string words;
+    for (const HostCommitFailure::Replaced& replaced : failure.replaced) {
+        const bool itself = replaced.index == failure.failed;
+        words += itself ? "; what was at its name "
+                        : "; the output " + HostMessageQuote(output) + " was replaced before that, and its old file ";
+        words += replaced.oldFile.empty() ? "cannot be put back on this file system"
+                                          : "could not be put back: it is " + HostMessageQuote(replaced.oldFile);
+    }
+    return words;
 }
 
 int Run(const Options& options, RunFiles files)
 {
+    if (files.module.empty())
+        return Fail("cannot tell the folder this program is in, where its module is (/proc is not mounted, and it "
+                    "was not started by a path): give --module");
     HostDocument doc;
     std::string error;
     const HostRunPlan plan = PlanOfRun(options);
@@ -381,7 +392,7 @@ int Run(const Options& options, RunFiles files)
     const VRect filter = HostDocumentFilterRect(doc);
     if (filter.bottom <= filter.top)
         return Fail("the selection is empty");
-    const int refused = SettleTargets(options, &files);
+    const int refused = SettleTargets(options, doc, &files);
     if (refused >= 0)
         return refused;
 
@@ -460,6 +471,7 @@ int main(int argc, char** argv)
     // Before the program opens anything: the descriptors it was started with are the only ones a
     // name may lead to.
     HostNoteStartingDescriptors();
+    HostNoteProgramPath(argc > 0 ? argv[0] : nullptr);
     // Before anything is written, the module's stores among them: a signal removes what is half
     // written, and a write past the file-size limit fails as a write.
     HostInstallInterruptHandler();
