@@ -199,6 +199,38 @@ TEST_F(CommitTogether, ARecordThatCannotTakeItsPlaceWhereNamesCannotBeExchanged)
     }
 }
 
+// A folder put at the output's name as the output is renamed there is exchanged with it and must
+// go back; where every rename after that fails, the folder stays under the name made beside the
+// output, which the one line names, with nothing in it removed, and the record stays the old one.
+TEST_F(CommitTogether, AFolderThatCannotBePutBackAtTheOutputsNameIsNamedInTheLine)
+{
+    for (const std::string output : kOutputs) {
+        SCOPED_TRACE(output);
+        fs::remove_all(dir_ / "box");
+        fs::create_directory(dir_ / "box");
+        std::ofstream(dir_ / "box" / "kept.txt") << "the folder's file";
+        const RunResult run =
+            RunWithFault(output, "renameat", output + "~", "move " + Path("box") + " " + Path("o/" + output),
+                         {"TARVOLA_FAULT_AFTER=fail " + std::to_string(EBUSY)}, false);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        EXPECT_NE(run.errors.find(": " + std::string(std::strerror(EISDIR)) + "; what was at its name could not be put back: it is "),
+                  std::string::npos)
+            << run.errors;
+        std::vector<fs::path> beside;
+        for (const auto& entry : fs::directory_iterator(dir_ / "o"))
+            if (entry.path().filename().string().rfind(output + "~", 0) == 0)
+                beside.push_back(entry.path());
+        ASSERT_EQ(beside.size(), 1u);
+        EXPECT_EQ(FileBytes((beside[0] / "kept.txt").string()), "the folder's file");
+        // The line quotes the folder's path, cut in its middle where long, its end kept.
+        const std::string name = beside[0].filename().string();
+        EXPECT_NE(run.errors.find(name.substr(name.size() - 16) + "\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(Now("r", "rec.txt"), "the old record");
+        fs::remove_all(beside[0]);
+    }
+}
+
 // A signal sent while the module syncs one of its stores in the temporary folder ends the run
 // once the store has taken its place whole: no file is left beside it, and the output and the
 // record, not yet committed, stay the old ones.

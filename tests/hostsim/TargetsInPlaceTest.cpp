@@ -400,6 +400,24 @@ TEST_F(TargetsInPlace, ADeviceTheUserMayNotWriteFailsTheRunAtOnce)
     ExpectRefusedBeforeTheRender(Path("root-only.ppm"), true, std::strerror(EACCES), BecomeNobody);
 }
 
+// To another user, an output in a folder of root's that only root may write is refused before
+// the render, with one line, and the old output there stays.
+TEST_F(TargetsInPlace, AFolderTheUserMayNotWriteIsRefusedBeforeTheRender)
+{
+    std::optional<ShortFolder> moved;
+    std::string why;
+    if (!LetNobodyIn(&moved, &why))
+        GTEST_SKIP() << why;
+    if (Finish(Start({}, "nobody", BecomeNobody), "nobody").exitCode != 2)
+        GTEST_SKIP() << "the user nobody cannot run the program here";
+    fs::create_directory(Path("root-only"));
+    fs::permissions(Path("root-only"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    std::ofstream(Path("root-only/out.ppm")) << "the old output";
+    ExpectRefusedBeforeTheRender(Path("root-only/out.ppm"), false, std::strerror(EACCES), BecomeNobody);
+    EXPECT_EQ(FileBytes(Path("root-only/out.ppm")), "the old output");
+}
+
 // An output and a record whose names are as long as a file system takes (255 bytes), the record's
 // over an existing file, are written.
 TEST_F(TargetsInPlace, NamesOf255BytesAreWritten)

@@ -19,6 +19,16 @@ namespace {
 
 class TargetsSettled : public TarvolaHostCli {
 protected:
+    void SetUp() override
+    {
+        // Without close_range (a kernel before 5.9) the runs would inherit this process's own
+        // descriptors, and a descriptor "not open" would be open.
+        if (::close_range(~0U - 1, ~0U - 1, 0) != 0)
+            GTEST_SKIP() << "close_range is missing here (" << std::strerror(errno)
+                         << "): the runs would inherit the test's own descriptors";
+        TarvolaHostCli::SetUp();
+    }
+
     // Runs a bash script in the test's folder, which is also its temporary folder, with nothing
     // open but its standard descriptors, `run` a run of the program over the module with its
     // arguments ("run --record r.txt in.ppm out.ppm", in the scripts it starts too), and the
@@ -57,22 +67,27 @@ protected:
     }
 
     // The run that the script kept as run.code and run.err was refused with one line holding
-    // `told`, before the module loaded, and left the old output and record as they were.
-    void ExpectRefusedBeforeTheModule(const std::string& code, const std::string& told) const
+    // `told`, before the module loaded, and left the old output (by default out.ppm) and the old
+    // record as they were.
+    void ExpectRefusedBeforeTheModule(const std::string& code, const std::string& told,
+                                      const std::string& output = "out.ppm") const
     {
         EXPECT_EQ(Kept("run.code"), code + "\n") << Kept("run.err");
         EXPECT_EQ(Lines(Kept("run.err")), 1u) << Kept("run.err");
         EXPECT_NE(Kept("run.err").find(told), std::string::npos) << Kept("run.err");
-        EXPECT_EQ(Kept("out.ppm"), "the old output");
+        EXPECT_EQ(Kept(output), "the old output");
         EXPECT_EQ(Kept("rec.txt"), "the old record");
         EXPECT_EQ(ModuleStores(), std::vector<std::string>()) << "the module ran";
         EXPECT_EQ(LeftBeside(), std::vector<std::string>());
     }
 
-    void OldFiles() const
+    // An old output and an old record, and none of the module's stores from runs before.
+    void OldFiles(const std::string& output = "out.ppm") const
     {
-        std::ofstream(Path("out.ppm")) << "the old output";
+        std::ofstream(Path(output)) << "the old output";
         std::ofstream(Path("rec.txt")) << "the old record";
+        for (const std::string& store : ModuleStores())
+            fs::remove(store);
     }
 };
 
@@ -106,6 +121,7 @@ TEST_F(TargetsSettled, DescriptorsNotOpenAtTheStartAreRefusedBeforeTheModuleLoad
         EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO was written";
         ::close(reader);
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Path("fifo.ppm"))));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("stdout.ppm"))));
         ExpectRefusedBeforeTheModule("1", c.told);
     }
 }
@@ -178,32 +194,241 @@ TEST_F(TargetsSettled, WithoutProcALinkToADescriptorReachesItAndStaysALink)
     EXPECT_EQ(LeftBeside(), std::vector<std::string>());
 }
 
+// Without /proc a link is followed by where it leads, not by how it is spelt: links into /proc
+// by other spellings (//proc, /./proc, /dev/../proc, a relative ../../proc) reach the program's
+// descriptor as the usual one does and stay links; one regular file reached through descriptors
+// 3 and 4, which nothing else tells apart from two files here, is refused as one file named
+// twice; a descriptor above the soft limit of open files is still one the program was started
+// with. The program finds its module and OpenImageIO's library by the path it was started by,
+// and started through PATH it asks for --module in one line before the module loads.
+TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFindsItsFolder)
+{
+    if (!OwnMountNamespaceAllowed())
+        GTEST_SKIP() << "a mount namespace of the test's own needs root and unshare";
+    const auto [referenceOutput, referenceRecord] = Reference();
+    std::string up = "../";
+    for (const auto& part : fs::canonical(dir_).relative_path())
+        up += part.empty() ? "" : "../";
+    const std::string spellings[] = {"//proc/self/fd/1", "/./proc/self/fd/1", "/dev/../proc/self/fd/1",
+                                     up + "proc/self/fd/1"};
+    std::string links;
+    for (size_t i = 0; i < std::size(spellings); ++i) {
+        fs::create_symlink(spellings[i], Path("link" + std::to_string(i) + ".txt"));
+        fs::create_symlink(spellings[i], Path("link" + std::to_string(i) + ".ppm"));
+        links += " link" + std::to_string(i);
+    }
+    fs::create_symlink("/dev/fd/4", Path("fd4.ppm"));
+    fs::create_directory(Path("fresh"));
+    std::ofstream(Path("without-proc.sh")) << R"(
+        mount -t tmpfs tmpfs /dev || exit 90
+        mount -t tmpfs tmpfs /proc || exit 91
+        ln -s /proc/self/fd /dev/fd
+        for link in)" + links + R"(; do
+            { run --record $link.txt in.ppm out.ppm 2>$link-record.err; echo $? >$link-record.code; } | cat >$link-record.got
+            { run in.ppm $link.ppm 2>$link-output.err; echo $? >$link-output.code; } | cat >$link-output.got
+        done
+        run --record /dev/fd/3 in.ppm fd4.ppm 3>got34.txt 4>&3 2>meet.err; echo $? >meet.code
+        ( exec 100>high.txt; ulimit -Sn 64; run --record /dev/fd/100 in.ppm out.ppm 2>high.err; echo $? >high.code )
+        TMPDIR=$PWD/fresh "$HOST" --set Toky=Mollweide in.ppm found.png 2>found.err; echo $? >found.code
+        ls -A fresh >fresh-found.txt && rm -rf fresh/*
+        export PATH=$(dirname "$HOST"):$PATH TMPDIR=$PWD/fresh
+        tarvola-host --set Toky=Mollweide in.ppm path.ppm 2>path.err; echo $? >path.code
+        tarvola-host --module "$MODULE" in.ppm path.png 2>path-png.err; echo $? >path-png.code
+        ls -A fresh >fresh-path.txt
+        exit 0
+    )";
+    ASSERT_EQ(Bash("unshare --mount --propagation private bash without-proc.sh"), 0)
+        << "the namespace's own /dev and /proc could not be made";
+    for (size_t i = 0; i < std::size(spellings); ++i) {
+        const std::string link = "link" + std::to_string(i);
+        SCOPED_TRACE(spellings[i]);
+        EXPECT_EQ(Kept(link + "-record.code"), "0\n") << Kept(link + "-record.err");
+        EXPECT_EQ(Kept(link + "-record.got"), referenceRecord);
+        EXPECT_EQ(Kept(link + "-output.code"), "0\n") << Kept(link + "-output.err");
+        EXPECT_TRUE(Kept(link + "-output.got") == referenceOutput);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link + ".txt"))));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link + ".ppm"))));
+    }
+    EXPECT_EQ(Kept("meet.code"), "2\n");
+    EXPECT_EQ(Lines(Kept("meet.err")), 1u) << Kept("meet.err");
+    EXPECT_NE(Kept("meet.err").find("is the output image"), std::string::npos) << Kept("meet.err");
+    EXPECT_EQ(Kept("got34.txt"), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("fd4.ppm"))));
+    EXPECT_EQ(Kept("high.code"), "0\n") << Kept("high.err");
+    EXPECT_EQ(Kept("high.txt"), referenceRecord);
+
+    EXPECT_EQ(Kept("found.code"), "0\n") << Kept("found.err");
+    EXPECT_EQ(Kept("found.png").rfind("\x89PNG", 0), 0u);
+    EXPECT_NE(Kept("fresh-found.txt"), "") << "the module did not run";
+    EXPECT_EQ(Kept("path.code"), "1\n");
+    EXPECT_EQ(Lines(Kept("path.err")), 1u) << Kept("path.err");
+    EXPECT_NE(Kept("path.err").find("give --module"), std::string::npos) << Kept("path.err");
+    EXPECT_EQ(Kept("path-png.code"), "1\n");
+    EXPECT_EQ(Lines(Kept("path-png.err")), 1u) << Kept("path-png.err");
+    EXPECT_NE(Kept("path-png.err").find("tarvola-host-images.so"), std::string::npos) << Kept("path-png.err");
+    EXPECT_EQ(Kept("fresh-path.txt"), "") << "the module ran";
+    EXPECT_FALSE(fs::exists(Path("path.ppm")));
+    EXPECT_FALSE(fs::exists(Path("path.png")));
+    EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+}
+
 // A name that cannot be written is refused before the module loads, with one line, and nothing
 // changes: a format the program does not write (an extension of none, or /dev/stdout, which has
-// none), a name longer than a file system takes, an output or a record in a folder that is not
-// there.
+// none), a Netpbm format that cannot hold the document (its depth, its transparency, known from
+// the input before the render), a name longer than a file system takes, an output or a record in
+// a folder that is not there.
 TEST_F(TargetsSettled, NamesThatCannotBeWrittenAreRefusedBeforeTheModuleLoads)
 {
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, false, 32), Path("float.pfm"), "float.pfm", &error)) << error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 3, true, 32), Path("alpha.exr"), "alpha.exr", &error)) << error;
     const struct {
         const char* name;
-        std::string output, record;
+        std::string input, output, kept, record;
         std::string told;
     } cases[] = {
-        {"out.xyz", Path("out.xyz"), Path("rec.txt"), "out.xyz: not a type of image file"},
-        {"the output /dev/stdout", "/dev/stdout", Path("rec.txt"), "/dev/stdout: not a type of image file"},
-        {"a name of 256 bytes", Path(std::string(252, 'n') + ".ppm"), Path("rec.txt"), std::strerror(ENAMETOOLONG)},
-        {"a missing output folder", Path("none/out.ppm"), Path("rec.txt"),
+        {"out.xyz", input_, Path("out.xyz"), "out.xyz", Path("rec.txt"), "out.xyz: not a type of image file"},
+        {"the output /dev/stdout", input_, "/dev/stdout", "out.ppm", Path("rec.txt"),
+         "/dev/stdout: not a type of image file"},
+        {"an 8-bit input to .pfm", input_, Path("out.pfm"), "out.pfm", Path("rec.txt"),
+         "out.pfm: PFM holds float images only"},
+        {"a float input to .ppm", Path("float.pfm"), Path("out.ppm"), "out.ppm", Path("rec.txt"),
+         "out.ppm: a float image is written as .pfm"},
+        {"a float input to .pam", Path("float.pfm"), Path("out.pam"), "out.pam", Path("rec.txt"),
+         "out.pam: a float image is written as .pfm"},
+        {"a float input with transparency to .pfm", Path("alpha.exr"), Path("out.pfm"), "out.pfm", Path("rec.txt"),
+         "out.pfm: PFM holds no transparency"},
+        {"a name of 256 bytes", input_, Path(std::string(252, 'n') + ".ppm"), "out.ppm", Path("rec.txt"),
+         std::strerror(ENAMETOOLONG)},
+        {"a missing output folder", input_, Path("none/out.ppm"), "out.ppm", Path("rec.txt"),
          "/none/out.ppm: " + std::string(std::strerror(ENOENT))},
-        {"a missing record folder", Path("out.ppm"), Path("none/rec.txt"),
+        {"a missing record folder", input_, Path("out.ppm"), "out.ppm", Path("none/rec.txt"),
          "/none/rec.txt: " + std::string(std::strerror(ENOENT))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OldFiles();
-        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--record", c.record, input_, c.output});
+        OldFiles(c.kept);
+        const RunResult run = Run({"--module", TARVOLA_MODULE_PATH, "--record", c.record, c.input, c.output});
         std::ofstream(Path("run.code")) << run.exitCode << "\n";
         std::ofstream(Path("run.err")) << run.errors;
+        ExpectRefusedBeforeTheModule("1", c.told, c.kept);
+    }
+}
+
+// On a read-only file system the output is refused before the module loads, as the folder of a
+// user who may not write it is (as the user nobody: TargetsInPlace).
+TEST_F(TargetsSettled, AnOutputOnAReadOnlyFileSystemIsRefusedBeforeTheModuleLoads)
+{
+    if (!OwnMountNamespaceAllowed())
+        GTEST_SKIP() << "a read-only file system of the test's own needs root and unshare";
+    OldFiles();
+    std::ofstream(Path("read-only.sh")) << R"(
+        mkdir ro && mount -t tmpfs tmpfs ro || exit 90
+        printf 'the old output' >ro/out.ppm
+        mount -o remount,ro ro || exit 91
+        run --record rec.txt in.ppm ro/out.ppm 2>run.err; echo $? >run.code
+        cat ro/out.ppm >out-kept.ppm
+        ls -A ro >ro-listed.txt
+    )";
+    ASSERT_EQ(Bash("unshare --mount --propagation private bash read-only.sh"), 0)
+        << "the read-only file system could not be made";
+    ExpectRefusedBeforeTheModule("1", "ro/out.ppm: " + std::string(std::strerror(EROFS)), "out-kept.ppm");
+    EXPECT_EQ(Kept("ro-listed.txt"), "out.ppm\n");
+}
+
+// Runs started together with one redirection, as xargs -P and GNU parallel start them, each write
+// their records where the shared descriptor stands, and none cuts what another wrote after it:
+// every record is whole in the file, once, every round. A descriptor that appends still appends,
+// and one that stands at the start of a longer file keeps the file's tail.
+TEST_F(TargetsSettled, RunsSharingOneOpenFileLoseNoneOfEachOthersBytes)
+{
+    std::vector<std::string> records;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(Bash("run --set 0034=" + n + " --record ref" + n + ".txt in.ppm ref" + n + ".ppm"), 0);
+        records.push_back(Kept("ref" + n + ".txt"));
+    }
+    // Whether the bytes are the records given, each whole and once, in any order.
+    auto wholeRecords = [&](const std::string& bytes, size_t count) {
+        std::vector<bool> used(count, false);
+        for (size_t at = 0; at < bytes.size();) {
+            size_t found = count;
+            for (size_t i = 0; i < count && found == count; ++i)
+                if (!used[i] && bytes.compare(at, records[i].size(), records[i]) == 0)
+                    found = i;
+            if (found == count)
+                return false;
+            used[found] = true;
+            at += records[found].size();
+        }
+        return std::count(used.begin(), used.end(), true) == std::ptrdiff_t(count);
+    };
+    const struct {
+        const char* name;
+        int rounds;
+        size_t runs;
+        const char* script;
+    } cases[] = {
+        {"two runs, /dev/stdout, one > all.txt", 12, 2,
+         "( run --set 0034=1 --record /dev/stdout in.ppm o1.ppm & run --set 0034=2 --record /dev/stdout in.ppm o2.ppm & "
+         "wait ) >all.txt"},
+        {"two runs, /dev/fd/3, one 3> all.txt", 12, 2,
+         "( run --set 0034=1 --record /dev/fd/3 in.ppm o1.ppm & run --set 0034=2 --record /dev/fd/3 in.ppm o2.ppm & "
+         "wait ) 3>all.txt"},
+        {"xargs -P 8, /dev/stdout, one > all.txt", 4, 8,
+         "seq 8 | xargs -P 8 -I{} bash -c 'run --set 0034={} --record /dev/stdout in.ppm o{}.ppm' >all.txt"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            EXPECT_EQ(Bash(std::string(c.script) + " 2>run.err"), 0);
+            EXPECT_EQ(Kept("run.err"), "");
+            EXPECT_TRUE(wholeRecords(Kept("all.txt"), c.runs)) << Kept("all.txt");
+        }
+    }
+    std::ofstream(Path("log")) << "an earlier line\n";
+    std::ofstream(Path("long.txt")) << std::string(2000, 'x');
+    EXPECT_EQ(Bash("run --set 0034=1 --record /dev/fd/3 in.ppm out.ppm 3>>log && "
+                   "run --set 0034=2 --record /dev/fd/3 in.ppm out.ppm 3<>long.txt"),
+              0);
+    EXPECT_EQ(Kept("log"), "an earlier line\n" + records[0]);
+    EXPECT_EQ(Kept("long.txt"), records[1] + std::string(2000 - records[1].size(), 'x'));
+}
+
+// The program's own descriptors by their other names: /proc/thread-self/fd/N is /proc/self/fd/N,
+// written where it stands and refused where it was not open at the start. A descriptor open only
+// for reading on a pipe is refused before the module loads, never opened again for writing
+// through /proc, which on a pipe reaches its reading end, the program's own: the bytes would be
+// lost, or a large image would wait for ever for a reader.
+TEST_F(TargetsSettled, TheProgramsDescriptorsByOtherNamesAreTakenOrRefused)
+{
+    const std::string record = Reference().second;
+    std::ofstream(Path("log")) << "an earlier line\n";
+    EXPECT_EQ(Bash("run --record /proc/thread-self/fd/3 in.ppm out.ppm 3>>log 2>run.err; echo $? >run.code"), 0);
+    EXPECT_EQ(Kept("run.code"), "0\n") << Kept("run.err");
+    EXPECT_EQ(Kept("log"), "an earlier line\n" + record);
+
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(362, 362, 3, false, 8), Path("big.ppm"), "big.ppm", &error)) << error;
+    fs::create_symlink("/dev/stdin", Path("stdin.ppm"));
+    const struct {
+        const char* name;
+        const char* command;
+        const char* told;
+    } cases[] = {
+        {"/proc/thread-self/fd/9 never opened", "run --record /proc/thread-self/fd/9 in.ppm out.ppm",
+         "/proc/thread-self/fd/9: descriptor 9 is not open"},
+        {"--record /dev/stdin, stdin a pipe", "echo input | run --record /dev/stdin in.ppm out.ppm",
+         "/dev/stdin: descriptor 0 is open only for reading, on a pipe"},
+        {"the output a link to /dev/stdin, stdin a pipe", "echo input | run --record rec.txt big.ppm stdin.ppm",
+         "stdin.ppm: descriptor 0 is open only for reading, on a pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldFiles();
+        EXPECT_EQ(Bash(std::string(c.command) + " 2>run.err; echo $? >run.code"), 0);
         ExpectRefusedBeforeTheModule("1", c.told);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("stdin.ppm"))));
     }
 }
 

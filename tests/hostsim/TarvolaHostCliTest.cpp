@@ -21,6 +21,7 @@
 #include "HostCliFixture.h"
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostKeys.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
@@ -573,6 +574,15 @@ TEST_F(TarvolaHostCli, HelpDescribesTheOptions)
     text << in.rdbuf();
     for (const char* option : {"--module", "--set", "--record", "--select", "--mask", "--dialog"})
         EXPECT_NE(text.str().find(option), std::string::npos) << option;
+    // Enumerations are named, and the example it gives is taken.
+    const std::string help = text.str();
+    EXPECT_NE(help.find("enumerations by name"), std::string::npos) << help;
+    const size_t example = help.find("(Toky=");
+    ASSERT_NE(example, std::string::npos) << help;
+    DescriptorItem item;
+    std::string error;
+    EXPECT_TRUE(HostKeyParseSetting(help.substr(example + 1, help.find(')', example) - example - 1), &item, &error))
+        << error;
 }
 
 // The real module played in-process: every lock undone, every buffer freed, the image kept.

@@ -6,6 +6,8 @@
 //   "move FROM TO"  renames FROM to TO before the call (a folder moved while the file is synced);
 //   "signal N"      sends signal N to the program after the call, as another program would;
 //   "fail N"        fails the call with the error N, without making it.
+// With TARVOLA_FAULT_AFTER, every call after the first that meets the file does what that says
+// instead (a folder moved in at the first rename, every rename after failed).
 // With TARVOLA_FAULT_NO_EXCHANGE set, besides, every renameat2 that asks for more than a rename
 // (an exchange of two names, a rename that replaces nothing) fails with EINVAL, as on a file
 // system that cannot (bindfs and other FUSE ones, some network ones).
@@ -37,17 +39,20 @@ bool HoldsAny(const std::string& name, const std::string& words)
     return false;
 }
 
-// Whether this call of this file is one the fault meets: the first to meet it, or from the one
-// TARVOLA_FAULT_FROM counts on.
-bool IsTheCall(const char* call, const std::string& name)
+// The text of the fault this call of this file meets, or null: the first call to meet it, or
+// every one from the one TARVOLA_FAULT_FROM counts on, and TARVOLA_FAULT_AFTER's after the first.
+const char* FaultOfCall(const char* call, const std::string& name)
 {
     const char* wanted = std::getenv("TARVOLA_FAULT_CALL");
     const char* file = std::getenv("TARVOLA_FAULT_FILE");
     if (!wanted || !file || std::strcmp(wanted, call) != 0 || !HoldsAny(name, file))
-        return false;
+        return nullptr;
     const char* from = std::getenv("TARVOLA_FAULT_FROM");
+    const char* after = std::getenv("TARVOLA_FAULT_AFTER");
     const int met = ++gMet;
-    return from ? met >= std::atoi(from) : met == 1;
+    if (met > 1 && after)
+        return after;
+    return (from ? met >= std::atoi(from) : met == 1) ? std::getenv("TARVOLA_FAULT") : nullptr;
 }
 
 std::string NameOfDescriptor(int fd)
@@ -66,10 +71,9 @@ struct Fault {
     std::string from, to;
 };
 
-Fault TheFault()
+Fault FaultOfText(const char* text)
 {
     Fault fault;
-    const char* text = std::getenv("TARVOLA_FAULT");
     if (!text)
         return fault;
     const std::string words(text);
@@ -114,9 +118,10 @@ Proc Next(const char* name)
 extern "C" int fsync(int fd)
 {
     static const auto next = Next<int (*)(int)>("fsync");
-    if (!IsTheCall("fsync", NameOfDescriptor(fd)))
+    const char* met = FaultOfCall("fsync", NameOfDescriptor(fd));
+    if (!met)
         return next(fd);
-    const Fault fault = TheFault();
+    const Fault fault = FaultOfText(met);
     if (Before(fault))
         return -1;
     const int result = next(fd);
@@ -133,9 +138,10 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         errno = EINVAL;
         return -1;
     }
-    if (!IsTheCall("renameat", from))
+    const char* met = FaultOfCall("renameat", from);
+    if (!met)
         return next(fromFolder, from, toFolder, to, flags);
-    const Fault fault = TheFault();
+    const Fault fault = FaultOfText(met);
     if (Before(fault))
         return -1;
     const int result = next(fromFolder, from, toFolder, to, flags);
@@ -148,9 +154,10 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
     static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
-    if (!IsTheCall("renameat", from))
+    const char* met = FaultOfCall("renameat", from);
+    if (!met)
         return next(fromFolder, from, toFolder, to);
-    const Fault fault = TheFault();
+    const Fault fault = FaultOfText(met);
     if (Before(fault))
         return -1;
     const int result = next(fromFolder, from, toFolder, to);
