@@ -127,20 +127,17 @@ int DescriptorNumber(const std::string& digits)
     return std::atoi(digits.c_str());
 }
 
-// The descriptor a name given to the program names by its usual spelling (/dev/stdout,
-// /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1: what it names where its folder is missing.
+// The descriptor a name given to the program names by its usual spelling in /dev (/dev/stdout,
+// /dev/stderr, /dev/fd/N), or -1: what it names where /dev has no such name.
 int DescriptorOfPath(const std::string& path)
 {
     if (path == "/dev/stdout")
         return 1;
     if (path == "/dev/stderr")
         return 2;
-    for (const char* folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        const size_t length = std::strlen(folder);
-        if (path.compare(0, length, folder) == 0)
-            return DescriptorNumber(path.substr(length));
-    }
-    return -1;
+    constexpr char kFolder[] = "/dev/fd/";
+    const size_t length = sizeof kFolder - 1;
+    return path.compare(0, length, kFolder) == 0 ? DescriptorNumber(path.substr(length)) : -1;
 }
 
 // The names of a path, in order, without the empty ones that repeated slashes make.
