@@ -171,6 +171,148 @@ std::string JpegEndHeard()
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
 
+// A TIFF without a BitsPerSample field holds one bit per sample, as the format has it (Pillow
+// writes its bilevel images so), where OpenImageIO takes eight and reads bytes that are not
+// there: every TIFF read starts with one bit per sample set, which the field, where the file has
+// it, replaces. (libtiff sets the defaults of each directory it reads, then calls this.)
+TIFFExtendProc gTiffExtenderBefore = nullptr;
+
+void SetTheStandardBitsPerSample(TIFF* tiff)
+{
+    if (TIFFGetMode(tiff) == O_RDONLY)
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    if (gTiffExtenderBefore)
+        gTiffExtenderBefore(tiff);
+}
+
+void ReadTiffBitsPerSampleAsTheStandardSays()
+{
+    static const bool once = [] {
+        gTiffExtenderBefore = TIFFSetTagExtender(SetTheStandardBitsPerSample);
+        return true;
+    }();
+    (void)once;
+}
+
+// A TIFF's open file as libtiff reads it, each read at its own offset: the descriptor's own
+// offset is shared with the stream OpenImageIO reads through, and is left alone. libtiff's
+// messages about it are kept, the first as the reason, and reach neither the error stream nor
+// OpenImageIO's handlers.
+struct TiffFile {
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    std::string message;
+};
+
+tmsize_t TiffFileRead(thandle_t handle, void* buffer, tmsize_t bytes)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    const ssize_t got = pread(file->fd, buffer, size_t(bytes), off_t(file->position));
+    if (got > 0)
+        file->position += uint64_t(got);
+    return got;
+}
+
+tmsize_t TiffFileWrite(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t TiffFileSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
+    file->position = base + offset;
+    return file->position;
+}
+
+int TiffFileClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t TiffFileSize(thandle_t handle)
+{
+    return static_cast<TiffFile*>(handle)->size;
+}
+
+int TiffFileMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void TiffFileUnmap(thandle_t, void*, toff_t) {}
+
+int TiffFileMessage(TIFF*, void* handle, const char*, const char* format, va_list arguments)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    if (file->message.empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        file->message = text;
+    }
+    return 1;
+}
+
+// The bytes of a TIFF's first image as the file stores them uncompressed: the samples per pixel
+// and the bits per sample the file holds (a palette's index, not the colour it stands for; a
+// 1-bit pixel in a bit), in one plane or in a plane per sample, in strips of the rows per strip
+// it says (the last strip of a plane holding the rows left) or in whole tiles.
+uint64_t TiffStoredBytes(TIFF* tiff)
+{
+    if (TIFFIsTiled(tiff))
+        return uint64_t(TIFFNumberOfTiles(tiff)) * TIFFTileSize64(tiff);
+    uint32_t height = 0;
+    uint32_t rowsPerStrip = 0;
+    uint16_t samples = 1;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
+    const uint64_t strips = (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip;
+    if (strips == 0)
+        return 0;
+    const uint64_t lastRows = uint64_t(height) - (strips - 1) * rowsPerStrip;
+    // A strip of a plane per sample holds one sample of each pixel: libtiff sizes it so.
+    const uint64_t plane =
+        (strips - 1) * TIFFVStripSize64(tiff, rowsPerStrip) + TIFFVStripSize64(tiff, uint32_t(lastRows));
+    return plane * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+}
+
+// An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
+// or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881 bytes,
+// one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made up).
+// Counted from the TIFF's own fields, read here with libtiff: OpenImageIO reports the channels
+// it expands the file to (three for a palette, eight bits for one).
+bool TiffUncompressedFits(int fd, uint64_t fileBytes, std::string* error)
+{
+    TiffFile file{fd, fileBytes, 0, std::string()};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        *error = "out of memory";
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffFileMessage, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffFileMessage, &file);
+    TIFF* tiff = TIFFClientOpenExt("TIFF", "rm", &file, TiffFileRead, TiffFileWrite, TiffFileSeek, TiffFileClose,
+                                   TiffFileSize, TiffFileMap, TiffFileUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        *error = "the file is damaged: " + HostMessageReason(file.message, "its TIFF directory cannot be read");
+        return false;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const bool fits = compression != COMPRESSION_NONE || TiffStoredBytes(tiff) <= fileBytes;
+    TIFFClose(tiff);
+    if (!fits)
+        *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
+    return fits;
+}
+
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
 // the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
@@ -222,8 +364,10 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
         return false;
     }
-    if (format == "tiff")
+    if (format == "tiff") {
+        ReadTiffBitsPerSampleAsTheStandardSays();
         JpegEndListen();
+    }
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = HostMessageReason(in->geterror(), "cannot open the image");
@@ -239,18 +383,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
                             error))
         return false;
-    // An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
-    // or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881
-    // bytes, one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made
-    // up).
-    if (format == "tiff" && spec.get_string_attribute("compression") == "none") {
-        const double bits = spec.get_int_attribute("oiio:BitsPerSample", int(spec.format.size()) * 8);
-        const double held = std::ceil(double(spec.width) * double(channels) * bits / 8.0) * double(spec.height);
-        if (held > double(fileBytes)) {
-            *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
-            return false;
-        }
-    }
+    if (format == "tiff" && !TiffUncompressedFits(fd, fileBytes, error))
+        return false;
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     switch (spec.format.basetype) {
