@@ -340,6 +340,22 @@ void StraightenColour(uint8_t* pixels, size_t pixelCount, int32_t colorPlanes)
     }
 }
 
+// OpenImageIO gives every GIF an alpha channel: where no pixel is transparent, the document gets
+// none, as the picture has none. Its 8-bit pixels lose their fourth sample in place.
+void DropOpaqueAlpha(HostDocument* doc)
+{
+    const size_t pixelCount = size_t(doc->width) * size_t(doc->height);
+    const int32_t colorPlanes = doc->colorPlanes;
+    uint8_t* pixels = doc->pixels.data();
+    for (size_t i = 0; i < pixelCount; ++i)
+        if (pixels[i * size_t(colorPlanes + 1) + size_t(colorPlanes)] != 255)
+            return;
+    for (size_t i = 0; i < pixelCount; ++i)
+        std::memmove(pixels + i * size_t(colorPlanes), pixels + i * size_t(colorPlanes + 1), size_t(colorPlanes));
+    doc->pixels.resize(pixelCount * size_t(colorPlanes));
+    doc->hasAlpha = false;
+}
+
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
 // the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
@@ -571,6 +587,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         StraightenColour<uint16_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
     else if (premultiplied)
         StraightenColour<float>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
+    if (format == "gif" && doc->hasAlpha)
+        DropOpaqueAlpha(doc);
     if (depth == 16) {
         const uint16_t* fromFile = HostSample16FromFileTable();
         for (size_t i = 0; i < doc->pixels.size(); i += 2) {

@@ -234,8 +234,9 @@ TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
 #endif
 
 // OpenImageIO reports a GIF's alpha channel as channel 4 of its four: an index past the channels
-// is no alpha channel, and the fourth is taken, as for any file of four. The opaque GIF Pillow
-// writes (8 x 6) reads opaque, with the colours Pillow reads from it.
+// is no alpha channel, and the fourth is taken, as for any file of four; and where every pixel is
+// opaque the document has no transparency. The opaque GIF Pillow writes (8 x 6) reads as RGB,
+// with the colours Pillow reads from it.
 TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 {
     const std::string gif = TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/opaque.gif";
@@ -245,7 +246,7 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
     ASSERT_EQ(doc.width, 8);
     ASSERT_EQ(doc.height, 6);
     ASSERT_EQ(doc.colorPlanes, 3);
-    ASSERT_TRUE(doc.hasAlpha);
+    ASSERT_FALSE(doc.hasAlpha);
     FILE* pipe = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; "
                         "print(*Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' '" + gif + "'")
                            .c_str(),
@@ -257,10 +258,11 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
     ASSERT_EQ(pclose(pipe), 0);
     ASSERT_EQ(pillow.size(), size_t(8 * 6 * 4));
     for (int32_t y = 0; y < doc.height; ++y)
-        for (int32_t x = 0; x < doc.width; ++x)
-            for (int32_t p = 0; p < 4; ++p)
+        for (int32_t x = 0; x < doc.width; ++x) {
+            for (int32_t p = 0; p < 3; ++p)
                 EXPECT_EQ(HostDocumentGetSample(doc, x, y, p), pillow[size_t((y * 8 + x) * 4 + p)]) << x << "," << y;
-    EXPECT_EQ(pillow[3], 255);
+            EXPECT_EQ(pillow[size_t((y * 8 + x) * 4 + 3)], 255) << x << "," << y;
+        }
 }
 
 // Files of the fuzzer's that make a library allocate for what they claim are refused from their

@@ -1,7 +1,7 @@
 // What a run of tarvola-host keeps of an image file: transparency across formats that hold colour
-// straight or premultiplied, TIFFs that store fewer samples than they are read as, and a grey
-// document in Radiance's RGB. The files are made by Pillow, oiiotool and ImageMagick, and the
-// outputs read back by Pillow and oiiotool.
+// straight or premultiplied, TIFFs that store fewer samples than they are read as, a grey
+// document in Radiance's RGB, and a GIF's transparency. The files are made by Pillow, oiiotool
+// and ImageMagick, and the outputs read back by Pillow and oiiotool.
 #include <cstdio>
 #include <cstring>
 
@@ -81,6 +81,12 @@ elif name == 'grey-tiff':
     ramp().convert('L').save(path)
 elif name == 'ramp-png':
     ramp().save(path)
+elif name in ('opaque-gif', 'transparent-gif'):
+    picture = ramp().convert('P', palette=Image.ADAPTIVE, colors=16)
+    if name == 'opaque-gif':
+        picture.save(path)
+    else:
+        picture.save(path, transparency=picture.getpixel((0, 0)))
 )";
 
 // Prints an image's pixels as Pillow reads them, as RGBA, row by row: `read.py PATH`; for a TIFF,
@@ -370,5 +376,42 @@ TEST_F(WhatAFileKeeps, RadianceTakesAGreyDocumentAsRgbAndLeavesTransparencyOut)
         ASSERT_EQ(pixel.size(), 3u);
         for (int k = 0; k < 3; ++k)  // Radiance keeps 8 bits of mantissa.
             EXPECT_NEAR(pixel[k] * 255.0, c.colorPlanes == 1 ? 100.0 : 100.0 + 40 * k, 1.0) << k;
+    }
+}
+
+// OpenImageIO gives every GIF an alpha channel; a GIF has transparency only where some pixel is
+// transparent. One that Pillow writes without a transparent colour becomes an opaque document,
+// written as a PPM; one with a transparent colour (its first pixel's) keeps its transparency,
+// written as a PAM under the same name. The pixels are Pillow's, and no colour where transparent.
+TEST_F(WhatAFileKeeps, AGifHasTransparencyOnlyWhereAPixelIsTransparent)
+{
+    const struct {
+        const char* name;
+        bool transparent;
+        const char* netpbm;
+    } cases[] = {{"opaque-gif", false, "P6"}, {"transparent-gif", true, "P7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gif = Make(c.name, std::string(c.name) + ".gif");
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(gif, &doc, &error)) << error;
+        EXPECT_EQ(doc.hasAlpha, c.transparent);
+        const std::vector<double> pillow = PillowPixels(gif);
+        ASSERT_EQ(pillow.size(), size_t(53 * 37 * 4));
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x) {
+                const std::vector<double> expected = PixelAt(pillow, 53, 4, x, y);
+                const bool clear = expected[3] == 0;
+                for (int32_t p = 0; p < 3; ++p)
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, p), clear ? 0.0 : expected[size_t(p)]) << x << "," << y;
+                if (doc.hasAlpha) {
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, 3), expected[3]) << x << "," << y;
+                }
+            }
+        const std::string output = Path(std::string(c.name) + ".ppm");
+        const RunResult run = RunModule({gif, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(FileBytes(output).substr(0, 2), c.netpbm);
     }
 }
