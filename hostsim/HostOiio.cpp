@@ -12,9 +12,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
@@ -171,6 +173,189 @@ std::string JpegEndHeard()
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
 
+// A TIFF without a BitsPerSample field holds one bit per sample, as the format has it (Pillow
+// writes its bilevel images so), where OpenImageIO takes eight and reads bytes that are not
+// there: every TIFF read starts with one bit per sample set, which the field, where the file has
+// it, replaces. (libtiff sets the defaults of each directory it reads, then calls this.)
+TIFFExtendProc gTiffExtenderBefore = nullptr;
+
+void SetTheStandardBitsPerSample(TIFF* tiff)
+{
+    if (TIFFGetMode(tiff) == O_RDONLY)
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    if (gTiffExtenderBefore)
+        gTiffExtenderBefore(tiff);
+}
+
+void ReadTiffBitsPerSampleAsTheStandardSays()
+{
+    static const bool once = [] {
+        gTiffExtenderBefore = TIFFSetTagExtender(SetTheStandardBitsPerSample);
+        return true;
+    }();
+    (void)once;
+}
+
+// A TIFF's open file as libtiff reads it, each read at its own offset: the descriptor's own
+// offset is shared with the stream OpenImageIO reads through, and is left alone. libtiff's
+// messages about it are kept, the first as the reason, and reach neither the error stream nor
+// OpenImageIO's handlers.
+struct TiffFile {
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    std::string message;
+};
+
+tmsize_t TiffFileRead(thandle_t handle, void* buffer, tmsize_t bytes)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    const ssize_t got = pread(file->fd, buffer, size_t(bytes), off_t(file->position));
+    if (got > 0)
+        file->position += uint64_t(got);
+    return got;
+}
+
+tmsize_t TiffFileWrite(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t TiffFileSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
+    file->position = base + offset;
+    return file->position;
+}
+
+int TiffFileClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t TiffFileSize(thandle_t handle)
+{
+    return static_cast<TiffFile*>(handle)->size;
+}
+
+int TiffFileMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void TiffFileUnmap(thandle_t, void*, toff_t) {}
+
+int TiffFileMessage(TIFF*, void* handle, const char*, const char* format, va_list arguments)
+{
+    auto* file = static_cast<TiffFile*>(handle);
+    if (file->message.empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        file->message = text;
+    }
+    return 1;
+}
+
+// The bytes of a TIFF's first image as the file stores them uncompressed: the samples per pixel
+// and the bits per sample the file holds (a palette's index, not the colour it stands for; a
+// 1-bit pixel in a bit), in one plane or in a plane per sample, in strips of the rows per strip
+// it says (the last strip of a plane holding the rows left) or in whole tiles.
+uint64_t TiffStoredBytes(TIFF* tiff)
+{
+    if (TIFFIsTiled(tiff))
+        return uint64_t(TIFFNumberOfTiles(tiff)) * TIFFTileSize64(tiff);
+    uint32_t height = 0;
+    uint32_t rowsPerStrip = 0;
+    uint16_t samples = 1;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
+    const uint64_t strips = (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip;
+    if (strips == 0)
+        return 0;
+    const uint64_t lastRows = uint64_t(height) - (strips - 1) * rowsPerStrip;
+    // A strip of a plane per sample holds one sample of each pixel: libtiff sizes it so.
+    const uint64_t plane =
+        (strips - 1) * TIFFVStripSize64(tiff, rowsPerStrip) + TIFFVStripSize64(tiff, uint32_t(lastRows));
+    return plane * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+}
+
+// An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
+// or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881 bytes,
+// one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made up).
+// Counted from the TIFF's own fields, read here with libtiff: OpenImageIO reports the channels
+// it expands the file to (three for a palette, eight bits for one).
+bool TiffUncompressedFits(int fd, uint64_t fileBytes, std::string* error)
+{
+    TiffFile file{fd, fileBytes, 0, std::string()};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        *error = "out of memory";
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffFileMessage, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffFileMessage, &file);
+    TIFF* tiff = TIFFClientOpenExt("TIFF", "rm", &file, TiffFileRead, TiffFileWrite, TiffFileSeek, TiffFileClose,
+                                   TiffFileSize, TiffFileMap, TiffFileUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        *error = "the file is damaged: " + HostMessageReason(file.message, "its TIFF directory cannot be read");
+        return false;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const bool fits = compression != COMPRESSION_NONE || TiffStoredBytes(tiff) <= fileBytes;
+    TIFFClose(tiff);
+    if (!fits)
+        *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
+    return fits;
+}
+
+// Colour that the file holds premultiplied by alpha made straight, in the file's own units
+// (integers over their whole range), pixel by pixel of the colour planes and alpha: each colour
+// sample divided by its alpha, and none where alpha is none.
+template <typename Sample>
+void StraightenColour(uint8_t* pixels, size_t pixelCount, int32_t colorPlanes)
+{
+    constexpr double full = std::is_floating_point_v<Sample> ? 1.0 : double(std::numeric_limits<Sample>::max());
+    const size_t pixelBytes = size_t(colorPlanes + 1) * sizeof(Sample);
+    for (size_t i = 0; i < pixelCount; ++i) {
+        uint8_t* pixel = pixels + i * pixelBytes;
+        Sample alpha;
+        std::memcpy(&alpha, pixel + size_t(colorPlanes) * sizeof(Sample), sizeof alpha);
+        for (int32_t k = 0; k < colorPlanes; ++k) {
+            Sample colour;
+            std::memcpy(&colour, pixel + size_t(k) * sizeof(Sample), sizeof colour);
+            // Floats are divided as floats: a quotient past their range is infinite, not undefined.
+            if constexpr (std::is_floating_point_v<Sample>)
+                colour = alpha > Sample(0) ? colour / alpha : Sample(0);
+            else
+                colour = Sample(alpha > 0 ? std::min(std::round(double(colour) / double(alpha) * full), full) : 0.0);
+            std::memcpy(pixel + size_t(k) * sizeof(Sample), &colour, sizeof colour);
+        }
+    }
+}
+
+// OpenImageIO gives every GIF an alpha channel: where no pixel is transparent, the document gets
+// none, as the picture has none. Its 8-bit pixels lose their fourth sample in place.
+void DropOpaqueAlpha(HostDocument* doc)
+{
+    const size_t pixelCount = size_t(doc->width) * size_t(doc->height);
+    const int32_t colorPlanes = doc->colorPlanes;
+    uint8_t* pixels = doc->pixels.data();
+    for (size_t i = 0; i < pixelCount; ++i)
+        if (pixels[i * size_t(colorPlanes + 1) + size_t(colorPlanes)] != 255)
+            return;
+    for (size_t i = 0; i < pixelCount; ++i)
+        std::memmove(pixels + i * size_t(colorPlanes), pixels + i * size_t(colorPlanes + 1), size_t(colorPlanes));
+    doc->pixels.resize(pixelCount * size_t(colorPlanes));
+    doc->hasAlpha = false;
+}
+
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
 // the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
@@ -184,6 +369,77 @@ void KeepOpenExrToOneThreadUnderALimit()
         return true;
     }();
     (void)once;
+}
+
+// How the document lies in the file written: its colour channels (a grey repeated in R, G and B
+// where the format holds RGB alone), its alpha where the format keeps one, colour premultiplied by
+// alpha where the format holds it so, and the type of the samples handed to the writer.
+struct FileLayout {
+    int colourChannels = 3;
+    bool alpha = false;
+    bool premultiplied = false;
+    OIIO::TypeDesc type;
+};
+
+// The rows handed to a writer at once: about this many bytes of them as the file takes them.
+constexpr size_t kWriteBandBytes = size_t(16) << 20;
+
+// One sample of the document's, in its own units.
+double DocumentSample(const uint8_t* pixel, int32_t plane, int32_t depth)
+{
+    if (depth == 8)
+        return pixel[plane];
+    if (depth == 16) {
+        uint16_t v;
+        std::memcpy(&v, pixel + size_t(plane) * 2, 2);
+        return v;
+    }
+    float v;
+    std::memcpy(&v, pixel + size_t(plane) * 4, 4);
+    return v;
+}
+
+// The document's rows [first, end) as the file takes them, into out: 16-bit samples on the file's
+// scale of 0..65535; premultiplied colour as floats (alpha and colour on the scale of 1).
+void FileRows(const HostDocument& doc, const FileLayout& layout, int32_t first, int32_t end, uint8_t* out)
+{
+    const size_t pixelBytes = size_t(HostDocumentPlanes(doc)) * size_t(doc.depth / 8);
+    const int channels = layout.colourChannels + (layout.alpha ? 1 : 0);
+    int32_t planeOf[4] = {};
+    for (int c = 0; c < channels; ++c)
+        planeOf[c] = c == layout.colourChannels ? doc.colorPlanes : doc.colorPlanes == 1 ? 0 : c;
+    const uint8_t* pixel = doc.pixels.data() + size_t(first) * size_t(doc.width) * pixelBytes;
+    const uint8_t* const rowsEnd = doc.pixels.data() + size_t(end) * size_t(doc.width) * pixelBytes;
+    if (layout.premultiplied) {
+        const double full = doc.depth == 8 ? 255.0 : doc.depth == 16 ? double(kHostFull16) : 1.0;
+        for (; pixel < rowsEnd; pixel += pixelBytes) {
+            const float alpha = float(DocumentSample(pixel, doc.colorPlanes, doc.depth) / full);
+            for (int c = 0; c < channels; ++c) {
+                // Multiplied as floats: a product past their range is infinite, not undefined.
+                const float v = float(DocumentSample(pixel, planeOf[c], doc.depth) / full);
+                const float stored = c == layout.colourChannels ? v : v * alpha;
+                std::memcpy(out, &stored, 4);
+                out += 4;
+            }
+        }
+        return;
+    }
+    const size_t sampleBytes = size_t(doc.depth / 8);
+    const uint16_t* toFile = HostSample16ToFileTable();
+    for (; pixel < rowsEnd; pixel += pixelBytes) {
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* sample = pixel + size_t(planeOf[c]) * sampleBytes;
+            if (doc.depth == 16) {
+                uint16_t v;
+                std::memcpy(&v, sample, 2);
+                v = toFile[std::min<uint32_t>(v, uint32_t(kHostFull16))];
+                std::memcpy(out, &v, 2);
+            } else {
+                std::memcpy(out, sample, sampleBytes);
+            }
+            out += sampleBytes;
+        }
+    }
 }
 
 }  // namespace
@@ -222,8 +478,10 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
         return false;
     }
-    if (format == "tiff")
+    if (format == "tiff") {
+        ReadTiffBitsPerSampleAsTheStandardSays();
         JpegEndListen();
+    }
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = HostMessageReason(in->geterror(), "cannot open the image");
@@ -239,18 +497,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
                             error))
         return false;
-    // An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
-    // or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881
-    // bytes, one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made
-    // up).
-    if (format == "tiff" && spec.get_string_attribute("compression") == "none") {
-        const double bits = spec.get_int_attribute("oiio:BitsPerSample", int(spec.format.size()) * 8);
-        const double held = std::ceil(double(spec.width) * double(channels) * bits / 8.0) * double(spec.height);
-        if (held > double(fileBytes)) {
-            *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
-            return false;
-        }
-    }
+    if (format == "tiff" && !TiffUncompressedFits(fd, fileBytes, error))
+        return false;
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     switch (spec.format.basetype) {
@@ -275,6 +523,11 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         alphaChannel = channels - 1;
     if (alphaChannel >= 0 && alphaChannel < colorPlanes)
         alphaChannel = -1;
+    // Colour held premultiplied, as OpenEXR holds it and as a TIFF whose alpha is marked associated
+    // does: OpenImageIO reads both as they are, and says of a TIFF's straight colour that it is so.
+    const bool premultiplied = alphaChannel >= 0 && alphaChannel == spec.alpha_channel &&
+                               (format == "openexr" ||
+                                (format == "tiff" && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0));
     const int planes = colorPlanes + (alphaChannel >= 0 ? 1 : 0);
     // The channels up to the last one taken are read; when they are the document's planes in
     // order they go straight into it, else through a copy that picks the planes out.
@@ -328,6 +581,14 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         if (alphaChannel >= 0)
             std::memcpy(dst + size_t(colorPlanes) * sampleBytes, src + size_t(alphaChannel) * sampleBytes, sampleBytes);
     }
+    if (premultiplied && depth == 8)
+        StraightenColour<uint8_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
+    else if (premultiplied && depth == 16)
+        StraightenColour<uint16_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
+    else if (premultiplied)
+        StraightenColour<float>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
+    if (format == "gif" && doc->hasAlpha)
+        DropOpaqueAlpha(doc);
     if (depth == 16) {
         const uint16_t* fromFile = HostSample16FromFileTable();
         for (size_t i = 0; i < doc->pixels.size(); i += 2) {
@@ -355,40 +616,51 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
         *error = "OpenImageIO's " + format + " writer cannot write to the file made for it";
         return false;
     }
-    const bool keepAlpha = doc.hasAlpha && out->supports("alpha");
-    const int channels = doc.colorPlanes + (keepAlpha ? 1 : 0);
     const OIIO::TypeDesc type = doc.depth == 8    ? OIIO::TypeDesc::UINT8
                                 : doc.depth == 16 ? OIIO::TypeDesc::UINT16
                                                   : OIIO::TypeDesc::FLOAT;
+    // Radiance holds three channels, RGB; OpenEXR holds colour premultiplied by alpha. Where a
+    // writer keeps no alpha (JPEG, Radiance) the colour is written as it is.
+    FileLayout layout;
+    layout.colourChannels = format == "hdr" ? 3 : doc.colorPlanes;
+    layout.alpha = doc.hasAlpha && out->supports("alpha");
+    layout.premultiplied = layout.alpha && format == "openexr";
+    layout.type = layout.premultiplied ? OIIO::TypeDesc::FLOAT : type;
+    const int channels = layout.colourChannels + (layout.alpha ? 1 : 0);
     OIIO::ImageSpec spec(doc.width, doc.height, channels, type);
     spec.channelnames.clear();
-    if (doc.colorPlanes == 3) {
+    if (layout.colourChannels == 3) {
         spec.channelnames = {"R", "G", "B"};
     } else {
         spec.channelnames = {"Y"};
     }
-    if (keepAlpha) {
+    if (layout.alpha) {
         spec.channelnames.push_back("A");
-        spec.alpha_channel = doc.colorPlanes;
-        spec.attribute("oiio:UnassociatedAlpha", 1);
+        spec.alpha_channel = layout.colourChannels;
+        // Straight colour is written as it is, and a TIFF says so (its alpha unassociated).
+        if (!layout.premultiplied)
+            spec.attribute("oiio:UnassociatedAlpha", 1);
     }
-    const uint8_t* data = doc.pixels.data();
-    std::vector<uint8_t> converted;
-    if (doc.depth == 16) {
-        converted.resize(doc.pixels.size());
-        const uint16_t* toFile = HostSample16ToFileTable();
-        for (size_t i = 0; i < doc.pixels.size(); i += 2) {
-            uint16_t v;
-            std::memcpy(&v, doc.pixels.data() + i, 2);
-            v = toFile[std::min<uint32_t>(v, uint32_t(kHostFull16))];
-            std::memcpy(converted.data() + i, &v, 2);
-        }
-        data = converted.data();
-    }
-    const OIIO::stride_t pixelStride = OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8);
+    // Handed over a band of rows at a time: the document's own rows where the file takes them as
+    // they are, else a copy of the band converted.
+    const bool asStored = doc.depth != 16 && !layout.premultiplied && layout.colourChannels == doc.colorPlanes;
+    const OIIO::stride_t pixelStride =
+        asStored ? OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8) : OIIO::AutoStride;
+    const size_t fileRowBytes = size_t(doc.width) * size_t(channels) * layout.type.size();
+    const int32_t band = int32_t(std::clamp<size_t>(kWriteBandBytes / fileRowBytes, 1, size_t(doc.height)));
+    std::vector<uint8_t> converted(asStored ? 0 : size_t(band) * fileRowBytes);
     // The writer is given the name of the format's own extension: it writes to the stream.
-    const bool written = out->open("image." + format, spec) && out->write_image(type, data, pixelStride) &&
-                         out->close();
+    bool written = out->open("image." + format, spec);
+    for (int32_t y = 0; written && y < doc.height; y += band) {
+        const int32_t end = std::min(doc.height, y + band);
+        const uint8_t* rows = doc.pixels.data() + size_t(y) * HostDocumentRowBytes(doc);
+        if (!asStored) {
+            FileRows(doc, layout, y, end, converted.data());
+            rows = converted.data();
+        }
+        written = out->write_scanlines(y, end, 0, layout.type, rows, pixelStride);
+    }
+    written = written && out->close();
     file.close();
     if (!file.Failure().empty()) {
         *error = file.Failure();

@@ -73,7 +73,8 @@ TEST_F(HostImageFile, RoundTripsEveryDepthAndShape)
         {"rgbA8.pam", 3, true, 8, 0},      {"grey32.pfm", 1, false, 32, 0},  {"rgb32.pfm", 3, false, 32, 0},
 #if defined(TARVOLA_HAVE_OIIO)
         {"rgb8.png", 3, false, 8, 0},      {"rgbA8.png", 3, true, 8, 0},     {"greyA16.png", 1, true, 16, 0},
-        {"rgb16.tif", 3, false, 16, 0},    {"rgbA32.exr", 3, true, 32, 0},   {"grey32.tif", 1, false, 32, 0},
+        {"rgb16.tif", 3, false, 16, 0},    {"rgb32.exr", 3, false, 32, 0},   {"grey32.tif", 1, false, 32, 0},
+        {"rgbA32.tif", 3, true, 32, 0},
         {"rgb8.jpg", 3, false, 8, 8, true},
 #endif
     };
@@ -90,7 +91,10 @@ TEST_F(HostImageFile, RoundTripsEveryDepthAndShape)
 }
 
 // Images taller than the rows read at once (1024), in scan lines and in tiles (16 x 16, as
-// oiiotool lays them out), read back whole: every band, the last one short, in its place.
+// oiiotool lays them out), read back whole: every band, the last one short, in its place. The
+// files hold colour premultiplied (OpenEXR, and the TIFF oiiotool makes of it, its alpha marked
+// associated), which is made straight again to the float's last bits; alpha is never 0, where
+// no colour is kept.
 TEST_F(HostImageFile, TallAndTiledImagesReadBackWhole)
 {
     HostDocument doc;
@@ -98,7 +102,7 @@ TEST_F(HostImageFile, TallAndTiledImagesReadBackWhole)
     for (int32_t y = 0; y < doc.height; ++y)
         for (int32_t x = 0; x < doc.width; ++x)
             for (int32_t p = 0; p < 4; ++p)
-                HostDocumentSetSample(&doc, x, y, p, double((x * 31 + y * 7 + p * 13) % 97) / 96.0);
+                HostDocumentSetSample(&doc, x, y, p, double((x * 31 + y * 7 + p * 13) % 97 + 1) / 97.0);
     const std::string lines = TempPath("tall.exr");
     const std::string tiles = TempPath("tall-tiled.exr");
     const std::string tiledTiff = TempPath("tall-tiled.tif");
@@ -112,7 +116,7 @@ TEST_F(HostImageFile, TallAndTiledImagesReadBackWhole)
         SCOPED_TRACE(path);
         HostDocument back;
         ASSERT_TRUE(HostImageRead(path, &back, &error)) << error;
-        ExpectSameDocument(doc, back, 0.0);
+        ExpectSameDocument(doc, back, 1e-6);
     }
 }
 
@@ -230,8 +234,9 @@ TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
 #endif
 
 // OpenImageIO reports a GIF's alpha channel as channel 4 of its four: an index past the channels
-// is no alpha channel, and the fourth is taken, as for any file of four. The opaque GIF Pillow
-// writes (8 x 6) reads opaque, with the colours Pillow reads from it.
+// is no alpha channel, and the fourth is taken, as for any file of four; and where every pixel is
+// opaque the document has no transparency. The opaque GIF Pillow writes (8 x 6) reads as RGB,
+// with the colours Pillow reads from it.
 TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 {
     const std::string gif = TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/opaque.gif";
@@ -241,7 +246,7 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
     ASSERT_EQ(doc.width, 8);
     ASSERT_EQ(doc.height, 6);
     ASSERT_EQ(doc.colorPlanes, 3);
-    ASSERT_TRUE(doc.hasAlpha);
+    ASSERT_FALSE(doc.hasAlpha);
     FILE* pipe = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; "
                         "print(*Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' '" + gif + "'")
                            .c_str(),
@@ -253,10 +258,11 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
     ASSERT_EQ(pclose(pipe), 0);
     ASSERT_EQ(pillow.size(), size_t(8 * 6 * 4));
     for (int32_t y = 0; y < doc.height; ++y)
-        for (int32_t x = 0; x < doc.width; ++x)
-            for (int32_t p = 0; p < 4; ++p)
+        for (int32_t x = 0; x < doc.width; ++x) {
+            for (int32_t p = 0; p < 3; ++p)
                 EXPECT_EQ(HostDocumentGetSample(doc, x, y, p), pillow[size_t((y * 8 + x) * 4 + p)]) << x << "," << y;
-    EXPECT_EQ(pillow[3], 255);
+            EXPECT_EQ(pillow[size_t((y * 8 + x) * 4 + 3)], 255) << x << "," << y;
+        }
 }
 
 // Files of the fuzzer's that make a library allocate for what they claim are refused from their

@@ -1,0 +1,417 @@
+// What a run of tarvola-host keeps of an image file: transparency across formats that hold colour
+// straight or premultiplied, TIFFs that store fewer samples than they are read as, a grey
+// document in Radiance's RGB, and a GIF's transparency. The files are made by Pillow, oiiotool
+// and ImageMagick, and the outputs read back by Pillow and oiiotool.
+#include <cstdio>
+#include <cstring>
+
+#include "HostCliFixture.h"
+
+namespace {
+
+// A Python program that makes or reads the test's files with Pillow and numpy: Python's own
+// interpreter, whatever python3 the path finds first.
+constexpr char kPython[] = "/usr/bin/python3";
+
+// Makes the pictures the tests read, by name: `make.py NAME PATH`, or `make.py NAME PATH SOURCE`
+// for one made from another.
+constexpr char kMakePictures[] = R"(
+import struct, sys
+import numpy as np
+from PIL import Image
+
+def flat(colour):
+    # 32 x 16 pixels of one colour, which the module's default run leaves as it is.
+    return Image.fromarray(np.full((16, 32, 4), colour, np.uint8), 'RGBA')
+
+def mark_alpha_associated(path):
+    # Pillow marks its RGBA TIFF's alpha unassociated (ExtraSamples 2); the mark made 1.
+    data = bytearray(open(path, 'rb').read())
+    directory = struct.unpack('<I', data[4:8])[0]
+    for i in range(struct.unpack('<H', data[directory:directory + 2])[0]):
+        entry = directory + 2 + 12 * i
+        if struct.unpack('<H', data[entry:entry + 2])[0] == 338:
+            data[entry + 8] = 1
+    open(path, 'wb').write(data)
+
+def ramp():
+    rgb = np.zeros((37, 53, 3), np.uint8)
+    rgb[..., 0] = (np.arange(53) // 14) * 80
+    rgb[..., 1] = ((np.arange(37) // 10) * 80)[:, None]
+    rgb[..., 2] = 90
+    return Image.fromarray(rgb)
+
+def blocks():
+    colours = [(200, 100, 50, 255), (10, 240, 120, 200), (255, 255, 0, 160), (90, 30, 220, 128),
+               (250, 5, 128, 64), (33, 66, 99, 30), (128, 128, 128, 255), (1, 254, 77, 140)]
+    pixels = np.zeros((32, 64, 4), np.uint8)
+    for i, colour in enumerate(colours):
+        pixels[(i // 4) * 16:(i // 4) * 16 + 16, (i % 4) * 16:(i % 4) * 16 + 16] = colour
+    return Image.fromarray(pixels, 'RGBA')
+
+def doubled_height(source, path):
+    # The height and the rows per strip of a one-strip TIFF doubled, its strip left as it is.
+    data = bytearray(open(source, 'rb').read())
+    directory = struct.unpack('<I', data[4:8])[0]
+    for i in range(struct.unpack('<H', data[directory:directory + 2])[0]):
+        entry = directory + 2 + 12 * i
+        tag, kind = struct.unpack('<HH', data[entry:entry + 4])
+        if tag in (257, 278):
+            layout = '<H' if kind == 3 else '<I'
+            size = struct.calcsize(layout)
+            value = struct.unpack(layout, data[entry + 8:entry + 8 + size])[0]
+            data[entry + 8:entry + 8 + size] = struct.pack(layout, value * 2)
+    open(path, 'wb').write(data)
+
+name, path = sys.argv[1], sys.argv[2]
+if name == 'doubled-height':
+    doubled_height(sys.argv[3], path)
+elif name == 'png':
+    flat((200, 100, 50, 128)).save(path)
+elif name == 'associated-tiff':
+    flat((100, 50, 25, 200)).save(path)
+    mark_alpha_associated(path)
+elif name == 'blocks':
+    blocks().save(path)
+elif name == 'palette-tiff':
+    ramp().convert('P', palette=Image.ADAPTIVE, colors=256).save(path)
+elif name == 'bilevel-tiff':
+    ramp().convert('1').save(path)
+elif name == 'grey-tiff':
+    ramp().convert('L').save(path)
+elif name == 'ramp-png':
+    ramp().save(path)
+elif name in ('opaque-gif', 'transparent-gif'):
+    picture = ramp().convert('P', palette=Image.ADAPTIVE, colors=16)
+    if name == 'opaque-gif':
+        picture.save(path)
+    else:
+        picture.save(path, transparency=picture.getpixel((0, 0)))
+)";
+
+// Prints an image's pixels as Pillow reads them, as RGBA, row by row: `read.py PATH`; for a TIFF,
+// first its ExtraSamples (0 where it has none), Compression and BitsPerSample (of its first
+// sample).
+constexpr char kReadPixels[] = R"(
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1])
+if picture.format == 'TIFF':
+    fields = picture.tag_v2
+    print(fields.get(338, (0,))[0], fields.get(259, 1), fields.get(258, (1,))[0])
+print(*picture.convert('RGBA').tobytes())
+)";
+
+// A TIFF's fields, as Pillow reads them.
+struct TiffFields {
+    double extraSamples = -1;
+    double compression = -1;
+    double bitsPerSample = -1;
+};
+
+class WhatAFileKeeps : public TarvolaHostCli {
+protected:
+    void SetUp() override
+    {
+        TarvolaHostCli::SetUp();
+        std::ofstream(Path("make.py")) << kMakePictures;
+        std::ofstream(Path("read.py")) << kReadPixels;
+    }
+
+    // Runs a command of the shell; its output's numbers, or none where it failed.
+    static std::vector<double> Numbers(const std::string& command)
+    {
+        std::vector<double> numbers;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return numbers;
+        char word[256];
+        while (std::fscanf(pipe, "%255s", word) == 1) {
+            char* end = nullptr;
+            const double value = std::strtod(word, &end);
+            if (end != word)
+                numbers.push_back(value);
+        }
+        return ::pclose(pipe) == 0 ? numbers : std::vector<double>();
+    }
+
+    // Makes the picture of that name (kMakePictures) in the test's folder, from the source given
+    // where it is made from one; its path.
+    std::string Make(const std::string& name, const std::string& file, const std::string& source = "") const
+    {
+        const std::string path = Path(file);
+        const std::string command = std::string(kPython) + " " + ShellQuote(Path("make.py")) + " " + name + " " +
+                                    ShellQuote(path) + (source.empty() ? "" : " " + ShellQuote(source));
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+
+    // A file's pixels as RGBA on the scale of 255, as Pillow reads them; a TIFF's fields in
+    // *fields.
+    std::vector<double> PillowPixels(const std::string& path, TiffFields* fields = nullptr) const
+    {
+        std::vector<double> read = Numbers(std::string(kPython) + " " + ShellQuote(Path("read.py")) + " " +
+                                           ShellQuote(path));
+        if (fields && read.size() >= 3) {
+            *fields = TiffFields{read[0], read[1], read[2]};
+            read.erase(read.begin(), read.begin() + 3);
+        }
+        return read;
+    }
+
+    // A file of floats' pixels as stored (OpenEXR's colour premultiplied, Radiance's three
+    // channels), each channel, row by row, as oiiotool tells them; its channels in *channels.
+    static std::vector<double> StoredPixels(const std::string& path, int* channels)
+    {
+        // "name : W x H, N channel, ...", then "Pixel (x, y): v v v" for each pixel.
+        const std::vector<double> shape =
+            Numbers("oiiotool --info " + ShellQuote(path) + " | sed -n 's/.*x *[0-9]*, \\([0-9]*\\) channel.*/\\1/p'");
+        *channels = shape.empty() ? 0 : int(shape.front());
+        return Numbers("oiiotool --dumpdata --info " + ShellQuote(path) +
+                       " | sed -n 's/^ *Pixel ([0-9]*, [0-9]*)://p'");
+    }
+
+    RunResult RunModule(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> all = {"--module", TARVOLA_MODULE_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(all);
+    }
+};
+
+// Pixel (x, y) of an image width pixels wide, of `channels` channels, from a list of them.
+std::vector<double> PixelAt(const std::vector<double>& pixels, int width, int channels, int x, int y)
+{
+    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * size_t(channels);
+    if (at + size_t(channels) > pixels.size())
+        return {};
+    return std::vector<double>(pixels.begin() + long(at), pixels.begin() + long(at + size_t(channels)));
+}
+
+}  // namespace
+
+// Colour held premultiplied by alpha (OpenEXR, a TIFF whose alpha is marked associated) is made
+// straight as it is read, and premultiplied again as an OpenEXR file is written; straight files
+// keep theirs, and a TIFF written says its alpha is unassociated. Each picture is of one colour,
+// which the module's run leaves as it is (it makes partial alpha a little more opaque in 8- and
+// 16-bit documents): the colour read back, on the scale of 255, is the straight colour within 3
+// levels, for 8-bit, 16-bit and float documents.
+TEST_F(WhatAFileKeeps, PremultipliedColourIsMadeStraightAndWrittenPremultipliedToOpenExr)
+{
+    const std::string png = Make("png", "straight.png");
+    const std::string associated = Make("associated-tiff", "associated.tif");
+    const std::string exr = Path("straight-0.8-0.4-0.2.exr");
+    const std::string associated16 = Path("associated16.tif");
+    const std::string associatedFloat = Path("associated-float.tif");
+    // oiiotool writes a TIFF's alpha marked associated.
+    const std::string premultiplied = "constant:color=0.392157,0.196078,0.098039,0.784314 32x16 4";
+    ASSERT_EQ(std::system(("oiiotool --pattern constant:color=0.4,0.2,0.1,0.5 32x16 4 -d half -o " + ShellQuote(exr) +
+                           " && oiiotool --pattern " + premultiplied + " -d uint16 -o " + ShellQuote(associated16) +
+                           " && oiiotool --pattern " + premultiplied + " -d float -o " + ShellQuote(associatedFloat))
+                              .c_str()),
+              0);
+    const struct {
+        const char* name;
+        std::string input;
+        const char* output;
+        double colour[3];  // straight, on the scale of 255
+    } cases[] = {
+        {"OpenEXR of straight (0.8, 0.4, 0.2) at alpha 0.5 to PNG", exr, "exr.png", {204, 102, 51}},
+        {"PNG (200, 100, 50) at alpha 128 to OpenEXR", png, "png.exr", {200, 100, 50}},
+        {"TIFF marked associated, (100, 50, 25) at alpha 200, to PNG", associated, "tif.png", {127.5, 63.75, 31.875}},
+        {"16-bit TIFF marked associated to PNG", associated16, "tif16.png", {127.5, 63.75, 31.875}},
+        {"float TIFF marked associated to OpenEXR", associatedFloat, "float.exr", {127.5, 63.75, 31.875}},
+        {"PNG to TIFF", png, "png.tif", {200, 100, 50}},
+        {"TIFF marked associated to TIFF", associated, "tif.tif", {127.5, 63.75, 31.875}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = Path(c.output);
+        const RunResult run = RunModule({c.input, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        std::vector<double> pixel;
+        if (fs::path(output).extension() == ".exr") {
+            int channels = 0;
+            const std::vector<double> stored = StoredPixels(output, &channels);
+            ASSERT_EQ(channels, 4);
+            pixel = PixelAt(stored, 32, 4, 10, 8);
+            ASSERT_EQ(pixel.size(), 4u);
+            ASSERT_GT(pixel[3], 0.4);
+            // The stored colour over alpha, within 0.012 of the straight colour: 3 levels.
+            for (int k = 0; k < 3; ++k)
+                pixel[k] = pixel[k] / pixel[3] * 255.0;
+        } else {
+            const bool tiff = fs::path(output).extension() == ".tif";
+            TiffFields fields;
+            pixel = PixelAt(PillowPixels(output, tiff ? &fields : nullptr), 32, 4, 10, 8);
+            ASSERT_EQ(pixel.size(), 4u);
+            if (tiff) {
+                EXPECT_EQ(fields.extraSamples, 2);  // unassociated alpha
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(pixel[k], c.colour[k], 3.0) << k;
+    }
+}
+
+// A picture of eight colours at alphas from 30 to 255 goes from PNG to OpenEXR and back to PNG
+// through two runs: in each colour's block, wherever its alpha is at least 0.5, the colour comes
+// back within a level.
+TEST_F(WhatAFileKeeps, ARoundTripThroughOpenExrKeepsColour)
+{
+    const std::string png = Make("blocks", "blocks.png");
+    const std::string exr = Path("blocks.exr");
+    const std::string back = Path("back.png");
+    ASSERT_EQ(RunModule({png, exr}).exitCode, 0);
+    ASSERT_EQ(RunModule({exr, back}).exitCode, 0);
+    const std::vector<double> before = PillowPixels(png);
+    const std::vector<double> after = PillowPixels(back);
+    ASSERT_EQ(before.size(), size_t(64 * 32 * 4));
+    ASSERT_EQ(after.size(), before.size());
+    int checked = 0;
+    for (int block = 0; block < 8; ++block) {
+        // The block's middle, away from its neighbours, which the module's resampling reaches.
+        for (int y = (block / 4) * 16 + 4; y < (block / 4) * 16 + 12; ++y)
+            for (int x = (block % 4) * 16 + 4; x < (block % 4) * 16 + 12; ++x) {
+                const std::vector<double> was = PixelAt(before, 64, 4, x, y);
+                const std::vector<double> is = PixelAt(after, 64, 4, x, y);
+                if (was[3] < 128)
+                    continue;
+                ++checked;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(is[k], was[k], 1.0) << "block " << block << " at " << x << "," << y << " channel " << k;
+            }
+    }
+    EXPECT_EQ(checked, 6 * 64);
+}
+
+// Uncompressed TIFFs whose pixels are stored in fewer samples than they are read as: an 8-bit
+// palette and a 1-bit one as Pillow writes them, a 4-bit palette as ImageMagick writes it (Pillow
+// writes palettes at 8 bits). Each is read with the pixels Pillow reads (within a level: Pillow and
+// OpenImageIO bring a palette's 16-bit colours to 8 bits a level apart), as an input; as a mask,
+// the 1-bit one (grey) is taken and a palette (read as RGB) refused as no grey image. Each with
+// its height and rows per strip doubled, its one strip left as it is, claims more than the file
+// holds and is refused.
+TEST_F(WhatAFileKeeps, UncompressedTiffsOfPalettesAndBitsAreRead)
+{
+    const std::string palette4 = Path("palette4.tif");
+    const std::string ramp = Make("ramp-png", "ramp.png");
+    ASSERT_EQ(std::system(("convert " + ShellQuote(ramp) + " -type palette -depth 4 -compress none " +
+                           ShellQuote(palette4))
+                              .c_str()),
+              0);
+    const std::string grey = Make("grey-tiff", "grey.tif");
+    const struct {
+        const char* name;
+        std::string path;
+        double bits;  // per sample, as the file says
+        bool mask;      // taken as a mask
+    } cases[] = {
+        {"8-bit palette", Make("palette-tiff", "palette8.tif"), 8, false},
+        {"4-bit palette", palette4, 4, false},
+        {"1-bit", Make("bilevel-tiff", "bilevel.tif"), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffFields fields;
+        const std::vector<double> pillow = PillowPixels(c.path, &fields);
+        ASSERT_EQ(pillow.size(), size_t(53 * 37 * 4));
+        ASSERT_EQ(fields.compression, 1);  // none
+        ASSERT_EQ(fields.bitsPerSample, c.bits);
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(c.path, &doc, &error)) << error;
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x)
+                for (int32_t p = 0; p < doc.colorPlanes; ++p)
+                    ASSERT_NEAR(HostDocumentGetSample(doc, x, y, p), PixelAt(pillow, 53, 4, x, y)[size_t(p)], 1.0)
+                        << x << "," << y;
+
+        RunResult run = RunModule({c.path, Path("out.png")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        run = RunModule({"--mask", c.path, grey, Path("masked.png")});
+        if (c.mask) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.errors.find("not a grey image"), std::string::npos) << run.errors;
+            EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        }
+
+        const std::string tall = Make("doubled-height", "tall.tif", c.path);
+        EXPECT_FALSE(HostImageRead(tall, &doc, &error));
+        EXPECT_NE(error.find("too short for the uncompressed pixels it claims"), std::string::npos) << error;
+        fs::remove(Path("out.png"));
+        fs::remove(Path("masked.png"));
+    }
+}
+
+// Radiance holds RGB alone: a grey document is written with its grey in all three channels, and a
+// document's transparency is left out, as JPEG leaves it, its colour written as it is. Read back
+// by oiiotool, for 8-bit grey and grey with transparency, and RGB with transparency.
+TEST_F(WhatAFileKeeps, RadianceTakesAGreyDocumentAsRgbAndLeavesTransparencyOut)
+{
+    const struct {
+        const char* name;
+        int16_t colorPlanes;
+        bool alpha;
+    } cases[] = {{"grey", 1, false}, {"grey with transparency", 1, true}, {"RGB with transparency", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocument doc;
+        ASSERT_TRUE(HostDocumentCreate(&doc, 32, 16, c.colorPlanes, c.alpha, 8));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                for (int32_t p = 0; p < HostDocumentPlanes(doc); ++p)
+                    HostDocumentSetSample(&doc, x, y, p, p == c.colorPlanes ? 200 : 100 + 40 * p);
+        const std::string input = Path(c.alpha ? "in.pam" : "in.pgm");
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(doc, input, input, &error)) << error;
+        const std::string output = Path("out.hdr");
+        const RunResult run = RunModule({input, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        int channels = 0;
+        const std::vector<double> pixel = PixelAt(StoredPixels(output, &channels), 32, 3, 10, 8);
+        ASSERT_EQ(channels, 3);
+        ASSERT_EQ(pixel.size(), 3u);
+        for (int k = 0; k < 3; ++k)  // Radiance keeps 8 bits of mantissa.
+            EXPECT_NEAR(pixel[k] * 255.0, c.colorPlanes == 1 ? 100.0 : 100.0 + 40 * k, 1.0) << k;
+    }
+}
+
+// OpenImageIO gives every GIF an alpha channel; a GIF has transparency only where some pixel is
+// transparent. One that Pillow writes without a transparent colour becomes an opaque document,
+// written as a PPM; one with a transparent colour (its first pixel's) keeps its transparency,
+// written as a PAM under the same name. The pixels are Pillow's, and no colour where transparent.
+TEST_F(WhatAFileKeeps, AGifHasTransparencyOnlyWhereAPixelIsTransparent)
+{
+    const struct {
+        const char* name;
+        bool transparent;
+        const char* netpbm;
+    } cases[] = {{"opaque-gif", false, "P6"}, {"transparent-gif", true, "P7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gif = Make(c.name, std::string(c.name) + ".gif");
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(gif, &doc, &error)) << error;
+        EXPECT_EQ(doc.hasAlpha, c.transparent);
+        const std::vector<double> pillow = PillowPixels(gif);
+        ASSERT_EQ(pillow.size(), size_t(53 * 37 * 4));
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x) {
+                const std::vector<double> expected = PixelAt(pillow, 53, 4, x, y);
+                const bool clear = expected[3] == 0;
+                for (int32_t p = 0; p < 3; ++p)
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, p), clear ? 0.0 : expected[size_t(p)]) << x << "," << y;
+                if (doc.hasAlpha) {
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, 3), expected[3]) << x << "," << y;
+                }
+            }
+        const std::string output = Path(std::string(c.name) + ".ppm");
+        const RunResult run = RunModule({gif, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(FileBytes(output).substr(0, 2), c.netpbm);
+    }
+}
