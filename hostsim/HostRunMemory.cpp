@@ -38,6 +38,8 @@ constexpr uint64_t kImageLibraryAddressBytes = 512 * kMB;
 // OpenImageIO's writers hold up to a copy of the image as the file stores it (TIFF, OpenEXR,
 // JPEG), and buffers of their own: here 30 to 45 MB above that copy for a 4096 x 2048 image.
 constexpr uint64_t kOiioWriterBytes = 64 * kMB;
+// The most of a band of rows converted for OpenImageIO's writer.
+constexpr uint64_t kOiioBandBytes = 16 * kMB;
 
 // The side of the next level of the module's source: half, rounded up, and up to even from 3 on.
 int64_t NextLevelSide(int64_t side)
@@ -107,8 +109,10 @@ uint64_t HostRunPeakBytes(const HostImageShape& shape, const HostRunPlan& plan)
         writer = std::min(document, kNetpbmBlockBytes);
         break;
     case HostOutputKind::kOiio:
-        // 16-bit samples are converted to the file's range in a copy of the document first.
-        writer = (shape.depth == 16 ? document : 0) + document + kOiioWriterBytes;
+        // What the file takes otherwise than the document holds it (16-bit samples on the file's
+        // range, colour premultiplied for OpenEXR in floats, grey as RGB for Radiance) is
+        // converted a band of rows at a time.
+        writer = std::min(4 * document, kOiioBandBytes) + document + kOiioWriterBytes;
         break;
     case HostOutputKind::kNone:
         break;
