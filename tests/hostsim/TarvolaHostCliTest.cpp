@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "HostCliFixture.h"
+#include "TempFolderTest.h"
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostPlatform.h"
@@ -575,8 +576,11 @@ TEST_F(TarvolaHostCli, HelpDescribesTheOptions)
         EXPECT_NE(text.str().find(option), std::string::npos) << option;
 }
 
-// The real module played in-process: every lock undone, every buffer freed, the image kept.
-TEST(HostSessionWithModule, LeavesNoLocksOrBuffersBehind)
+// The real module played in-process: every lock undone, every buffer freed, the image kept. The
+// module keeps its stores in the test's own temporary folder.
+using HostSessionWithModule = TempFolderTest;
+
+TEST_F(HostSessionWithModule, LeavesNoLocksOrBuffersBehind)
 {
     HostModule module;
     std::string error;
