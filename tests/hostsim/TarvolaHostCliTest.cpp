@@ -76,7 +76,7 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
         const CreationWatch watch(dir_);
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, "--record", record, big, output}, "interrupted",
                                   c.ignored ? StartAsNohupDoes : StartAsAShellDoes);
-        const bool made = !watch.Await("interrupted.png~").empty();
+        const bool made = !watch.Await("interrupted.png~", child).empty();
         ::kill(child, c.signal);
         const RunResult run = Finish(child, "interrupted");
         EXPECT_TRUE(made);
