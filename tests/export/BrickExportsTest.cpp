@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "base/KernelTable.h"
 #include "export/BrickExports.h"
@@ -29,10 +28,6 @@ protected:
     void SetUp() override
     {
         BrickFixture::SetUp();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("brick-exports-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
         std::memset(static_cast<void*>(&record_), 0, sizeof record_);
         savedRecord_ = gFilterRecord;
         gFilterRecord = &record_;
@@ -40,10 +35,9 @@ protected:
     void TearDown() override
     {
         gFilterRecord = savedRecord_;
-        std::filesystem::remove_all(folder_);
         BrickFixture::TearDown();
     }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    std::string Path(const char* name) const { return (folder / name).string(); }
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -52,7 +46,6 @@ protected:
         return out.str();
     }
 
-    std::filesystem::path folder_;
     FilterRecord record_;
     FilterRecord* savedRecord_ = nullptr;
 };

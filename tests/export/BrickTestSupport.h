@@ -1,4 +1,5 @@
-// Shared set-up of the brick sphere's tests: settings, a work state with its work buffer and a
+// Shared set-up of the brick sphere's tests: a temporary folder of their own (the module played
+// through the host keeps its stores there), settings, a work state with its work buffer and a
 // source picture in image slot 0, and a grid built from them.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "TempFolderTest.h"
 #include "base/TexelAccess.h"
 #include "host/BrickGrid.h"
 #include "host/SettingsRecord.h"
@@ -23,10 +25,11 @@ struct Rgba8 {
     int32_t a;
 };
 
-class BrickFixture : public testing::Test {
+class BrickFixture : public TempFolderTest {
 protected:
     void SetUp() override
     {
+        TempFolderTest::SetUp();
         settings_ = std::make_unique<SettingsRecord>();
         std::memset(static_cast<void*>(settings_.get()), 0, sizeof(SettingsRecord));
         state_ = static_cast<WorkState*>(std::calloc(1, sizeof(WorkState)));
@@ -48,6 +51,7 @@ protected:
         gSettings = savedSettings_;
         std::free(buffer_);
         std::free(state_);
+        TempFolderTest::TearDown();
     }
 
     // An 8-bit RGBA source whose texel (x, y) is colour(x, y).

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,23 +76,34 @@ public:
     CreationWatch(const CreationWatch&) = delete;
     CreationWatch& operator=(const CreationWatch&) = delete;
 
-    // The name of the next file made whose name begins with prefix, waiting up to a minute; empty
-    // when none is made.
-    std::string Await(const std::string& prefix) const
+    // The name of the next file made whose name begins with prefix, waiting for it as long as the
+    // run goes on, however slowly a busy machine runs it; empty when the run ends first.
+    std::string Await(const std::string& prefix, pid_t run) const
     {
+        const int ended = ::pidfd_open(run, 0);
+        std::string name;
         alignas(inotify_event) char events[4096];
-        for (;;) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (fd_ < 0 || ::poll(&ready, 1, 60000) != 1)
-                return std::string();
-            const ssize_t got = ::read(fd_, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0)
-                    return event->name;
-                at += ssize_t(sizeof(inotify_event) + event->len);
+        while (fd_ >= 0 && name.empty()) {
+            pollfd ready[2] = {{fd_, POLLIN, 0}, {ended, POLLIN, 0}};
+            if (::poll(ready, 2, -1) < 0)
+                break;
+            // The files made are read before the end is taken: a run that made its file and ended
+            // at once made it.
+            if (ready[0].revents & POLLIN) {
+                const ssize_t got = ::read(fd_, events, sizeof events);
+                for (ssize_t at = 0; at < got && name.empty();) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0)
+                        name = event->name;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            } else if (ready[1].revents & POLLIN) {
+                break;
             }
         }
+        if (ended >= 0)
+            ::close(ended);
+        return name;
     }
 
 private:

@@ -3,8 +3,10 @@
 // folder renamed, the current folder moved by the module, and a record on a full file system.
 // Every run ends with its whole output or with one line of error and nothing replaced, never
 // waiting, and nothing outside the folders it writes in changes.
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/pidfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ protected:
     {
         const CreationWatch watch(folder);
         const pid_t child = Start(args, "stopped");
-        const std::string name = watch.Await(prefix);
+        const std::string name = watch.Await(prefix, child);
         ::kill(child, SIGSTOP);
         int status = 0;
         const bool stopped = ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
@@ -63,7 +65,55 @@ protected:
         return big;
     }
 
+    // How a run ended, waited for as long as it runs, however slowly a busy machine runs it; a run
+    // found waiting on the FIFO instead fails the test and is ended. While it runs its state is
+    // looked at again every few milliseconds.
+    RunResult FinishUnlessItWaitsOn(pid_t child, const fs::path& fifo, const std::string& tag) const
+    {
+        const int ended = ::pidfd_open(child, 0);
+        EXPECT_GE(ended, 0) << std::strerror(errno);
+        for (pollfd end{ended, POLLIN, 0}; ended >= 0 && ::poll(&end, 1, 5) == 0;)
+            if (WaitsOnFifo(child, fifo)) {
+                ADD_FAILURE() << "the run waits on the pipe";
+                ::kill(child, SIGKILL);
+                break;
+            }
+        if (ended >= 0)
+            ::close(ended);
+        return Finish(child, tag);
+    }
+
     std::string victim_;  // a file outside the folders written in
+
+private:
+    // Whether a run waits on the FIFO: a thread of it asleep opening a FIFO (which waits for a
+    // writer), or all of them asleep while the run holds the FIFO open (a poll or a read waiting
+    // for its bytes). A run that looks at the FIFO and refuses it holds it only while it runs.
+    static bool WaitsOnFifo(pid_t child, const fs::path& fifo)
+    {
+        struct stat wanted {};
+        if (::stat(fifo.c_str(), &wanted) != 0)
+            return false;
+        const fs::path process = "/proc/" + std::to_string(child);
+        std::error_code ignored;
+        bool allAsleep = true;
+        for (const auto& task : fs::directory_iterator(process / "task", ignored)) {
+            if (FileBytes((task.path() / "wchan").string()) == "wait_for_partner")
+                return true;
+            // The state follows the command's name, which is in brackets.
+            const std::string facts = FileBytes((task.path() / "stat").string());
+            const size_t name = facts.rfind(')');
+            allAsleep = allAsleep && name != std::string::npos && facts.compare(name, 4, ") S ") == 0;
+        }
+        if (!allAsleep)
+            return false;
+        for (const auto& held : fs::directory_iterator(process / "fd", ignored)) {
+            struct stat file {};
+            if (::stat(held.path().c_str(), &file) == 0 && file.st_dev == wanted.st_dev && file.st_ino == wanted.st_ino)
+                return true;
+        }
+        return false;
+    }
 };
 
 // The names in a folder that a writer left beside target (target's name, "~" and more).
@@ -78,7 +128,8 @@ std::vector<std::string> LeftBesideIn(const fs::path& folder, const std::string&
 
 // An input swapped between a PNG and a pipe while runs read it, by a loop of links and renames:
 // each run opens it once and reads what it opened, the PNG, or a pipe that it refuses at once;
-// none waits on the pipe for a writer that never comes (each run is ended past 10 s).
+// none waits on the pipe for a writer that never comes (a run found asleep on it fails the test;
+// no run is limited in time).
 TEST_F(RacingFiles, AnInputSwappedForAPipeNeverHangsARun)
 {
     const std::string png = Path("picture.png");
@@ -100,8 +151,8 @@ TEST_F(RacingFiles, AnInputSwappedForAPipeNeverHangsARun)
     int refused = 0;
     for (int run = 0; run < 100; ++run) {
         SCOPED_TRACE(run);
-        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "swapped", [] { ::alarm(10); });
-        const RunResult result = Finish(child, "swapped");
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "swapped");
+        const RunResult result = FinishUnlessItWaitsOn(child, pipe, "swapped");
         if (result.exitCode == 0) {
             ++read;
         } else {

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "HostCliFixture.h"
+#include "TempFolderTest.h"
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostKeys.h"
@@ -76,7 +77,7 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
         const CreationWatch watch(dir_);
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, "--record", record, big, output}, "interrupted",
                                   c.ignored ? StartAsNohupDoes : StartAsAShellDoes);
-        const bool made = !watch.Await("interrupted.png~").empty();
+        const bool made = !watch.Await("interrupted.png~", child).empty();
         ::kill(child, c.signal);
         const RunResult run = Finish(child, "interrupted");
         EXPECT_TRUE(made);
@@ -585,8 +586,11 @@ TEST_F(TarvolaHostCli, HelpDescribesTheOptions)
         << error;
 }
 
-// The real module played in-process: every lock undone, every buffer freed, the image kept.
-TEST(HostSessionWithModule, LeavesNoLocksOrBuffersBehind)
+// The real module played in-process: every lock undone, every buffer freed, the image kept. The
+// module keeps its stores in the test's own temporary folder.
+using HostSessionWithModule = TempFolderTest;
+
+TEST_F(HostSessionWithModule, LeavesNoLocksOrBuffersBehind)
 {
     HostModule module;
     std::string error;
