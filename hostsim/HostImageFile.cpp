@@ -576,14 +576,10 @@ bool HostImageWrite(const HostDocument& doc, const HostFileName& path, const std
 bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, const std::string& formatName,
                           HostOutputFile* file, std::string* error)
 {
-    if (!HostImageWritable(formatName, error))
+    // Its writer loaded before the file is made, which a failure to load then never leaves behind.
+    if (!HostImageWriterReady(doc, formatName, error))
         return false;
     const bool netpbm = HostNetpbmHandles(formatName);
-#if defined(TARVOLA_HAVE_OIIO)
-    // Loaded before the file is made, which a failure to load then never leaves behind.
-    if (!netpbm && !HostOiioLoad(error))
-        return false;
-#endif
     if (!file->Create(path, error))
         return false;
     bool written = false;
