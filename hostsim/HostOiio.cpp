@@ -315,6 +315,47 @@ bool TiffUncompressedFits(int fd, uint64_t fileBytes, std::string* error)
     return fits;
 }
 
+// Integer samples other than unsigned 8- and 16-bit ones, in words; null for the samples the host
+// reads (those and floats of any width, read as floats).
+const char* OtherIntegersInWords(OIIO::TypeDesc type)
+{
+    switch (type.basetype) {
+    case OIIO::TypeDesc::INT8:
+        return "signed 8-bit integers";
+    case OIIO::TypeDesc::INT16:
+        return "signed 16-bit integers";
+    case OIIO::TypeDesc::INT32:
+        return "signed 32-bit integers";
+    case OIIO::TypeDesc::INT64:
+        return "signed 64-bit integers";
+    case OIIO::TypeDesc::UINT32:
+        return "unsigned 32-bit integers";
+    case OIIO::TypeDesc::UINT64:
+        return "unsigned 64-bit integers";
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the channels taken (the colour planes, and the alpha channel unless it is -1) hold
+// samples the host reads. OpenImageIO would hand other integers over scaled to the type asked
+// for: a signed one's negatives as 0 and its heights doubled, a 32-bit one as a tiny fraction of
+// 1, which are not the file's values; false with the channel's type in *error.
+bool SamplesRead(const OIIO::ImageSpec& spec, int colorPlanes, int alphaChannel, std::string* error)
+{
+    for (int c = 0; c <= std::max(colorPlanes - 1, alphaChannel); ++c) {
+        const char* other = c < colorPlanes || c == alphaChannel ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
+        if (!other)
+            continue;
+        // A file whose channels are all of one type says so of its samples; else the channel.
+        *error = spec.channelformats.empty() ? std::string("its samples are ") + other
+                     : "its channel " + HostMessageQuote(spec.channel_name(c)) + " holds " + other;
+        *error += ", which tarvola-host does not read; it reads unsigned 8- and 16-bit integers and floats";
+        return false;
+    }
+    return true;
+}
+
 // Colour that the file holds premultiplied by alpha made straight, in the file's own units
 // (integers over their whole range), pixel by pixel of the colour planes and alpha: each colour
 // sample divided by its alpha, and none where alpha is none.
@@ -499,22 +540,6 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         return false;
     if (format == "tiff" && !TiffUncompressedFits(fd, fileBytes, error))
         return false;
-    int32_t depth = 32;
-    OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
-    switch (spec.format.basetype) {
-    case OIIO::TypeDesc::UINT8:
-    case OIIO::TypeDesc::INT8:
-        depth = 8;
-        type = OIIO::TypeDesc::UINT8;
-        break;
-    case OIIO::TypeDesc::UINT16:
-    case OIIO::TypeDesc::INT16:
-        depth = 16;
-        type = OIIO::TypeDesc::UINT16;
-        break;
-    default:
-        break;
-    }
     const int colorPlanes = channels >= 3 ? 3 : 1;
     // An alpha channel the reader names outside the channels is none (a GIF's is reported past
     // its four); a file of grey or RGB with one more channel has it last.
@@ -523,6 +548,17 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         alphaChannel = channels - 1;
     if (alphaChannel >= 0 && alphaChannel < colorPlanes)
         alphaChannel = -1;
+    if (!SamplesRead(spec, colorPlanes, alphaChannel, error))
+        return false;
+    int32_t depth = 32;
+    OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
+    if (spec.format.basetype == OIIO::TypeDesc::UINT8) {
+        depth = 8;
+        type = OIIO::TypeDesc::UINT8;
+    } else if (spec.format.basetype == OIIO::TypeDesc::UINT16) {
+        depth = 16;
+        type = OIIO::TypeDesc::UINT16;
+    }
     // Colour held premultiplied, as OpenEXR holds it and as a TIFF whose alpha is marked associated
     // does: OpenImageIO reads both as they are, and says of a TIFF's straight colour that it is so.
     const bool premultiplied = alphaChannel >= 0 && alphaChannel == spec.alpha_channel &&

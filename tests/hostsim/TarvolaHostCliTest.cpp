@@ -23,6 +23,7 @@
 #include "host/EnumCodes.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostKeys.h"
+#include "hostsim/HostMessageText.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
@@ -210,6 +211,51 @@ TEST_F(TarvolaHostCli, ATruncatedJpegIsRefused)
     EXPECT_NE(run.errors.find("Premature end of JPEG file"), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(Path("cut-out.png")));
     EXPECT_EQ(Run({"--module", TARVOLA_MODULE_PATH, whole, Path("whole-out.png")}).exitCode, 0);
+}
+
+// Integer samples other than unsigned 8- and 16-bit ones are refused with one line naming them,
+// before the module loads (a module that is not there is never reached), where OpenImageIO handed
+// them over as other values (a signed grid's negative heights as 0, 32-bit counts as fractions of
+// 1): signed 8-, 16- and 32-bit and unsigned 32-bit TIFFs, and OpenEXR's unsigned integers in every
+// channel or in its alpha alone, as oiiotool writes them. Their unsigned 8- and 16-bit and float
+// twins are read, and the run goes on to load the module.
+TEST_F(TarvolaHostCli, IntegerSamplesItDoesNotReadAreRefusedBeforeTheModuleLoads)
+{
+    const struct {
+        const char* file;
+        const char* types;  // oiiotool's data formats
+        const char* told;   // null: read
+    } cases[] = {
+        {"int8.tif", "-d int8", "its samples are signed 8-bit integers"},
+        {"int16.tif", "-d int16", "its samples are signed 16-bit integers"},
+        {"int32.tif", "-d int32", "its samples are signed 32-bit integers"},
+        {"uint32.tif", "-d uint32", "its samples are unsigned 32-bit integers"},
+        {"uint32.exr", "-d uint32", "its samples are unsigned 32-bit integers"},
+        {"uint32-alpha.exr", "-d uint32 -d R=half -d G=half -d B=half", "its channel A holds unsigned 32-bit integers"},
+        {"uint8.tif", "-d uint8", nullptr},
+        {"uint16.tif", "-d uint16", nullptr},
+        {"half.exr", "-d half", nullptr},
+        {"double.tif", "-d double", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string input = Path(c.file);
+        ASSERT_EQ(std::system(("oiiotool --pattern constant:color=0.5,0.25,0.125,1 8x4 4 --chnames R,G,B,A " +
+                               std::string(c.types) + " -o " + ShellQuote(input))
+                                  .c_str()),
+                  0);
+        const RunResult run = Run({"--module", Path("no-module.so"), input, Path("out.png")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        if (c.told) {
+            EXPECT_EQ(run.errors, "tarvola-host: cannot read " + HostMessageQuote(input) + ": " + c.told +
+                                      ", which tarvola-host does not read; it reads unsigned 8- and 16-bit integers "
+                                      "and floats\n");
+        } else {
+            EXPECT_NE(run.errors.find("cannot load the module"), std::string::npos) << run.errors;
+        }
+        EXPECT_FALSE(fs::exists(Path("out.png")));
+    }
 }
 
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
