@@ -253,3 +253,15 @@ const uint16_t* HostSample16ToFileTable()
     }();
     return table.data();
 }
+
+void HostFloatSamplesWithoutNan(uint8_t* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        float v;
+        std::memcpy(&v, samples + 4 * i, 4);
+        if (std::isnan(v)) {
+            v = 0.0f;
+            std::memcpy(samples + 4 * i, &v, 4);
+        }
+    }
+}

@@ -101,3 +101,8 @@ uint16_t HostSample16ToFile(uint16_t docValue);
 // each conversion divides, and a large image has hundreds of millions of samples.
 const uint16_t* HostSample16FromFileTable();
 const uint16_t* HostSample16ToFileTable();
+
+// Float samples read from a file, count of them in native byte order at `samples`, with every NaN
+// made 0, as the module reads a negative sample: it lets a NaN through to its filter, which
+// spreads it over the pixels around.
+void HostFloatSamplesWithoutNan(uint8_t* samples, size_t count);

@@ -450,6 +450,7 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         [&](uint8_t* row) {
             if (swap)
                 SwapFloatBytes(row, rowBytes);
+            HostFloatSamplesWithoutNan(row, rowBytes / 4);
         });
     if (!read)
         *error = "the pixel data is truncated";

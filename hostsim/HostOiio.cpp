@@ -623,6 +623,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         StraightenColour<uint16_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
     else if (premultiplied)
         StraightenColour<float>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
+    if (depth == 32)
+        HostFloatSamplesWithoutNan(doc->pixels.data(), doc->pixels.size() / 4);
     if (format == "gif" && doc->hasAlpha)
         DropOpaqueAlpha(doc);
     if (depth == 16) {

@@ -1,7 +1,9 @@
 // What a run of tarvola-host keeps of an image file: transparency across formats that hold colour
 // straight or premultiplied, TIFFs that store fewer samples than they are read as, a grey
-// document in Radiance's RGB, and a GIF's transparency. The files are made by Pillow, oiiotool
+// document in Radiance's RGB, a GIF's transparency, and a NaN sample. The files are made by Pillow, oiiotool
 // and ImageMagick, and the outputs read back by Pillow and oiiotool.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -413,5 +415,58 @@ TEST_F(WhatAFileKeeps, AGifHasTransparencyOnlyWhereAPixelIsTransparent)
         const RunResult run = RunModule({gif, output});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(FileBytes(output).substr(0, 2), c.netpbm);
+    }
+}
+
+// A NaN sample of a float file is read as 0, as the module reads a negative one, by the PFM reader
+// and OpenImageIO's: the module lets it through to its filter, which spread one NaN pixel over a
+// block of 5 x 5 in the output. A PFM of 64 x 32 with one NaN sample, and the OpenEXR oiiotool
+// makes of it, each read with 0 there and rendered to a PFM and an OpenEXR without a NaN anywhere:
+// the PFM's floats read here from its bytes, the OpenEXR's by oiiotool.
+TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
+{
+    const std::string header = "PF\n64 32\n-1.0\n";
+    std::string pfm = header;
+    for (int32_t fileRow = 0; fileRow < 32; ++fileRow)
+        for (int32_t x = 0; x < 64; ++x)
+            for (int32_t k = 0; k < 3; ++k) {
+                const float v = fileRow == 15 && x == 20 && k == 1 ? std::nanf("") : float(x + fileRow + k) / 96.0f;
+                pfm.append(reinterpret_cast<const char*>(&v), 4);
+            }
+    const std::string withNan = Path("nan.pfm");
+    std::ofstream(withNan, std::ios::binary) << pfm;
+    const std::string exr = Path("nan.exr");
+    ASSERT_EQ(std::system(("oiiotool " + ShellQuote(withNan) + " -d float -o " + ShellQuote(exr)).c_str()), 0);
+    int exrChannels = 0;
+    const std::vector<double> exrSamples = StoredPixels(exr, &exrChannels);
+    ASSERT_EQ(std::count_if(exrSamples.begin(), exrSamples.end(), [](double v) { return std::isnan(v); }), 1);
+    for (const std::string& input : {withNan, exr}) {
+        SCOPED_TRACE(input);
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error)) << error;
+        // PFM's rows go from the bottom up: its row 15 is the document's row 16.
+        EXPECT_EQ(HostDocumentGetSample(doc, 20, 16, 1), 0.0);
+        EXPECT_EQ(HostDocumentGetSample(doc, 20, 16, 0), double(float(20 + 15) / 96.0f));
+        const std::string outPfm = Path("out.pfm");
+        const std::string outExr = Path("out.exr");
+        for (const std::string& output : {outPfm, outExr}) {
+            const RunResult run = RunModule({input, output});
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+        }
+        const std::string bytes = FileBytes(outPfm);
+        ASSERT_EQ(bytes.compare(0, header.size(), header), 0);
+        ASSERT_EQ(bytes.size(), header.size() + 64 * 32 * 3 * 4);
+        for (size_t at = header.size(); at < bytes.size(); at += 4) {
+            float v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            ASSERT_FALSE(std::isnan(v)) << "sample " << (at - header.size()) / 4;
+        }
+        int channels = 0;
+        const std::vector<double> stored = StoredPixels(outExr, &channels);
+        ASSERT_EQ(channels, 3);
+        ASSERT_EQ(stored.size(), size_t(64 * 32 * 3));
+        for (size_t i = 0; i < stored.size(); ++i)
+            ASSERT_FALSE(std::isnan(stored[i])) << "sample " << i;
     }
 }
