@@ -15,6 +15,7 @@
 #endif
 
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostMessageText.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
@@ -242,6 +243,7 @@ private:
 
 // A cursor over a Netpbm header: whitespace-separated tokens with '#' comments.
 struct HeaderReader {
+    static constexpr size_t kMostLineChars = 256;
     InputFile& file;
 
     void SkipSpace()
@@ -269,6 +271,23 @@ struct HeaderReader {
             file.Skip();
         }
         return token;
+    }
+
+    // The rest of the line, without the blanks about it, as a PAM's TUPLTYPE has its value; false
+    // past kMostLineChars.
+    bool RestOfLine(std::string* value)
+    {
+        value->clear();
+        for (int c = file.Peek(); c >= 0 && c != '\n'; c = file.Peek()) {
+            if (value->size() == kMostLineChars)
+                return false;
+            if (!value->empty() || !std::isspace(c))
+                value->push_back(char(c));
+            file.Skip();
+        }
+        while (!value->empty() && std::isspace(uint8_t(value->back())))
+            value->pop_back();
+        return true;
     }
 
     bool Number(int64_t* value)
@@ -382,9 +401,50 @@ bool ReadPgmPpm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* 
     return ReadIntegerSamples(header.file, doc, maxval, error);
 }
 
+// The tuple types of the PAM images the host reads: their samples a pixel, and whether their
+// samples are bits (a MAXVAL of 1).
+struct PamTupleType {
+    const char* name;
+    int64_t depth;
+    bool bits;
+};
+constexpr PamTupleType kPamTupleTypes[] = {
+    {"GRAYSCALE", 1, false},    {"RGB", 3, false},           {"GRAYSCALE_ALPHA", 2, false},
+    {"RGB_ALPHA", 4, false},    {"BLACKANDWHITE", 1, true},  {"BLACKANDWHITE_ALPHA", 2, true},
+};
+
+// Whether a PAM of this tuple type, depth and maxval is an image the host reads as its depth
+// says; a PAM without a tuple type is. A type of another depth or maxval, or one that is no grey
+// or RGB image (CMYK, whose black would be read as transparency), is refused with the reason.
+bool PamTupleTypeRead(const std::string& tupleType, int64_t depth, int64_t maxval, std::string* error)
+{
+    if (tupleType.empty())
+        return true;
+    std::string names;
+    for (const PamTupleType& known : kPamTupleTypes) {
+        names += std::string(names.empty() ? "" : ", ") + known.name;
+        if (tupleType != known.name)
+            continue;
+        if (depth != known.depth) {
+            *error = "its tuple type " + tupleType + " has DEPTH " + std::to_string(known.depth) + ", not " +
+                     std::to_string(depth);
+            return false;
+        }
+        if (known.bits && maxval != 1) {
+            *error = "its tuple type " + tupleType + " has MAXVAL 1, not " + std::to_string(maxval);
+            return false;
+        }
+        return true;
+    }
+    *error = "its tuple type " + HostMessageQuote(tupleType) + " is none that tarvola-host reads (" + names + ")";
+    return false;
+}
+
 bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     int64_t width = -1, height = -1, depth = -1, maxval = -1;
+    // Each TUPLTYPE line's value is the rest of the line, and several are joined by a space.
+    std::string tupleType;
     for (;;) {
         const std::string key = header.Token();
         if (key.empty()) {
@@ -394,7 +454,13 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error, const 
         if (key == "ENDHDR")
             break;
         if (key == "TUPLTYPE") {
-            header.Token();
+            std::string value;
+            if (!header.RestOfLine(&value) || value.empty() ||
+                tupleType.size() + 1 + value.size() > HeaderReader::kMostLineChars) {
+                *error = "bad PAM header";
+                return false;
+            }
+            tupleType += (tupleType.empty() ? "" : " ") + value;
             continue;
         }
         int64_t* slot = key == "WIDTH" ? &width : key == "HEIGHT" ? &height : key == "DEPTH" ? &depth
@@ -409,6 +475,8 @@ bool ReadPam(HeaderReader& header, HostDocument* doc, std::string* error, const 
         *error = "unsupported PAM image";
         return false;
     }
+    if (!PamTupleTypeRead(tupleType, depth, maxval, error))
+        return false;
     if (!DataFits(header.file, width, height, depth, maxval > 255 ? 2 : 1, fits, error))
         return false;
     if (!HostDocumentCreateForReading(doc, int32_t(width), int32_t(height), depth >= 3 ? 3 : 1, depth == 2 || depth == 4,

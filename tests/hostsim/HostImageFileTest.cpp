@@ -326,6 +326,80 @@ TEST_F(HostImageFile, ReportsBadFiles)
     EXPECT_FALSE(HostImageRead(TempPath("does-not-exist.ppm"), &doc, &error));
 }
 
+// A PAM is read as its tuple type says, where the type is one of a grey or RGB image with or
+// without transparency, its DEPTH that type's and a bilevel type's MAXVAL 1; without a TUPLTYPE
+// it is read by its DEPTH. Any other type (CMYK, whose black was read as transparency), or a
+// DEPTH or MAXVAL that does not match it, is refused. TUPLTYPE's value is the rest of its line,
+// without the blanks about it, and several TUPLTYPE lines are joined by a space. Each picture is
+// 2 x 1 pixels, samples from 0 to MAXVAL.
+TEST_F(HostImageFile, PamsAreReadAsTheirTupleTypeSays)
+{
+    const struct {
+        const char* name;
+        const char* header;  // between the size and ENDHDR
+        int32_t depth;       // samples a pixel in the file
+        int64_t maxval;
+        int16_t colorPlanes;  // read: the document's shape
+        bool alpha;
+        const char* refused;  // else the reason
+    } cases[] = {
+        {"grey", "DEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\n", 1, 255, 1, false, nullptr},
+        {"RGB", "DEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\n", 3, 255, 3, false, nullptr},
+        {"grey and alpha", "DEPTH 2\nMAXVAL 65535\nTUPLTYPE GRAYSCALE_ALPHA\n", 2, 65535, 1, true, nullptr},
+        {"RGB and alpha", "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\n", 4, 255, 3, true, nullptr},
+        {"black and white", "DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n", 1, 1, 1, false, nullptr},
+        {"black and white with alpha", "DEPTH 2\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE_ALPHA\n", 2, 1, 1, true, nullptr},
+        {"no tuple type, by its depth", "DEPTH 4\nMAXVAL 255\n", 4, 255, 3, true, nullptr},
+        {"blanks about the type", "DEPTH 4\nMAXVAL 255\nTUPLTYPE \t RGB_ALPHA \t\n", 4, 255, 3, true, nullptr},
+        {"CMYK", "DEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\n", 4, 255, 0, false,
+         "its tuple type CMYK is none that tarvola-host reads (GRAYSCALE, RGB, GRAYSCALE_ALPHA, RGB_ALPHA, "
+         "BLACKANDWHITE, BLACKANDWHITE_ALPHA)"},
+        {"a type and more on its line", "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA extra\n", 4, 255, 0, false,
+         "its tuple type RGB_ALPHA extra is none that tarvola-host reads"},
+        {"two TUPLTYPE lines", "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB\nTUPLTYPE _ALPHA\n", 4, 255, 0, false,
+         "its tuple type RGB _ALPHA is none"},
+        {"RGB of depth 4", "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB\n", 4, 255, 0, false,
+         "its tuple type RGB has DEPTH 3, not 4"},
+        {"grey of depth 3", "TUPLTYPE GRAYSCALE\nDEPTH 3\nMAXVAL 255\n", 3, 255, 0, false,
+         "its tuple type GRAYSCALE has DEPTH 1, not 3"},
+        {"black and white of maxval 255", "DEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\n", 1, 255, 0, false,
+         "its tuple type BLACKANDWHITE has MAXVAL 1, not 255"},
+        {"a TUPLTYPE without a type", "DEPTH 1\nMAXVAL 255\nTUPLTYPE \n", 1, 255, 0, false, "bad PAM header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pixel x's sample k: MAXVAL at the first pixel's first sample, 0 at the second's, and the
+        // middle between.
+        std::string pam = std::string("P7\nWIDTH 2\nHEIGHT 1\n") + c.header + "ENDHDR\n";
+        auto sample = [&](int x, int k) { return x == 0 && k == 0 ? c.maxval : x == 1 && k == 0 ? 0 : c.maxval / 2; };
+        for (int x = 0; x < 2; ++x)
+            for (int k = 0; k < c.depth; ++k) {
+                const int64_t v = sample(x, k);
+                if (c.maxval > 255)
+                    pam += char(v >> 8);
+                pam += char(v & 255);
+            }
+        const std::string path = TempPath("tuple.pam");
+        std::ofstream(path, std::ios::binary) << pam;
+        HostDocument doc;
+        std::string error;
+        const bool read = HostImageRead(path, &doc, &error);
+        if (c.refused) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error.rfind(c.refused, 0), 0u) << error;
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(doc.colorPlanes, c.colorPlanes);
+        EXPECT_EQ(doc.hasAlpha, c.alpha);
+        const double full = doc.depth == 16 ? 32768.0 : 255.0;
+        for (int x = 0; x < 2; ++x)
+            for (int k = 0; k < c.depth; ++k)
+                EXPECT_NEAR(HostDocumentGetSample(doc, x, 0, k), double(sample(x, k)) / double(c.maxval) * full, 0.5)
+                    << x << "," << k;
+    }
+}
+
 TEST_F(HostImageFile, RefusesFormatsThatCannotHoldTheDocument)
 {
     std::string error;
