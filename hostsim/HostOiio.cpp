@@ -6,6 +6,7 @@
 #include "hostsim/HostMessageText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -174,27 +175,38 @@ std::string JpegEndHeard()
 constexpr int kMostChannels = 64;
 
 // A TIFF without a BitsPerSample field holds one bit per sample, as the format has it (Pillow
-// writes its bilevel images so), where OpenImageIO takes eight and reads bytes that are not
-// there: every TIFF read starts with one bit per sample set, which the field, where the file has
-// it, replaces. (libtiff sets the defaults of each directory it reads, then calls this.)
+// writes its bilevel images so), where OpenImageIO takes eight and reads bytes that are not there.
+// While such a file is read, each directory libtiff reads starts with one bit per sample set, which
+// the field, where a directory has it, replaces (libtiff sets the defaults of each directory it
+// reads, then calls the extender). Other files are left to libtiff's own rules: an old-style JPEG
+// TIFF without the field holds 8 bits, as its JPEG data does.
 TIFFExtendProc gTiffExtenderBefore = nullptr;
+std::atomic<bool> gTiffOneBitByDefault = false;
 
 void SetTheStandardBitsPerSample(TIFF* tiff)
 {
-    if (TIFFGetMode(tiff) == O_RDONLY)
+    if (gTiffOneBitByDefault && TIFFGetMode(tiff) == O_RDONLY)
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     if (gTiffExtenderBefore)
         gTiffExtenderBefore(tiff);
 }
 
-void ReadTiffBitsPerSampleAsTheStandardSays()
-{
-    static const bool once = [] {
-        gTiffExtenderBefore = TIFFSetTagExtender(SetTheStandardBitsPerSample);
-        return true;
-    }();
-    (void)once;
-}
+// One bit per sample by default while it lives, where oneBit says so.
+class TiffOneBitByDefault {
+public:
+    explicit TiffOneBitByDefault(bool oneBit)
+    {
+        static const bool once = [] {
+            gTiffExtenderBefore = TIFFSetTagExtender(SetTheStandardBitsPerSample);
+            return true;
+        }();
+        (void)once;
+        gTiffOneBitByDefault = oneBit;
+    }
+    ~TiffOneBitByDefault() { gTiffOneBitByDefault = false; }
+    TiffOneBitByDefault(const TiffOneBitByDefault&) = delete;
+    TiffOneBitByDefault& operator=(const TiffOneBitByDefault&) = delete;
+};
 
 // A TIFF's open file as libtiff reads it, each read at its own offset: the descriptor's own
 // offset is shared with the stream OpenImageIO reads through, and is left alone. libtiff's
@@ -257,14 +269,25 @@ int TiffFileMessage(TIFF*, void* handle, const char*, const char* format, va_lis
     return 1;
 }
 
+// a * b, or UINT64_MAX where that overflows.
+uint64_t SaturatingProduct(uint64_t a, uint64_t b)
+{
+    return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
 // The bytes of a TIFF's first image as the file stores them uncompressed: the samples per pixel
 // and the bits per sample the file holds (a palette's index, not the colour it stands for; a
 // 1-bit pixel in a bit), in one plane or in a plane per sample, in strips of the rows per strip
-// it says (the last strip of a plane holding the rows left) or in whole tiles.
+// it says (the last strip of a plane holding the rows left) or in whole tiles. libtiff's counts
+// are 0 where they overflow, which no image of a pixel or more has: that, and a product that
+// overflows here, is a claim without bound (UINT64_MAX), never one that wraps to a few bytes.
 uint64_t TiffStoredBytes(TIFF* tiff)
 {
-    if (TIFFIsTiled(tiff))
-        return uint64_t(TIFFNumberOfTiles(tiff)) * TIFFTileSize64(tiff);
+    if (TIFFIsTiled(tiff)) {
+        const uint64_t tiles = TIFFNumberOfTiles(tiff);
+        const uint64_t tileBytes = TIFFTileSize64(tiff);
+        return tiles == 0 || tileBytes == 0 ? UINT64_MAX : SaturatingProduct(tiles, tileBytes);
+    }
     uint32_t height = 0;
     uint32_t rowsPerStrip = 0;
     uint16_t samples = 1;
@@ -279,41 +302,105 @@ uint64_t TiffStoredBytes(TIFF* tiff)
         return 0;
     const uint64_t lastRows = uint64_t(height) - (strips - 1) * rowsPerStrip;
     // A strip of a plane per sample holds one sample of each pixel: libtiff sizes it so.
-    const uint64_t plane =
-        (strips - 1) * TIFFVStripSize64(tiff, rowsPerStrip) + TIFFVStripSize64(tiff, uint32_t(lastRows));
-    return plane * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    const uint64_t stripBytes = TIFFVStripSize64(tiff, rowsPerStrip);
+    const uint64_t lastBytes = TIFFVStripSize64(tiff, uint32_t(lastRows));
+    if (stripBytes == 0 || lastBytes == 0)
+        return UINT64_MAX;
+    const uint64_t before = SaturatingProduct(strips - 1, stripBytes);
+    const uint64_t plane = before > UINT64_MAX - lastBytes ? UINT64_MAX : before + lastBytes;
+    return SaturatingProduct(plane, planar == PLANARCONFIG_SEPARATE ? samples : 1);
 }
 
-// An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut short
-// or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of 881 bytes,
-// one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all made up).
-// Counted from the TIFF's own fields, read here with libtiff: OpenImageIO reports the channels
-// it expands the file to (three for a palette, eight bits for one).
-bool TiffUncompressedFits(int fd, uint64_t fileBytes, std::string* error)
-{
-    TiffFile file{fd, fileBytes, 0, std::string()};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) {
-        *error = "out of memory";
+// A TIFF's first directory as libtiff reads it by its own rules, looked at before OpenImageIO
+// reads the file and while it does: whether the file is one of those that hold one bit per sample
+// without saying so, which of its extra samples is premultiplied alpha, and whether an
+// uncompressed file holds the pixels it claims.
+class TiffDirectoryLook {
+public:
+    TiffDirectoryLook() = default;
+    ~TiffDirectoryLook()
+    {
+        if (tiff_)
+            TIFFClose(tiff_);
+    }
+    TiffDirectoryLook(const TiffDirectoryLook&) = delete;
+    TiffDirectoryLook& operator=(const TiffDirectoryLook&) = delete;
+
+    // Reads the open file's first directory, libtiff's messages about it kept, the first as the
+    // reason; false with the reason.
+    bool Open(int fd, uint64_t fileBytes, std::string* error)
+    {
+        file_ = TiffFile{fd, fileBytes, 0, std::string()};
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options) {
+            *error = "out of memory";
+            return false;
+        }
+        TIFFOpenOptionsSetErrorHandlerExtR(options, TiffFileMessage, &file_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, TiffFileMessage, &file_);
+        tiff_ = TIFFClientOpenExt("TIFF", "rm", &file_, TiffFileRead, TiffFileWrite, TiffFileSeek, TiffFileClose,
+                                  TiffFileSize, TiffFileMap, TiffFileUnmap, options);
+        TIFFOpenOptionsFree(options);
+        if (!tiff_) {
+            *error = "the file is damaged: " + HostMessageReason(file_.message, "its TIFF directory cannot be read");
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the file lacks a BitsPerSample field and is compressed, if at all, as a bilevel
+    // picture may be, its samples kept as they are (none, the fax codings, LZW, Deflate, PackBits,
+    // LZMA, Zstandard): the files for which a missing field means one bit. JPEG, old-style or
+    // not, holds samples of 8 bits or more whatever the field says.
+    bool OneBitPerSampleByDefault() const
+    {
+        uint16_t bits = 0;
+        if (TIFFGetField(tiff_, TIFFTAG_BITSPERSAMPLE, &bits))
+            return false;
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
+        for (const uint16_t bilevel : {COMPRESSION_NONE, COMPRESSION_CCITTRLE, COMPRESSION_CCITTRLEW,
+                                       COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4, COMPRESSION_LZW,
+                                       COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE, COMPRESSION_PACKBITS,
+                                       COMPRESSION_LZMA, COMPRESSION_ZSTD})
+            if (compression == bilevel)
+                return true;
         return false;
     }
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffFileMessage, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffFileMessage, &file);
-    TIFF* tiff = TIFFClientOpenExt("TIFF", "rm", &file, TiffFileRead, TiffFileWrite, TiffFileSeek, TiffFileClose,
-                                   TiffFileSize, TiffFileMap, TiffFileUnmap, options);
-    TIFFOpenOptionsFree(options);
-    if (!tiff) {
-        *error = "the file is damaged: " + HostMessageReason(file.message, "its TIFF directory cannot be read");
-        return false;
+
+    // Whether OpenImageIO's channel alphaChannel of its `channels` is an extra sample the file
+    // marks as premultiplied alpha (ExtraSamples 1). The extra samples are the file's last
+    // channels, after its colour, as OpenImageIO reports them (CMYK made RGB). Alpha the file
+    // marks unassociated, or does not mark, holds straight colour.
+    bool AlphaAssociated(int alphaChannel, int channels) const
+    {
+        uint16_t count = 0;
+        const uint16_t* kinds = nullptr;
+        if (!TIFFGetField(tiff_, TIFFTAG_EXTRASAMPLES, &count, &kinds) || !kinds)
+            return false;
+        const int extra = alphaChannel - (channels - int(count));
+        return extra >= 0 && extra < int(count) && kinds[extra] == EXTRASAMPLE_ASSOCALPHA;
     }
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    const bool fits = compression != COMPRESSION_NONE || TiffStoredBytes(tiff) <= fileBytes;
-    TIFFClose(tiff);
-    if (!fits)
+
+    // An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut
+    // short or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of
+    // 881 bytes, one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all
+    // made up). Counted from the TIFF's own fields: OpenImageIO reports the channels it expands
+    // the file to (three for a palette, eight bits for one). False with the reason.
+    bool UncompressedFits(std::string* error) const
+    {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
+        if (compression != COMPRESSION_NONE || TiffStoredBytes(tiff_) <= file_.size)
+            return true;
         *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
-    return fits;
-}
+        return false;
+    }
+
+private:
+    TiffFile file_;
+    TIFF* tiff_ = nullptr;
+};
 
 // Integer samples other than unsigned 8- and 16-bit ones, in words; null for the samples the host
 // reads (those and floats of any width, read as floats).
@@ -519,10 +606,13 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
         return false;
     }
+    TiffDirectoryLook tiffLook;
     if (format == "tiff") {
-        ReadTiffBitsPerSampleAsTheStandardSays();
+        if (!tiffLook.Open(fd, fileBytes, error))
+            return false;
         JpegEndListen();
     }
+    const TiffOneBitByDefault oneBit(format == "tiff" && tiffLook.OneBitPerSampleByDefault());
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = HostMessageReason(in->geterror(), "cannot open the image");
@@ -538,7 +628,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
                             error))
         return false;
-    if (format == "tiff" && !TiffUncompressedFits(fd, fileBytes, error))
+    if (format == "tiff" && !tiffLook.UncompressedFits(error))
         return false;
     const int colorPlanes = channels >= 3 ? 3 : 1;
     // An alpha channel the reader names outside the channels is none (a GIF's is reported past
@@ -560,10 +650,11 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         type = OIIO::TypeDesc::UINT16;
     }
     // Colour held premultiplied, as OpenEXR holds it and as a TIFF whose alpha is marked associated
-    // does: OpenImageIO reads both as they are, and says of a TIFF's straight colour that it is so.
-    const bool premultiplied = alphaChannel >= 0 && alphaChannel == spec.alpha_channel &&
-                               (format == "openexr" ||
-                                (format == "tiff" && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0));
+    // does: OpenImageIO reads both as they are. A TIFF whose alpha is not marked so holds straight
+    // colour, where OpenImageIO takes the fourth sample of one without ExtraSamples as associated.
+    const bool premultiplied =
+        alphaChannel >= 0 && ((format == "openexr" && alphaChannel == spec.alpha_channel) ||
+                              (format == "tiff" && tiffLook.AlphaAssociated(alphaChannel, channels)));
     const int planes = colorPlanes + (alphaChannel >= 0 ? 1 : 0);
     // The channels up to the last one taken are read; when they are the document's planes in
     // order they go straight into it, else through a copy that picks the planes out.

@@ -582,6 +582,108 @@ TEST_F(HostileFiles, JpegTiffsCutWithTheirDirectoryAreRefused)
     }
 }
 
+// An uncompressed tiled TIFF of 16 x 16 pixels of four float samples, sample k of pixel (x, y)
+// (x + 16 y + 256 k) / 1024, whose tiles are tileSide pixels square: in one plane, or in a plane
+// per sample. Its directory lies last, each tile's data (the picture's 16 x 16 pixels of it)
+// after the header.
+std::string TiledFloatTiff(uint32_t tileSide, bool planar)
+{
+    std::string data;
+    const int tiles = planar ? 4 : 1;
+    for (int tile = 0; tile < tiles; ++tile)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int k = planar ? tile : 0; k < (planar ? tile + 1 : 4); ++k) {
+                    const float v = float(x + 16 * y + 256 * k) / 1024.0f;
+                    data.append(reinterpret_cast<const char*>(&v), 4);
+                }
+    const uint32_t tileBytes = uint32_t(data.size()) / uint32_t(tiles);
+    std::string values;
+    auto place = [&](const std::vector<uint32_t>& numbers, size_t size) {
+        const uint32_t at = uint32_t(8 + data.size() + values.size());
+        for (const uint32_t n : numbers)
+            values.append(reinterpret_cast<const char*>(&n), size);
+        return at;
+    };
+    std::vector<uint32_t> offsets, counts;
+    for (int tile = 0; tile < tiles; ++tile) {
+        offsets.push_back(8 + uint32_t(tile) * tileBytes);
+        counts.push_back(tileBytes);
+    }
+    // Four values fit an entry only when they are bytes; two of SHORT.
+    auto placed = [&](const std::vector<uint32_t>& numbers, size_t size) {
+        return numbers.size() * size <= 4 ? numbers[0] : place(numbers, size);
+    };
+    const struct {
+        uint16_t tag, type;
+        uint32_t count, value;
+    } fields[] = {
+        {256, 4, 1, 16},
+        {257, 4, 1, 16},
+        {258, 3, 4, place({32, 32, 32, 32}, 2)},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {277, 3, 1, 4},
+        {284, 3, 1, planar ? 2u : 1u},
+        {322, 4, 1, tileSide},
+        {323, 4, 1, tileSide},
+        {324, 4, uint32_t(tiles), uint32_t(placed(offsets, 4))},
+        {325, 4, uint32_t(tiles), uint32_t(placed(counts, 4))},
+        {338, 3, 1, 2},
+        {339, 3, 4, place({3, 3, 3, 3}, 2)},
+    };
+    std::string out("II*\0", 4);
+    const uint32_t directory = uint32_t(8 + data.size() + values.size());
+    out.append(reinterpret_cast<const char*>(&directory), 4);
+    out += data + values;
+    const uint16_t count = uint16_t(std::size(fields));
+    out.append(reinterpret_cast<const char*>(&count), 2);
+    for (const auto& f : fields) {
+        out.append(reinterpret_cast<const char*>(&f.tag), 2);
+        out.append(reinterpret_cast<const char*>(&f.type), 2);
+        out.append(reinterpret_cast<const char*>(&f.count), 4);
+        out.append(reinterpret_cast<const char*>(&f.value), 4);
+    }
+    return out + std::string(4, '\0');
+}
+
+// An uncompressed tiled TIFF whose tiles claim more bytes than 64 bits count is refused as
+// claiming more than it holds, where their count wrapped and it passed: tiles of 2^30 x 2^30
+// pixels in four planes of floats, whose bytes (2^64) wrap to 0. It holds its 16 x 16 pixels in
+// the file; with tiles of 16 x 16, in planes or not, it reads, with its values.
+TEST_F(HostileFiles, TiffTilesClaimingMoreThanSixtyFourBitsCountAreRefused)
+{
+    const struct {
+        const char* name;
+        uint32_t tileSide;
+        bool planar;
+        bool reads;
+    } cases[] = {
+        {"tiles of 2^30 in four planes", 1u << 30, true, false},
+        {"tiles of 16 in four planes", 16, true, true},
+        {"tiles of 16", 16, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = WriteBytes(dir_ / "tiled.tif", TiledFloatTiff(c.tileSide, c.planar));
+        HostDocument doc;
+        std::string error;
+        const bool read = HostImageRead(input, &doc, &error);
+        ASSERT_EQ(read, c.reads) << error;
+        if (!read) {
+            EXPECT_EQ(error, "the file is too short for the uncompressed pixels it claims (damaged?)");
+            continue;
+        }
+        ASSERT_EQ(doc.depth, 32);
+        ASSERT_TRUE(doc.hasAlpha);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                for (int32_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(HostDocumentGetSample(doc, x, y, k), double(float(x + 16 * y + 256 * k) / 1024.0f))
+                        << x << "," << y << "," << k;
+    }
+}
+
 // Short of memory, every run ends with its output or with one line of error: under limits of the
 // address space from where the module cannot run to where everything fits, closest where
 // OpenImageIO's libraries give out as they load and start (350 to 500 MB here), reading a PNG and

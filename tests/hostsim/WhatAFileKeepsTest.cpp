@@ -36,6 +36,20 @@ def mark_alpha_associated(path):
             data[entry + 8] = 1
     open(path, 'wb').write(data)
 
+def mark_extra_samples(path, mark):
+    # Pillow's TIFF's ExtraSamples (its last field) given another value, or renamed to a private
+    # field (65000) where the file is to have none.
+    data = bytearray(open(path, 'rb').read())
+    directory = struct.unpack('<I', data[4:8])[0]
+    for i in range(struct.unpack('<H', data[directory:directory + 2])[0]):
+        entry = directory + 2 + 12 * i
+        if struct.unpack('<H', data[entry:entry + 2])[0] == 338:
+            if mark == 'none':
+                data[entry:entry + 2] = struct.pack('<H', 65000)
+            else:
+                data[entry + 8:entry + 10] = struct.pack('<H', int(mark))
+    open(path, 'wb').write(data)
+
 def ramp():
     rgb = np.zeros((37, 53, 3), np.uint8)
     rgb[..., 0] = (np.arange(53) // 14) * 80
@@ -73,6 +87,13 @@ elif name == 'png':
 elif name == 'associated-tiff':
     flat((100, 50, 25, 200)).save(path)
     mark_alpha_associated(path)
+elif name.startswith(('rgba-tiff:', 'la-tiff:')):
+    kind, mark = name.split(':')
+    if kind == 'rgba-tiff':
+        flat((200, 100, 50, 128)).save(path)
+    else:
+        Image.fromarray(np.full((16, 32, 2), (200, 128), np.uint8), 'LA').save(path)
+    mark_extra_samples(path, mark)
 elif name == 'blocks':
     blocks().save(path)
 elif name == 'palette-tiff':
@@ -256,6 +277,37 @@ TEST_F(WhatAFileKeeps, PremultipliedColourIsMadeStraightAndWrittenPremultipliedT
     }
 }
 
+// A TIFF's colour is divided by its alpha only where the file marks the alpha associated
+// (ExtraSamples 1): alpha marked unassociated (2) or unspecified (0), or an RGBA or grey and alpha
+// TIFF without ExtraSamples, holds straight colour, read as it is, where the colour of an RGBA
+// one without the field was divided ((200, 100, 50) at alpha 128 read as (255, 199, 100)).
+// Pillow's TIFFs of one colour, their ExtraSamples made each value or renamed away.
+TEST_F(WhatAFileKeeps, OnlyAlphaMarkedAssociatedIsDivided)
+{
+    const struct {
+        const char* picture;
+        double colour[3];  // as read, on the scale of 255
+    } cases[] = {
+        {"rgba-tiff:none", {200, 100, 50}},
+        {"rgba-tiff:0", {200, 100, 50}},
+        {"rgba-tiff:2", {200, 100, 50}},
+        {"rgba-tiff:1", {255, 100.0 / 128 * 255, 50.0 / 128 * 255}},
+        {"la-tiff:none", {200}},
+        {"la-tiff:1", {255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string path = Make(c.picture, "marked.tif");
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(path, &doc, &error)) << error;
+        ASSERT_TRUE(doc.hasAlpha);
+        EXPECT_EQ(HostDocumentGetSample(doc, 10, 8, doc.colorPlanes), 128);
+        for (int32_t k = 0; k < doc.colorPlanes; ++k)
+            EXPECT_NEAR(HostDocumentGetSample(doc, 10, 8, k), c.colour[k], 0.5) << k;
+    }
+}
+
 // A picture of eight colours at alphas from 30 to 255 goes from PNG to OpenEXR and back to PNG
 // through two runs: in each colour's block, wherever its alpha is at least 0.5, the colour comes
 // back within a level.
@@ -345,6 +397,32 @@ TEST_F(WhatAFileKeeps, UncompressedTiffsOfPalettesAndBitsAreRead)
         EXPECT_NE(error.find("too short for the uncompressed pixels it claims"), std::string::npos) << error;
         fs::remove(Path("out.png"));
         fs::remove(Path("masked.png"));
+    }
+}
+
+// An old-style JPEG TIFF (compression 6) without a BitsPerSample field holds 8 bits a sample, as
+// its JPEG data does: libtiff's test picture with that field renamed to a private one reads
+// exactly as the picture with it, where the one bit of other TIFFs without the field made it
+// damaged, and both as oiiotool reads the picture (to a PPM).
+TEST_F(WhatAFileKeeps, AnOldStyleJpegTiffWithoutBitsPerSampleReadsAsItsTwin)
+{
+    const std::string with = TARVOLA_TEST_DATA_DIR "/ojpeg-with-bits-per-sample.tif";
+    const std::string reference = Path("reference.ppm");
+    ASSERT_EQ(std::system(("oiiotool " + ShellQuote(with) + " -o " + ShellQuote(reference)).c_str()), 0);
+    HostDocument expected;
+    std::string error;
+    ASSERT_TRUE(HostImageRead(reference, &expected, &error)) << error;
+    ASSERT_EQ(expected.colorPlanes, 3);
+    for (const std::string& path : {with, std::string(TARVOLA_TEST_DATA_DIR "/ojpeg-without-bits-per-sample.tif")}) {
+        SCOPED_TRACE(path);
+        HostDocument doc;
+        ASSERT_TRUE(HostImageRead(path, &doc, &error)) << error;
+        ASSERT_EQ(doc.width, expected.width);
+        ASSERT_EQ(doc.height, expected.height);
+        ASSERT_EQ(doc.colorPlanes, 3);
+        ASSERT_FALSE(doc.hasAlpha);
+        ASSERT_EQ(doc.depth, 8);
+        EXPECT_TRUE(doc.pixels == expected.pixels);
     }
 }
 
