@@ -468,20 +468,35 @@ void StraightenColour(uint8_t* pixels, size_t pixelCount, int32_t colorPlanes)
     }
 }
 
-// OpenImageIO gives every GIF an alpha channel: where no pixel is transparent, the document gets
-// none, as the picture has none. Its 8-bit pixels lose their fourth sample in place.
+// OpenImageIO gives every GIF an alpha channel, and a PNG without one (grey, RGB, palette) the
+// alpha its transparency chunk gives, even where that chunk marks a colour that no pixel has: where
+// no pixel is transparent, the document gets none, as the picture has none. Its 8- or 16-bit
+// pixels lose their last sample in place.
+template <typename Sample>
 void DropOpaqueAlpha(HostDocument* doc)
 {
+    constexpr Sample opaque = std::numeric_limits<Sample>::max();
     const size_t pixelCount = size_t(doc->width) * size_t(doc->height);
-    const int32_t colorPlanes = doc->colorPlanes;
+    const size_t colorBytes = size_t(doc->colorPlanes) * sizeof(Sample);
     uint8_t* pixels = doc->pixels.data();
-    for (size_t i = 0; i < pixelCount; ++i)
-        if (pixels[i * size_t(colorPlanes + 1) + size_t(colorPlanes)] != 255)
+    for (size_t i = 0; i < pixelCount; ++i) {
+        Sample alpha;
+        std::memcpy(&alpha, pixels + i * (colorBytes + sizeof(Sample)) + colorBytes, sizeof alpha);
+        if (alpha != opaque)
             return;
+    }
     for (size_t i = 0; i < pixelCount; ++i)
-        std::memmove(pixels + i * size_t(colorPlanes), pixels + i * size_t(colorPlanes + 1), size_t(colorPlanes));
-    doc->pixels.resize(pixelCount * size_t(colorPlanes));
+        std::memmove(pixels + i * colorBytes, pixels + i * (colorBytes + sizeof(Sample)), colorBytes);
+    doc->pixels.resize(pixelCount * colorBytes);
     doc->hasAlpha = false;
+}
+
+// Whether a PNG's alpha can come only from its transparency chunk: its colour type (at byte 25, in
+// the header chunk that comes first) is grey (0), RGB (2) or a palette (3).
+bool PngAlphaFromItsTransparencyChunk(int fd)
+{
+    uint8_t colourType = 0;
+    return pread(fd, &colourType, 1, 25) == 1 && (colourType == 0 || colourType == 2 || colourType == 3);
 }
 
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
@@ -716,8 +731,12 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         StraightenColour<float>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
     if (depth == 32)
         HostFloatSamplesWithoutNan(doc->pixels.data(), doc->pixels.size() / 4);
-    if (format == "gif" && doc->hasAlpha)
-        DropOpaqueAlpha(doc);
+    if (doc->hasAlpha && (format == "gif" || (format == "png" && PngAlphaFromItsTransparencyChunk(fd)))) {
+        if (depth == 8)
+            DropOpaqueAlpha<uint8_t>(doc);
+        else if (depth == 16)
+            DropOpaqueAlpha<uint16_t>(doc);
+    }
     if (depth == 16) {
         const uint16_t* fromFile = HostSample16FromFileTable();
         for (size_t i = 0; i < doc->pixels.size(); i += 2) {

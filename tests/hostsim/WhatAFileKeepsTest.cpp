@@ -18,7 +18,7 @@ constexpr char kPython[] = "/usr/bin/python3";
 // Makes the pictures the tests read, by name: `make.py NAME PATH`, or `make.py NAME PATH SOURCE`
 // for one made from another.
 constexpr char kMakePictures[] = R"(
-import struct, sys
+import struct, sys, zlib
 import numpy as np
 from PIL import Image
 
@@ -49,6 +49,38 @@ def mark_extra_samples(path, mark):
             else:
                 data[entry + 8:entry + 10] = struct.pack('<H', int(mark))
     open(path, 'wb').write(data)
+
+def png(path, colour_type, bits, rows, palette=b'', transparency=None):
+    # A PNG of 8 pixels a row written chunk by chunk: its header, a palette, a transparency chunk,
+    # and its rows of samples (big-endian where 16 bits), each after filter 0.
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    header = struct.pack('>IIBBBBB', 8, len(rows), bits, colour_type, 0, 0, 0)
+    out = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+    if palette:
+        out += chunk(b'PLTE', palette)
+    if transparency is not None:
+        out += chunk(b'tRNS', transparency)
+    data = zlib.compress(b''.join(b'\0' + row for row in rows))
+    open(path, 'wb').write(out + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+
+def transparent_colour_png(path, kind, used):
+    # 8 x 4 pixels whose colour runs across the row, pixel x's colour its first sample x / 8 of
+    # the full range; the colour of x = 0 marked transparent where used, else one that no pixel has.
+    def samples(values, bits):
+        return b''.join(struct.pack('>H' if bits == 16 else 'B', v) for v in values)
+    if kind == 'palette':
+        palette = bytes(sum(([28 * i, 100, 50] for i in range(9)), []))
+        rows = [bytes(range(8))] * 4
+        png(path, 3, 8, rows, palette, bytes([0 if used else 255] + [255] * 7 + [0]))
+        return
+    bits = 16 if kind.endswith('16') else 8
+    full = 65535 if bits == 16 else 255
+    grey = kind.startswith('grey')
+    pixel = lambda x: [x * full // 8] if grey else [x * full // 8, full // 3, full // 5]
+    rows = [samples(sum((pixel(x) for x in range(8)), []), bits)] * 4
+    colour = pixel(0) if used else [full] * len(pixel(0))
+    png(path, 0 if grey else 2, bits, rows, transparency=b''.join(struct.pack('>H', v) for v in colour))
 
 def ramp():
     rgb = np.zeros((37, 53, 3), np.uint8)
@@ -94,6 +126,11 @@ elif name.startswith(('rgba-tiff:', 'la-tiff:')):
     else:
         Image.fromarray(np.full((16, 32, 2), (200, 128), np.uint8), 'LA').save(path)
     mark_extra_samples(path, mark)
+elif name.startswith('trns-'):
+    kind, use = name[5:].split(':')
+    transparent_colour_png(path, kind, use == 'used')
+elif name == 'opaque-rgba-png':
+    flat((200, 100, 50, 255)).save(path)
 elif name == 'blocks':
     blocks().save(path)
 elif name == 'palette-tiff':
@@ -546,5 +583,45 @@ TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
         ASSERT_EQ(stored.size(), size_t(64 * 32 * 3));
         for (size_t i = 0; i < stored.size(); ++i)
             ASSERT_FALSE(std::isnan(stored[i])) << "sample " << i;
+    }
+}
+
+// A PNG whose alpha comes from its transparency chunk alone (grey, RGB and palette PNGs, of 8 and
+// 16 bits) has transparency only where some pixel is transparent, as a GIF: OpenImageIO gives it
+// alpha wherever the chunk is, and one marking a colour that no pixel has became a document with
+// transparency, written to a Netpbm name as a PAM. Such a PNG reads opaque, written as a PPM or a
+// PGM; where its first column has the marked colour, that column is transparent and the rest
+// opaque, written as a PAM. A PNG with an alpha channel keeps it, though every pixel is opaque.
+TEST_F(WhatAFileKeeps, APngHasTransparencyFromItsChunkOnlyWhereAPixelIsTransparent)
+{
+    const struct {
+        const char* picture;
+        bool transparent;  // its first column
+        bool alpha;        // the document's
+        const char* netpbm;
+    } cases[] = {
+        {"trns-palette:unused", false, false, "P6"}, {"trns-palette:used", true, true, "P7"},
+        {"trns-grey8:unused", false, false, "P5"},   {"trns-grey8:used", true, true, "P7"},
+        {"trns-grey16:unused", false, false, "P5"},  {"trns-grey16:used", true, true, "P7"},
+        {"trns-rgb8:unused", false, false, "P6"},    {"trns-rgb8:used", true, true, "P7"},
+        {"trns-rgb16:unused", false, false, "P6"},   {"trns-rgb16:used", true, true, "P7"},
+        {"opaque-rgba-png", false, true, "P7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string png = Make(c.picture, "picture.png");
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(png, &doc, &error)) << error;
+        ASSERT_EQ(doc.hasAlpha, c.alpha);
+        const double opaque = doc.depth == 16 ? 32768.0 : 255.0;
+        for (int32_t y = 0; doc.hasAlpha && y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x)
+                ASSERT_EQ(HostDocumentGetSample(doc, x, y, doc.colorPlanes), c.transparent && x == 0 ? 0.0 : opaque)
+                    << x << "," << y;
+        const std::string output = Path("picture.ppm");
+        const RunResult run = RunModule({png, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(FileBytes(output).substr(0, 2), c.netpbm);
     }
 }
