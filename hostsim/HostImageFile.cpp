@@ -361,8 +361,8 @@ bool OpenExrChannelsEndAt(std::istream* in, uint64_t end)
 // OpenEXR's header reader makes each attribute as long as the file says before reading it (a
 // file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
 // buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
-// must fit the file; the data window and a tile (of the first part) must claim no more than the
-// file can hold, and so must the table, whose every chunk has its 8-byte offset in the file.
+// must fit the file; the data window, the display window and a tile (of the first part) must
+// claim no more than the file can hold, and so must the table, whose every chunk has its 8-byte offset in the file.
 // The reader reads an attribute of a type it knows by its content, not by the size the file
 // gives: a float of 36 bytes is read as 4, and the next attribute read from inside it (the
 // fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
@@ -394,6 +394,8 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
     };
     bool sized = false;
     int64_t box[4] = {};
+    bool displayed = false;
+    int64_t display[4] = {};
     int64_t tile[2] = {0, 0};
     int compression = 0;
     auto word = [&]() {
@@ -426,6 +428,10 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
                 for (int64_t& corner : box)
                     corner = int32_t(word());
                 sized = true;
+            } else if (part == 0 && name == "displayWindow" && type == "box2i" && bytes == 16) {
+                for (int64_t& corner : display)
+                    corner = int32_t(word());
+                displayed = true;
             } else if (part == 0 && name == "compression" && type == "compression" && bytes == 1) {
                 compression = in.get();
             } else if (part == 0 && name == "tiles" && type == "tiledesc" && bytes == 9) {
@@ -446,6 +452,11 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
     const int64_t width = box[2] - box[0] + 1;
     const int64_t height = box[3] - box[1] + 1;
     if (!HostImageClaimFits(width, height, 1.0, fileBytes, error))
+        return false;
+    // The display window is the picture read, transparent where the data window leaves it: as
+    // much a claim of pixels as the data window.
+    if (displayed && !HostImageClaimFits(display[2] - display[0] + 1, display[3] - display[1] + 1, 1.0, fileBytes,
+                                         error))
         return false;
     // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,
     // DWAA 32; DWAB 256.

@@ -499,6 +499,20 @@ bool PngAlphaFromItsTransparencyChunk(int fd)
     return pread(fd, &colourType, 1, 25) == 1 && (colourType == 0 || colourType == 2 || colourType == 3);
 }
 
+// The sample of an opaque alpha in a file's units of that depth (255, 65535, 1.0), into *sample.
+void OpaqueSample(int32_t depth, uint8_t* sample)
+{
+    if (depth == 8) {
+        sample[0] = 255;
+    } else if (depth == 16) {
+        const uint16_t full = 65535;
+        std::memcpy(sample, &full, sizeof full);
+    } else {
+        const float full = 1.0f;
+        std::memcpy(sample, &full, sizeof full);
+    }
+}
+
 // Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
 // ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
 // the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
@@ -670,26 +684,33 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const bool premultiplied =
         alphaChannel >= 0 && ((format == "openexr" && alphaChannel == spec.alpha_channel) ||
                               (format == "tiff" && tiffLook.AlphaAssociated(alphaChannel, channels)));
-    const int planes = colorPlanes + (alphaChannel >= 0 ? 1 : 0);
+    // The picture is OpenEXR's display window, which the data window, the pixels the file holds,
+    // may cover in part (a part of a panorama) or overrun (overscan): the data inside it are put
+    // in their places, pixels outside it are left out, and the rest of the picture is transparent,
+    // where the document gains transparency if the file has none. Other formats' picture is
+    // their data.
+    const bool windowed = format == "openexr" && (spec.full_x != spec.x || spec.full_y != spec.y ||
+                                                  spec.full_width != spec.width || spec.full_height != spec.height);
+    const int64_t left = windowed ? spec.full_x : spec.x;
+    const int64_t top = windowed ? spec.full_y : spec.y;
+    const int64_t width = windowed ? spec.full_width : spec.width;
+    const int64_t height = windowed ? spec.full_height : spec.height;
+    if (windowed && !HostImageClaimFits(width, height, 1.0, fileBytes, error))
+        return false;
+    // The columns and rows of the data that lie in the picture.
+    const int64_t firstX = std::max<int64_t>(spec.x, left);
+    const int64_t endX = std::min<int64_t>(int64_t(spec.x) + spec.width, left + width);
+    const int64_t firstY = std::max<int64_t>(spec.y, top);
+    const int64_t endY = std::min<int64_t>(int64_t(spec.y) + spec.height, top + height);
+    const bool covered = firstX == left && endX == left + width && firstY == top && endY == top + height;
+    const bool alpha = alphaChannel >= 0 || !covered;
+    const int planes = colorPlanes + (alpha ? 1 : 0);
     // The channels up to the last one taken are read; when they are the document's planes in
-    // order they go straight into it, else through a copy that picks the planes out.
+    // order, and the data the picture, they go straight into it, else through a band's copy that
+    // puts the planes and the pixels in their places.
     const int readChannels = std::max(colorPlanes, alphaChannel + 1);
-    const bool direct = readChannels == planes;
+    const bool direct = !windowed && readChannels == planes;
     const size_t sampleBytes = size_t(depth / 8);
-    const uint64_t pixelCount = uint64_t(spec.width) * uint64_t(spec.height);
-    const uint64_t copyBytes = direct ? 0 : pixelCount * uint64_t(readChannels) * sampleBytes;
-    // Beside the document: the copy, the library's buffers of a band, a GIF's canvas.
-    const uint64_t readerBytes = copyBytes +
-                                 HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
-                                 (format == "gif" ? pixelCount * 4 : 0);
-    if (!fits(HostImageShape{spec.width, spec.height, planes, depth, readerBytes}, error))
-        return false;
-    if (!HostDocumentCreateForReading(doc, spec.width, spec.height, int16_t(colorPlanes), alphaChannel >= 0, depth)) {
-        *error = "the image is too large";
-        return false;
-    }
-    std::vector<uint8_t> file(static_cast<size_t>(copyBytes));
-    uint8_t* pixels = direct ? doc->pixels.data() : file.data();
     const size_t rowBytes = size_t(spec.width) * size_t(readChannels) * sampleBytes;
     // Read in bands of rows (whole tiles high), each looked at before the next: a reader that
     // reports a failure on every row of a damaged file heaps its messages up and ends the program
@@ -698,9 +719,35 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // reports makes the file damaged, never an image.
     const int tileRows = std::max(spec.tile_height, 1);
     const int band = (kHostReadBandRows + tileRows - 1) / tileRows * tileRows;
+    const uint64_t copyBytes = direct ? 0 : uint64_t(std::min(band, spec.height)) * rowBytes;
+    const uint64_t pixelCount = uint64_t(width) * uint64_t(height);
+    // Beside the document: the copy, the library's buffers of a band, a GIF's canvas.
+    const uint64_t readerBytes = copyBytes +
+                                 HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
+                                 (format == "gif" ? pixelCount * 4 : 0);
+    if (!fits(HostImageShape{width, height, planes, depth, readerBytes}, error))
+        return false;
+    // A picture the data do not cover starts transparent.
+    const bool made = covered ? HostDocumentCreateForReading(doc, int32_t(width), int32_t(height),
+                                                             int16_t(colorPlanes), alpha, depth)
+                              : HostDocumentCreate(doc, int32_t(width), int32_t(height), int16_t(colorPlanes), alpha,
+                                                   depth);
+    if (!made) {
+        *error = "the image is too large";
+        return false;
+    }
+    std::vector<uint8_t> bandCopy(static_cast<size_t>(copyBytes));
+    const size_t pixelBytes = size_t(planes) * sampleBytes;
+    // Where the file has no alpha, the pixels it holds are opaque.
+    uint8_t opaque[4] = {};
+    OpaqueSample(depth, opaque);
     for (int y = 0; y < spec.height; y += band) {
         const int end = std::min(spec.height, y + band);
-        uint8_t* rows = pixels + size_t(y) * rowBytes;
+        const int64_t from = std::max<int64_t>(int64_t(spec.y) + y, firstY);
+        const int64_t to = std::min<int64_t>(int64_t(spec.y) + end, endY);
+        if (!direct && (from >= to || firstX >= endX))
+            continue;
+        uint8_t* rows = direct ? doc->pixels.data() + size_t(y) * rowBytes : bandCopy.data();
         const bool read = spec.tile_width > 0
                               ? in->read_tiles(0, 0, spec.x, spec.x + spec.width, spec.y + y, spec.y + end, spec.z,
                                                spec.z + std::max(spec.depth, 1), 0, readChannels, type, rows)
@@ -715,13 +762,17 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
                      HostMessageReason(jpegEnd, "") + ")";
             return false;
         }
-    }
-    for (size_t i = 0; !direct && i < size_t(pixelCount); ++i) {
-        const uint8_t* src = file.data() + i * size_t(readChannels) * sampleBytes;
-        uint8_t* dst = doc->pixels.data() + i * size_t(planes) * sampleBytes;
-        std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
-        if (alphaChannel >= 0)
-            std::memcpy(dst + size_t(colorPlanes) * sampleBytes, src + size_t(alphaChannel) * sampleBytes, sampleBytes);
+        for (int64_t row = from; !direct && row < to; ++row) {
+            const uint8_t* src = bandCopy.data() + size_t(row - spec.y - y) * rowBytes +
+                                 size_t(firstX - spec.x) * size_t(readChannels) * sampleBytes;
+            uint8_t* dst = doc->pixels.data() + (size_t(row - top) * size_t(width) + size_t(firstX - left)) * pixelBytes;
+            for (int64_t x = firstX; x < endX; ++x, src += size_t(readChannels) * sampleBytes, dst += pixelBytes) {
+                std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
+                if (alpha)
+                    std::memcpy(dst + size_t(colorPlanes) * sampleBytes,
+                                alphaChannel >= 0 ? src + size_t(alphaChannel) * sampleBytes : opaque, sampleBytes);
+            }
+        }
     }
     if (premultiplied && depth == 8)
         StraightenColour<uint8_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);

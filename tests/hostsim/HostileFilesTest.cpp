@@ -221,6 +221,7 @@ TEST_F(HostileFiles, InputsThatAreNoRegularFilesAreRefusedOrBounded)
 // A file that declares far more pixels than it can hold is refused from its header, in every
 // format read through OpenImageIO, before anything is allocated for its pixels: under an address
 // space of 1.5 GB, which none of these claims fits, the refusal names the claim, not the memory.
+// An OpenEXR claims its display window, the picture read, as well as its data window.
 TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
 {
     std::string error;
@@ -264,6 +265,14 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
         std::memcpy(b->data() + window + 17 + 4 + 8, &corner, 4);
         std::memcpy(b->data() + window + 17 + 4 + 12, &corner, 4);
     });
+    // The display window, the picture read, is a claim too: 60000 x 60000 around the data.
+    std::string display = FileBytes(Path("small.exr"));
+    const size_t displayWindow = display.find(std::string("displayWindow\0box2i\0", 20));
+    ASSERT_NE(displayWindow, std::string::npos);
+    const int32_t displayCorner = 59999;
+    std::memcpy(display.data() + displayWindow + 20 + 4 + 8, &displayCorner, 4);
+    std::memcpy(display.data() + displayWindow + 20 + 4 + 12, &displayCorner, 4);
+    const std::string exrDisplay = WriteBytes(dir_ / "claims-display.exr", display);
     const std::string hdr = patched("small.hdr", [&](std::string* b) {
         const size_t size = b->find("-Y 6 +X 8\n");
         b->replace(size, 10, "-Y 60000 +X 60000\n");
@@ -272,7 +281,7 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
                                                                  std::string(6, '\0') + "," + std::string(8, '\0') +
                                                                  std::string("\x02\x02\x44\x01\0;", 6));
     // (A PNG's claim: TarvolaHostCli.AnImageTooShortForItsSizeIsRefused.)
-    for (const std::string& input : {jpeg, tiff, exr, hdr, gif}) {
+    for (const std::string& input : {jpeg, tiff, exr, exrDisplay, hdr, gif}) {
         SCOPED_TRACE(input);
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "claim", [] {
             const rlimit space{rlim_t(1536) << 20, rlim_t(1536) << 20};

@@ -228,7 +228,7 @@ protected:
             Numbers("oiiotool --info " + ShellQuote(path) + " | sed -n 's/.*x *[0-9]*, \\([0-9]*\\) channel.*/\\1/p'");
         *channels = shape.empty() ? 0 : int(shape.front());
         return Numbers("oiiotool --dumpdata --info " + ShellQuote(path) +
-                       " | sed -n 's/^ *Pixel ([0-9]*, [0-9]*)://p'");
+                       " | sed -n 's/^ *Pixel (-*[0-9]*, -*[0-9]*)://p'");
     }
 
     RunResult RunModule(const std::vector<std::string>& args) const
@@ -623,5 +623,84 @@ TEST_F(WhatAFileKeeps, APngHasTransparencyFromItsChunkOnlyWhereAPixelIsTranspare
         const RunResult run = RunModule({png, output});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(FileBytes(output).substr(0, 2), c.netpbm);
+    }
+}
+
+// An OpenEXR's picture is its display window: the pixels of its data window inside it are put in
+// their places, those outside are left out, and the rest is transparent, the document gaining
+// transparency where the file has none; the output's data window is its display window. Where the
+// data window was taken as the picture, the right half of a panorama was drawn as the whole
+// sphere. Each file is made by oiiotool from a float picture of 64 x 32 (of straight colour at
+// alpha 0.5 where it has alpha), and read as oiiotool reads it padded to its display window
+// (--croptofull, an alpha of 1 added to the data of a file without), pixel by pixel; the memory
+// check is asked about the picture with its transparency, before the pixels are read; and a run
+// writes an OpenEXR of the picture's size and no other window.
+TEST_F(WhatAFileKeeps, AnOpenExrIsItsDisplayWindowTransparentWhereItHoldsNoData)
+{
+    const std::string rgb = Path("rgb.exr");
+    const std::string rgba = Path("rgba.exr");
+    const std::string corners = "fill:topleft=1,0,0:topright=0,1,0:bottomleft=0,0,1:bottomright=1,1,1 64x32 3";
+    ASSERT_EQ(std::system(("oiiotool --pattern " + corners + " -d float -o " + ShellQuote(rgb) + " && oiiotool " +
+                           ShellQuote(rgb) + " --ch R,G,B,A=0.5 --premult -o " + ShellQuote(rgba))
+                              .c_str()),
+              0);
+    const struct {
+        const char* name;
+        const std::string& source;
+        const char* window;  // oiiotool's arguments that make the file from the source
+        int width, height;   // the display window's
+        bool alpha;          // the document's
+    } cases[] = {
+        {"the right half of a panorama", rgb, "--crop 32x32+32+0", 64, 32, true},
+        {"an overscan of 8 pixels", rgb, "--fullsize 48x16+8+8", 48, 16, false},
+        {"a data window across a corner", rgb, "--fullsize 64x32+16-8", 64, 32, true},
+        {"a data window beside the picture", rgb, "--fullsize 16x16+100+100", 16, 16, true},
+        {"a part, with alpha", rgba, "--crop 40x12+0+20", 64, 32, true},
+        {"the whole, with alpha", rgba, "", 64, 32, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Path("windowed.exr");
+        const std::string padded = Path("padded.exr");
+        const bool fileAlpha = &c.source == &rgba;
+        ASSERT_EQ(std::system(("oiiotool " + ShellQuote(c.source) + " " + c.window + " -o " + ShellQuote(input) +
+                               " && oiiotool " + ShellQuote(input) + (fileAlpha ? "" : " --ch R,G,B,A=1.0") +
+                               " --croptofull -d float -o " + ShellQuote(padded))
+                                  .c_str()),
+                  0);
+        int channels = 0;
+        const std::vector<double> expected = StoredPixels(padded, &channels);
+        ASSERT_EQ(channels, 4);
+        ASSERT_EQ(expected.size(), size_t(c.width * c.height * 4));
+        HostImageShape asked;
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error, [&](const HostImageShape& shape, std::string*) {
+            asked = shape;
+            return true;
+        })) << error;
+        EXPECT_EQ(asked.width, c.width);
+        EXPECT_EQ(asked.height, c.height);
+        EXPECT_EQ(asked.planes, c.alpha ? 4 : 3);
+        ASSERT_EQ(doc.width, c.width);
+        ASSERT_EQ(doc.height, c.height);
+        ASSERT_EQ(doc.hasAlpha, c.alpha);
+        for (int32_t y = 0; y < doc.height; ++y)
+            for (int32_t x = 0; x < doc.width; ++x) {
+                const std::vector<double> stored = PixelAt(expected, c.width, 4, x, y);
+                const double alpha = doc.hasAlpha ? HostDocumentGetSample(doc, x, y, 3) : 1.0;
+                ASSERT_NEAR(alpha, stored[3], 1e-6) << x << "," << y;
+                // The document's straight colour, premultiplied as the file's.
+                for (int32_t k = 0; k < 3; ++k)
+                    ASSERT_NEAR(HostDocumentGetSample(doc, x, y, k) * alpha, stored[k], 1e-6) << x << "," << y;
+            }
+        const std::string output = Path("out.exr");
+        const RunResult run = RunModule({input, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        // The size, and -1 for each line of another window or origin.
+        const std::vector<double> windows = Numbers(
+            "oiiotool --info -v " + ShellQuote(output) +
+            " | sed -n 's/.*: *\\([0-9]*\\) x *\\([0-9]*\\), .*/\\1 \\2/p; s/^ *\\(pixel data origin\\|full\\/display\\).*/-1/p'");
+        EXPECT_EQ(windows, std::vector<double>({double(c.width), double(c.height)}));
     }
 }
