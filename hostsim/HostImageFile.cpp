@@ -22,18 +22,20 @@
 namespace {
 
 // The formats OpenImageIO reads and writes for the host: its name of the reader and writer, the
-// name a user knows, the extensions that choose it, and whether the host writes it (a GIF's
-// palette would change the pixels).
+// name a user knows, the extensions that choose it, whether the host writes it (a GIF's palette
+// would change the pixels), and the longest side it holds where the host's sides are too long for
+// it (0 where they are not): libjpeg's writer ends the program on a longer one.
 struct OiioFormat {
     const char* name;
     const char* title;
     const char* extensions[2];
     bool written;
+    int32_t mostSide;
 };
 const OiioFormat kOiioFormats[] = {
-    {"png", "PNG", {".png"}, true},           {"jpeg", "JPEG", {".jpg", ".jpeg"}, true},
-    {"tiff", "TIFF", {".tif", ".tiff"}, true}, {"openexr", "OpenEXR", {".exr"}, true},
-    {"hdr", "Radiance", {".hdr"}, true},      {"gif", "GIF", {".gif"}, false},
+    {"png", "PNG", {".png"}, true, 0},           {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500},
+    {"tiff", "TIFF", {".tif", ".tiff"}, true, 0}, {"openexr", "OpenEXR", {".exr"}, true, 0},
+    {"hdr", "Radiance", {".hdr"}, true, 0},      {"gif", "GIF", {".gif"}, false, 0},
 };
 constexpr char kNetpbmExtensions[] = ".pgm .ppm .pnm .pam .pfm";
 
@@ -566,6 +568,12 @@ bool HostImageWriterReady(const HostDocument& doc, const std::string& formatName
 {
     if (!HostImageWritable(formatName, error))
         return false;
+    const OiioFormat* format = FormatOfExtension(formatName);
+    if (format && format->mostSide > 0 && (doc.width > format->mostSide || doc.height > format->mostSide)) {
+        *error = std::string(format->title) + " holds images of at most " + std::to_string(format->mostSide) +
+                 " pixels a side, not " + std::to_string(doc.width) + "x" + std::to_string(doc.height);
+        return false;
+    }
     if (HostNetpbmHandles(formatName)) {
         HostNetpbmLayout layout;
         return HostNetpbmLayoutOf(doc, formatName, &layout, error);

@@ -34,8 +34,9 @@ bool HostImageWritable(const std::string& formatName, std::string* error);
 
 // Whether the document can be written as formatName's extension names, as far as that can be
 // told before the document is filtered (which keeps its size, depth and planes): the format is
-// written, holds the document (a Netpbm layout of its depth and transparency), and has its writer
-// at hand (OpenImageIO's library loaded); false with the reason.
+// written, holds the document (a Netpbm layout of its depth and transparency, a JPEG's sides of at
+// most 65500 pixels), and has its writer at hand (OpenImageIO's library loaded); false with the
+// reason.
 bool HostImageWriterReady(const HostDocument& doc, const std::string& formatName, std::string* error);
 
 // Writes the document to path whole, in the format that formatName's extension names: the bytes

@@ -258,6 +258,41 @@ TEST_F(TarvolaHostCli, IntegerSamplesItDoesNotReadAreRefusedBeforeTheModuleLoads
     }
 }
 
+// A JPEG holds at most 65500 pixels a side: a wider or taller output is refused with one line
+// before the module loads (a module that is not there is never reached), and nothing is written,
+// the record neither, where libjpeg ended the program after the render without a word and left
+// two files beside the targets. A side of 65500 goes on to load the module.
+TEST_F(TarvolaHostCli, AJpegSideAbove65500IsRefusedBeforeTheModuleLoads)
+{
+    const struct {
+        int32_t width, height;
+        const char* told;  // null: allowed
+    } cases[] = {
+        {66000, 1, "JPEG holds images of at most 65500 pixels a side, not 66000x1"},
+        {1, 65501, "JPEG holds images of at most 65500 pixels a side, not 1x65501"},
+        {65500, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::string input = Path("long.pgm");
+        std::string error;
+        ASSERT_TRUE(HostImageWrite(PatternDocument(c.width, c.height, 1, false, 8), input, input, &error)) << error;
+        const std::string output = Path("long.jpg");
+        const RunResult run =
+            Run({"--module", Path("no-module.so"), "--record", Path("record.txt"), input, output});
+        EXPECT_EQ(run.exitCode, 1);
+        if (c.told) {
+            EXPECT_EQ(run.errors, "tarvola-host: cannot write " + HostMessageQuote(output) + ": " + c.told + "\n");
+        } else {
+            EXPECT_NE(run.errors.find("cannot load the module"), std::string::npos) << run.errors;
+            EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        }
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(Path("record.txt")));
+        EXPECT_TRUE(LeftBeside().empty());
+    }
+}
+
 TEST_F(TarvolaHostCli, PlaysTheModuleAndRecordsItsDescriptor)
 {
     const std::string output = Path("out.ppm");
