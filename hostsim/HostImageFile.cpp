@@ -18,6 +18,9 @@
 #include "hostsim/HostMessageText.h"
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
+#if defined(TARVOLA_HAVE_OIIO)
+#include "hostsim/HostPlatformPosix.h"
+#endif
 
 namespace {
 
@@ -606,7 +609,8 @@ bool HostImageWriteBeside(const HostDocument& doc, const HostFileName& path, con
         written = HostNetpbmWrite(doc, file->Stream(), formatName, error);
 #if defined(TARVOLA_HAVE_OIIO)
     else
-        written = HostOiioWrite(doc, file->Stream(), FormatOfExtension(formatName)->name, error);
+        written = HostOiioWrite(doc, file->Stream(), FormatOfExtension(formatName)->name, HostMessageQuote(formatName),
+                                error);
 #endif
     return written;
 }
@@ -734,16 +738,19 @@ bool HostOiioRead(const HostInputFile& file, const std::string& name, const std:
         *error = library.error;
         return false;
     }
+    const HostLibraryWatch watch("cannot read " + name);
     return library.read(file.Handle(), file.Size(), name, format, doc, error, fits);
 }
 
-bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error)
+bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, const std::string& name,
+                   std::string* error)
 {
     const ImageLibrary& library = Library();
     if (!library.write) {
         *error = library.error;
         return false;
     }
+    const HostLibraryWatch watch("cannot write " + name);
     return library.write(doc, file, format, error);
 }
 

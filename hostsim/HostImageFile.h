@@ -84,11 +84,14 @@ constexpr int32_t kHostImageInterface = 4;
 
 // Loading that library (once), and OpenImageIO's reading and writing through it, with the reader
 // or writer of the format OpenImageIO names `format` ("png", "openexr") and no other; when the
-// library cannot be loaded, false with the reason. Reading reads the open regular file, named
-// `name` in messages, and puts the image its header declares to `fits` before any pixel is
-// allocated; writing goes to an open stream, which is flushed, not closed.
+// library cannot be loaded, false with the reason. Reading reads the open regular file, and puts
+// the image its header declares to `fits` before any pixel is allocated; writing goes to an open
+// stream, which is flushed, not closed. The file is named `name` in messages: a library that ends
+// the program meanwhile ends it with one line, "cannot read NAME" or "cannot write NAME" and what
+// the library said, the files being written removed (HostLibraryWatch).
 bool HostOiioLoad(std::string* error);
 bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
                   std::string* error, const HostMemoryCheck& fits = HostReadingMemoryFits);
-bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, std::string* error);
+bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, const std::string& name,
+                   std::string* error);
 #endif

@@ -85,47 +85,6 @@ private:
     int failure_ = 0;
 };
 
-// libpng tells its errors and warnings on the error stream itself, besides handing them to
-// OpenImageIO (whose handler returns, and libpng then prints the error before it gives up), and
-// only a handler of the reader's own could stop it: while OpenImageIO and its libraries work, the
-// error stream is led away from the terminal, and the host's one line of error says what they
-// told. (OpenImageIO takes libtiff's and libjpeg's messages with handlers of its own.)
-// Under the fuzzer they keep it: the sanitizers and libFuzzer tell there of an input that broke
-// something inside them.
-#if defined(TARVOLA_FUZZ_BUILD)
-constexpr bool kLibrariesKeptQuiet = false;
-#else
-constexpr bool kLibrariesKeptQuiet = true;
-#endif
-class LibrariesKeptQuiet {
-public:
-    LibrariesKeptQuiet()
-    {
-        if (!kLibrariesKeptQuiet)
-            return;
-        std::fflush(stderr);
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        saved_ = nowhere >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-        if (saved_ >= 0)
-            dup2(nowhere, STDERR_FILENO);
-        if (nowhere >= 0)
-            close(nowhere);
-    }
-    ~LibrariesKeptQuiet()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    LibrariesKeptQuiet(const LibrariesKeptQuiet&) = delete;
-    LibrariesKeptQuiet& operator=(const LibrariesKeptQuiet&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 // libjpeg only warns where the JPEG data of a TIFF's strip or tile ends before its image does,
 // and fills the rest in as grey; libtiff passes the warning on under the name of its JPEG codec
 // ("JPEGLib") or of its old-style JPEG codec ("LibJpeg"), to OpenImageIO's handler, which keeps it
@@ -887,7 +846,6 @@ __attribute__((visibility("default"))) bool TarvolaImagesRead(intptr_t handle, u
                                                               const HostMemoryCheck& fits)
 {
     try {
-        const LibrariesKeptQuiet quiet;
         return Read(int(handle), fileBytes, name, format, doc, error, fits);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
@@ -899,7 +857,6 @@ __attribute__((visibility("default"))) bool TarvolaImagesWrite(const HostDocumen
                                                                const std::string& format, std::string* error)
 {
     try {
-        const LibrariesKeptQuiet quiet;
         return Write(doc, file, format, error);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");

@@ -1,10 +1,12 @@
 // What the POSIX files of the stand-in host's operating-system layer share: the signals that end
-// the program and the files they remove, and how two looks at a file tell it is one file.
+// the program and the files they remove, the watch over a library that may end it, and how two
+// looks at a file tell it is one file.
 #pragma once
 
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 
 // The signals whose default action ends the program and that can be caught (SIGXFSZ aside, which
@@ -17,6 +19,27 @@ void HostRemoveOnInterrupt(int folder, const std::string& name);
 void HostKeepOnInterrupt(int folder, const std::string& name);
 // Has an interrupt remove nothing: in a child, whose end must leave the parent's files.
 void HostDisarmInterruptSlots();
+// Removes the files an interrupt would remove, now, and has an interrupt remove nothing more: the
+// program is about to end otherwise than by a signal.
+void HostRemoveFilesBeingWritten();
+
+// Watches a call into a library (OpenImageIO's and the libraries under it) while it lives: what
+// they write on the error stream goes to an unnamed file instead, and should one of them end the
+// program with exit() (libjpeg's writer does on an error), the files being written are removed,
+// the error stream is led back, and the program ends with exit code 1 and one line: `line`
+// ("cannot write NAME"), ": " and the first line the libraries wrote that says anything. One call
+// at a time: another thread's watch waits for this one's end. The fuzzing build leaves the error
+// stream and the program's end to the libraries.
+class HostLibraryWatch {
+public:
+    explicit HostLibraryWatch(std::string line);
+    ~HostLibraryWatch();
+    HostLibraryWatch(const HostLibraryWatch&) = delete;
+    HostLibraryWatch& operator=(const HostLibraryWatch&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
 
 // Whether two looks at files saw one file.
 inline bool HostSameFile(const struct stat& a, const struct stat& b)

@@ -121,3 +121,13 @@ void HostDisarmInterruptSlots()
     for (InterruptSlot& slot : gInterruptSlots)
         slot.armed = 0;
 }
+
+void HostRemoveFilesBeingWritten()
+{
+    for (InterruptSlot& slot : gInterruptSlots) {
+        if (!slot.armed)
+            continue;
+        slot.armed = 0;
+        unlinkat(slot.folder, slot.name, 0);
+    }
+}

@@ -2,7 +2,10 @@
 // writer and reader, OpenImageIO reading what we write, and the 16-bit scale conversion.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "ScriptedModule.h"
 #include "TempFolderTest.h"
 #include "hostsim/HostImageFile.h"
+#include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 
 namespace {
@@ -230,6 +234,51 @@ TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
         ASSERT_TRUE(HostOiioRead(file, path, "pnm", &back, &error)) << error;
         ExpectSameDocument(doc, back, c.tolerance);
     }
+}
+#endif
+
+#if defined(TARVOLA_HAVE_OIIO)
+// A library that ends the program around the host ends it with exit code 1 and one line, the
+// library's reason after the name of the file written, and the files being written are removed,
+// where the program ended with nothing said and left them beside their targets: a child writes a
+// JPEG of 66000 x 1 pixels, which libjpeg's writer ends the program over, straight through
+// OpenImageIO's writer (the check of a writer made ready refuses it before the render), a file
+// of its own written beside another target first. An OpenEXR read before makes OpenEXR's thread
+// pool, whose teardown at the end, before the line, would join threads the child has not.
+TEST_F(HostImageFile, ALibraryEndingTheProgramLeavesOneLineAndNothingBeside)
+{
+    const std::string output = TempPath("wide.jpg");
+    const std::string other = TempPath("record.txt");
+    const std::string errors = TempPath("errors.txt");
+    const std::string exr = TempPath("read-before.exr");
+    std::string error;
+    HostDocument doc;
+    ASSERT_TRUE(HostImageWrite(RampDocument(3, false, 32), exr, exr, &error)) << error;
+    ASSERT_TRUE(HostImageRead(exr, &doc, &error)) << error;
+    ASSERT_TRUE(HostDocumentCreate(&doc, 66000, 1, 1, false, 8));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int told = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(told, 2);
+        HostOutputFile first, second;
+        if (!first.Create(other, &error) || std::fputs("written\n", first.Stream()) < 0 ||
+            !second.Create(output, &error))
+            ::_exit(100);
+        HostOiioWrite(doc, second.Stream(), "jpeg", output, &error);
+        ::_exit(101);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errors, std::ios::binary);
+    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(told, "tarvola-host: cannot write " + output + ": Maximum supported image dimension is 65500 pixels\n");
+    EXPECT_FALSE(LeftBeside(folder, "wide.jpg"));
+    EXPECT_FALSE(LeftBeside(folder, "record.txt"));
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 #endif
 
