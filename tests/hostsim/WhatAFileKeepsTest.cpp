@@ -129,6 +129,13 @@ elif name.startswith(('rgba-tiff:', 'la-tiff:')):
 elif name.startswith('trns-'):
     kind, use = name[5:].split(':')
     transparent_colour_png(path, kind, use == 'used')
+elif name.startswith('holed-sky:'):
+    # A white sky of 256 x 128 whose nadir, below row 100, is transparent, holding the colour
+    # given under it.
+    pixels = np.full((128, 256, 4), 255, np.uint8)
+    pixels[100:, :, 3] = 0
+    pixels[100:, :, :3] = int(name.split(':')[1])
+    Image.fromarray(pixels, 'RGBA').save(path)
 elif name == 'opaque-rgba-png':
     flat((200, 100, 50, 255)).save(path)
 elif name == 'blocks':
@@ -702,5 +709,70 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsItsDisplayWindowTransparentWhereItHoldsNoData)
             "oiiotool --info -v " + ShellQuote(output) +
             " | sed -n 's/.*: *\\([0-9]*\\) x *\\([0-9]*\\), .*/\\1 \\2/p; s/^ *\\(pixel data origin\\|full\\/display\\).*/-1/p'");
         EXPECT_EQ(windows, std::vector<double>({double(c.width), double(c.height)}));
+    }
+}
+
+// The module's samplers weigh the colours of the pixels they meet by the filter alone, straight
+// colour as the document holds it, alpha or none: the colour a file keeps under fully transparent
+// pixels reaches the pixels beside them, and only those. A white sky with a transparent nadir,
+// drawn in the default run, as a Mollweide map and as a little planet: with white kept under the
+// hole every pixel that is not transparent comes out white; with black under it (a PNG, or an
+// OpenEXR, whose colour under alpha 0 is 0) the pixels within 3 of a transparent one come out
+// darker, over white up to the levels the page gives, and no others. Read by Pillow.
+TEST_F(WhatAFileKeeps, ColourUnderTransparentPixelsReachesTheirRimAlone)
+{
+    const std::string white = Make("holed-sky:255", "white-under.png");
+    const std::string black = Make("holed-sky:0", "black-under.png");
+    const std::string exr = Path("sky.exr");
+    ASSERT_EQ(std::system(("oiiotool " + ShellQuote(white) + " -d half -o " + ShellQuote(exr)).c_str()), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> settings;
+        double darkest;  // over white, levels
+    } views[] = {
+        {"the default run", {}, 25},
+        {"a Mollweide map", {"--set", "Toky=Mollweide"}, 66},
+        {"a little planet", {"--set", "Toky=stereographic", "--set", "0034=-90", "--set", "0037=110"}, 66},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        std::vector<std::vector<double>> outputs;
+        for (const std::string& input : {white, black, exr}) {
+            std::vector<std::string> args = view.settings;
+            args.insert(args.end(), {input, Path("out.png")});
+            const RunResult run = RunModule(args);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            outputs.push_back(PillowPixels(Path("out.png")));
+            ASSERT_EQ(outputs.back().size(), size_t(256 * 128 * 4));
+        }
+        // How far each pixel is from a transparent one, up to 4.
+        auto clear = [&](int x, int y) {
+            return x >= 0 && x < 256 && y >= 0 && y < 128 && PixelAt(outputs[0], 256, 4, x, y)[3] == 0;
+        };
+        for (size_t k = 1; k < outputs.size(); ++k) {
+            double darkest = 0;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const std::vector<double> kept = PixelAt(outputs[0], 256, 4, x, y);
+                    const std::vector<double> pixel = PixelAt(outputs[k], 256, 4, x, y);
+                    // An OpenEXR gives a float document, whose alpha the module renders a little
+                    // less opaque than an 8-bit one's.
+                    ASSERT_NEAR(pixel[3], kept[3], 3.0) << x << "," << y;
+                    if (kept[3] == 0)
+                        continue;
+                    ASSERT_EQ(kept[0] + kept[1] + kept[2], 3 * 255.0) << x << "," << y;
+                    const double over = (255 - std::min({pixel[0], pixel[1], pixel[2]})) * pixel[3] / 255;
+                    darkest = std::max(darkest, over);
+                    bool near = false;
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx)
+                            near = near || clear(x + dx, y + dy);
+                    if (!near) {
+                        ASSERT_GE(std::min({pixel[0], pixel[1], pixel[2]}), 253.0) << x << "," << y;
+                    }
+                }
+            EXPECT_GT(darkest, 10.0) << k;
+            EXPECT_LE(darkest, view.darkest) << k;
+        }
     }
 }
