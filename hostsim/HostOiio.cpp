@@ -390,11 +390,13 @@ const char* OtherIntegersInWords(OIIO::TypeDesc type)
 bool SamplesRead(const OIIO::ImageSpec& spec, int colorPlanes, int alphaChannel, std::string* error)
 {
     for (int c = 0; c <= std::max(colorPlanes - 1, alphaChannel); ++c) {
-        const char* other = c < colorPlanes || c == alphaChannel ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
+        const bool taken = c < colorPlanes || c == alphaChannel;
+        const char* other = taken ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
         if (!other)
             continue;
         // A file whose channels are all of one type says so of its samples; else the channel.
-        *error = spec.channelformats.empty() ? std::string("its samples are ") + other
+        *error = spec.channelformats.empty()
+                     ? std::string("its samples are ") + other
                      : "its channel " + HostMessageQuote(spec.channel_name(c)) + " holds " + other;
         *error += ", which tarvola-host does not read; it reads unsigned 8- and 16-bit integers and floats";
         return false;
@@ -724,7 +726,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         for (int64_t row = from; !direct && row < to; ++row) {
             const uint8_t* src = bandCopy.data() + size_t(row - spec.y - y) * rowBytes +
                                  size_t(firstX - spec.x) * size_t(readChannels) * sampleBytes;
-            uint8_t* dst = doc->pixels.data() + (size_t(row - top) * size_t(width) + size_t(firstX - left)) * pixelBytes;
+            uint8_t* dst =
+                doc->pixels.data() + (size_t(row - top) * size_t(width) + size_t(firstX - left)) * pixelBytes;
             for (int64_t x = firstX; x < endX; ++x, src += size_t(readChannels) * sampleBytes, dst += pixelBytes) {
                 std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
                 if (alpha)

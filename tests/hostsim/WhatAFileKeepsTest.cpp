@@ -707,7 +707,8 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsItsDisplayWindowTransparentWhereItHoldsNoData)
         // The size, and -1 for each line of another window or origin.
         const std::vector<double> windows = Numbers(
             "oiiotool --info -v " + ShellQuote(output) +
-            " | sed -n 's/.*: *\\([0-9]*\\) x *\\([0-9]*\\), .*/\\1 \\2/p; s/^ *\\(pixel data origin\\|full\\/display\\).*/-1/p'");
+            " | sed -n 's/.*: *\\([0-9]*\\) x *\\([0-9]*\\), .*/\\1 \\2/p;"
+            " s/^ *\\(pixel data origin\\|full\\/display\\).*/-1/p'");
         EXPECT_EQ(windows, std::vector<double>({double(c.width), double(c.height)}));
     }
 }
