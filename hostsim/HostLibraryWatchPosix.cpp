@@ -26,7 +26,7 @@ namespace {
 // that broke something inside them.
 constexpr size_t kToldBytes = size_t(64) << 10;
 #if defined(TARVOLA_FUZZ_BUILD)
-constexpr bool kWatched = true;
+constexpr bool kWatched = false;
 #else
 constexpr bool kWatched = true;
 #endif
