@@ -218,6 +218,7 @@ HostRunPlan PlanOfRun(const Options& options)
     HostRunPlan plan;
     plan.render = true;
     plan.output = HostNetpbmHandles(options.output) ? HostOutputKind::kNetpbm : HostOutputKind::kOiio;
+    plan.outputName = options.output;
     plan.imageLibrary = HostImageNeedsLibrary(options.input) || HostImageNeedsLibrary(options.output) ||
                         (!options.mask.empty() && HostImageNeedsLibrary(options.mask));
     plan.processors = HostProcessorCount();
