@@ -316,7 +316,8 @@ int CheckRecordPath(const Options& options)
 // Settles where the output and the record go, before the module loads: every name that cannot be
 // written is refused here, with nothing changed. A device or a pipe is opened (a FIFO's reader
 // waited for once every name has been looked at), and two names that lead to one pipe, or to one
-// file through the program's descriptors, are refused as one file named twice is.
+// file through the program's descriptors, are refused as one file named twice is, and so is a
+// record through a descriptor open on the input or the mask.
 int SettleTargets(const Options& options, const HostDocument& doc, RunFiles* files)
 {
     std::string error;
@@ -330,8 +331,16 @@ int SettleTargets(const Options& options, const HostDocument& doc, RunFiles* fil
         for (const auto& target : targets)
             if (!target.named.empty() && !HostFileOpenTarget(target.file, mayWait, &error))
                 return Fail("cannot write " + HostMessageQuote(target.named) + ": " + error);
-    if (!options.record.empty() && HostFileTargetsMeet(files->record, files->output))
+    if (options.record.empty())
+        return -1;
+    if (HostFileTargetsMeet(files->record, files->output))
         return RecordIsImage(options, "output");
+    // A descriptor open on the input or the mask, which the check of names tells only where /proc
+    // shows where the descriptor leads.
+    if (HostFileTargetIsFile(files->record, files->input))
+        return RecordIsImage(options, "input");
+    if (!options.mask.empty() && HostFileTargetIsFile(files->record, files->mask))
+        return RecordIsImage(options, "mask");
     return -1;
 }
 
