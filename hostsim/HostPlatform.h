@@ -283,8 +283,10 @@ struct HostCommitFailure {
 // new one removed where there was none; an old file that cannot be put back is told in *failure,
 // and where the exchange back fails nothing is removed.
 // The signals sent to end the program are held from the checks to the end (on Windows the
-// console's events wait): one sent meanwhile ends it after. Only then are the targets written in
-// place written, in order, with nothing held: a pipe may wait for its reader; one that fails
+// console's events wait): one sent meanwhile ends it after. A regular file reached through a
+// descriptor gets its bytes within that time, after the others have taken their places, which are
+// taken back as above if it fails. Only then are the other targets written in place (a device, a
+// pipe) written, in order, with nothing held: a pipe may wait for its reader; one that fails
 // leaves the files already in their places there. On failure the files not committed are left for
 // HostFileDiscard.
 bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFailure* failure, std::string* error);
