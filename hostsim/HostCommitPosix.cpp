@@ -34,8 +34,14 @@ enum class Refusal { kNone, kFolderMoved, kAnotherFile, kAnotherFileAsRenamed, k
 // the old file still under the name made beside the target, where exchanging them back failed.
 enum class TakenBack { kYes, kOldGone, kOldBeside };
 
+// How a target gets the bytes written for it: it is replaced by them (the file made beside it takes
+// its place), or it is written where it is: a regular file reached through a descriptor, with the
+// files that take their places, or a device or a pipe, after them.
+enum class Taking { kReplaced, kThroughDescriptor, kAfter };
+
 struct Committing {
     HostCreatedFile* file;
+    Taking taking;
     struct stat written;
     Placing placing;
     Refusal refusal;
@@ -186,63 +192,60 @@ std::string RefusalInWords(const Committing& c)
     return std::strerror(EIO);
 }
 
-bool InPlace(const HostCreatedFile& file)
+Taking TakingOf(const HostCreatedFile& file)
 {
-    return file.target.inPlace >= 0;
+    if (file.target.inPlace < 0)
+        return Taking::kReplaced;
+    struct stat facts {};
+    return fstat(int(file.target.inPlace), &facts) == 0 && S_ISREG(facts.st_mode) ? Taking::kThroughDescriptor
+                                                                                  : Taking::kAfter;
 }
 
+// The room the bytes of a target written in place pass through, made before the signals are held.
+constexpr size_t kCopyBytes = size_t(1) << 20;
+
 // Writes the bytes that wait in the file's unnamed temporary to its target, where it is: to a
-// device, to a pipe as its reader takes them, to a file at the place a descriptor stands in it.
-// A regular file is never cut: others may write through the same descriptor (runs started
-// together with one redirection), and what lies past the bytes written is theirs or the file's.
-// Like every file written it is handed to the disk and its close checked.
-bool CommitInPlace(HostCreatedFile* file, std::string* error)
+// device, to a pipe as its reader takes them, to a file at the place a descriptor stands in it,
+// through the room given (kCopyBytes). A regular file is never cut: others may write through the
+// same descriptor (runs started together with one redirection), and what lies past the bytes
+// written is theirs or the file's. Like every file written it is handed to the disk and its close
+// checked. 0, or the system's error; nothing is allocated.
+int CommitInPlace(HostCreatedFile* file, Taking taking, char* room)
 {
     const int from = fileno(file->stream);
     const int to = int(file->target.inPlace);
-    struct stat facts {};
-    const bool regular = fstat(to, &facts) == 0 && S_ISREG(facts.st_mode);
-    std::vector<char> buffer(size_t(1) << 20);
     off_t done = 0;
     for (;;) {
-        const ssize_t got = pread(from, buffer.data(), buffer.size(), done);
+        const ssize_t got = pread(from, room, kCopyBytes, done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            *error = std::strerror(errno);
-            return false;
-        }
+        if (got < 0)
+            return errno;
         if (got == 0)
             break;
         for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote = write(to, buffer.data() + sent, size_t(got - sent));
+            const ssize_t wrote = write(to, room + sent, size_t(got - sent));
             // A descriptor the program was given may not wait (a pipe of a caller's that does
             // not): its room is waited for.
             if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd room{to, POLLOUT, 0};
-                poll(&room, 1, -1);
+                pollfd ready{to, POLLOUT, 0};
+                poll(&ready, 1, -1);
                 continue;
             }
             if (wrote < 0 && errno == EINTR)
                 continue;
-            if (wrote <= 0) {
-                *error = std::strerror(wrote < 0 ? errno : EIO);
-                return false;
-            }
+            if (wrote <= 0)
+                return wrote < 0 ? errno : EIO;
             sent += wrote;
         }
         done += off_t(got);
     }
-    if (regular && fsync(to) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
+    if (taking == Taking::kThroughDescriptor && fsync(to) != 0)
+        return errno;
     file->target.inPlace = -1;
-    if (close(to) != 0 && errno != EINTR) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (close(to) != 0 && errno != EINTR)
+        return errno;
+    return 0;
 }
 
 }  // namespace
@@ -253,23 +256,28 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
     // The data reaches the disk before the names do: a crash then leaves the old files or the
     // whole new ones, never a short file under a target's name.
     for (size_t i = 0; i < count; ++i) {
-        commits[i] = Committing{files[i], {}, Placing::kNone, Refusal::kNone, 0, TakenBack::kYes};
-        if (!(InPlace(*files[i]) ? HostFileSettle(files[i], error) : CommitReady(&commits[i], error))) {
+        commits[i] = Committing{files[i], TakingOf(*files[i]), {}, Placing::kNone, Refusal::kNone, 0, TakenBack::kYes};
+        const bool replaced = commits[i].taking == Taking::kReplaced;
+        if (!(replaced ? CommitReady(&commits[i], error) : HostFileSettle(files[i], error))) {
             failure->failed = i;
             return false;
         }
     }
+    std::vector<char> room(kCopyBytes);
     // Every file is checked before any takes its place, and a signal sent meanwhile ends the
     // program before all of them or after: held here, on the main thread, to which the other
-    // threads hand what they hear. Nothing here allocates; what failed is told after.
+    // threads hand what they hear. A regular file reached through a descriptor gets its bytes
+    // here too, once the others are in their places, so that a signal leaves both files new or
+    // both old; should it fail, the others are taken back. Nothing here allocates; what failed is
+    // told after.
     size_t failed = count;
     {
         const EndingSignalsHeld held;
         for (size_t i = 0; i < count && failed == count; ++i)
-            if (!InPlace(*files[i]) && !CommitMayPlace(&commits[i]))
+            if (commits[i].taking == Taking::kReplaced && !CommitMayPlace(&commits[i]))
                 failed = i;
         for (size_t i = 0; i < count && failed == count; ++i) {
-            if (InPlace(*files[i]))
+            if (commits[i].taking != Taking::kReplaced)
                 continue;
             bool placed = CommitPlace(&commits[i]);
             // One more look at the name, as a file put there between the look above and the
@@ -282,10 +290,21 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
             for (size_t back = i + 1; back-- > 0;)
                 CommitTakeBack(&commits[back]);
         }
+        for (size_t i = 0; i < count && failed == count; ++i) {
+            if (commits[i].taking != Taking::kThroughDescriptor)
+                continue;
+            const int reason = CommitInPlace(files[i], commits[i].taking, room.data());
+            if (reason == 0)
+                continue;
+            Refuse(&commits[i], Refusal::kSystem, reason);
+            failed = i;
+            for (size_t back = count; back-- > 0;)
+                CommitTakeBack(&commits[back]);
+        }
         if (failed == count) {
             for (Committing& c : commits) {
                 HostCreatedFile& file = *c.file;
-                if (InPlace(file))
+                if (c.taking != Taking::kReplaced)
                     continue;
                 const int folder = int(file.folder);
                 // The old file, exchanged under the written one's name, goes, and the new name
@@ -303,23 +322,25 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
         *error = RefusalInWords(commits[failed]);
         // The file that failed is told too: a folder found at its name that could not be put
         // back is under the name made beside the target.
-        for (size_t back = failed + 1; back-- > 0;)
+        for (size_t back = count; back-- > 0;)
             if (commits[back].takenBack != TakenBack::kYes)
                 failure->replaced.push_back(HostCommitFailure::Replaced{
                     back, commits[back].takenBack == TakenBack::kOldBeside ? files[back]->path : std::string()});
         return false;
     }
     for (size_t i = 0; i < count; ++i)
-        if (!InPlace(*files[i]))
+        if (commits[i].taking != Taking::kAfter)
             HostFileDiscard(files[i]);
-    // The targets written where they are get their bytes only once the files are in their places,
-    // so that a commit that fails writes nothing to a device or a pipe, and with nothing held: a
-    // pipe may wait for its reader, and a signal meanwhile ends the program at once.
+    // A device or a pipe gets its bytes only once the files are in their places, so that a commit
+    // that fails writes nothing to it, and with nothing held: a pipe may wait for its reader, and
+    // a signal meanwhile ends the program at once.
     for (size_t i = 0; i < count; ++i) {
-        if (!InPlace(*files[i]))
+        if (commits[i].taking != Taking::kAfter)
             continue;
-        if (!CommitInPlace(files[i], error)) {
+        const int reason = CommitInPlace(files[i], commits[i].taking, room.data());
+        if (reason != 0) {
             failure->failed = i;
+            *error = std::strerror(reason);
             return false;
         }
         HostFileDiscard(files[i]);

@@ -91,8 +91,11 @@ bool HostFileCreateBeside(const HostFileName& target, HostCreatedFile* file, std
     }
     // The file is made, written, renamed and removed through a hold on its folder, the one its
     // name led to when taken: the folder may be renamed meanwhile, and an interrupt must still
-    // find the file. The hold is one that reads it, so that the rename can be synced.
-    const int folder = openat(int(target.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // find the file. The hold is one that reads it, so that the rename can be synced; a folder the
+    // program may write but not read (0733) is held without reading, and its rename not synced.
+    int folder = openat(int(target.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == EACCES)
+        folder = fcntl(int(target.folder), F_DUPFD_CLOEXEC, 0);
     if (folder < 0) {
         *error = std::strerror(errno);
         return false;

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/capability.h>
 #include <linux/magic.h>
 #endif
 
@@ -304,13 +306,13 @@ NameEnd FollowLinks(NameWalk* walk)
 }
 
 // Opens for writing the program's descriptor `number`, named as a file: only one it was started
-// with, never one of its own (a folder it holds) or a library's. One open for writing is taken as
-// it is, so that the bytes go where it stands (at its place in a file, or at the end of one it
-// appends to, as a shell set it up); one open for reading only is opened again through its link
-// in /proc (`link` in `folder`), where there is one, and only on a file or a device: on a pipe
-// that would reach the pipe's own reading end, which is this program's. -1 with the reason when
-// it cannot.
-int OpenStartingDescriptor(int number, int folder, const std::string& link, std::string* error)
+// with, never one of its own (a folder it holds) or a library's, and only one open for writing,
+// which is taken as it is, so that the bytes go where it stands (at its place in a file, or at the
+// end of one it appends to, as a shell set it up). One the caller opened only for reading is
+// refused whatever it leads to: the caller gave a place to read, not one to write (and on a pipe
+// its link in /proc would reach the pipe's own reading end, this program's). -1 with the reason
+// when it cannot.
+int OpenStartingDescriptor(int number, std::string* error)
 {
     const std::string named = "descriptor " + std::to_string(number);
     const int flags = OpenAtStart(number) ? fcntl(number, F_GETFL) : -1;
@@ -318,20 +320,20 @@ int OpenStartingDescriptor(int number, int folder, const std::string& link, std:
         *error = named + " is not open";
         return -1;
     }
-    int fd = -1;
-    struct stat facts {};
-    if ((flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY) {
-        fd = fcntl(number, F_DUPFD_CLOEXEC, 0);
-    } else if (fstat(number, &facts) == 0 && (S_ISFIFO(facts.st_mode) || S_ISSOCK(facts.st_mode))) {
-        *error = named + " is open only for reading, on a " + (S_ISFIFO(facts.st_mode) ? "pipe" : "socket");
+    if ((flags & O_PATH) != 0) {
+        *error = named + " is not open for writing";
         return -1;
-    } else if (folder >= 0) {
-        fd = openat(folder, link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } else {
-        errno = EBADF;
     }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        struct stat facts {};
+        const bool stream = fstat(number, &facts) == 0 && (S_ISFIFO(facts.st_mode) || S_ISSOCK(facts.st_mode));
+        *error = named + " is open only for reading" +
+                 (stream ? std::string(", on a ") + (S_ISFIFO(facts.st_mode) ? "pipe" : "socket") : std::string());
+        return -1;
+    }
+    const int fd = fcntl(number, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        *error = errno == EBADF ? named + " is not open for writing" : std::string(std::strerror(errno));
+        *error = std::strerror(errno);
     return fd;
 }
 
@@ -355,13 +357,51 @@ bool MayReplace(mode_t mode, std::string* error)
 }
 
 // Whether a file can be made in the folder, where a target's file is made beside its name: false
-// with the system's reason for a folder the user may not write or one on a read-only file system.
+// with the system's reason for a folder the program may not write or one on a read-only file
+// system. Asked as the program: with its effective user and groups, which differ from the real
+// ones in a program installed setuid or setgid, or started by setpriv.
 bool FolderWritable(int folder, std::string* error)
 {
-    if (faccessat(folder, ".", W_OK | X_OK, 0) == 0)
+    if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0)
         return true;
     *error = std::strerror(errno);
     return false;
+}
+
+// Whether the program may override the owners of files: the capability (CAP_FOWNER) that lets
+// root replace another user's file in a sticky folder.
+bool OverridesOwners()
+{
+#if defined(__linux__)
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) == 0)
+        return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+#endif
+    return geteuid() == 0;
+}
+
+// Whether what is at the name in the folder (not followed, if a link) may be replaced by the
+// program: in a sticky folder (/tmp) only the owner of that file, the owner of the folder or one
+// who overrides owners may, which the rename at the commit would find only after the render.
+// False with the system's reason where it may not.
+bool StickyFolderLetsReplace(int folder, const std::string& name, std::string* error)
+{
+    struct stat held {}, there {};
+    if (fstat(folder, &held) != 0 || (held.st_mode & S_ISVTX) == 0 ||
+        fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    const uid_t user = geteuid();
+    if (there.st_uid == user || held.st_uid == user || OverridesOwners())
+        return true;
+    *error = std::strerror(EPERM);
+    return false;
+}
+
+// Whether a target's file can be made beside its name and then take its place.
+bool ReplaceableThere(const HostFileName& target, std::string* error)
+{
+    return FolderWritable(int(target.folder), error) && StickyFolderLetsReplace(int(target.folder), target.name, error);
 }
 
 // Opens the device or the pipe a walk ended at; a pipe without a reader is waited for only when
@@ -469,7 +509,7 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
         const bool intoProc = PathIntoProc(target->taken >= 0 ? int(target->taken) : AT_FDCWD, target->path, &inside);
         const int descriptor = intoProc ? DescriptorInProc(inside) : DescriptorOfPath(target->path);
         if (descriptor >= 0)
-            target->inPlace = OpenStartingDescriptor(descriptor, -1, std::string(), error);
+            target->inPlace = OpenStartingDescriptor(descriptor, error);
         else
             *error = intoProc ? "it leads into /proc, which cannot be followed here" : std::strerror(target->folderError);
         return target->inPlace >= 0;
@@ -489,15 +529,14 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
     bool settled = true;
     switch (FollowLinks(&walk)) {
     case NameEnd::kNothing:
-        settled = FolderWritable(int(target->folder), error);
+        settled = ReplaceableThere(*target, error);
         break;
     case NameEnd::kRefused:
         *error = walk.reason;
         settled = false;
         break;
     case NameEnd::kDescriptor:
-        fd = OpenStartingDescriptor(walk.descriptor, IsOwnDescriptorFolder(walk.folder) ? walk.folder : -1, walk.name,
-                                    error);
+        fd = OpenStartingDescriptor(walk.descriptor, error);
         settled = fd >= 0;
         break;
     case NameEnd::kProcLink:
@@ -511,7 +550,7 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error)
         // A regular file is replaced, and so is a link at the name, not followed, whatever it
         // leads to but a device or a pipe.
         if (!WrittenInPlace(walk.facts.st_mode)) {
-            settled = (walk.followed || MayReplace(walk.facts.st_mode, error)) && FolderWritable(int(target->folder), error);
+            settled = (walk.followed || MayReplace(walk.facts.st_mode, error)) && ReplaceableThere(*target, error);
             break;
         }
         {
@@ -532,4 +571,11 @@ bool HostFileTargetsMeet(const HostFileName& first, const HostFileName& second)
 {
     struct stat a {}, b {};
     return TargetFacts(first, &a) && TargetFacts(second, &b) && HostSameFile(a, b) && !S_ISCHR(a.st_mode);
+}
+
+bool HostFileTargetIsFile(const HostFileName& target, const HostFileName& file)
+{
+    struct stat a {}, b {};
+    return target.inPlace >= 0 && fstat(int(target.inPlace), &a) == 0 && S_ISREG(a.st_mode) && file.folder >= 0 &&
+           !file.name.empty() && fstatat(int(file.folder), file.name.c_str(), &b, 0) == 0 && HostSameFile(a, b);
 }

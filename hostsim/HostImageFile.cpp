@@ -26,19 +26,37 @@ namespace {
 
 // The formats OpenImageIO reads and writes for the host: its name of the reader and writer, the
 // name a user knows, the extensions that choose it, whether the host writes it (a GIF's palette
-// would change the pixels), and the longest side it holds where the host's sides are too long for
-// it (0 where they are not): libjpeg's writer ends the program on a longer one.
+// would change the pixels), the longest side it holds where the host's sides are too long for it
+// (0 where they are not: libjpeg's writer ends the program on a longer one), how its writer stores
+// a document (with its transparency or without, its colour premultiplied by alpha, in RGB alone)
+// and what that writer holds of its own while it writes.
 struct OiioFormat {
     const char* name;
     const char* title;
     const char* extensions[2];
     bool written;
     int32_t mostSide;
+    bool alpha;
+    bool premultiplied;
+    bool rgbOnly;
+    // A copy of the image as the file stores it, of samples of copySampleBytes bytes (0: the
+    // document's; kHalfOrFloat: halves of 8- and 16-bit documents, floats of float ones), up to
+    // copyMostMB (0: none, -1: whole), and ownMB of buffers besides. Measured with OpenImageIO
+    // 2.4 up to 8192 x 4096: a JPEG's writer keeps the whole image in 8 bits and some 1 MB more,
+    // a TIFF's up to 33 MB, an OpenEXR's up to 88 MB (15 MB for a 1024 x 512 image); PNG's and
+    // Radiance's a row.
+    int copySampleBytes;
+    int copyMostMB;
+    int ownMB;
 };
+constexpr int kHalfOrFloat = -1;
 const OiioFormat kOiioFormats[] = {
-    {"png", "PNG", {".png"}, true, 0},           {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500},
-    {"tiff", "TIFF", {".tif", ".tiff"}, true, 0}, {"openexr", "OpenEXR", {".exr"}, true, 0},
-    {"hdr", "Radiance", {".hdr"}, true, 0},      {"gif", "GIF", {".gif"}, false, 0},
+    {"png", "PNG", {".png"}, true, 0, true, false, false, 0, 0, 0},
+    {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500, false, false, false, 1, -1, 8},
+    {"tiff", "TIFF", {".tif", ".tiff"}, true, 0, true, false, false, 0, 32, 16},
+    {"openexr", "OpenEXR", {".exr"}, true, 0, true, true, false, kHalfOrFloat, 64, 48},
+    {"hdr", "Radiance", {".hdr"}, true, 0, false, false, true, 0, 0, 0},
+    {"gif", "GIF", {".gif"}, false, 0, false, false, false, 0, 0, 0},
 };
 constexpr char kNetpbmExtensions[] = ".pgm .ppm .pnm .pam .pfm";
 
@@ -565,6 +583,34 @@ bool HostImageWritable(const std::string& formatName, std::string* error)
     }
 #endif
     return true;
+}
+
+uint64_t HostImageWriterBytes(int64_t width, int64_t height, int32_t planes, int32_t depth,
+                              const std::string& formatName)
+{
+    const OiioFormat* format = FormatOfExtension(formatName);
+    if (!format || !format->written || HostNetpbmHandles(formatName) || width <= 0 || height <= 0)
+        return 0;
+    constexpr uint64_t kMB = uint64_t(1) << 20;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    const int32_t colour = planes == 2 || planes == 4 ? planes - 1 : planes;
+    const bool alpha = planes != colour && format->alpha;
+    const bool premultiplied = alpha && format->premultiplied;
+    const int32_t fileChannels = (format->rgbOnly ? 3 : colour) + (alpha ? 1 : 0);
+    // The writer's own copy and buffers.
+    const uint64_t sampleBytes = format->copySampleBytes == kHalfOrFloat ? (depth == 32 ? 4 : 2)
+                                 : format->copySampleBytes == 0        ? uint64_t(depth / 8)
+                                                                       : uint64_t(format->copySampleBytes);
+    const uint64_t copy = pixels * uint64_t(fileChannels) * sampleBytes;
+    uint64_t held = (format->copyMostMB < 0 ? copy : std::min(copy, uint64_t(format->copyMostMB) * kMB)) +
+                    uint64_t(format->ownMB) * kMB;
+    // The band of rows converted for it: 16-bit samples on the file's range, premultiplied colour
+    // as floats, grey as RGB; none where it takes the document's rows as they are.
+    if (depth == 16 || premultiplied || fileChannels != colour + (alpha ? 1 : 0)) {
+        const uint64_t rowBytes = uint64_t(width) * uint64_t(fileChannels) * uint64_t(premultiplied ? 4 : depth / 8);
+        held += std::clamp<uint64_t>(kHostWriteBandBytes / rowBytes, 1, uint64_t(height)) * rowBytes;
+    }
+    return held;
 }
 
 bool HostImageWriterReady(const HostDocument& doc, const std::string& formatName, std::string* error)

@@ -4,6 +4,8 @@
 // has it, in a library of its own loaded on first need. No other format reaches OpenImageIO.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -76,6 +78,18 @@ bool HostNetpbmLayoutOf(const HostDocument& doc, const std::string& formatName, 
 // bytes), a large block's rows on threads of their own.
 void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout, int32_t first, int32_t end,
                         uint8_t* out);
+
+// OpenImageIO's writers are handed the document's rows a band at a time: where the file takes
+// them otherwise than the document holds them, a copy of about this many bytes of them converted.
+constexpr size_t kHostWriteBandBytes = size_t(16) << 20;
+// What writing a width x height document of `planes` planes (its colour and its transparency)
+// and `depth` bits a sample takes beside it, as formatName's extension names the format: for
+// OpenImageIO's writer, what the writer holds of its own, and the band of rows converted for it
+// where the file takes them otherwise than the document holds them (16-bit samples on the file's
+// range, colour premultiplied by alpha as floats for OpenEXR, grey as RGB for Radiance). 0 for a
+// format not written through OpenImageIO.
+uint64_t HostImageWriterBytes(int64_t width, int64_t height, int32_t planes, int32_t depth,
+                              const std::string& formatName);
 
 #if defined(TARVOLA_HAVE_OIIO)
 // The OpenImageIO library's file name, and the number of the interface between it and the host:

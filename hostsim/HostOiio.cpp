@@ -499,9 +499,6 @@ struct FileLayout {
     OIIO::TypeDesc type;
 };
 
-// The rows handed to a writer at once: about this many bytes of them as the file takes them.
-constexpr size_t kWriteBandBytes = size_t(16) << 20;
-
 // One sample of the document's, in its own units.
 double DocumentSample(const uint8_t* pixel, int32_t plane, int32_t depth)
 {
@@ -808,7 +805,7 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
     const OIIO::stride_t pixelStride =
         asStored ? OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8) : OIIO::AutoStride;
     const size_t fileRowBytes = size_t(doc.width) * size_t(channels) * layout.type.size();
-    const int32_t band = int32_t(std::clamp<size_t>(kWriteBandBytes / fileRowBytes, 1, size_t(doc.height)));
+    const int32_t band = int32_t(std::clamp<size_t>(kHostWriteBandBytes / fileRowBytes, 1, size_t(doc.height)));
     std::vector<uint8_t> converted(asStored ? 0 : size_t(band) * fileRowBytes);
     // The writer is given the name of the format's own extension: it writes to the stream.
     bool written = out->open("image." + format, spec);

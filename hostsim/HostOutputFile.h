@@ -46,9 +46,10 @@ private:
 
 // Commits the files together, on the main thread: each file's data to the disk, then every check
 // of every file, and only then each in its target's place, with the signals that end the program
-// held meanwhile, and last the targets written where they are (HostFilesCommit). On failure every
-// file not committed is removed, and *failure tells which failed; the targets are left as they
-// were but for those it names as replaced, and the files committed before a target written in
-// place failed.
+// held meanwhile, and last the targets written where they are (HostFilesCommit): a regular file
+// through a descriptor while the signals are still held, a device or a pipe after. On failure
+// every file not committed is removed, and *failure tells which failed; the targets are left as
+// they were but for those it names as replaced, and the files committed before a device or a
+// pipe failed.
 bool HostOutputFilesCommit(HostOutputFile* const files[], size_t count, HostCommitFailure* failure,
                            std::string* error);

@@ -149,10 +149,11 @@ struct HostFileName {
 void HostNoteStartingDescriptors();
 
 // Settles, before anything is written, where a file to be written goes. On POSIX it refuses a name
-// that cannot be written: a folder that cannot be reached or that the user may not write (or on a
-// read-only file system), a name the file system does not take, a block device, a socket or a
-// folder at it, a descriptor not open when the program started, one open only for reading on a
-// pipe or a socket, a link into /proc that cannot be followed. A name that leads through its
+// that cannot be written: a folder that cannot be reached or that the program may not write (as
+// its effective user and groups ask, or on a read-only file system), another user's file at the
+// name in a sticky folder, a name the file system does not take, a block device, a socket or a
+// folder at it, a descriptor not open when the program started or open only for reading, a link
+// into /proc that cannot be followed. A name that leads through its
 // links to a character device (a terminal, /dev/null) or a pipe, or that names one of the
 // program's descriptors as a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N,
 // also by where a link leads, however spelt, where /proc is missing), is opened for writing now
@@ -165,6 +166,10 @@ bool HostFileOpenTarget(HostFileName* target, bool mayWait, std::string* error);
 // Whether two settled targets lead to one file that cannot take both: one pipe, or one regular
 // file reached through a descriptor. A character device takes both. Never on Windows.
 bool HostFileTargetsMeet(const HostFileName& first, const HostFileName& second);
+// Whether a settled target written where it is leads to the regular file that `file` names, its
+// links followed: a descriptor open on an input. Told by the files themselves, where /proc is
+// missing too. Never on Windows.
+bool HostFileTargetIsFile(const HostFileName& target, const HostFileName& file);
 
 // An input opened once, so that every reader of it reads the file that was looked at, never what
 // its name leads to later (a pipe or another file put there meanwhile). Opening never waits,
@@ -278,8 +283,10 @@ struct HostCommitFailure {
 // new one removed where there was none; an old file that cannot be put back is told in *failure,
 // and where the exchange back fails nothing is removed.
 // The signals sent to end the program are held from the checks to the end (on Windows the
-// console's events wait): one sent meanwhile ends it after. Only then are the targets written in
-// place written, in order, with nothing held: a pipe may wait for its reader; one that fails
+// console's events wait): one sent meanwhile ends it after. A regular file reached through a
+// descriptor gets its bytes within that time, after the others have taken their places, which are
+// taken back as above if it fails. Only then are the other targets written in place (a device, a
+// pipe) written, in order, with nothing held: a pipe may wait for its reader; one that fails
 // leaves the files already in their places there. On failure the files not committed are left for
 // HostFileDiscard.
 bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFailure* failure, std::string* error);

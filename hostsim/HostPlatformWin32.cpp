@@ -214,6 +214,11 @@ bool HostFileTargetsMeet(const HostFileName&, const HostFileName&)
     return false;
 }
 
+bool HostFileTargetIsFile(const HostFileName&, const HostFileName&)
+{
+    return false;
+}
+
 void HostInputFile::Close()
 {
     if (handle_ != -1)

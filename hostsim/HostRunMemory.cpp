@@ -25,8 +25,8 @@ constexpr uint64_t kWorkerBytes =
     200000 + uint64_t(kPieceSide + 2) * uint64_t(kPieceSide + 2) * kCellBytes + uint64_t(kPieceSide * kPieceSide) * 16;
 constexpr int32_t kMostLevels = 20;
 // What does not grow with the image once the run starts: the module's code and tables, the host's
-// buffers of a piece and the records of its calls.
-constexpr uint64_t kRunFixedBytes = 32 * kMB;
+// buffers of a piece and the records of its calls (here 4 MB of resident memory in all).
+constexpr uint64_t kRunFixedBytes = 16 * kMB;
 // The streamed output's records of each document row.
 constexpr uint64_t kRowRecordBytes = 24;
 // A Netpbm output is converted a block of rows of up to 32 MB at a time.
@@ -35,11 +35,6 @@ constexpr uint64_t kNetpbmBlockBytes = 32 * kMB;
 // address space here.
 constexpr uint64_t kImageLibraryResidentBytes = 160 * kMB;
 constexpr uint64_t kImageLibraryAddressBytes = 512 * kMB;
-// OpenImageIO's writers hold up to a copy of the image as the file stores it (TIFF, OpenEXR,
-// JPEG), and buffers of their own: here 30 to 45 MB above that copy for a 4096 x 2048 image.
-constexpr uint64_t kOiioWriterBytes = 64 * kMB;
-// The most of a band of rows converted for OpenImageIO's writer.
-constexpr uint64_t kOiioBandBytes = 16 * kMB;
 
 // The side of the next level of the module's source: half, rounded up, and up to even from 3 on.
 int64_t NextLevelSide(int64_t side)
@@ -109,10 +104,7 @@ uint64_t HostRunPeakBytes(const HostImageShape& shape, const HostRunPlan& plan)
         writer = std::min(document, kNetpbmBlockBytes);
         break;
     case HostOutputKind::kOiio:
-        // What the file takes otherwise than the document holds it (16-bit samples on the file's
-        // range, colour premultiplied for OpenEXR in floats, grey as RGB for Radiance) is
-        // converted a band of rows at a time.
-        writer = std::min(4 * document, kOiioBandBytes) + document + kOiioWriterBytes;
+        writer = HostImageWriterBytes(width, height, shape.planes, shape.depth, plan.outputName);
         break;
     case HostOutputKind::kNone:
         break;

@@ -26,6 +26,8 @@ struct HostRunPlan {
     // The module renders the image, and the document is written to the output.
     bool render = false;
     HostOutputKind output = HostOutputKind::kNone;
+    // The output's name as given, whose extension names its format.
+    std::string outputName;
     // The filter rectangle's size, which the module copies as its source; 0 for the whole image.
     int64_t filterWidth = 0;
     int64_t filterHeight = 0;

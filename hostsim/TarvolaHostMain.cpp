@@ -218,6 +218,7 @@ HostRunPlan PlanOfRun(const Options& options)
     HostRunPlan plan;
     plan.render = true;
     plan.output = HostNetpbmHandles(options.output) ? HostOutputKind::kNetpbm : HostOutputKind::kOiio;
+    plan.outputName = options.output;
     plan.imageLibrary = HostImageNeedsLibrary(options.input) || HostImageNeedsLibrary(options.output) ||
                         (!options.mask.empty() && HostImageNeedsLibrary(options.mask));
     plan.processors = HostProcessorCount();
@@ -315,7 +316,8 @@ int CheckRecordPath(const Options& options)
 // Settles where the output and the record go, before the module loads: every name that cannot be
 // written is refused here, with nothing changed. A device or a pipe is opened (a FIFO's reader
 // waited for once every name has been looked at), and two names that lead to one pipe, or to one
-// file through the program's descriptors, are refused as one file named twice is.
+// file through the program's descriptors, are refused as one file named twice is, and so is a
+// record through a descriptor open on the input or the mask.
 int SettleTargets(const Options& options, const HostDocument& doc, RunFiles* files)
 {
     std::string error;
@@ -329,8 +331,16 @@ int SettleTargets(const Options& options, const HostDocument& doc, RunFiles* fil
         for (const auto& target : targets)
             if (!target.named.empty() && !HostFileOpenTarget(target.file, mayWait, &error))
                 return Fail("cannot write " + HostMessageQuote(target.named) + ": " + error);
-    if (!options.record.empty() && HostFileTargetsMeet(files->record, files->output))
+    if (options.record.empty())
+        return -1;
+    if (HostFileTargetsMeet(files->record, files->output))
         return RecordIsImage(options, "output");
+    // A descriptor open on the input or the mask, which the check of names tells only where /proc
+    // shows where the descriptor leads.
+    if (HostFileTargetIsFile(files->record, files->input))
+        return RecordIsImage(options, "input");
+    if (!options.mask.empty() && HostFileTargetIsFile(files->record, files->mask))
+        return RecordIsImage(options, "mask");
     return -1;
 }
 
@@ -352,15 +362,17 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
 }
 
 // What a commit that failed left where it could not take a file back: what was at the failed
-// file's own name (a folder put there meanwhile), and the output, which alone takes its place
-// before another file.
-std::string ReplacedInWords(const HostCommitFailure& failure, const std::string& output)
+// file's own name (a folder put there meanwhile), and the other file, which took its place before
+// the failed one (the output, or the record where the output is a file reached through a
+// descriptor).
+std::string ReplacedInWords(const HostCommitFailure& failure, const std::string& output, const std::string& record)
 {
     std::string words;
     for (const HostCommitFailure::Replaced& replaced : failure.replaced) {
         const bool itself = replaced.index == failure.failed;
-        words += itself ? "; what was at its name "
-                        : "; the output " + HostMessageQuote(output) + " was replaced before that, and its old file ";
+        const std::string other = replaced.index == 0 ? "the output " + HostMessageQuote(output)
+                                                      : "the record " + HostMessageQuote(record);
+        words += itself ? "; what was at its name " : "; " + other + " was replaced before that, and its old file ";
         words += replaced.oldFile.empty() ? "cannot be put back on this file system"
                                           : "could not be put back: it is " + HostMessageQuote(replaced.oldFile);
     }
@@ -438,25 +450,33 @@ int Run(const Options& options, RunFiles files)
         std::vector<DescriptorItem> recorded;
         if (!session.GetDescriptor(&recorded))
             recorded.clear();
-        // The record is written and on the disk before the output is written, where a full disk
-        // stops the run early; the two then take their places together, both or neither: a record
-        // that cannot be written leaves the output as it was, and an output the record. A device or
-        // a pipe named as either gets its bytes last, once the other is in its place.
+        // An output streamed during the render is finished first, so that a disk it filled is told
+        // of it; the record is then written and on the disk before any other output is written,
+        // where a full disk stops the run early. The two then take their places together, both or
+        // neither: a record that cannot be written leaves the output as it was, and an output the
+        // record. A device or a pipe named as either gets its bytes last, once the other is in its
+        // place.
         HostOutputFile record;
         const bool recording = !options.record.empty();
+        const bool streaming = output != &written;
         HostOutputFile* const together[] = {output, &record};
         HostCommitFailure failure;
+        const auto outputFailed = [&] {
+            return Fail("cannot write " + HostMessageQuote(options.output) + ": " + output->Explained(error));
+        };
         if (result != kNoErr)
             exitCode = Fail("the module failed: " + ResultInWords(result) + " (result " +
                             std::to_string(result) + ")");
+        else if (streaming && !writeOutput())
+            exitCode = outputFailed();
         else if (recording && !WriteRecord(recorded, &record, files.record, &error))
             exitCode = Fail("cannot write " + HostMessageQuote(options.record) + ": " + error);
-        else if (!writeOutput())
-            exitCode = Fail("cannot write " + HostMessageQuote(options.output) + ": " + output->Explained(error));
+        else if (!streaming && !writeOutput())
+            exitCode = outputFailed();
         else if (!HostOutputFilesCommit(together, recording ? 2 : 1, &failure, &error))
             exitCode = Fail("cannot write " +
                             HostMessageQuote(failure.failed == 0 ? options.output : options.record) + ": " + error +
-                            ReplacedInWords(failure, options.output));
+                            ReplacedInWords(failure, options.output, options.record));
     }
     HostModuleUnload(&module);
     return exitCode;

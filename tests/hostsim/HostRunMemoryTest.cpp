@@ -154,10 +154,10 @@ struct PeakCase {
 // selection, with a mask and from a cube cross (whose faces the module copies). And the estimate
 // is not far above: counted with a single worker, which leaves out the grids of the others (each
 // counted whole, where the ordinary render writes 16 of its 258 rows: 10 MB a processor more than
-// it writes), it stays within 1.6 times the peak. What it then counts beyond the peak is the one
-// grid whole, OpenImageIO's writer at its largest (a copy of the image and 64 MB, which a PNG's
-// writer does without) and the module's fixed allowance of 32 MB: here 5 to 50 per cent of the
-// peak. Each run uses the workers the module starts for this machine's processors.
+// it writes), it stays within 1.6 times the peak, on one processor as on many. What it then
+// counts beyond the peak is the one grid whole, OpenImageIO's writer at its largest (as measured
+// up to 8192 x 4096) and the module's fixed allowance of 16 MB: here 7 to 45 per cent of the peak
+// on one processor. Each run uses the workers the module starts for the processors it may run on.
 TEST_F(RunMemory, MeasuredPeaksStayWithinTheEstimate)
 {
     const std::vector<PeakCase> cases = {
@@ -207,6 +207,7 @@ TEST_F(RunMemory, MeasuredPeaksStayWithinTheEstimate)
         plan.render = true;
         plan.output = std::string(c.output) == ".ppm" || std::string(c.output) == ".pfm" ? HostOutputKind::kNetpbm
                                                                                         : HostOutputKind::kOiio;
+        plan.outputName = output;
         plan.processors = HostProcessorCount();
         const bool netpbm = std::string(c.input) == ".ppm" || std::string(c.input) == ".pfm";
         const int32_t planes = c.colorPlanes + (c.alpha ? 1 : 0);

@@ -8,10 +8,13 @@
 #include <sys/mount.h>
 #include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -65,19 +68,29 @@ protected:
         return big;
     }
 
-    // How a run ended, waited for as long as it runs, however slowly a busy machine runs it; a run
-    // found waiting on the FIFO instead fails the test and is ended. While it runs its state is
-    // looked at again every few milliseconds.
-    RunResult FinishUnlessItWaitsOn(pid_t child, const fs::path& fifo, const std::string& tag) const
+    // How a run ended, waited for as long as any loaded machine runs it; a run found waiting on the
+    // FIFO (opened by the name `opened`) instead fails the test and is ended, and so does one that
+    // has not ended after kMostSeconds, whatever the signs say. While it runs its state is looked at
+    // again every few milliseconds.
+    RunResult FinishUnlessItWaitsOn(pid_t child, const fs::path& fifo, const std::string& opened,
+                                    const std::string& tag) const
     {
+        // A run over an image of a few pixels takes well under a second, and several on a machine
+        // loaded by every other test; this is far beyond that.
+        constexpr double kMostSeconds = 120.0;
+        const auto start = std::chrono::steady_clock::now();
         const int ended = ::pidfd_open(child, 0);
         EXPECT_GE(ended, 0) << std::strerror(errno);
-        for (pollfd end{ended, POLLIN, 0}; ended >= 0 && ::poll(&end, 1, 5) == 0;)
-            if (WaitsOnFifo(child, fifo)) {
-                ADD_FAILURE() << "the run waits on the pipe";
+        for (pollfd end{ended, POLLIN, 0}; ended >= 0 && ::poll(&end, 1, 5) == 0;) {
+            const bool waits = WaitsOnFifo(child, fifo, opened);
+            const bool late = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+                              kMostSeconds;
+            if (waits || late) {
+                ADD_FAILURE() << (waits ? "the run waits on the pipe" : "the run has not ended");
                 ::kill(child, SIGKILL);
                 break;
             }
+        }
         if (ended >= 0)
             ::close(ended);
         return Finish(child, tag);
@@ -86,10 +99,12 @@ protected:
     std::string victim_;  // a file outside the folders written in
 
 private:
-    // Whether a run waits on the FIFO: a thread of it asleep opening a FIFO (which waits for a
-    // writer), or all of them asleep while the run holds the FIFO open (a poll or a read waiting
-    // for its bytes). A run that looks at the FIFO and refuses it holds it only while it runs.
-    static bool WaitsOnFifo(pid_t child, const fs::path& fifo)
+    // Whether a run waits on the FIFO: a thread of it asleep opening a FIFO, which waits for a
+    // writer (where the kernel tells where a thread sleeps, its wait_for_partner; elsewhere its
+    // call, an open of the name `opened`, read from the run's memory), or all of them asleep while
+    // the run holds the FIFO open (a poll or a read waiting for its bytes). A run that looks at the
+    // FIFO and refuses it holds it only while it runs.
+    static bool WaitsOnFifo(pid_t child, const fs::path& fifo, const std::string& opened)
     {
         struct stat wanted {};
         if (::stat(fifo.c_str(), &wanted) != 0)
@@ -98,12 +113,14 @@ private:
         std::error_code ignored;
         bool allAsleep = true;
         for (const auto& task : fs::directory_iterator(process / "task", ignored)) {
-            if (FileBytes((task.path() / "wchan").string()) == "wait_for_partner")
-                return true;
             // The state follows the command's name, which is in brackets.
             const std::string facts = FileBytes((task.path() / "stat").string());
             const size_t name = facts.rfind(')');
-            allAsleep = allAsleep && name != std::string::npos && facts.compare(name, 4, ") S ") == 0;
+            const bool asleep = name != std::string::npos && facts.compare(name, 4, ") S ") == 0;
+            if (FileBytes((task.path() / "wchan").string()) == "wait_for_partner" ||
+                (asleep && AsleepOpening(child, task.path(), opened)))
+                return true;
+            allAsleep = allAsleep && asleep;
         }
         if (!allAsleep)
             return false;
@@ -113,6 +130,32 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // Whether a thread of the child is in a call that opens the name `opened` (openat, or open),
+    // as its syscall file in /proc tells with the address of the name, read from its memory.
+    static bool AsleepOpening(pid_t child, const fs::path& task, const std::string& opened)
+    {
+        std::istringstream call(FileBytes((task / "syscall").string()));
+        long number = -1;
+        std::string first, second;
+        if (!(call >> number >> first >> second))
+            return false;
+        const bool at = number == SYS_openat;
+#if defined(SYS_open)
+        if (!at && number != SYS_open)
+            return false;
+#else
+        if (!at)
+            return false;
+#endif
+        const uintptr_t address = std::stoull(at ? second : first, nullptr, 16);
+        char name[4096] = {};
+        iovec local{name, sizeof name - 1};
+        iovec remote{reinterpret_cast<void*>(address), sizeof name - 1};
+        if (::process_vm_readv(child, &local, 1, &remote, 1, 0) <= 0)
+            return false;
+        return fs::path(name).filename() == fs::path(opened).filename();
     }
 };
 
@@ -128,8 +171,9 @@ std::vector<std::string> LeftBesideIn(const fs::path& folder, const std::string&
 
 // An input swapped between a PNG and a pipe while runs read it, by a loop of links and renames:
 // each run opens it once and reads what it opened, the PNG, or a pipe that it refuses at once;
-// none waits on the pipe for a writer that never comes (a run found asleep on it fails the test;
-// no run is limited in time).
+// none waits on the pipe for a writer that never comes (a run found asleep on it fails the test, by
+// where the kernel says it sleeps or by the call it sleeps in, and so does one that runs for
+// minutes).
 TEST_F(RacingFiles, AnInputSwappedForAPipeNeverHangsARun)
 {
     const std::string png = Path("picture.png");
@@ -152,7 +196,7 @@ TEST_F(RacingFiles, AnInputSwappedForAPipeNeverHangsARun)
     for (int run = 0; run < 100; ++run) {
         SCOPED_TRACE(run);
         const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "swapped");
-        const RunResult result = FinishUnlessItWaitsOn(child, pipe, "swapped");
+        const RunResult result = FinishUnlessItWaitsOn(child, pipe, input, "swapped");
         if (result.exitCode == 0) {
             ++read;
         } else {

@@ -418,6 +418,79 @@ TEST_F(TargetsInPlace, AFolderTheUserMayNotWriteIsRefusedBeforeTheRender)
     EXPECT_EQ(FileBytes(Path("root-only/out.ppm")), "the old output");
 }
 
+// A folder is written as the program's effective user and groups may write it, which differ from
+// its real ones in a program installed setuid or setgid (here set by setpriv): a group's folder
+// taken through the effective group, and a user's through the effective user, are written, and one
+// the real group alone may write is refused before the module loads. Another user's file in a
+// sticky folder (as in /tmp) is refused before the module loads, as its rename would fail after
+// the render, and stays; a folder of write and search only (0733), which cannot be opened to hand
+// its new names to the disk, is written. Each run is as another user (65534), the program and the
+// module reached through descriptors and run in the test's folder: a program whose effective and
+// real IDs differ takes no TMPDIR, so it runs in a mount namespace of its own with a /tmp of its
+// own, where the module's stores tell whether the module ran.
+TEST_F(TargetsInPlace, FoldersAreWrittenAsTheProgramsEffectiveIdsMay)
+{
+    if (!OwnMountNamespaceAllowed() || std::system("setpriv --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "runs of other IDs in a mount namespace of the test's own need root, unshare and setpriv";
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(input_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const struct {
+        const char* name;
+        uid_t folderUser;
+        gid_t folderGroup;
+        mode_t folderMode;
+        bool rootsOutput;  // a file of root's at the output's name
+        const char* ids;   // setpriv's options
+        int code;
+        const char* told;  // the end of the line where refused
+    } cases[] = {
+        {"a group's folder, the effective group", 0, 4242, 0775, false, "--reuid=65534 --rgid=65534 --egid=4242", 0,
+         ""},
+        {"a user's folder, the effective user", 4242, 0, 0755, false, "--ruid=65534 --euid=4242 --regid=65534", 0, ""},
+        {"a group's folder, the real group alone", 0, 4242, 0775, false, "--reuid=65534 --rgid=4242 --egid=65534", 1,
+         "box/out.ppm: Permission denied"},
+        {"root's file in a sticky folder", 0, 0, 01777, true, "--reuid=65534 --regid=65534", 1,
+         "box/out.ppm: Operation not permitted"},
+        {"a folder of write and search only", 0, 0, 0733, false, "--reuid=65534 --regid=65534", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path box = dir_ / "box";
+        fs::remove_all(box);
+        fs::create_directory(box);
+        if (c.rootsOutput)
+            std::ofstream(box / "out.ppm") << "root's output";
+        ASSERT_EQ(::chown(box.c_str(), c.folderUser, c.folderGroup), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(box.c_str(), c.folderMode), 0) << std::strerror(errno);
+        const int code = Shell(std::string(R"(unshare --mount --propagation private sh -c '
+            exec 7<"$HOST" 8<"$MODULE"
+            mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 90
+            setpriv )") + c.ids + R"( --clear-groups /proc/self/fd/7 --module /proc/self/fd/8 --set Toky=Mollweide \
+                --record box/rec.txt in.ppm box/out.ppm 2>run.err
+            echo $? >run.code
+            ls -A /tmp >stores.txt
+        ')");
+        ASSERT_EQ(code, 0) << "the namespace's own /tmp could not be made";
+        const std::string told = FileBytes(Path("run.err"));
+        EXPECT_EQ(FileBytes(Path("run.code")), std::to_string(c.code) + "\n") << told;
+        if (c.code == 0) {
+            EXPECT_EQ(told, "");
+            EXPECT_EQ(FileBytes((box / "out.ppm").string()).rfind("P6", 0), 0u);
+            EXPECT_NE(FileBytes((box / "rec.txt").string()).find("Toky="), std::string::npos);
+        } else {
+            EXPECT_EQ(Lines(told), 1u) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_EQ(FileBytes(Path("stores.txt")), "") << "the module ran";
+            EXPECT_EQ(FileBytes((box / "out.ppm").string()), c.rootsOutput ? "root's output" : "");
+            EXPECT_FALSE(fs::exists(box / "rec.txt"));
+        }
+        EXPECT_FALSE(::LeftBeside(box, "out.ppm"));
+        EXPECT_FALSE(::LeftBeside(box, "rec.txt"));
+    }
+}
+
 // An output and a record whose names are as long as a file system takes (255 bytes), the record's
 // over an existing file, are written.
 TEST_F(TargetsInPlace, NamesOf255BytesAreWritten)

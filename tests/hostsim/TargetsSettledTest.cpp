@@ -6,6 +6,7 @@
 // target written in place that the temporary folder cannot hold are blamed on that folder. The
 // runs are made by bash with only the standard descriptors open, whatever this process holds.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,17 +18,29 @@
 
 namespace {
 
+// In a child before it runs a program: closes every descriptor from `first` on, so that the
+// program inherits none of this process's own (a descriptor "not open" would be open). Where the
+// kernel has no close_range (before 5.9), one at a time, up to the highest one may have: `most`,
+// found before the fork, since the child may allocate nothing.
+void CloseFrom(int first, int most)
+{
+    if (::close_range(unsigned(first), ~0U, 0) == 0)
+        return;
+    for (int fd = first; fd < most; ++fd)
+        ::close(fd);
+}
+
+// The descriptors a process may have: its hard limit of open files, within the kernel's bound.
+int MostDescriptors()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max == RLIM_INFINITY || limit.rlim_max > (1u << 20))
+        return 1 << 20;
+    return int(limit.rlim_max);
+}
+
 class TargetsSettled : public TarvolaHostCli {
 protected:
-    void SetUp() override
-    {
-        // Without close_range (a kernel before 5.9) the runs would inherit this process's own
-        // descriptors, and a descriptor "not open" would be open.
-        if (::close_range(~0U - 1, ~0U - 1, 0) != 0)
-            GTEST_SKIP() << "close_range is missing here (" << std::strerror(errno)
-                         << "): the runs would inherit the test's own descriptors";
-        TarvolaHostCli::SetUp();
-    }
 
     // Runs a bash script in the test's folder, which is also its temporary folder, with nothing
     // open but its standard descriptors, `run` a run of the program over the module with its
@@ -41,9 +54,10 @@ protected:
         std::vector<std::string> words = {"TMPDIR=" + dir_.string(), "HOST=" + std::string(TARVOLA_HOST_PATH),
                                           "MODULE=" + std::string(TARVOLA_MODULE_PATH)};
         words.insert(words.end(), environment.begin(), environment.end());
+        const int most = MostDescriptors();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::close_range(3, ~0U, 0);
+            CloseFrom(3, most);
             if (::chdir(dir_.c_str()) != 0)
                 ::_exit(126);
             for (std::string& word : words)
@@ -198,9 +212,11 @@ TEST_F(TargetsSettled, WithoutProcALinkToADescriptorReachesItAndStaysALink)
 // by other spellings (//proc, /./proc, /dev/../proc, a relative ../../proc) reach the program's
 // descriptor as the usual one does and stay links; one regular file reached through descriptors
 // 3 and 4, which nothing else tells apart from two files here, is refused as one file named
-// twice; a descriptor above the soft limit of open files is still one the program was started
-// with. The program finds its module and OpenImageIO's library by the path it was started by,
-// and started through PATH it asks for --module in one line before the module loads.
+// twice, and a record through a descriptor open on the input or the mask, told by the file itself,
+// is refused as the input or the mask named as the record is; a descriptor above the soft limit of
+// open files is still one the program was started with. The program finds its module and
+// OpenImageIO's library by the path it was started by, and started through PATH it asks for
+// --module in one line before the module loads.
 TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFindsItsFolder)
 {
     if (!OwnMountNamespaceAllowed())
@@ -218,17 +234,37 @@ TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFind
         links += " link" + std::to_string(i);
     }
     fs::create_symlink("/dev/fd/4", Path("fd4.ppm"));
+    fs::create_symlink("/dev/fd/5", Path("fd5.txt"));
+    std::string error;
+    ASSERT_TRUE(HostImageWrite(PatternDocument(6, 4, 1, false, 8), Path("mask.pgm"), "mask.pgm", &error)) << error;
+    const std::string input = Kept("in.ppm");
+    const std::string mask = Kept("mask.pgm");
+    const struct {
+        const char* tag;
+        const char* command;
+        const char* told;
+    } images[] = {
+        {"input3", "run --record /dev/fd/3 in.ppm out.ppm 3<>in.ppm", "is the input image"},
+        {"input1", "run --record /dev/stdout in.ppm out.ppm 1<>in.ppm", "is the input image"},
+        {"input5", "run --record fd5.txt in.ppm out.ppm 5<>in.ppm", "is the input image"},
+        {"mask3", "run --mask mask.pgm --record /dev/fd/3 in.ppm out.ppm 3<>mask.pgm", "is the mask image"},
+    };
+    std::string imageRuns;
+    for (const auto& image : images)
+        imageRuns += std::string(image.command) + " 2>" + image.tag + ".err; echo $? >" + image.tag + ".code\n";
     fs::create_directory(Path("fresh"));
     std::ofstream(Path("without-proc.sh")) << R"(
         mount -t tmpfs tmpfs /dev || exit 90
         mount -t tmpfs tmpfs /proc || exit 91
         ln -s /proc/self/fd /dev/fd
+        ln -s /proc/self/fd/1 /dev/stdout
         for link in)" + links + R"(; do
             { run --record $link.txt in.ppm out.ppm 2>$link-record.err; echo $? >$link-record.code; } | cat >$link-record.got
             { run in.ppm $link.ppm 2>$link-output.err; echo $? >$link-output.code; } | cat >$link-output.got
         done
         run --record /dev/fd/3 in.ppm fd4.ppm 3>got34.txt 4>&3 2>meet.err; echo $? >meet.code
         ( exec 100>high.txt; ulimit -Sn 64; run --record /dev/fd/100 in.ppm out.ppm 2>high.err; echo $? >high.code )
+)" + imageRuns + R"(
         TMPDIR=$PWD/fresh "$HOST" --set Toky=Mollweide in.ppm found.png 2>found.err; echo $? >found.code
         ls -A fresh >fresh-found.txt && rm -rf fresh/*
         export PATH=$(dirname "$HOST"):$PATH TMPDIR=$PWD/fresh
@@ -256,6 +292,16 @@ TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFind
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("fd4.ppm"))));
     EXPECT_EQ(Kept("high.code"), "0\n") << Kept("high.err");
     EXPECT_EQ(Kept("high.txt"), referenceRecord);
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.command);
+        const std::string tag = image.tag;
+        EXPECT_EQ(Kept(tag + ".code"), "2\n");
+        EXPECT_EQ(Lines(Kept(tag + ".err")), 1u) << Kept(tag + ".err");
+        EXPECT_NE(Kept(tag + ".err").find(image.told), std::string::npos) << Kept(tag + ".err");
+    }
+    EXPECT_TRUE(Kept("in.ppm") == input);
+    EXPECT_TRUE(Kept("mask.pgm") == mask);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("fd5.txt"))));
 
     EXPECT_EQ(Kept("found.code"), "0\n") << Kept("found.err");
     EXPECT_EQ(Kept("found.png").rfind("\x89PNG", 0), 0u);
@@ -397,8 +443,9 @@ TEST_F(TargetsSettled, RunsSharingOneOpenFileLoseNoneOfEachOthersBytes)
 
 // The program's own descriptors by their other names: /proc/thread-self/fd/N is /proc/self/fd/N,
 // written where it stands and refused where it was not open at the start. A descriptor open only
-// for reading on a pipe is refused before the module loads, never opened again for writing
-// through /proc, which on a pipe reaches its reading end, the program's own: the bytes would be
+// for reading is refused before the module loads, whatever it leads to, never opened again for
+// writing through /proc: a file given to be read keeps its bytes (alone or shared by two runs),
+// and a pipe's link in /proc reaches its reading end, the program's own, where the bytes would be
 // lost, or a large image would wait for ever for a reader.
 TEST_F(TargetsSettled, TheProgramsDescriptorsByOtherNamesAreTakenOrRefused)
 {
@@ -411,6 +458,8 @@ TEST_F(TargetsSettled, TheProgramsDescriptorsByOtherNamesAreTakenOrRefused)
     std::string error;
     ASSERT_TRUE(HostImageWrite(PatternDocument(362, 362, 3, false, 8), Path("big.ppm"), "big.ppm", &error)) << error;
     fs::create_symlink("/dev/stdin", Path("stdin.ppm"));
+    fs::create_symlink("/dev/fd/3", Path("fd3.ppm"));
+    const std::string read = "a file given to be read, longer than a record: " + std::string(800, 'r');
     const struct {
         const char* name;
         const char* command;
@@ -422,18 +471,40 @@ TEST_F(TargetsSettled, TheProgramsDescriptorsByOtherNamesAreTakenOrRefused)
          "/dev/stdin: descriptor 0 is open only for reading, on a pipe"},
         {"the output a link to /dev/stdin, stdin a pipe", "echo input | run --record rec.txt big.ppm stdin.ppm",
          "stdin.ppm: descriptor 0 is open only for reading, on a pipe"},
+        {"--record /dev/fd/3, 3 open only for reading on a file", "run --record /dev/fd/3 in.ppm out.ppm 3<read.txt",
+         "/dev/fd/3: descriptor 3 is open only for reading"},
+        {"--record /dev/stdin, stdin a file", "run --record /dev/stdin in.ppm out.ppm <read.txt",
+         "/dev/stdin: descriptor 0 is open only for reading"},
+        {"the output a link to /dev/fd/3, 3 open only for reading on a file",
+         "run --record rec.txt in.ppm fd3.ppm 3<read.txt", "fd3.ppm: descriptor 3 is open only for reading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OldFiles();
+        std::ofstream(Path("read.txt")) << read;
         EXPECT_EQ(Bash(std::string(c.command) + " 2>run.err; echo $? >run.code"), 0);
         ExpectRefusedBeforeTheModule("1", c.told);
+        EXPECT_EQ(Kept("read.txt"), read);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("stdin.ppm"))));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("fd3.ppm"))));
     }
+    // Two runs started together with one such descriptor: each is refused, and neither writes.
+    OldFiles();
+    EXPECT_EQ(Bash("( run --set 0034=1 --record /dev/fd/3 in.ppm out.ppm & first=$!\n"
+                   "  run --set 0034=2 --record /dev/fd/3 in.ppm out.ppm & second=$!\n"
+                   "  wait $first; a=$?; wait $second; echo $a $? >codes.txt ) 3<read.txt 2>run.err"),
+              0);
+    EXPECT_EQ(Kept("codes.txt"), "1 1\n") << Kept("run.err");
+    EXPECT_EQ(Lines(Kept("run.err")), 2u) << Kept("run.err");
+    EXPECT_EQ(Kept("read.txt"), read);
+    EXPECT_EQ(Kept("out.ppm"), "the old output");
+    EXPECT_EQ(ModuleStores(), std::vector<std::string>()) << "the module ran";
 }
 
 // A regular file reached through a descriptor (--record /dev/fd/3 3>rec.txt) is handed to the disk
-// like every file written: its sync happens, and its failure fails the run with one line.
+// like every file written: its sync happens, and its failure fails the run with one line. It gets
+// its bytes as the output takes its place, the signals held: a signal sent as the output's name is
+// exchanged ends the run after both, and the log holds the record after its earlier line.
 TEST_F(TargetsSettled, ARegularFileReachedThroughADescriptorIsSynced)
 {
     const std::string record = Reference().second;
@@ -448,12 +519,25 @@ TEST_F(TargetsSettled, ARegularFileReachedThroughADescriptorIsSynced)
     EXPECT_EQ(Lines(Kept("run.err")), 1u) << Kept("run.err");
     EXPECT_NE(Kept("run.err").find("/dev/fd/3: " + std::string(std::strerror(EIO))), std::string::npos)
         << Kept("run.err");
+
+    std::ofstream(Path("out.ppm")) << "the old output";
+    std::ofstream(Path("log")) << "an earlier line\n";
+    EXPECT_EQ(Bash("run --record /dev/fd/3 in.ppm out.ppm 3>>log 2>run.err; echo $? >run.code",
+                   {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH, "TARVOLA_FAULT_CALL=renameat",
+                    "TARVOLA_FAULT_FILE=out.ppm~", "TARVOLA_FAULT=signal " + std::to_string(SIGTERM)}),
+              0);
+    EXPECT_EQ(Kept("run.code"), std::to_string(128 + SIGTERM) + "\n") << Kept("run.err");
+    EXPECT_EQ(Kept("out.ppm").rfind("P6", 0), 0u) << "the fault was not met";
+    EXPECT_EQ(Kept("log"), "an earlier line\n" + record);
+    EXPECT_EQ(LeftBeside(), std::vector<std::string>());
 }
 
 // The bytes of an output bound for a pipe wait in the temporary folder: one too small for them
 // (100 KB, for 393 KB) fails the run with one line naming that folder, and the pipe gets nothing,
-// where a regular output of the same run is written. A reader that goes away ends a run by its
-// signal, as it ends other programs of a pipeline, and leaves nothing beside a target.
+// where a regular output of the same run is written. An output (written as the module runs) and
+// its record on a file system of 100 KB: the line names the output, which did not fit, and both
+// stay as they were. A reader that goes away ends a run by its signal, as it ends other programs
+// of a pipeline, and leaves nothing beside a target.
 TEST_F(TargetsSettled, APipesBytesThatTheTemporaryFolderCannotHoldNameIt)
 {
     if (!OwnMountNamespaceAllowed())
@@ -466,6 +550,13 @@ TEST_F(TargetsSettled, APipesBytesThatTheTemporaryFolderCannotHoldNameIt)
         mount -t tmpfs -o size=100k tmpfs small || exit 90
         { TMPDIR=$PWD/small run big.ppm stdout.ppm 2>run.err; echo $? >run.code; } | cat >got.txt
         TMPDIR=$PWD/small run big.ppm regular.ppm 2>regular.err; echo $? >regular.code
+        mkdir full && mount -t tmpfs -o size=100k tmpfs full || exit 91
+        printf 'the old output' >full/out.ppm
+        printf 'the old record' >full/rec.txt
+        run --record full/rec.txt big.ppm full/out.ppm 2>full.err; echo $? >full.code
+        cat full/out.ppm >full-out.ppm
+        cat full/rec.txt >full-rec.txt
+        ls -A full >full-listed.txt
     )";
     ASSERT_EQ(Bash("unshare --mount --propagation private bash small-temporary.sh"), 0)
         << "the small file system could not be made";
@@ -478,6 +569,13 @@ TEST_F(TargetsSettled, APipesBytesThatTheTemporaryFolderCannotHoldNameIt)
         << Kept("run.err");
     EXPECT_EQ(Kept("got.txt"), "");
     EXPECT_EQ(Kept("regular.code"), "0\n") << Kept("regular.err");
+    EXPECT_EQ(Kept("full.code"), "1\n");
+    EXPECT_EQ(Lines(Kept("full.err")), 1u) << Kept("full.err");
+    EXPECT_NE(Kept("full.err").find("full/out.ppm: " + std::string(std::strerror(ENOSPC))), std::string::npos)
+        << Kept("full.err");
+    EXPECT_EQ(Kept("full-out.ppm"), "the old output");
+    EXPECT_EQ(Kept("full-rec.txt"), "the old record");
+    EXPECT_EQ(Kept("full-listed.txt"), "out.ppm\nrec.txt\n");
 
     EXPECT_EQ(Bash("{ run big.ppm stdout.ppm; echo $? >run.code; } | true"), 0);
     EXPECT_EQ(Kept("run.code"), std::to_string(128 + SIGPIPE) + "\n");

@@ -99,8 +99,9 @@ TEST_F(TarvolaHostCli, AnInterruptDuringTheWriteLeavesNoPartialFile)
 // file: with the output the input, every writer's failure ends the run with the cause, the input
 // is untouched and no half-written file is left. The signal the limit sends is left as a shell
 // leaves it under ulimit -f, where it would end the program, or ignored by the caller, as a full
-// disk sends none: either way the write fails and says so. A record, written before the output,
-// meets a lower limit the same way, and leaves the output and the old record as they were.
+// disk sends none: either way the write fails and says so. A record, written before an output of
+// OpenImageIO's, meets a lower limit the same way, and leaves the output and the old record as
+// they were.
 TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
 {
     const struct {
@@ -111,7 +112,7 @@ TEST_F(TarvolaHostCli, AFullDiskLeavesTheTargetAsItWas)
     } formats[] = {
         {"photo.png", false, 8, false},  {"photo.jpg", false, 8, false},  {"photo.tif", false, 16, false},
         {"photo.exr", false, 32, false}, {"photo.hdr", false, 32, false}, {"photo.ppm", false, 8, false},
-        {"photo.pam", true, 16, false},  {"photo.pfm", false, 32, false}, {"photo.ppm", false, 8, true},
+        {"photo.pam", true, 16, false},  {"photo.pfm", false, 32, false}, {"photo.png", false, 8, true},
     };
     const std::string record = Path("photo.txt");
     for (const auto& format : formats) {
