@@ -249,9 +249,11 @@ TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFind
         {"input5", "run --record fd5.txt in.ppm out.ppm 5<>in.ppm", "is the input image"},
         {"mask3", "run --mask mask.pgm --record /dev/fd/3 in.ppm out.ppm 3<>mask.pgm", "is the mask image"},
     };
-    std::string imageRuns;
+    // Run with a temporary folder of their own, which the module's stores would show it ran in.
+    std::string imageRuns = "mkdir image-stores\nexport TMPDIR=$PWD/image-stores\n";
     for (const auto& image : images)
         imageRuns += std::string(image.command) + " 2>" + image.tag + ".err; echo $? >" + image.tag + ".code\n";
+    imageRuns += "ls -A image-stores >image-stores.txt\nexport TMPDIR=$PWD\n";
     fs::create_directory(Path("fresh"));
     std::ofstream(Path("without-proc.sh")) << R"(
         mount -t tmpfs tmpfs /dev || exit 90
@@ -299,6 +301,7 @@ TEST_F(TargetsSettled, WithoutProcALinkIsFollowedByWhereItLeadsAndTheProgramFind
         EXPECT_EQ(Lines(Kept(tag + ".err")), 1u) << Kept(tag + ".err");
         EXPECT_NE(Kept(tag + ".err").find(image.told), std::string::npos) << Kept(tag + ".err");
     }
+    EXPECT_EQ(Kept("image-stores.txt"), "") << "the module ran";
     EXPECT_TRUE(Kept("in.ppm") == input);
     EXPECT_TRUE(Kept("mask.pgm") == mask);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("fd5.txt"))));
