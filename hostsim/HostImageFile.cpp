@@ -27,18 +27,14 @@ namespace {
 // The formats OpenImageIO reads and writes for the host: its name of the reader and writer, the
 // name a user knows, the extensions that choose it, whether the host writes it (a GIF's palette
 // would change the pixels), the longest side it holds where the host's sides are too long for it
-// (0 where they are not: libjpeg's writer ends the program on a longer one), how its writer stores
-// a document (with its transparency or without, its colour premultiplied by alpha, in RGB alone)
-// and what that writer holds of its own while it writes.
+// (0 where they are not: libjpeg's writer ends the program on a longer one), and what its writer
+// holds of its own while it writes.
 struct OiioFormat {
     const char* name;
     const char* title;
     const char* extensions[2];
     bool written;
     int32_t mostSide;
-    bool alpha;
-    bool premultiplied;
-    bool rgbOnly;
     // A copy of the image as the file stores it, of samples of copySampleBytes bytes (0: the
     // document's; kHalfOrFloat: halves of 8- and 16-bit documents, floats of float ones), up to
     // copyMostMB (0: none, -1: whole), and ownMB of buffers besides. Measured with OpenImageIO
@@ -51,12 +47,12 @@ struct OiioFormat {
 };
 constexpr int kHalfOrFloat = -1;
 const OiioFormat kOiioFormats[] = {
-    {"png", "PNG", {".png"}, true, 0, true, false, false, 0, 0, 0},
-    {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500, false, false, false, 1, -1, 8},
-    {"tiff", "TIFF", {".tif", ".tiff"}, true, 0, true, false, false, 0, 32, 16},
-    {"openexr", "OpenEXR", {".exr"}, true, 0, true, true, false, kHalfOrFloat, 64, 48},
-    {"hdr", "Radiance", {".hdr"}, true, 0, false, false, true, 0, 0, 0},
-    {"gif", "GIF", {".gif"}, false, 0, false, false, false, 0, 0, 0},
+    {"png", "PNG", {".png"}, true, 0, 0, 0, 0},
+    {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500, 1, -1, 8},
+    {"tiff", "TIFF", {".tif", ".tiff"}, true, 0, 0, 32, 16},
+    {"openexr", "OpenEXR", {".exr"}, true, 0, kHalfOrFloat, 64, 48},
+    {"hdr", "Radiance", {".hdr"}, true, 0, 0, 0, 0},
+    {"gif", "GIF", {".gif"}, false, 0, 0, 0, 0},
 };
 constexpr char kNetpbmExtensions[] = ".pgm .ppm .pnm .pam .pfm";
 
@@ -385,7 +381,8 @@ bool OpenExrChannelsEndAt(std::istream* in, uint64_t end)
 // file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
 // buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
 // must fit the file; the data window, the display window and a tile (of the first part) must
-// claim no more than the file can hold, and so must the table, whose every chunk has its 8-byte offset in the file.
+// claim no more than the file can hold, and so must the table, whose every chunk has its 8-byte
+// offset in the file.
 // The reader reads an attribute of a type it knows by its content, not by the size the file
 // gives: a float of 36 bytes is read as 4, and the next attribute read from inside it (the
 // fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
@@ -592,22 +589,18 @@ uint64_t HostImageWriterBytes(int64_t width, int64_t height, int32_t planes, int
     if (!format || !format->written || HostNetpbmHandles(formatName) || width <= 0 || height <= 0)
         return 0;
     constexpr uint64_t kMB = uint64_t(1) << 20;
-    const uint64_t pixels = uint64_t(width) * uint64_t(height);
     const int32_t colour = planes == 2 || planes == 4 ? planes - 1 : planes;
-    const bool alpha = planes != colour && format->alpha;
-    const bool premultiplied = alpha && format->premultiplied;
-    const int32_t fileChannels = (format->rgbOnly ? 3 : colour) + (alpha ? 1 : 0);
+    const HostOiioFileLayout layout = HostOiioFileLayoutOf(format->name, colour, planes != colour, depth);
     // The writer's own copy and buffers.
     const uint64_t sampleBytes = format->copySampleBytes == kHalfOrFloat ? (depth == 32 ? 4 : 2)
                                  : format->copySampleBytes == 0        ? uint64_t(depth / 8)
                                                                        : uint64_t(format->copySampleBytes);
-    const uint64_t copy = pixels * uint64_t(fileChannels) * sampleBytes;
+    const uint64_t copy = uint64_t(width) * uint64_t(height) * uint64_t(layout.Channels()) * sampleBytes;
     uint64_t held = (format->copyMostMB < 0 ? copy : std::min(copy, uint64_t(format->copyMostMB) * kMB)) +
                     uint64_t(format->ownMB) * kMB;
-    // The band of rows converted for it: 16-bit samples on the file's range, premultiplied colour
-    // as floats, grey as RGB; none where it takes the document's rows as they are.
-    if (depth == 16 || premultiplied || fileChannels != colour + (alpha ? 1 : 0)) {
-        const uint64_t rowBytes = uint64_t(width) * uint64_t(fileChannels) * uint64_t(premultiplied ? 4 : depth / 8);
+    // The band of rows converted for it.
+    if (!layout.asStored) {
+        const uint64_t rowBytes = uint64_t(width) * uint64_t(layout.Channels()) * uint64_t(layout.sampleBytes);
         held += std::clamp<uint64_t>(kHostWriteBandBytes / rowBytes, 1, uint64_t(height)) * rowBytes;
     }
     return held;

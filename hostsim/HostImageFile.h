@@ -79,8 +79,34 @@ bool HostNetpbmLayoutOf(const HostDocument& doc, const std::string& formatName, 
 void HostNetpbmFileRows(const HostDocument& doc, const HostNetpbmLayout& layout, int32_t first, int32_t end,
                         uint8_t* out);
 
-// OpenImageIO's writers are handed the document's rows a band at a time: where the file takes
-// them otherwise than the document holds them, a copy of about this many bytes of them converted.
+// How OpenImageIO's writer of the format it names `format` ("png", "openexr") is handed a
+// document of colorPlanes colour planes, with transparency or without, of depth bits a sample:
+// its colour channels (a grey repeated in R, G and B where the format holds RGB alone), its alpha
+// where the format keeps one (not JPEG, not Radiance), colour premultiplied by alpha where the
+// format holds it so (OpenEXR, in floats), the bytes of each sample handed over, and whether the
+// document's rows are handed over as they are or converted (16-bit samples on the file's range).
+struct HostOiioFileLayout {
+    int32_t colourChannels = 3;
+    bool alpha = false;
+    bool premultiplied = false;
+    int32_t sampleBytes = 1;
+    bool asStored = true;
+
+    int32_t Channels() const { return colourChannels + (alpha ? 1 : 0); }
+};
+inline HostOiioFileLayout HostOiioFileLayoutOf(const std::string& format, int32_t colorPlanes, bool hasAlpha,
+                                               int32_t depth)
+{
+    HostOiioFileLayout layout;
+    layout.colourChannels = format == "hdr" ? 3 : colorPlanes;
+    layout.alpha = hasAlpha && format != "jpeg" && format != "hdr";
+    layout.premultiplied = layout.alpha && format == "openexr";
+    layout.sampleBytes = layout.premultiplied ? 4 : depth / 8;
+    layout.asStored = depth != 16 && !layout.premultiplied && layout.colourChannels == colorPlanes;
+    return layout;
+}
+// The rows are handed over a band at a time: where they are converted, a copy of about this many
+// bytes of them.
 constexpr size_t kHostWriteBandBytes = size_t(16) << 20;
 // What writing a width x height document of `planes` planes (its colour and its transparency)
 // and `depth` bits a sample takes beside it, as formatName's extension names the format: for

@@ -489,16 +489,6 @@ void KeepOpenExrToOneThreadUnderALimit()
     (void)once;
 }
 
-// How the document lies in the file written: its colour channels (a grey repeated in R, G and B
-// where the format holds RGB alone), its alpha where the format keeps one, colour premultiplied by
-// alpha where the format holds it so, and the type of the samples handed to the writer.
-struct FileLayout {
-    int colourChannels = 3;
-    bool alpha = false;
-    bool premultiplied = false;
-    OIIO::TypeDesc type;
-};
-
 // One sample of the document's, in its own units.
 double DocumentSample(const uint8_t* pixel, int32_t plane, int32_t depth)
 {
@@ -516,10 +506,10 @@ double DocumentSample(const uint8_t* pixel, int32_t plane, int32_t depth)
 
 // The document's rows [first, end) as the file takes them, into out: 16-bit samples on the file's
 // scale of 0..65535; premultiplied colour as floats (alpha and colour on the scale of 1).
-void FileRows(const HostDocument& doc, const FileLayout& layout, int32_t first, int32_t end, uint8_t* out)
+void FileRows(const HostDocument& doc, const HostOiioFileLayout& layout, int32_t first, int32_t end, uint8_t* out)
 {
     const size_t pixelBytes = size_t(HostDocumentPlanes(doc)) * size_t(doc.depth / 8);
-    const int channels = layout.colourChannels + (layout.alpha ? 1 : 0);
+    const int channels = layout.Channels();
     int32_t planeOf[4] = {};
     for (int c = 0; c < channels; ++c)
         planeOf[c] = c == layout.colourChannels ? doc.colorPlanes : doc.colorPlanes == 1 ? 0 : c;
@@ -779,12 +769,9 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
                                                   : OIIO::TypeDesc::FLOAT;
     // Radiance holds three channels, RGB; OpenEXR holds colour premultiplied by alpha. Where a
     // writer keeps no alpha (JPEG, Radiance) the colour is written as it is.
-    FileLayout layout;
-    layout.colourChannels = format == "hdr" ? 3 : doc.colorPlanes;
-    layout.alpha = doc.hasAlpha && out->supports("alpha");
-    layout.premultiplied = layout.alpha && format == "openexr";
-    layout.type = layout.premultiplied ? OIIO::TypeDesc::FLOAT : type;
-    const int channels = layout.colourChannels + (layout.alpha ? 1 : 0);
+    const HostOiioFileLayout layout = HostOiioFileLayoutOf(format, doc.colorPlanes, doc.hasAlpha, doc.depth);
+    const OIIO::TypeDesc handed = layout.premultiplied ? OIIO::TypeDesc::FLOAT : type;
+    const int channels = layout.Channels();
     OIIO::ImageSpec spec(doc.width, doc.height, channels, type);
     spec.channelnames.clear();
     if (layout.colourChannels == 3) {
@@ -801,22 +788,21 @@ static bool Write(const HostDocument& doc, std::FILE* stream, const std::string&
     }
     // Handed over a band of rows at a time: the document's own rows where the file takes them as
     // they are, else a copy of the band converted.
-    const bool asStored = doc.depth != 16 && !layout.premultiplied && layout.colourChannels == doc.colorPlanes;
     const OIIO::stride_t pixelStride =
-        asStored ? OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8) : OIIO::AutoStride;
-    const size_t fileRowBytes = size_t(doc.width) * size_t(channels) * layout.type.size();
+        layout.asStored ? OIIO::stride_t(HostDocumentPlanes(doc)) * (doc.depth / 8) : OIIO::AutoStride;
+    const size_t fileRowBytes = size_t(doc.width) * size_t(channels) * size_t(layout.sampleBytes);
     const int32_t band = int32_t(std::clamp<size_t>(kHostWriteBandBytes / fileRowBytes, 1, size_t(doc.height)));
-    std::vector<uint8_t> converted(asStored ? 0 : size_t(band) * fileRowBytes);
+    std::vector<uint8_t> converted(layout.asStored ? 0 : size_t(band) * fileRowBytes);
     // The writer is given the name of the format's own extension: it writes to the stream.
     bool written = out->open("image." + format, spec);
     for (int32_t y = 0; written && y < doc.height; y += band) {
         const int32_t end = std::min(doc.height, y + band);
         const uint8_t* rows = doc.pixels.data() + size_t(y) * HostDocumentRowBytes(doc);
-        if (!asStored) {
+        if (!layout.asStored) {
             FileRows(doc, layout, y, end, converted.data());
             rows = converted.data();
         }
-        written = out->write_scanlines(y, end, 0, layout.type, rows, pixelStride);
+        written = out->write_scanlines(y, end, 0, handed, rows, pixelStride);
     }
     written = written && out->close();
     file.close();
