@@ -4,19 +4,16 @@
 #include "hostsim/HostExceptionWords.h"
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostMessageText.h"
+#include "hostsim/HostOiioTiff.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -26,7 +23,6 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -85,281 +81,8 @@ private:
     int failure_ = 0;
 };
 
-// libjpeg only warns where the JPEG data of a TIFF's strip or tile ends before its image does,
-// and fills the rest in as grey; libtiff passes the warning on under the name of its JPEG codec
-// ("JPEGLib") or of its old-style JPEG codec ("LibJpeg"), to OpenImageIO's handler, which keeps it
-// to itself when the read goes on. A handler of the host's, which libtiff calls beside
-// OpenImageIO's, keeps the first such warning of a read, and the file is damaged. An old-style
-// JPEG strip cut short is told so alone: its strips hold the coded data without the end marker
-// that the host looks for in a JPEG strip or tile before the read.
-std::mutex gJpegEndMutex;
-std::string gJpegEnd;
-
-void NoteJpegEnd(thandle_t, const char* module, const char* format, va_list arguments)
-{
-    if (!module || (std::strcmp(module, "JPEGLib") != 0 && std::strcmp(module, "LibJpeg") != 0))
-        return;
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    // "Premature end of JPEG file", "Corrupt JPEG data: premature end of data segment".
-    const std::string_view said(text), sign("premature end");
-    const auto found = std::search(said.begin(), said.end(), sign.begin(), sign.end(), [](char a, char b) {
-        return std::tolower(uint8_t(a)) == b;
-    });
-    std::lock_guard<std::mutex> lock(gJpegEndMutex);
-    if (found != said.end() && gJpegEnd.empty())
-        gJpegEnd = text;
-}
-
-// Starts listening to libtiff's warnings (once) and forgets those of earlier reads.
-void JpegEndListen()
-{
-    static const bool once = [] {
-        TIFFSetWarningHandlerExt(NoteJpegEnd);
-        return true;
-    }();
-    (void)once;
-    std::lock_guard<std::mutex> lock(gJpegEndMutex);
-    gJpegEnd.clear();
-}
-
-// The warning heard since, or nothing.
-std::string JpegEndHeard()
-{
-    std::lock_guard<std::mutex> lock(gJpegEndMutex);
-    return gJpegEnd;
-}
-
 // More channels than this is no picture the host reads; the few it takes are read from the front.
 constexpr int kMostChannels = 64;
-
-// A TIFF without a BitsPerSample field holds one bit per sample, as the format has it (Pillow
-// writes its bilevel images so), where OpenImageIO takes eight and reads bytes that are not there.
-// While such a file is read, each directory libtiff reads starts with one bit per sample set, which
-// the field, where a directory has it, replaces (libtiff sets the defaults of each directory it
-// reads, then calls the extender). Other files are left to libtiff's own rules: an old-style JPEG
-// TIFF without the field holds 8 bits, as its JPEG data does.
-TIFFExtendProc gTiffExtenderBefore = nullptr;
-std::atomic<bool> gTiffOneBitByDefault = false;
-
-void SetTheStandardBitsPerSample(TIFF* tiff)
-{
-    if (gTiffOneBitByDefault && TIFFGetMode(tiff) == O_RDONLY)
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-    if (gTiffExtenderBefore)
-        gTiffExtenderBefore(tiff);
-}
-
-// One bit per sample by default while it lives, where oneBit says so.
-class TiffOneBitByDefault {
-public:
-    explicit TiffOneBitByDefault(bool oneBit)
-    {
-        static const bool once = [] {
-            gTiffExtenderBefore = TIFFSetTagExtender(SetTheStandardBitsPerSample);
-            return true;
-        }();
-        (void)once;
-        gTiffOneBitByDefault = oneBit;
-    }
-    ~TiffOneBitByDefault() { gTiffOneBitByDefault = false; }
-    TiffOneBitByDefault(const TiffOneBitByDefault&) = delete;
-    TiffOneBitByDefault& operator=(const TiffOneBitByDefault&) = delete;
-};
-
-// A TIFF's open file as libtiff reads it, each read at its own offset: the descriptor's own
-// offset is shared with the stream OpenImageIO reads through, and is left alone. libtiff's
-// messages about it are kept, the first as the reason, and reach neither the error stream nor
-// OpenImageIO's handlers.
-struct TiffFile {
-    int fd = -1;
-    uint64_t size = 0;
-    uint64_t position = 0;
-    std::string message;
-};
-
-tmsize_t TiffFileRead(thandle_t handle, void* buffer, tmsize_t bytes)
-{
-    auto* file = static_cast<TiffFile*>(handle);
-    const ssize_t got = pread(file->fd, buffer, size_t(bytes), off_t(file->position));
-    if (got > 0)
-        file->position += uint64_t(got);
-    return got;
-}
-
-tmsize_t TiffFileWrite(thandle_t, void*, tmsize_t)
-{
-    return -1;
-}
-
-toff_t TiffFileSeek(thandle_t handle, toff_t offset, int whence)
-{
-    auto* file = static_cast<TiffFile*>(handle);
-    const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
-    file->position = base + offset;
-    return file->position;
-}
-
-int TiffFileClose(thandle_t)
-{
-    return 0;
-}
-
-toff_t TiffFileSize(thandle_t handle)
-{
-    return static_cast<TiffFile*>(handle)->size;
-}
-
-int TiffFileMap(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
-
-void TiffFileUnmap(thandle_t, void*, toff_t) {}
-
-int TiffFileMessage(TIFF*, void* handle, const char*, const char* format, va_list arguments)
-{
-    auto* file = static_cast<TiffFile*>(handle);
-    if (file->message.empty()) {
-        char text[256];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        file->message = text;
-    }
-    return 1;
-}
-
-// a * b, or UINT64_MAX where that overflows.
-uint64_t SaturatingProduct(uint64_t a, uint64_t b)
-{
-    return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
-}
-
-// The bytes of a TIFF's first image as the file stores them uncompressed: the samples per pixel
-// and the bits per sample the file holds (a palette's index, not the colour it stands for; a
-// 1-bit pixel in a bit), in one plane or in a plane per sample, in strips of the rows per strip
-// it says (the last strip of a plane holding the rows left) or in whole tiles. libtiff's counts
-// are 0 where they overflow, which no image of a pixel or more has: that, and a product that
-// overflows here, is a claim without bound (UINT64_MAX), never one that wraps to a few bytes.
-uint64_t TiffStoredBytes(TIFF* tiff)
-{
-    if (TIFFIsTiled(tiff)) {
-        const uint64_t tiles = TIFFNumberOfTiles(tiff);
-        const uint64_t tileBytes = TIFFTileSize64(tiff);
-        return tiles == 0 || tileBytes == 0 ? UINT64_MAX : SaturatingProduct(tiles, tileBytes);
-    }
-    uint32_t height = 0;
-    uint32_t rowsPerStrip = 0;
-    uint16_t samples = 1;
-    uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
-    const uint64_t strips = (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip;
-    if (strips == 0)
-        return 0;
-    const uint64_t lastRows = uint64_t(height) - (strips - 1) * rowsPerStrip;
-    // A strip of a plane per sample holds one sample of each pixel: libtiff sizes it so.
-    const uint64_t stripBytes = TIFFVStripSize64(tiff, rowsPerStrip);
-    const uint64_t lastBytes = TIFFVStripSize64(tiff, uint32_t(lastRows));
-    if (stripBytes == 0 || lastBytes == 0)
-        return UINT64_MAX;
-    const uint64_t before = SaturatingProduct(strips - 1, stripBytes);
-    const uint64_t plane = before > UINT64_MAX - lastBytes ? UINT64_MAX : before + lastBytes;
-    return SaturatingProduct(plane, planar == PLANARCONFIG_SEPARATE ? samples : 1);
-}
-
-// A TIFF's first directory as libtiff reads it by its own rules, looked at before OpenImageIO
-// reads the file and while it does: whether the file is one of those that hold one bit per sample
-// without saying so, which of its extra samples is premultiplied alpha, and whether an
-// uncompressed file holds the pixels it claims.
-class TiffDirectoryLook {
-public:
-    TiffDirectoryLook() = default;
-    ~TiffDirectoryLook()
-    {
-        if (tiff_)
-            TIFFClose(tiff_);
-    }
-    TiffDirectoryLook(const TiffDirectoryLook&) = delete;
-    TiffDirectoryLook& operator=(const TiffDirectoryLook&) = delete;
-
-    // Reads the open file's first directory, libtiff's messages about it kept, the first as the
-    // reason; false with the reason.
-    bool Open(int fd, uint64_t fileBytes, std::string* error)
-    {
-        file_ = TiffFile{fd, fileBytes, 0, std::string()};
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        if (!options) {
-            *error = "out of memory";
-            return false;
-        }
-        TIFFOpenOptionsSetErrorHandlerExtR(options, TiffFileMessage, &file_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, TiffFileMessage, &file_);
-        tiff_ = TIFFClientOpenExt("TIFF", "rm", &file_, TiffFileRead, TiffFileWrite, TiffFileSeek, TiffFileClose,
-                                  TiffFileSize, TiffFileMap, TiffFileUnmap, options);
-        TIFFOpenOptionsFree(options);
-        if (!tiff_) {
-            *error = "the file is damaged: " + HostMessageReason(file_.message, "its TIFF directory cannot be read");
-            return false;
-        }
-        return true;
-    }
-
-    // Whether the file lacks a BitsPerSample field and is compressed, if at all, as a bilevel
-    // picture may be, its samples kept as they are (none, the fax codings, LZW, Deflate, PackBits,
-    // LZMA, Zstandard): the files for which a missing field means one bit. JPEG, old-style or
-    // not, holds samples of 8 bits or more whatever the field says.
-    bool OneBitPerSampleByDefault() const
-    {
-        uint16_t bits = 0;
-        if (TIFFGetField(tiff_, TIFFTAG_BITSPERSAMPLE, &bits))
-            return false;
-        uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
-        for (const uint16_t bilevel : {COMPRESSION_NONE, COMPRESSION_CCITTRLE, COMPRESSION_CCITTRLEW,
-                                       COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4, COMPRESSION_LZW,
-                                       COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE, COMPRESSION_PACKBITS,
-                                       COMPRESSION_LZMA, COMPRESSION_ZSTD})
-            if (compression == bilevel)
-                return true;
-        return false;
-    }
-
-    // Whether OpenImageIO's channel alphaChannel of its `channels` is an extra sample the file
-    // marks as premultiplied alpha (ExtraSamples 1). The extra samples are the file's last
-    // channels, after its colour, as OpenImageIO reports them (CMYK made RGB). Alpha the file
-    // marks unassociated, or does not mark, holds straight colour.
-    bool AlphaAssociated(int alphaChannel, int channels) const
-    {
-        uint16_t count = 0;
-        const uint16_t* kinds = nullptr;
-        if (!TIFFGetField(tiff_, TIFFTAG_EXTRASAMPLES, &count, &kinds) || !kinds)
-            return false;
-        const int extra = alphaChannel - (channels - int(count));
-        return extra >= 0 && extra < int(count) && kinds[extra] == EXTRASAMPLE_ASSOCALPHA;
-    }
-
-    // An uncompressed TIFF holds its pixels as they are: a file shorter than they are is cut
-    // short or damaged, whatever the library makes of the strips it lacks (the fuzzer's file of
-    // 881 bytes, one strip of 97 bytes, was read without a word as 12 x 63496 pixels, nearly all
-    // made up). Counted from the TIFF's own fields: OpenImageIO reports the channels it expands
-    // the file to (three for a palette, eight bits for one). False with the reason.
-    bool UncompressedFits(std::string* error) const
-    {
-        uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
-        if (compression != COMPRESSION_NONE || TiffStoredBytes(tiff_) <= file_.size)
-            return true;
-        *error = "the file is too short for the uncompressed pixels it claims (damaged?)";
-        return false;
-    }
-
-private:
-    TiffFile file_;
-    TIFF* tiff_ = nullptr;
-};
 
 // Integer samples other than unsigned 8- and 16-bit ones, in words; null for the samples the host
 // reads (those and floats of any width, read as floats).
@@ -583,13 +306,13 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         *error = "OpenImageIO's " + format + " reader cannot read the file opened for it";
         return false;
     }
-    TiffDirectoryLook tiffLook;
+    HostTiffDirectoryLook tiffLook;
     if (format == "tiff") {
         if (!tiffLook.Open(fd, fileBytes, error))
             return false;
-        JpegEndListen();
+        HostTiffJpegEndListen();
     }
-    const TiffOneBitByDefault oneBit(format == "tiff" && tiffLook.OneBitPerSampleByDefault());
+    const HostTiffOneBitByDefault oneBit(format == "tiff" && tiffLook.OneBitPerSampleByDefault());
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
         *error = HostMessageReason(in->geterror(), "cannot open the image");
@@ -704,7 +427,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
             *error = "the file is damaged: " + HostMessageReason(in->geterror(), "the pixels cannot be read");
             return false;
         }
-        const std::string jpegEnd = format == "tiff" ? JpegEndHeard() : std::string();
+        const std::string jpegEnd = format == "tiff" ? HostTiffJpegEndHeard() : std::string();
         if (!jpegEnd.empty()) {
             *error = "the file is damaged: the JPEG data of a strip or tile ends early (libjpeg: " +
                      HostMessageReason(jpegEnd, "") + ")";
