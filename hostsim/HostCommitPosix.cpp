@@ -47,6 +47,7 @@ struct Committing {
     Refusal refusal;
     int reason;  // the system's error, for kSystem
     TakenBack takenBack;
+    bool writtenInPlace;  // its bytes went to a target written where it is
 };
 
 // Whether the name in the file's folder leads to the file written, not followed if a link.
@@ -256,7 +257,8 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
     // The data reaches the disk before the names do: a crash then leaves the old files or the
     // whole new ones, never a short file under a target's name.
     for (size_t i = 0; i < count; ++i) {
-        commits[i] = Committing{files[i], TakingOf(*files[i]), {}, Placing::kNone, Refusal::kNone, 0, TakenBack::kYes};
+        commits[i] =
+            Committing{files[i], TakingOf(*files[i]), {}, Placing::kNone, Refusal::kNone, 0, TakenBack::kYes, false};
         const bool replaced = commits[i].taking == Taking::kReplaced;
         if (!(replaced ? CommitReady(&commits[i], error) : HostFileSettle(files[i], error))) {
             failure->failed = i;
@@ -294,6 +296,7 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
             if (commits[i].taking != Taking::kThroughDescriptor)
                 continue;
             const int reason = CommitInPlace(files[i], commits[i].taking, room.data());
+            commits[i].writtenInPlace = reason == 0;
             if (reason == 0)
                 continue;
             Refuse(&commits[i], Refusal::kSystem, reason);
@@ -326,6 +329,10 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
             if (commits[back].takenBack != TakenBack::kYes)
                 failure->replaced.push_back(HostCommitFailure::Replaced{
                     back, commits[back].takenBack == TakenBack::kOldBeside ? files[back]->path : std::string()});
+        // A file reached through a descriptor keeps what it was given: nothing of it is cut.
+        for (size_t i = 0; i < count; ++i)
+            if (commits[i].writtenInPlace)
+                failure->leftNew.push_back(i);
         return false;
     }
     for (size_t i = 0; i < count; ++i)
@@ -341,6 +348,10 @@ bool HostFilesCommit(HostCreatedFile* const files[], size_t count, HostCommitFai
         if (reason != 0) {
             failure->failed = i;
             *error = std::strerror(reason);
+            // Every other target before it has its new bytes, and those after it none.
+            for (size_t other = 0; other < count; ++other)
+                if (other != i && (commits[other].taking != Taking::kAfter || other < i))
+                    failure->leftNew.push_back(other);
             return false;
         }
         HostFileDiscard(files[i]);

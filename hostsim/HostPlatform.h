@@ -263,7 +263,11 @@ bool HostFileSettle(HostCreatedFile* file, std::string* error);
 // How a commit of files together failed: the index of the file that failed, and the files that
 // had taken their places before it and stay there, with where the old file of each is: gone, as
 // the new one was renamed over it (where the file system cannot exchange two names), or under the
-// name made beside the target, where exchanging the two back failed.
+// name made beside the target, where exchanging the two back failed. Besides, the other files
+// whose targets hold their new bytes all the same, which nothing takes back: written where they
+// are before the one that failed (a regular file reached through a descriptor, a device, a pipe),
+// or in their places before a device or a pipe written after them failed (on Windows none is
+// told: every target there is moved over).
 struct HostCommitFailure {
     struct Replaced {
         size_t index = 0;
@@ -271,6 +275,7 @@ struct HostCommitFailure {
     };
     size_t failed = 0;
     std::vector<Replaced> replaced;
+    std::vector<size_t> leftNew;
 };
 // Puts files in their targets' places together, on the main thread: each is settled and its
 // stream closed, then every one is checked, and only then does each take its target's place. A

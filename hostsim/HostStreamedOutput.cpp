@@ -2,7 +2,9 @@
 #include "hostsim/HostStreamedOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -199,6 +201,13 @@ bool HostStreamedOutput::Finish(std::string* error)
     // A write of the thread's that failed leaves the stream failed, whatever was written since.
     if (std::ferror(file_.Stream()))
         return Failed(error);
+    // The file is finished here, not when it is committed: what the stream still holds goes to the
+    // file before anything else is written, so that a disk it fills is told of it first.
+    errno = 0;
+    if (std::fflush(file_.Stream()) != 0) {
+        *error = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
     return true;
 }
 

@@ -36,8 +36,9 @@ public:
     void Storing() override;
     void Stored(const VRect& rect) override;
 
-    // After the run, with nothing stored any more: the rows not yet written, or stored since.
-    // False with the reason when they cannot be written. The caller then commits File(), alone or
+    // After the run, with nothing stored any more: the rows not yet written, or stored since, and
+    // then every byte to the file, none left waiting in the stream for the commit. False with the
+    // reason when they cannot be written. The caller then commits File(), alone or
     // with the files that belong with it, or drops it.
     bool Finish(std::string* error);
     HostOutputFile& File() { return file_; }

@@ -361,21 +361,26 @@ bool WriteRecord(const std::vector<DescriptorItem>& items, HostOutputFile* file,
     return file->Settle(error);
 }
 
-// What a commit that failed left where it could not take a file back: what was at the failed
-// file's own name (a folder put there meanwhile), and the other file, which took its place before
-// the failed one (the output, or the record where the output is a file reached through a
-// descriptor).
+// What a commit that failed left changed beside the failed file: what was at its own name where
+// it could not be put back (a folder put there meanwhile), the other file where it took its place
+// before the failed one and could not be taken back (the output, or the record where the output is
+// a file reached through a descriptor), and the other target where it was written before the
+// failure and keeps its new bytes (a file reached through a descriptor, a device, a pipe).
 std::string ReplacedInWords(const HostCommitFailure& failure, const std::string& output, const std::string& record)
 {
+    const auto named = [&](size_t index) {
+        return index == 0 ? "the output " + HostMessageQuote(output) : "the record " + HostMessageQuote(record);
+    };
     std::string words;
     for (const HostCommitFailure::Replaced& replaced : failure.replaced) {
         const bool itself = replaced.index == failure.failed;
-        const std::string other = replaced.index == 0 ? "the output " + HostMessageQuote(output)
-                                                      : "the record " + HostMessageQuote(record);
-        words += itself ? "; what was at its name " : "; " + other + " was replaced before that, and its old file ";
+        words += itself ? "; what was at its name "
+                        : "; " + named(replaced.index) + " was replaced before that, and its old file ";
         words += replaced.oldFile.empty() ? "cannot be put back on this file system"
                                           : "could not be put back: it is " + HostMessageQuote(replaced.oldFile);
     }
+    for (const size_t index : failure.leftNew)
+        words += "; " + named(index) + " was written before that and stays new";
     return words;
 }
 

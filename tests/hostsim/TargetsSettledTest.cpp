@@ -505,23 +505,41 @@ TEST_F(TargetsSettled, TheProgramsDescriptorsByOtherNamesAreTakenOrRefused)
 }
 
 // A regular file reached through a descriptor (--record /dev/fd/3 3>rec.txt) is handed to the disk
-// like every file written: its sync happens, and its failure fails the run with one line. It gets
-// its bytes as the output takes its place, the signals held: a signal sent as the output's name is
-// exchanged ends the run after both, and the log holds the record after its earlier line.
+// like every file written: its sync happens, and its failure fails the run with one line, the
+// output it was committed with taken back. It gets its bytes as the output takes its place, the
+// signals held: a signal sent as the output's name is exchanged ends the run after both, and the
+// log holds the record after its earlier line. Where the output is reached through a descriptor
+// too (a link ol.ppm to /dev/fd/4, 4<>out.ppm), it is written first and keeps its new bytes, which
+// nothing takes back: the line names it too.
 TEST_F(TargetsSettled, ARegularFileReachedThroughADescriptorIsSynced)
 {
-    const std::string record = Reference().second;
+    const auto [output, record] = Reference();
     const std::string run = "run --record /dev/fd/3 in.ppm out.ppm 3>rec.txt 2>run.err; echo $? >run.code";
     EXPECT_EQ(Bash(run), 0);
     EXPECT_EQ(Kept("run.code"), "0\n") << Kept("run.err");
     EXPECT_EQ(Kept("rec.txt"), record);
-    EXPECT_EQ(Bash(run, {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH, "TARVOLA_FAULT_CALL=fsync",
-                         "TARVOLA_FAULT_FILE=rec.txt", "TARVOLA_FAULT=fail " + std::to_string(EIO)}),
-              0);
+    const std::vector<std::string> recordSyncFails = {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH,
+                                                      "TARVOLA_FAULT_CALL=fsync", "TARVOLA_FAULT_FILE=rec.txt",
+                                                      "TARVOLA_FAULT=fail " + std::to_string(EIO)};
+    std::ofstream(Path("out.ppm")) << "the old output";
+    EXPECT_EQ(Bash(run, recordSyncFails), 0);
     EXPECT_EQ(Kept("run.code"), "1\n");
     EXPECT_EQ(Lines(Kept("run.err")), 1u) << Kept("run.err");
     EXPECT_NE(Kept("run.err").find("/dev/fd/3: " + std::string(std::strerror(EIO))), std::string::npos)
         << Kept("run.err");
+    EXPECT_EQ(Kept("run.err").find("out.ppm"), std::string::npos) << Kept("run.err");
+    EXPECT_EQ(Kept("out.ppm"), "the old output") << "the output was not taken back";
+    EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+
+    fs::create_symlink("/dev/fd/4", Path("ol.ppm"));
+    std::ofstream(Path("out.ppm")) << "the old output";
+    EXPECT_EQ(Bash("run --record /dev/fd/3 in.ppm ol.ppm 4<>out.ppm 3>>rec.txt 2>run.err; echo $? >run.code",
+                   recordSyncFails),
+              0);
+    EXPECT_EQ(Kept("run.code"), "1\n");
+    EXPECT_EQ(Kept("run.err"), "tarvola-host: cannot write /dev/fd/3: " + std::string(std::strerror(EIO)) +
+                                   "; the output ol.ppm was written before that and stays new\n");
+    EXPECT_EQ(Kept("out.ppm"), output);
 
     std::ofstream(Path("out.ppm")) << "the old output";
     std::ofstream(Path("log")) << "an earlier line\n";
@@ -533,6 +551,27 @@ TEST_F(TargetsSettled, ARegularFileReachedThroughADescriptorIsSynced)
     EXPECT_EQ(Kept("out.ppm").rfind("P6", 0), 0u) << "the fault was not met";
     EXPECT_EQ(Kept("log"), "an earlier line\n" + record);
     EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+}
+
+// A Netpbm output, written as the module renders, is finished before the record is written: a run
+// killed as its record is handed to the disk (SIGKILL, which leaves the files made beside the
+// targets) has the output's every byte beside it already, where the last of them waited in the
+// stream for the commit, after the record's write and sync.
+TEST_F(TargetsSettled, ANetpbmOutputIsFinishedBeforeTheRecordIsWritten)
+{
+    const std::string output = Reference().first;
+    EXPECT_EQ(Bash("run --record rec.txt in.ppm out.ppm 2>run.err; echo $? >run.code",
+                   {std::string("LD_PRELOAD=") + TARVOLA_COMMIT_FAULTS_PATH, "TARVOLA_FAULT_CALL=fsync",
+                    "TARVOLA_FAULT_FILE=rec.txt", "TARVOLA_FAULT=signal " + std::to_string(SIGKILL)}),
+              0);
+    EXPECT_EQ(Kept("run.code"), std::to_string(128 + SIGKILL) + "\n") << Kept("run.err");
+    EXPECT_FALSE(fs::exists(Path("out.ppm")));
+    std::vector<std::string> left = LeftBeside();
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind("out.ppm~", 0), 0u) << left[0];
+    EXPECT_EQ(left[1].rfind("rec.txt~", 0), 0u) << left[1];
+    EXPECT_EQ(Kept(left[0]), output);
 }
 
 // The bytes of an output bound for a pipe wait in the temporary folder: one too small for them
