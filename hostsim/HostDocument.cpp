@@ -56,15 +56,26 @@ static std::string Shape(int64_t width, int64_t height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error)
+bool HostImageSidesFit(int64_t width, int64_t height, std::string* error)
 {
-    if (width <= 0 || height <= 0 || !(pixelBytes > 0.0)) {
+    if (width <= 0 || height <= 0) {
         *error = "the file claims an empty image (" + Shape(width, height) + ")";
         return false;
     }
     if (width > kHostMaxSide || height > kHostMaxSide) {
         *error = "the " + Shape(width, height) + " image the file claims has a side above " +
                  std::to_string(kHostMaxSide) + " pixels";
+        return false;
+    }
+    return true;
+}
+
+bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error)
+{
+    if (!HostImageSidesFit(width, height, error))
+        return false;
+    if (!(pixelBytes > 0.0)) {
+        *error = "the file claims an empty image (" + Shape(width, height) + ")";
         return false;
     }
     if (double(width) * double(height) * pixelBytes > double(fileBytes) * 4096.0) {
@@ -254,14 +265,13 @@ const uint16_t* HostSample16ToFileTable()
     return table.data();
 }
 
-void HostFloatSamplesWithoutNan(uint8_t* samples, size_t count)
+void HostFloatSamplesKept(uint8_t* pixels, size_t pixelCount, int32_t planes, bool hasAlpha)
 {
+    const size_t count = pixelCount * size_t(planes);
     for (size_t i = 0; i < count; ++i) {
         float v;
-        std::memcpy(&v, samples + 4 * i, 4);
-        if (std::isnan(v)) {
-            v = 0.0f;
-            std::memcpy(samples + 4 * i, &v, 4);
-        }
+        std::memcpy(&v, pixels + 4 * i, 4);
+        v = HostFloatSampleKept(v, hasAlpha && i % size_t(planes) == size_t(planes - 1));
+        std::memcpy(pixels + 4 * i, &v, 4);
     }
 }

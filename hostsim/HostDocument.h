@@ -2,6 +2,8 @@
 // transparency plane after the colour planes, and an optional 8-bit selection mask.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -71,6 +73,9 @@ constexpr uint64_t kHostMaxDocumentBytes = uint64_t(1) << 32;
 // most 4096 times the file, as no image format packs them tighter. Answered before anything is
 // allocated; false with the reason in *error.
 bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error);
+// The sides alone, for a picture a file does not store whole (an OpenEXR's display window, whose
+// rest beyond its data is transparent): neither empty nor above kHostMaxSide.
+bool HostImageSidesFit(int64_t width, int64_t height, std::string* error);
 
 // Makes a zero-filled document; false for an unsupported shape or size.
 bool HostDocumentCreate(HostDocument* doc, int32_t width, int32_t height, int16_t colorPlanes,
@@ -102,7 +107,23 @@ uint16_t HostSample16ToFile(uint16_t docValue);
 const uint16_t* HostSample16FromFileTable();
 const uint16_t* HostSample16ToFileTable();
 
-// Float samples read from a file, count of them in native byte order at `samples`, with every NaN
-// made 0, as the module reads a negative sample: it lets a NaN through to its filter, which
-// spreads it over the pixels around.
-void HostFloatSamplesWithoutNan(uint8_t* samples, size_t count);
+// Float samples as a file's are read, so that no NaN or infinity reaches the module, which lets
+// them through to its filter: one spreads over the pixels around as NaN. So does a sample near the
+// float limit (3.4e38), which the filter's weights carry past it. A NaN is read as 0, as the
+// module renders a negative sample; an infinite colour as the nearest value the module renders
+// into a float document (+Inf as 65535, -Inf as 0), an infinite alpha as 1 or 0; and a finite
+// sample beyond 1e30 either way as 1e30 of its sign.
+constexpr float kHostFloatTop = 65535.0f;
+constexpr float kHostFloatMost = 1e30f;
+// One sample read so: of alpha where isAlpha, else of colour.
+inline float HostFloatSampleKept(float v, bool isAlpha)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    if (std::isinf(v))
+        return v < 0.0f ? 0.0f : isAlpha ? 1.0f : kHostFloatTop;
+    return std::clamp(v, -kHostFloatMost, kHostFloatMost);
+}
+// The same over the float samples of pixelCount pixels of `planes` planes each, in native byte
+// order, the last of them alpha where hasAlpha.
+void HostFloatSamplesKept(uint8_t* pixels, size_t pixelCount, int32_t planes, bool hasAlpha);

@@ -380,15 +380,17 @@ bool OpenExrChannelsEndAt(std::istream* in, uint64_t end)
 // OpenEXR's header reader makes each attribute as long as the file says before reading it (a
 // file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
 // buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
-// must fit the file; the data window, the display window and a tile (of the first part) must
-// claim no more than the file can hold, and so must the table, whose every chunk has its 8-byte
-// offset in the file.
+// must fit the file; the data window and a tile (of the first part) must claim no more than the
+// file can hold, and so must the table, whose every chunk has its 8-byte offset in the file. The
+// display window, whose rest beyond the data is transparent, is put to the memory check instead,
+// before OpenImageIO's libraries are loaded.
 // The reader reads an attribute of a type it knows by its content, not by the size the file
 // gives: a float of 36 bytes is read as 4, and the next attribute read from inside it (the
 // fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
 // channel list is read up to its empty name. So an attribute of a type of one size, and a channel
 // list, must end where the file says, and the walk reads the same attributes as the library.
-bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::string* error)
+bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits,
+                       std::string* error)
 {
     OpenFileBuffer buffer(file);
     std::istream in(&buffer);
@@ -473,11 +475,18 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, std::strin
     const int64_t height = box[3] - box[1] + 1;
     if (!HostImageClaimFits(width, height, 1.0, fileBytes, error))
         return false;
-    // The display window is the picture read, transparent where the data window leaves it: as
-    // much a claim of pixels as the data window.
-    if (displayed && !HostImageClaimFits(display[2] - display[0] + 1, display[3] - display[1] + 1, 1.0, fileBytes,
-                                         error))
-        return false;
+    // The display window is the picture read, transparent where the data window leaves it, which
+    // the file does not hold: its sides are bounded, and the memory it takes at least (a float
+    // grey, with transparency unless the data cover it), whatever the channels read.
+    if (displayed) {
+        const int64_t pictureWidth = display[2] - display[0] + 1;
+        const int64_t pictureHeight = display[3] - display[1] + 1;
+        const bool covered =
+            box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
+        if (!HostImageSidesFit(pictureWidth, pictureHeight, error) ||
+            !fits(HostImageShape{pictureWidth, pictureHeight, covered ? 1 : 2, 32, 0}, error))
+            return false;
+    }
     // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,
     // DWAA 32; DWAB 256.
     const int64_t kLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
@@ -526,7 +535,7 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
     const std::string name = format->name;
     if (name == "gif" && !GifScreenFits(head, fileBytes, fits, error))
         return false;
-    if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, error))
+    if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, fits, error))
         return false;
     if (name == "png" && !(PngChunksFit(file, fileBytes, error) && PngHeaderFits(file, fileBytes, fits, error)))
         return false;

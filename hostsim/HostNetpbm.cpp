@@ -518,7 +518,7 @@ bool ReadPfm(HeaderReader& header, bool rgb, HostDocument* doc, std::string* err
         [&](uint8_t* row) {
             if (swap)
                 SwapFloatBytes(row, rowBytes);
-            HostFloatSamplesWithoutNan(row, rowBytes / 4);
+            HostFloatSamplesKept(row, size_t(doc->width), doc->colorPlanes, false);
         });
     if (!read)
         *error = "the pixel data is truncated";
@@ -546,6 +546,11 @@ bool HostNetpbmRead(const HostFileName& path, HostDocument* doc, std::string* er
         return ReadPam(header, doc, error, fits);
     if (magic == "Pf" || magic == "PF")
         return ReadPfm(header, magic == "PF", doc, error, fits);
+    if (magic == "P4") {
+        *error = "it is a PBM, a 1-bit Netpbm image, which tarvola-host does not read; it reads binary PGM, PPM, "
+                 "PAM and PFM images";
+        return false;
+    }
     *error = "not a binary Netpbm image";
     return false;
 }

@@ -106,15 +106,71 @@ const char* OtherIntegersInWords(OIIO::TypeDesc type)
     }
 }
 
-// Whether the channels taken (the colour planes, and the alpha channel unless it is -1) hold
-// samples the host reads. OpenImageIO would hand other integers over scaled to the type asked
-// for: a signed one's negatives as 0 and its heights doubled, a 32-bit one as a tiny fraction of
-// 1, which are not the file's values; false with the channel's type in *error.
-bool SamplesRead(const OIIO::ImageSpec& spec, int colorPlanes, int alphaChannel, std::string* error)
+// The channels a picture is read from, by their index among the file's: its colour's (red, green
+// and blue, or a grey's one) and its alpha's (-1 where it has none).
+struct PictureChannels {
+    int colour[3] = {0, 1, 2};
+    int colourPlanes = 3;
+    int alpha = -1;
+
+    // The channels read: from the first up to the last taken.
+    int Read() const { return std::max(*std::max_element(colour, colour + colourPlanes), alpha) + 1; }
+    // Whether the channels read are the document's planes in order, and nothing else.
+    bool AsPlanes() const
+    {
+        for (int k = 0; k < colourPlanes; ++k)
+            if (colour[k] != k)
+                return false;
+        return alpha < 0 || alpha == colourPlanes;
+    }
+    bool Colour(int c) const { return std::find(colour, colour + colourPlanes, c) != colour + colourPlanes; }
+    bool Taken(int c) const { return c == alpha || Colour(c); }
+};
+
+// The channels of a picture. OpenEXR names its channels, and holds others beside the picture (a
+// render's depth Z, an object's id, its normals): its colour is R, G and B, or Y where it has no
+// R, G and B, and its alpha the channel OpenImageIO names as alpha (A, a layer's A, Alpha), never
+// one of another name. The other formats' channels have no names: their colour is their first
+// three channels (their first, where they have fewer than three), and a grey or RGB file with
+// one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked extra
+// sample). So is an OpenEXR whose channels have no name of colour. An alpha the reader names
+// outside the channels is none (a GIF's is reported past its four).
+PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string& format)
 {
-    for (int c = 0; c <= std::max(colorPlanes - 1, alphaChannel); ++c) {
-        const bool taken = c < colorPlanes || c == alphaChannel;
-        const char* other = taken ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
+    const int channels = spec.nchannels;
+    PictureChannels picture;
+    picture.colourPlanes = channels >= 3 ? 3 : 1;
+    picture.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
+    if (format == "openexr") {
+        const int red = spec.channelindex("R");
+        const int green = spec.channelindex("G");
+        const int blue = spec.channelindex("B");
+        const int grey = spec.channelindex("Y");
+        if (red >= 0 && green >= 0 && blue >= 0) {
+            picture.colour[0] = red;
+            picture.colour[1] = green;
+            picture.colour[2] = blue;
+            picture.colourPlanes = 3;
+        } else if (grey >= 0) {
+            picture.colour[0] = grey;
+            picture.colourPlanes = 1;
+        }
+    } else if (picture.alpha < 0 && (channels == 2 || channels == 4)) {
+        picture.alpha = channels - 1;
+    }
+    if (picture.Colour(picture.alpha))
+        picture.alpha = -1;
+    return picture;
+}
+
+// Whether the channels taken hold samples the host reads; the others are not read, whatever they
+// hold. OpenImageIO would hand other integers over scaled to the type asked for: a signed one's
+// negatives as 0 and its heights doubled, a 32-bit one as a tiny fraction of 1, which are not the
+// file's values; false with the channel's type in *error.
+bool SamplesRead(const OIIO::ImageSpec& spec, const PictureChannels& picture, std::string* error)
+{
+    for (int c = 0; c < picture.Read(); ++c) {
+        const char* other = picture.Taken(c) ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
         if (!other)
             continue;
         // A file whose channels are all of one type says so of its samples; else the channel.
@@ -139,10 +195,16 @@ void StraightenColour(uint8_t* pixels, size_t pixelCount, int32_t colorPlanes)
         uint8_t* pixel = pixels + i * pixelBytes;
         Sample alpha;
         std::memcpy(&alpha, pixel + size_t(colorPlanes) * sizeof(Sample), sizeof alpha);
+        // An infinite alpha divides as the 1 (or 0) it is read as.
+        if constexpr (std::is_floating_point_v<Sample>) {
+            alpha = HostFloatSampleKept(alpha, true);
+            std::memcpy(pixel + size_t(colorPlanes) * sizeof(Sample), &alpha, sizeof alpha);
+        }
         for (int32_t k = 0; k < colorPlanes; ++k) {
             Sample colour;
             std::memcpy(&colour, pixel + size_t(k) * sizeof(Sample), sizeof colour);
-            // Floats are divided as floats: a quotient past their range is infinite, not undefined.
+            // Floats are divided as floats: a quotient past their range is infinite, not undefined,
+            // and read as an infinite sample is.
             if constexpr (std::is_floating_point_v<Sample>)
                 colour = alpha > Sample(0) ? colour / alpha : Sample(0);
             else
@@ -330,15 +392,10 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         return false;
     if (format == "tiff" && !tiffLook.UncompressedFits(error))
         return false;
-    const int colorPlanes = channels >= 3 ? 3 : 1;
-    // An alpha channel the reader names outside the channels is none (a GIF's is reported past
-    // its four); a file of grey or RGB with one more channel has it last.
-    int alphaChannel = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
-    if (alphaChannel < 0 && (channels == 2 || channels == 4))
-        alphaChannel = channels - 1;
-    if (alphaChannel >= 0 && alphaChannel < colorPlanes)
-        alphaChannel = -1;
-    if (!SamplesRead(spec, colorPlanes, alphaChannel, error))
+    const PictureChannels picture = PictureChannelsOf(spec, format);
+    const int colorPlanes = picture.colourPlanes;
+    const int alphaChannel = picture.alpha;
+    if (!SamplesRead(spec, picture, error))
         return false;
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
@@ -353,8 +410,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // does: OpenImageIO reads both as they are. A TIFF whose alpha is not marked so holds straight
     // colour, where OpenImageIO takes the fourth sample of one without ExtraSamples as associated.
     const bool premultiplied =
-        alphaChannel >= 0 && ((format == "openexr" && alphaChannel == spec.alpha_channel) ||
-                              (format == "tiff" && tiffLook.AlphaAssociated(alphaChannel, channels)));
+        alphaChannel >= 0 &&
+        (format == "openexr" || (format == "tiff" && tiffLook.AlphaAssociated(alphaChannel, channels)));
     // The picture is OpenEXR's display window, which the data window, the pixels the file holds,
     // may cover in part (a part of a panorama) or overrun (overscan): the data inside it are put
     // in their places, pixels outside it are left out, and the rest of the picture is transparent,
@@ -366,7 +423,9 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const int64_t top = windowed ? spec.full_y : spec.y;
     const int64_t width = windowed ? spec.full_width : spec.width;
     const int64_t height = windowed ? spec.full_height : spec.height;
-    if (windowed && !HostImageClaimFits(width, height, 1.0, fileBytes, error))
+    // Its transparent rest is not in the file: the display window is bounded by its sides and by the
+    // memory it takes, as the data window by the bytes that hold it too.
+    if (windowed && !HostImageSidesFit(width, height, error))
         return false;
     // The columns and rows of the data that lie in the picture.
     const int64_t firstX = std::max<int64_t>(spec.x, left);
@@ -379,8 +438,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // The channels up to the last one taken are read; when they are the document's planes in
     // order, and the data the picture, they go straight into it, else through a band's copy that
     // puts the planes and the pixels in their places.
-    const int readChannels = std::max(colorPlanes, alphaChannel + 1);
-    const bool direct = !windowed && readChannels == planes;
+    const int readChannels = picture.Read();
+    const bool direct = !windowed && picture.AsPlanes() && readChannels == planes;
     const size_t sampleBytes = size_t(depth / 8);
     const size_t rowBytes = size_t(spec.width) * size_t(readChannels) * sampleBytes;
     // Read in bands of rows (whole tiles high), each looked at before the next: a reader that
@@ -439,7 +498,9 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
             uint8_t* dst =
                 doc->pixels.data() + (size_t(row - top) * size_t(width) + size_t(firstX - left)) * pixelBytes;
             for (int64_t x = firstX; x < endX; ++x, src += size_t(readChannels) * sampleBytes, dst += pixelBytes) {
-                std::memcpy(dst, src, size_t(colorPlanes) * sampleBytes);
+                for (int k = 0; k < colorPlanes; ++k)
+                    std::memcpy(dst + size_t(k) * sampleBytes, src + size_t(picture.colour[k]) * sampleBytes,
+                                sampleBytes);
                 if (alpha)
                     std::memcpy(dst + size_t(colorPlanes) * sampleBytes,
                                 alphaChannel >= 0 ? src + size_t(alphaChannel) * sampleBytes : opaque, sampleBytes);
@@ -453,7 +514,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     else if (premultiplied)
         StraightenColour<float>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
     if (depth == 32)
-        HostFloatSamplesWithoutNan(doc->pixels.data(), doc->pixels.size() / 4);
+        HostFloatSamplesKept(doc->pixels.data(), size_t(pixelCount), HostDocumentPlanes(*doc), doc->hasAlpha);
     if (doc->hasAlpha && (format == "gif" || (format == "png" && PngAlphaFromItsTransparencyChunk(fd)))) {
         if (depth == 8)
             DropOpaqueAlpha<uint8_t>(doc);

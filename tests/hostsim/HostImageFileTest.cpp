@@ -346,20 +346,29 @@ TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
     }
 }
 
+// A PBM, the 1-bit Netpbm, is named as what it is, under any Netpbm name; the ASCII kinds are no
+// binary Netpbm image.
 TEST_F(HostImageFile, ReportsBadFiles)
 {
     const struct {
         const char* file;
         std::string content;
+        const char* told;  // how the reason starts; null: any reason
     } cases[] = {
-        {"truncated.ppm", "P6\n4 4\n255\nabc"},
-        {"badheader.pgm", "P5\n-4 4\n255\n"},
-        {"badmaxval.pgm", "P5\n1 1\n70000\nab"},
-        {"notnetpbm.pgm", "hello"},
-        {"badpam.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\nabcde"},
-        {"zeroscale.pfm", "Pf\n1 1\n0\nabcd"},
-        {"huge.pgm", "P5\n99999999 99999999\n255\n"},
-        {"nodata.pgm", "P5\n40000 40000\n255\n"},
+        {"truncated.ppm", "P6\n4 4\n255\nabc", nullptr},
+        {"badheader.pgm", "P5\n-4 4\n255\n", nullptr},
+        {"badmaxval.pgm", "P5\n1 1\n70000\nab", nullptr},
+        {"notnetpbm.pgm", "hello", "not a binary Netpbm image"},
+        {"badpam.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\nabcde", nullptr},
+        {"zeroscale.pfm", "Pf\n1 1\n0\nabcd", nullptr},
+        {"huge.pgm", "P5\n99999999 99999999\n255\n", nullptr},
+        {"nodata.pgm", "P5\n40000 40000\n255\n", nullptr},
+        {"bilevel.pgm", std::string("P4\n8 2\n\xFF\x00", 10),
+         "it is a PBM, a 1-bit Netpbm image, which tarvola-host does not read; it reads binary PGM, PPM, PAM and PFM "
+         "images"},
+        {"bilevel.pnm", std::string("P4\n8 2\n\xFF\x00", 10), "it is a PBM, a 1-bit Netpbm image"},
+        {"ascii.pgm", "P2\n1 1\n255\n7\n", "not a binary Netpbm image"},
+        {"ascii.pnm", "P1\n1 1\n1\n", "not a binary Netpbm image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -369,6 +378,9 @@ TEST_F(HostImageFile, ReportsBadFiles)
         std::string error;
         EXPECT_FALSE(HostImageRead(path, &doc, &error));
         EXPECT_FALSE(error.empty());
+        if (c.told) {
+            EXPECT_EQ(error.rfind(c.told, 0), 0u) << error;
+        }
     }
     HostDocument doc;
     std::string error;

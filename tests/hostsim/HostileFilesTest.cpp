@@ -221,7 +221,9 @@ TEST_F(HostileFiles, InputsThatAreNoRegularFilesAreRefusedOrBounded)
 // A file that declares far more pixels than it can hold is refused from its header, in every
 // format read through OpenImageIO, before anything is allocated for its pixels: under an address
 // space of 1.5 GB, which none of these claims fits, the refusal names the claim, not the memory.
-// An OpenEXR claims its display window, the picture read, as well as its data window.
+// An OpenEXR's display window, the picture read, is no such claim: its rest beyond the data is
+// transparent, not in the file. One of 60000 x 60000 around 8 x 6 pixels is refused from the
+// header too, by the memory it needs, never as damaged.
 TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
 {
     std::string error;
@@ -265,7 +267,7 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
         std::memcpy(b->data() + window + 17 + 4 + 8, &corner, 4);
         std::memcpy(b->data() + window + 17 + 4 + 12, &corner, 4);
     });
-    // The display window, the picture read, is a claim too: 60000 x 60000 around the data.
+    // The display window, the picture read: 60000 x 60000 around the data.
     std::string display = FileBytes(Path("small.exr"));
     const size_t displayWindow = display.find(std::string("displayWindow\0box2i\0", 20));
     ASSERT_NE(displayWindow, std::string::npos);
@@ -281,16 +283,29 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
                                                                  std::string(6, '\0') + "," + std::string(8, '\0') +
                                                                  std::string("\x02\x02\x44\x01\0;", 6));
     // (A PNG's claim: TarvolaHostCli.AnImageTooShortForItsSizeIsRefused.)
-    for (const std::string& input : {jpeg, tiff, exr, exrDisplay, hdr, gif}) {
-        SCOPED_TRACE(input);
-        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, input, Path("out.ppm")}, "claim", [] {
+    const struct {
+        const std::string& input;
+        const char* told;
+        const char* untold;
+    } cases[] = {
+        {jpeg, "too short for the", "memory"},
+        {tiff, "too short for the", "memory"},
+        {exr, "too short for the", "memory"},
+        {exrDisplay, "the 60000x60000 image needs ", "damaged"},
+        {hdr, "too short for the", "memory"},
+        {gif, "too short for the", "memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const pid_t child = Start({"--module", TARVOLA_MODULE_PATH, c.input, Path("out.ppm")}, "claim", [] {
             const rlimit space{rlim_t(1536) << 20, rlim_t(1536) << 20};
             ::setrlimit(RLIMIT_AS, &space);
         });
         const RunResult run = Finish(child, "claim");
         EXPECT_EQ(run.exitCode, 1) << run.errors;
-        EXPECT_NE(run.errors.find("too short for the"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find("memory"), std::string::npos) << run.errors;
+        EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
+        EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find(c.untold), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(Path("out.ppm")));
     }
 }

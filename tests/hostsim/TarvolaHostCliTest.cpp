@@ -219,7 +219,8 @@ TEST_F(TarvolaHostCli, ATruncatedJpegIsRefused)
 // them over as other values (a signed grid's negative heights as 0, 32-bit counts as fractions of
 // 1): signed 8-, 16- and 32-bit and unsigned 32-bit TIFFs, and OpenEXR's unsigned integers in every
 // channel or in its alpha alone, as oiiotool writes them. Their unsigned 8- and 16-bit and float
-// twins are read, and the run goes on to load the module.
+// twins are read, and so is an OpenEXR whose unsigned integers are in a channel beside its picture
+// (an id): the run goes on to load the module.
 TEST_F(TarvolaHostCli, IntegerSamplesItDoesNotReadAreRefusedBeforeTheModuleLoads)
 {
     const struct {
@@ -233,6 +234,7 @@ TEST_F(TarvolaHostCli, IntegerSamplesItDoesNotReadAreRefusedBeforeTheModuleLoads
         {"uint32.tif", "-d uint32", "its samples are unsigned 32-bit integers"},
         {"uint32.exr", "-d uint32", "its samples are unsigned 32-bit integers"},
         {"uint32-alpha.exr", "-d uint32 -d R=half -d G=half -d B=half", "its channel A holds unsigned 32-bit integers"},
+        {"uint32-id.exr", "--chnames R,G,B,id -d half -d id=uint", nullptr},
         {"uint8.tif", "-d uint8", nullptr},
         {"uint16.tif", "-d uint16", nullptr},
         {"half.exr", "-d half", nullptr},

@@ -1,7 +1,8 @@
 // What a run of tarvola-host keeps of an image file: transparency across formats that hold colour
 // straight or premultiplied, TIFFs that store fewer samples than they are read as, a grey
-// document in Radiance's RGB, a GIF's transparency, and a NaN sample. The files are made by Pillow, oiiotool
-// and ImageMagick, and the outputs read back by Pillow and oiiotool.
+// document in Radiance's RGB, a GIF's transparency, NaN and infinite samples, and an OpenEXR's
+// channels and windows. The files are made by Pillow, oiiotool and ImageMagick, and the outputs
+// read back by Pillow and oiiotool.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +83,29 @@ def transparent_colour_png(path, kind, used):
     colour = pixel(0) if used else [full] * len(pixel(0))
     png(path, 0 if grey else 2, bits, rows, transparency=b''.join(struct.pack('>H', v) for v in colour))
 
+def pfm(path, pixels):
+    # A PFM of float RGB, its rows from the bottom up as the format stores them.
+    height, width, _ = pixels.shape
+    with open(path, 'wb') as out:
+        out.write(b'PF\n%d %d\n-1.0\n' % (width, height))
+        out.write(pixels[::-1].astype('<f4').tobytes())
+
+def sun(value, alpha):
+    # A sky of 128 x 64, (0.6, 0.5, 0.4), with a sun of radius 3 about (80, 20) of the value given
+    # ('max' the largest float) in every channel; or, where alpha, a sky of (0.6, 0.5) whose third
+    # channel, which oiiotool makes alpha, is 1 but in the sun.
+    most = float(np.finfo(np.float32).max)
+    value = most if value == 'max' else -most if value == '-max' else float(value)
+    pixels = np.zeros((64, 128, 3), np.float32)
+    pixels[...] = (0.6, 0.5, 1.0) if alpha else (0.6, 0.5, 0.4)
+    y, x = np.mgrid[0:64, 0:128]
+    disc = (x - 80) ** 2 + (y - 20) ** 2 <= 9
+    if alpha:
+        pixels[disc, 2] = value
+    else:
+        pixels[disc] = value
+    return pixels
+
 def ramp():
     rgb = np.zeros((37, 53, 3), np.uint8)
     rgb[..., 0] = (np.arange(53) // 14) * 80
@@ -114,6 +138,9 @@ def doubled_height(source, path):
 name, path = sys.argv[1], sys.argv[2]
 if name == 'doubled-height':
     doubled_height(sys.argv[3], path)
+elif name.startswith('sun:'):
+    kind = name.split(':')
+    pfm(path, sun(kind[-1], kind[1] == 'alpha'))
 elif name == 'png':
     flat((200, 100, 50, 128)).save(path)
 elif name == 'associated-tiff':
@@ -593,6 +620,145 @@ TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
     }
 }
 
+// An infinite sample is read as the nearest value the module keeps: +Inf colour as 65535, the most
+// it renders into a float document, -Inf as 0, an infinite alpha as 1 or 0; a finite one beyond
+// 1e30 either way as 1e30 of its sign. The module let an infinity through to its filter, which
+// made NaN of the pixels round it (201 round an HDR sun that overflowed half's range), and so it
+// did of a sample at the float limit. A sky with a sun of radius 3 in PFM, OpenEXR of half and
+// float samples and TIFF of float and half samples, in its colour or its alpha: read as said, and
+// drawn in the default run and as a Mollweide map to an OpenEXR, which oiiotool reads without a
+// NaN or an infinity; in the default run the sky 6 pixels from the sun is kept.
+TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
+{
+    const struct {
+        const char* name;
+        const char* picture;  // kMakePictures' sun
+        const char* made;     // oiiotool's arguments that make the file from the PFM, none: the PFM
+        const char* file;
+        float colour, alpha;  // read at the sun's centre; alpha -1 where the document has none
+    } cases[] = {
+        {"PFM, +Inf", "sun:inf", nullptr, "sun.pfm", 65535, -1},
+        {"PFM, -Inf", "sun:-inf", nullptr, "sun.pfm", 0, -1},
+        {"PFM, the largest float", "sun:max", nullptr, "sun.pfm", 1e30f, -1},
+        {"PFM, the lowest float", "sun:-max", nullptr, "sun.pfm", -1e30f, -1},
+        {"OpenEXR of half, 1e6 overflowed", "sun:1e6", "-d half", "sun.exr", 65535, -1},
+        {"OpenEXR of float, -Inf", "sun:-inf", "-d float", "sun.exr", 0, -1},
+        {"TIFF of float, +Inf", "sun:inf", "-d float", "sun.tif", 65535, -1},
+        {"TIFF of half, -Inf", "sun:-inf", "-d half", "sun.tif", 0, -1},
+        {"OpenEXR, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
+        {"OpenEXR, alpha -Inf", "sun:alpha:-inf", "--ch R,G,B=G,A=B -d half", "sun.exr", 0, 0},
+        {"TIFF, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.tif", 0.6f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pfm = Make(c.picture, "sun.pfm");
+        const std::string input = Path(c.file);
+        if (c.made) {
+            ASSERT_EQ(std::system(("oiiotool " + ShellQuote(pfm) + " " + c.made + " -o " + ShellQuote(input)).c_str()),
+                      0);
+        }
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error)) << error;
+        ASSERT_EQ(doc.depth, 32);
+        ASSERT_EQ(doc.hasAlpha, c.alpha >= 0);
+        EXPECT_EQ(HostDocumentGetSample(doc, 80, 20, 0), double(c.colour));
+        if (c.alpha >= 0) {
+            EXPECT_EQ(HostDocumentGetSample(doc, 80, 20, 3), double(c.alpha));
+        }
+        for (const std::vector<std::string>& settings :
+             {std::vector<std::string>(), std::vector<std::string>({"--set", "Toky=Mollweide"})}) {
+            std::vector<std::string> args = settings;
+            args.insert(args.end(), {input, Path("out.exr")});
+            const RunResult run = RunModule(args);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            const std::vector<double> counts = Numbers("oiiotool --stats " + ShellQuote(Path("out.exr")) +
+                                                       " | sed -n 's/.*\\(NanCount\\|InfCount\\)://p'");
+            ASSERT_EQ(counts.size(), size_t(c.alpha >= 0 ? 8 : 6)) << "NaN and infinities, per channel";
+            for (const double count : counts)
+                EXPECT_EQ(count, 0.0) << (settings.empty() ? "the default run" : "a Mollweide map");
+            if (!settings.empty())
+                continue;
+            int channels = 0;
+            const std::vector<double> stored = StoredPixels(Path("out.exr"), &channels);
+            ASSERT_EQ(stored.size(), size_t(128 * 64 * channels));
+            const double sky[] = {0.6, 0.5, c.alpha >= 0 ? 0.5 : 0.4, 1.0};
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    if ((x - 80) * (x - 80) + (y - 20) * (y - 20) < 9 * 9)
+                        continue;
+                    const std::vector<double> pixel = PixelAt(stored, 128, channels, x, y);
+                    for (int k = 0; k < channels; ++k)
+                        ASSERT_NEAR(pixel[size_t(k)], sky[k], 2e-3) << x << "," << y << " channel " << k;
+                }
+        }
+    }
+}
+
+// An OpenEXR's picture is the channels it names so: its colour R, G and B, or Y, and its alpha
+// the channel OpenImageIO names alpha (A), and no other; channels beside the picture are not read,
+// whatever their type. A render's depth pass Z, or a channel named depth, AO or N.x, was read as
+// alpha beside a grey or RGB picture, and an unsigned-integer id refused. Each file, of one colour
+// beside a channel that runs from 0.25 to 0.9 down the picture (as depth does), is read with the
+// document's planes as its picture's, and drawn in the default run to an OpenEXR and a PNG, read
+// back by oiiotool and Pillow: the colour kept, opaque where the picture has no alpha.
+TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
+{
+    const std::string grey = "--pattern constant:color=0.4 64x32 1";
+    const std::string rgb = "--pattern constant:color=0.25,0.5,0.75 64x32 3";
+    // Colour premultiplied by alpha 0.5.
+    const std::string rgba = "--pattern constant:color=0.125,0.25,0.375,0.5 64x32 4";
+    const std::string running = " --pattern fill:top=0.25:bottom=0.9 64x32 1 --chappend";
+    const struct {
+        const char* name;
+        std::string made;  // oiiotool's arguments that make the file
+        int colourPlanes;
+        bool alpha;
+    } cases[] = {
+        {"R, G, B and Z", rgb + running + " --chnames R,G,B,Z -d half", 3, false},
+        {"R, G, B and depth", rgb + running + " --chnames R,G,B,depth -d float", 3, false},
+        {"R, G, B and N.x", rgb + running + " --chnames R,G,B,N.x -d half", 3, false},
+        {"Y and Z", grey + running + " --chnames Y,Z -d half", 1, false},
+        {"Y and AO", grey + running + " --chnames Y,AO -d float", 1, false},
+        {"Y, Z and an id", grey + running + " --chnames Y,Z --ch Y,Z,id=0.5 -d half -d id=uint", 1, false},
+        {"R, G, B, A and Z", rgba + running + " --chnames R,G,B,A,Z -d half", 3, true},
+        {"R, G, B and an id", rgb + running + " --chnames R,G,B,id -d half -d id=uint", 3, false},
+        {"Y and A", "--pattern constant:color=0.2,0.5 64x32 2 --chnames Y,A -d half", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Path("channels.exr");
+        ASSERT_EQ(std::system(("oiiotool " + c.made + " -o " + ShellQuote(input)).c_str()), 0);
+        // The id is of unsigned integers, as the file's formats say ("half/half/uint").
+        if (c.made.find("id=uint") != std::string::npos) {
+            ASSERT_EQ(std::system(("oiiotool --info " + ShellQuote(input) + " | grep -q '/uint openexr'").c_str()), 0);
+        }
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error)) << error;
+        EXPECT_EQ(doc.colorPlanes, c.colourPlanes);
+        EXPECT_EQ(doc.hasAlpha, c.alpha);
+        const RunResult run = RunModule({input, Path("out.exr")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        int channels = 0;
+        const std::vector<double> stored = StoredPixels(Path("out.exr"), &channels);
+        ASSERT_EQ(channels, c.colourPlanes + (c.alpha ? 1 : 0));
+        ASSERT_EQ(stored.size(), size_t(64 * 32 * channels));
+        // As the file holds it, premultiplied where it has alpha.
+        const std::vector<double> expected = c.colourPlanes == 1 ? std::vector<double>{c.alpha ? 0.2 : 0.4, 0.5}
+                                             : c.alpha ? std::vector<double>{0.125, 0.25, 0.375, 0.5}
+                                                       : std::vector<double>{0.25, 0.5, 0.75};
+        for (size_t i = 0; i < stored.size(); ++i)
+            ASSERT_NEAR(stored[i], expected[i % size_t(channels)], 2e-3) << "sample " << i;
+        const RunResult png = RunModule({input, Path("out.png")});
+        ASSERT_EQ(png.exitCode, 0) << png.errors;
+        const std::vector<double> pixels = PillowPixels(Path("out.png"));
+        ASSERT_EQ(pixels.size(), size_t(64 * 32 * 4));
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            ASSERT_EQ(pixels[i], c.alpha ? 128.0 : 255.0) << "pixel " << i / 4;
+    }
+}
+
 // A PNG whose alpha comes from its transparency chunk alone (grey, RGB and palette PNGs, of 8 and
 // 16 bits) has transparency only where some pixel is transparent, as a GIF: OpenImageIO gives it
 // alpha wherever the chunk is, and one marking a colour that no pixel has became a document with
@@ -710,6 +876,84 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsItsDisplayWindowTransparentWhereItHoldsNoData)
             " | sed -n 's/.*: *\\([0-9]*\\) x *\\([0-9]*\\), .*/\\1 \\2/p;"
             " s/^ *\\(pixel data origin\\|full\\/display\\).*/-1/p'");
         EXPECT_EQ(windows, std::vector<double>({double(c.width), double(c.height)}));
+    }
+}
+
+// An OpenEXR may hold little of its display window, its data a patch of a large picture or a
+// single pixel (an empty frame cropped to nothing, as compositors write it): the rest, which is
+// transparent, is not in the file, whose few bytes were counted against the whole window and the
+// file refused as damaged. Each is read with its patch in its place, of its colour and opaque, and
+// the rest transparent; the first is drawn in the default run to an OpenEXR that oiiotool reads
+// back the same, its patch (within 4 pixels of its edges) of the colour and the rest transparent.
+TEST_F(WhatAFileKeeps, AnOpenExrHoldingLittleOfItsDisplayWindowIsReadInItsPlace)
+{
+    const struct {
+        const char* name;
+        int x, y, width, height;           // the data window
+        int fullWidth, fullHeight;         // the display window, from 0, 0
+        double red, green, blue, opacity;  // the data's
+    } cases[] = {
+        {"a patch of 64 x 64", 4000, 2000, 64, 64, 8192, 4096, 0.25, 0.5, 0.75, 1},
+        {"a patch of 512 x 256", 100, 200, 512, 256, 8192, 4096, 0.25, 0.5, 0.75, 1},
+        {"a crop of 64 x 32", 5000, 3000, 64, 32, 12000, 6000, 0.25, 0.5, 0.75, 1},
+        {"a single pixel", 0, 0, 1, 1, 8192, 4096, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Path("patch.exr");
+        const std::string colour = std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+                                   std::to_string(c.blue) + "," + std::to_string(c.opacity);
+        ASSERT_EQ(std::system(("oiiotool --pattern constant:color=" + colour + " " + std::to_string(c.width) + "x" +
+                               std::to_string(c.height) + " 4 --origin +" + std::to_string(c.x) + "+" +
+                               std::to_string(c.y) + " --fullsize " + std::to_string(c.fullWidth) + "x" +
+                               std::to_string(c.fullHeight) + "+0+0 -d half -o " + ShellQuote(input))
+                                  .c_str()),
+                  0);
+        ASSERT_LT(fs::file_size(input), 16u << 10);
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error)) << error;
+        ASSERT_EQ(doc.width, c.fullWidth);
+        ASSERT_EQ(doc.height, c.fullHeight);
+        ASSERT_TRUE(doc.hasAlpha);
+        // The data's corners and the pixels beside them, and the picture's corners.
+        const int xs[] = {0, c.x - 1, c.x, c.x + c.width - 1, c.x + c.width, c.fullWidth - 1};
+        const int ys[] = {0, c.y - 1, c.y, c.y + c.height - 1, c.y + c.height, c.fullHeight - 1};
+        for (const int x : xs)
+            for (const int y : ys) {
+                if (x < 0 || y < 0 || x >= c.fullWidth || y >= c.fullHeight)
+                    continue;
+                const bool data = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                EXPECT_EQ(HostDocumentGetSample(doc, x, y, 3), data ? c.opacity : 0.0) << x << "," << y;
+                if (data && c.opacity > 0) {
+                    EXPECT_NEAR(HostDocumentGetSample(doc, x, y, 1), c.green, 1e-3) << x << "," << y;
+                }
+            }
+        if (&c != &cases[0])
+            continue;
+        doc = HostDocument();
+        const RunResult run = RunModule({input, Path("out.exr")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        // The patch within 4 pixels of its edges, and what lies above, below, left and right of it
+        // 4 pixels away: each one's least and greatest value of each channel, as oiiotool tells them.
+        const int regions[][4] = {
+            {c.x + 4, c.y + 4, c.width - 8, c.height - 8},
+            {0, 0, c.fullWidth, c.y - 4},
+            {0, c.y + c.height + 4, c.fullWidth, c.fullHeight - c.y - c.height - 4},
+            {0, 0, c.x - 4, c.fullHeight},
+            {c.x + c.width + 4, 0, c.fullWidth - c.x - c.width - 4, c.fullHeight},
+        };
+        std::string cuts;
+        for (const auto& r : regions)
+            cuts += " --dup --cut " + std::to_string(r[2]) + "x" + std::to_string(r[3]) + "+" + std::to_string(r[0]) +
+                    "+" + std::to_string(r[1]) + " --printstats --pop";
+        const std::vector<double> ranges =
+            Numbers("oiiotool " + ShellQuote(Path("out.exr")) + cuts + " | sed -n 's/.*Stats \\(Min\\|Max\\)://p'");
+        ASSERT_EQ(ranges.size(), 5u * 8u);
+        const std::vector<double> patch = {c.red, c.green, c.blue, 1, c.red, c.green, c.blue, 1};
+        EXPECT_EQ(std::vector<double>(ranges.begin(), ranges.begin() + 8), patch);
+        for (size_t at = 8; at < ranges.size(); ++at)
+            EXPECT_EQ(ranges[at], 0.0) << "region " << at / 8;
     }
 }
 
