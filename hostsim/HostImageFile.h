@@ -15,10 +15,11 @@
 #include "hostsim/HostRunMemory.h"
 
 // Reads an image: 8-bit files give 8-bit documents, 16-bit files 16-bit documents (0..65535
-// scaled to 0..32768), float files 32-bit documents (a NaN sample read as 0); files of other
-// integer samples (signed, 32-bit) are refused. An alpha channel becomes the transparency plane,
-// with straight colour (a file's premultiplied colour divided by alpha), except a GIF's, or the
-// alpha a PNG's transparent colour gives, where every pixel is opaque. An OpenEXR's picture is its
+// scaled to 0..32768), float files 32-bit documents (NaN and infinite samples read as
+// HostFloatSampleKept says); files of other integer samples (signed, 32-bit) are refused. An alpha
+// channel becomes the transparency plane, with straight colour (a file's premultiplied colour
+// divided by alpha), except a GIF's, or the alpha a PNG's transparent colour gives, where every
+// pixel is opaque. An OpenEXR's picture is its channels named R, G and B, or Y, and A, and its
 // display window, transparent where its data window leaves it. The Netpbm family is chosen by
 // its extension; the other formats by an extension of theirs and read by what their content is,
 // which must be one of them too. The file is opened once and everything is read from that open

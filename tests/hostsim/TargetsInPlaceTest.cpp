@@ -24,6 +24,7 @@
 
 #include "HostCliFixture.h"
 #include "TempFolderTest.h"
+#include "hostsim/HostMessageText.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST_F(TargetsInPlace, ACharacterDeviceStaysTheDevice)
 }
 
 // A device that cannot take the bytes (the full device, as the record) is written after the
-// output has taken its place: the run fails with one line naming it, and the new output stays.
+// output has taken its place: the run fails with one line naming it, and the new output stays,
+// which the line says.
 TEST_F(TargetsInPlace, ADeviceThatFailsIsWrittenAfterTheOtherFileIsInItsPlace)
 {
     std::string why;
@@ -255,7 +257,10 @@ TEST_F(TargetsInPlace, ADeviceThatFailsIsWrittenAfterTheOtherFileIsInItsPlace)
     const RunResult run = Run(Args(Path("out.ppm"), Path("full")));
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_EQ(Lines(run.errors), 1u) << run.errors;
-    EXPECT_NE(run.errors.find("/full: " + std::string(std::strerror(ENOSPC))), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("/full: " + std::string(std::strerror(ENOSPC)) + "; the output " +
+                              HostMessageQuote(Path("out.ppm")) + " was written before that and stays new\n"),
+              std::string::npos)
+        << run.errors;
     EXPECT_EQ(FileBytes(Path("out.ppm")).rfind("P6", 0), 0u);
     EXPECT_EQ(LeftBeside(), std::vector<std::string>());
 }

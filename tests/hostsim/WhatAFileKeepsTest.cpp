@@ -695,6 +695,60 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
     }
 }
 
+// Beside a light far brighter than its sky, finite, the module's kernel, whose lobes are negative,
+// and its clamp of negative values leave a black ring one pixel wide just outside the light, and
+// nothing else: as many black pixels as the page says, for a sun of radius 6 pixels on a sky of
+// 0.6 in a PFM of 2048 x 1024, in the default run (where every one lies 7 to 8.1 pixels from the
+// sun's centre, and the sky from 10 pixels on is kept) and drawn as a Mollweide map.
+TEST_F(WhatAFileKeeps, ABrightLightLeavesABlackRingOnePixelWide)
+{
+    constexpr int kWidth = 2048, kHeight = 1024, kSunX = 1200, kSunY = 300;
+    const struct {
+        float sun;
+        int black, blackMollweide;
+    } cases[] = {{60, 14, 30}, {1000, 58, 43}, {18000, 64, 52}};
+    const std::string header = "PF\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n-1.0\n";
+    auto distance = [&](int x, int y) { return std::hypot(double(x - kSunX), double(y - kSunY)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sun);
+        std::string pfm = header;
+        for (int fileRow = 0; fileRow < kHeight; ++fileRow)
+            for (int x = 0; x < kWidth; ++x) {
+                const float v = distance(x, kHeight - 1 - fileRow) <= 6 ? c.sun : 0.6f;
+                for (int k = 0; k < 3; ++k)
+                    pfm.append(reinterpret_cast<const char*>(&v), 4);
+            }
+        std::ofstream(Path("sun.pfm"), std::ios::binary) << pfm;
+        for (const bool mollweide : {false, true}) {
+            std::vector<std::string> args = {Path("sun.pfm"), Path("out.pfm")};
+            if (mollweide)
+                args.insert(args.begin(), {"--set", "Toky=Mollweide"});
+            const RunResult run = RunModule(args);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            const std::string bytes = FileBytes(Path("out.pfm"));
+            ASSERT_EQ(bytes.size(), header.size() + size_t(kWidth) * kHeight * 12);
+            int black = 0;
+            for (int fileRow = 0; fileRow < kHeight; ++fileRow)
+                for (int x = 0; x < kWidth; ++x) {
+                    float rgb[3];
+                    std::memcpy(rgb, bytes.data() + header.size() + (size_t(fileRow) * kWidth + size_t(x)) * 12, 12);
+                    const double away = distance(x, kHeight - 1 - fileRow);
+                    if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) {
+                        ++black;
+                        if (!mollweide) {
+                            ASSERT_GE(away, 7.0) << x << "," << kHeight - 1 - fileRow;
+                            ASSERT_LE(away, 8.1) << x << "," << kHeight - 1 - fileRow;
+                        }
+                    } else if (!mollweide && away >= 10) {
+                        for (const float v : rgb)
+                            ASSERT_NEAR(v, 0.6, 1e-3) << x << "," << kHeight - 1 - fileRow;
+                    }
+                }
+            EXPECT_EQ(black, mollweide ? c.blackMollweide : c.black) << (mollweide ? "as a Mollweide map" : "");
+        }
+    }
+}
+
 // An OpenEXR's picture is the channels it names so: its colour R, G and B, or Y, and its alpha
 // the channel OpenImageIO names alpha (A), and no other; channels beside the picture are not read,
 // whatever their type. A render's depth pass Z, or a channel named depth, AO or N.x, was read as
