@@ -131,10 +131,11 @@ struct PictureChannels {
 // render's depth Z, an object's id, its normals): its colour is R, G and B, or Y where it has no
 // R, G and B, and its alpha the channel OpenImageIO names as alpha (A, a layer's A, Alpha), never
 // one of another name. The other formats' channels have no names: their colour is their first
-// three channels (their first, where they have fewer than three), and a grey or RGB file with
-// one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked extra
-// sample). So is an OpenEXR whose channels have no name of colour. An alpha the reader names
-// outside the channels is none (a GIF's is reported past its four).
+// three channels (their first, where they have fewer than three), as an OpenEXR's is where it has
+// neither R, G and B nor Y (a layer's diffuse.R, diffuse.G, diffuse.B), and a grey or RGB file
+// with one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked
+// extra sample). An alpha the reader names outside the channels is none (a GIF's is reported past
+// its four).
 PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string& format)
 {
     const int channels = spec.nchannels;
@@ -423,8 +424,8 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const int64_t top = windowed ? spec.full_y : spec.y;
     const int64_t width = windowed ? spec.full_width : spec.width;
     const int64_t height = windowed ? spec.full_height : spec.height;
-    // Its transparent rest is not in the file: the display window is bounded by its sides and by the
-    // memory it takes, as the data window by the bytes that hold it too.
+    // Its transparent rest is not in the file: the display window is bounded by its sides and by
+    // the memory it takes, where the data window is bounded by the bytes that hold it too.
     if (windowed && !HostImageSidesFit(width, height, error))
         return false;
     // The columns and rows of the data that lie in the picture.
