@@ -62,13 +62,14 @@ TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
 }
 
 // An infinite sample is read as the nearest value the module keeps: +Inf colour as 65535, the most
-// it renders into a float document, -Inf as 0, an infinite alpha as 1 or 0; a finite one beyond
-// 1e30 either way as 1e30 of its sign. The module let an infinity through to its filter, which
-// made NaN of the pixels round it (201 round an HDR sun that overflowed half's range), and so it
-// did of a sample at the float limit. A sky with a sun of radius 3 in PFM, OpenEXR of half and
-// float samples and TIFF of float and half samples, in its colour or its alpha: read as said, and
-// drawn in the default run and as a Mollweide map to an OpenEXR, which oiiotool reads without a
-// NaN or an infinity; in the default run the sky 6 pixels from the sun is kept.
+// it renders into a float document, -Inf as 0, a finite colour beyond 1e30 either way as 1e30 of
+// its sign, and alpha within 0 and 1, an infinite one among others. The module let an infinity
+// through to its filter, which made NaN of the pixels round it (201 round an HDR sun that
+// overflowed half's range), and so it did of a sample at the float limit. A sky with a sun of
+// radius 3 in PFM, OpenEXR of half and float samples and TIFF of float and half samples, in its
+// colour or its alpha: read as said, and drawn in the default run and as a Mollweide map to an
+// OpenEXR, which oiiotool reads without a NaN or an infinity; in the default run the sky 6 pixels
+// from the sun is kept.
 TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
 {
     const struct {
@@ -89,6 +90,8 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
         {"OpenEXR, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
         {"OpenEXR, alpha -Inf", "sun:alpha:-inf", "--ch R,G,B=G,A=B -d half", "sun.exr", 0, 0},
         {"TIFF, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.tif", 0.6f, 1},
+        {"OpenEXR, alpha 1e30", "sun:alpha:1e30", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
+        {"TIFF, alpha -2", "sun:alpha:-2", "--ch R,G,B=G,A=B -d float", "sun.tif", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
