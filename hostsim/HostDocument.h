@@ -111,20 +111,18 @@ const uint16_t* HostSample16ToFileTable();
 // them through to its filter: one spreads over the pixels around as NaN. So does a sample near the
 // float limit (3.4e38), which the filter's weights carry past it. A NaN is read as 0, as the
 // module renders a negative sample; an infinite colour as the nearest value the module renders
-// into a float document (+Inf as 65535, -Inf as 0), and a finite colour beyond 1e30 either way as
-// 1e30 of its sign; alpha within 0 and 1, an infinite one among others (so that colour multiplied
-// by it, as OpenEXR holds it, stays finite).
+// into a float document (+Inf as 65535, -Inf as 0), an infinite alpha as 1 or 0; and a finite
+// sample beyond 1e18 either way as 1e18 of its sign, so that colour multiplied by alpha (as an
+// OpenEXR holds it) stays within the float range too.
 constexpr float kHostFloatTop = 65535.0f;
-constexpr float kHostFloatMost = 1e30f;
+constexpr float kHostFloatMost = 1e18f;
 // One sample read so: of alpha where isAlpha, else of colour.
 inline float HostFloatSampleKept(float v, bool isAlpha)
 {
     if (std::isnan(v))
         return 0.0f;
-    if (isAlpha)
-        return std::clamp(v, 0.0f, 1.0f);
     if (std::isinf(v))
-        return v < 0.0f ? 0.0f : kHostFloatTop;
+        return v < 0.0f ? 0.0f : isAlpha ? 1.0f : kHostFloatTop;
     return std::clamp(v, -kHostFloatMost, kHostFloatMost);
 }
 // The same over the float samples of pixelCount pixels of `planes` planes each, in native byte

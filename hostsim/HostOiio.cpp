@@ -196,7 +196,7 @@ void StraightenColour(uint8_t* pixels, size_t pixelCount, int32_t colorPlanes)
         uint8_t* pixel = pixels + i * pixelBytes;
         Sample alpha;
         std::memcpy(&alpha, pixel + size_t(colorPlanes) * sizeof(Sample), sizeof alpha);
-        // Alpha beyond 0 and 1 (an infinite one) divides as the 1 or 0 it is read as.
+        // An infinite alpha divides as the 1 (or 0) it is read as.
         if constexpr (std::is_floating_point_v<Sample>) {
             alpha = HostFloatSampleKept(alpha, true);
             std::memcpy(pixel + size_t(colorPlanes) * sizeof(Sample), &alpha, sizeof alpha);

@@ -62,8 +62,8 @@ TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
 }
 
 // An infinite sample is read as the nearest value the module keeps: +Inf colour as 65535, the most
-// it renders into a float document, -Inf as 0, a finite colour beyond 1e30 either way as 1e30 of
-// its sign, and alpha within 0 and 1, an infinite one among others. The module let an infinity
+// it renders into a float document, -Inf as 0, an infinite alpha as 1 or 0, and a finite sample
+// beyond 1e18 either way as 1e18 of its sign, colour or alpha. The module let an infinity
 // through to its filter, which made NaN of the pixels round it (201 round an HDR sun that
 // overflowed half's range), and so it did of a sample at the float limit. A sky with a sun of
 // radius 3 in PFM, OpenEXR of half and float samples and TIFF of float and half samples, in its
@@ -81,8 +81,8 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
     } cases[] = {
         {"PFM, +Inf", "sun:inf", nullptr, "sun.pfm", 65535, -1},
         {"PFM, -Inf", "sun:-inf", nullptr, "sun.pfm", 0, -1},
-        {"PFM, the largest float", "sun:max", nullptr, "sun.pfm", 1e30f, -1},
-        {"PFM, the lowest float", "sun:-max", nullptr, "sun.pfm", -1e30f, -1},
+        {"PFM, the largest float", "sun:max", nullptr, "sun.pfm", 1e18f, -1},
+        {"PFM, the lowest float", "sun:-max", nullptr, "sun.pfm", -1e18f, -1},
         {"OpenEXR of half, 1e6 overflowed", "sun:1e6", "-d half", "sun.exr", 65535, -1},
         {"OpenEXR of float, -Inf", "sun:-inf", "-d float", "sun.exr", 0, -1},
         {"TIFF of float, +Inf", "sun:inf", "-d float", "sun.tif", 65535, -1},
@@ -90,8 +90,8 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
         {"OpenEXR, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
         {"OpenEXR, alpha -Inf", "sun:alpha:-inf", "--ch R,G,B=G,A=B -d half", "sun.exr", 0, 0},
         {"TIFF, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.tif", 0.6f, 1},
-        {"OpenEXR, alpha 1e30", "sun:alpha:1e30", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
-        {"TIFF, alpha -2", "sun:alpha:-2", "--ch R,G,B=G,A=B -d float", "sun.tif", 0, 0},
+        {"OpenEXR, alpha the largest float", "sun:alpha:max", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f / 1e18f,
+         1e18f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
