@@ -98,7 +98,7 @@ def ColoursReplayFault(args, workdir, image):
             if line:
                 command += ["--set", line]
     linux = os.path.join(workdir, "linux.ppm")
-    done = subprocess.run(command + [image, linux], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    done = wine_smoke.LinuxHostRun(command + [image, linux], capture_output=True, text=True)
     if done.returncode != 0:
         return "the Linux host failed: " + done.stderr
     with open(os.path.join(workdir, "chosen.txt")) as handle:
@@ -141,8 +141,8 @@ def Module32Fault(args, workdir):
             if line:
                 command += ["--set", line]
     linux = os.path.join(workdir, "linux.ppm")
-    done = subprocess.run(command + [os.path.join(workdir, "source.ppm"), linux], stdin=subprocess.DEVNULL,
-                          capture_output=True, text=True)
+    done = wine_smoke.LinuxHostRun(command + [os.path.join(workdir, "source.ppm"), linux], capture_output=True,
+                                   text=True)
     if done.returncode != 0:
         return "the Linux host failed: " + done.stderr
     with open(linux, "rb") as handle:

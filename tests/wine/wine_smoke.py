@@ -157,6 +157,14 @@ def WineProcesses():
     return [line for line in listing[1:] if "wine" in line.lower() or ".exe" in line.lower()]
 
 
+def LinuxHostRun(command, **options):
+    """Runs the Linux host as subprocess.run does, with nothing on its input: the module keeps its
+    stores (the cached settings, the memory-dot map) in a temporary folder of the run's own, which
+    goes with them, where they would be left in the machine's."""
+    with tempfile.TemporaryDirectory() as stores:
+        return subprocess.run(command, stdin=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=stores), **options)
+
+
 def HostRun(command, env, workdir, case, seconds):
     """Runs the host under Wine; returns the finished process, or None when it had not ended
     after the given seconds (it is then killed), and what it wrote to stderr, which is passed on
@@ -232,8 +240,8 @@ def main():
     native_options = [mask if word == "MASK" else word for word in host_options]
     wine_options = [WindowsPath(mask) if word == "MASK" else word for word in host_options]
     reference_module = ["--module", args.reference_module] if args.reference_module else []
-    native = subprocess.run([args.reference] + reference_module + options + native_options + [source, reference],
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    native = LinuxHostRun([args.reference] + reference_module + options + native_options + [source, reference],
+                          capture_output=True, timeout=120)
     if native.returncode != 0 or not os.path.exists(reference):
         sys.stderr.buffer.write(native.stderr)
         print("wine_smoke %s: the Linux reference run failed with %d" % (args.case, native.returncode),
