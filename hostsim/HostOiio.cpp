@@ -127,13 +127,47 @@ struct PictureChannels {
     bool Taken(int c) const { return c == alpha || Colour(c); }
 };
 
+// An OpenEXR's colour channels of one layer, the layer named with its dot ("diffuse." for
+// diffuse.R) or empty for the channels of none: R, G and B, or Y where it has no R, G and B, into
+// *picture. False where the layer has neither.
+bool LayerColour(const OIIO::ImageSpec& spec, const std::string& layer, PictureChannels* picture)
+{
+    const int red = spec.channelindex(layer + "R");
+    const int green = spec.channelindex(layer + "G");
+    const int blue = spec.channelindex(layer + "B");
+    const int grey = spec.channelindex(layer + "Y");
+    if (red >= 0 && green >= 0 && blue >= 0) {
+        picture->colour[0] = red;
+        picture->colour[1] = green;
+        picture->colour[2] = blue;
+        picture->colourPlanes = 3;
+        return true;
+    }
+    if (grey >= 0) {
+        picture->colour[0] = grey;
+        picture->colourPlanes = 1;
+        return true;
+    }
+    return false;
+}
+
+// The layer of an OpenEXR's channel, with its dot ("diffuse." for diffuse.A); empty for a channel
+// of none.
+std::string LayerOf(const std::string& channel)
+{
+    const size_t dot = channel.rfind('.');
+    return dot == std::string::npos ? std::string() : channel.substr(0, dot + 1);
+}
+
 // The channels of a picture. OpenEXR names its channels, and holds others beside the picture (a
 // render's depth Z, an object's id, its normals): its colour is R, G and B, or Y where it has no
 // R, G and B, and its alpha the channel OpenImageIO names as alpha (A, a layer's A, Alpha), never
-// one of another name. The other formats' channels have no names: their colour is their first
-// three channels (their first, where they have fewer than three), as an OpenEXR's is where it has
-// neither R, G and B nor Y (a layer's diffuse.R, diffuse.G, diffuse.B), and a grey or RGB file
-// with one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked
+// one of another name. A file whose picture is all in a layer (diffuse.R, diffuse.G, diffuse.B,
+// diffuse.A) has its colour in the alpha's layer, or else in the first layer that has it: the
+// channels of no layer, such as a depth Z, come first, and are not the picture's. The other
+// formats' channels have no names: their colour is their first three channels (their first, where
+// they have fewer than three), as an OpenEXR's is where no layer has colour, and a grey or RGB
+// file with one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked
 // extra sample). An alpha the reader names outside the channels is none (a GIF's is reported past
 // its four).
 PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string& format)
@@ -143,18 +177,12 @@ PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string
     picture.colourPlanes = channels >= 3 ? 3 : 1;
     picture.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
     if (format == "openexr") {
-        const int red = spec.channelindex("R");
-        const int green = spec.channelindex("G");
-        const int blue = spec.channelindex("B");
-        const int grey = spec.channelindex("Y");
-        if (red >= 0 && green >= 0 && blue >= 0) {
-            picture.colour[0] = red;
-            picture.colour[1] = green;
-            picture.colour[2] = blue;
-            picture.colourPlanes = 3;
-        } else if (grey >= 0) {
-            picture.colour[0] = grey;
-            picture.colourPlanes = 1;
+        const std::string alphaLayer = picture.alpha >= 0 ? LayerOf(spec.channel_name(picture.alpha)) : "";
+        bool found = LayerColour(spec, "", &picture);
+        found = found || (!alphaLayer.empty() && LayerColour(spec, alphaLayer, &picture));
+        for (int c = 0; c < channels && !found; ++c) {
+            const std::string layer = LayerOf(spec.channel_name(c));
+            found = !layer.empty() && LayerColour(spec, layer, &picture);
         }
     } else if (picture.alpha < 0 && (channels == 2 || channels == 4)) {
         picture.alpha = channels - 1;

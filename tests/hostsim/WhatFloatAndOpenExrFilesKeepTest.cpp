@@ -194,9 +194,10 @@ TEST_F(WhatAFileKeeps, ABrightLightLeavesABlackRingOnePixelWide)
 }
 
 // An OpenEXR's picture is the channels it names so: its colour R, G and B, or Y, and its alpha
-// the channel OpenImageIO names alpha (A), and no other; channels beside the picture are not read,
-// whatever their type. A render's depth pass Z, or a channel named depth, AO or N.x, was read as
-// alpha beside a grey or RGB picture, and an unsigned-integer id refused. Each file, of one colour
+// the channel OpenImageIO names alpha (A), and no other, or those of a layer; channels beside the
+// picture are not read, whatever their type. A render's depth pass Z, or a channel named depth, AO
+// or N.x, was read as alpha beside a grey or RGB picture, and an unsigned-integer id refused; and
+// a Z beside a layer's colour was read as its red. Each file, of one colour
 // beside a channel that runs from 0.25 to 0.9 down the picture (as depth does), is read with the
 // document's planes as its picture's, and drawn in the default run to an OpenEXR and a PNG, read
 // back by oiiotool and Pillow: the colour kept, opaque where the picture has no alpha.
@@ -220,6 +221,10 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
         {"Y and AO", grey + running + " --chnames Y,AO -d float", 1, false},
         {"Y, Z and an id", grey + running + " --chnames Y,Z --ch Y,Z,id=0.5 -d half -d id=uint", 1, false},
         {"R, G, B, A and Z", rgba + running + " --chnames R,G,B,A,Z -d half", 3, true},
+        // A layer's, beside Z, which OpenImageIO lists first.
+        {"diffuse.R, G, B, A and Z", rgba + running + " --chnames diffuse.R,diffuse.G,diffuse.B,diffuse.A,Z -d half",
+         3, true},
+        {"grey.Y and Z", grey + running + " --chnames grey.Y,Z -d float", 1, false},
         {"R, G, B and an id", rgb + running + " --chnames R,G,B,id -d half -d id=uint", 3, false},
         {"Y and A", "--pattern constant:color=0.2,0.5 64x32 2 --chnames Y,A -d half", 1, true},
     };
