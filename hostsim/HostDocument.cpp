@@ -70,6 +70,17 @@ bool HostImageSidesFit(int64_t width, int64_t height, std::string* error)
     return true;
 }
 
+bool HostDocumentHeld(int64_t width, int64_t height, int32_t planes, int32_t depth, std::string* error)
+{
+    const double bytes = double(width) * double(height) * double(planes) * double(depth / 8);
+    if (bytes > double(kHostMaxDocumentBytes)) {
+        *error = "the " + Shape(width, height) + " image makes a document larger than the " +
+                 std::to_string(kHostMaxDocumentBytes >> 20) + " MB tarvola-host holds";
+        return false;
+    }
+    return true;
+}
+
 bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error)
 {
     if (!HostImageSidesFit(width, height, error))

@@ -387,6 +387,51 @@ TEST_F(HostImageFile, ReportsBadFiles)
     EXPECT_FALSE(HostImageRead(TempPath("does-not-exist.ppm"), &doc, &error));
 }
 
+// The host holds a document of at most 4096 MB, whatever the memory: a picture whose document
+// would be larger is refused from its header with a line that says so, where it was refused as an
+// "unsupported image size" or "too large" once the reader had its pixels under way. An OpenEXR
+// patch of 4 x 4 in a display window of 30000 x 15000, a float RGBA document of 6.7 GB, a PFM of
+// 30000 x 15000 and a PPM of 40000 x 40000 (files as long as their pixels, holding none), each
+// read with memory enough; and the bound itself, a float RGBA picture of 16384 x 16384 and an
+// 8-bit grey one of 65536 x 65536 held, one row more not.
+TEST_F(HostImageFile, APictureLargerThanTheDocumentHeldIsRefusedFromItsHeader)
+{
+    const std::string exr = TempPath("patch.exr");
+    ASSERT_EQ(std::system(("oiiotool --pattern constant:color=0.2,0.3,0.4,1 4x4 4 --origin +10+10 --fullsize "
+                           "30000x15000+0+0 -d half -o '" + exr + "'")
+                              .c_str()),
+              0);
+    auto sized = [&](const char* name, const std::string& header, uint64_t pixelBytes) {
+        const std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary) << header;
+        std::filesystem::resize_file(path, header.size() + pixelBytes);
+        return path;
+    };
+    const std::string pfm = sized("wide.pfm", "PF\n30000 15000\n-1.0\n", uint64_t(30000) * 15000 * 12);
+    const std::string ppm = sized("wide.ppm", "P6\n40000 40000\n255\n", uint64_t(40000) * 40000 * 3);
+    const struct {
+        const std::string& path;
+        const char* told;
+    } cases[] = {
+        {exr, "the 30000x15000 image makes a document larger than the 4096 MB tarvola-host holds"},
+        {pfm, "the 30000x15000 image makes a document larger than the 4096 MB tarvola-host holds"},
+        {ppm, "the 40000x40000 image makes a document larger than the 4096 MB tarvola-host holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HostDocument doc;
+        std::string error;
+        EXPECT_FALSE(HostImageRead(c.path, &doc, &error, [](const HostImageShape&, std::string*) { return true; }));
+        EXPECT_EQ(error, c.told);
+        EXPECT_TRUE(doc.pixels.empty());
+    }
+    std::string error;
+    EXPECT_TRUE(HostDocumentHeld(16384, 16384, 4, 32, &error));
+    EXPECT_FALSE(HostDocumentHeld(16384, 16385, 4, 32, &error));
+    EXPECT_TRUE(HostDocumentHeld(65536, 65536, 1, 8, &error));
+    EXPECT_FALSE(HostDocumentHeld(65536, 65537, 1, 8, &error));
+}
+
 // A PAM is read as its tuple type says, where the type is one of a grey or RGB image with or
 // without transparency, its DEPTH that type's and a bilevel type's MAXVAL 1; without a TUPLTYPE
 // it is read by its DEPTH. Any other type (CMYK, whose black was read as transparency), or a
