@@ -74,8 +74,8 @@ constexpr uint64_t kHostMaxDocumentBytes = uint64_t(1) << 32;
 // allocated; false with the reason in *error.
 bool HostImageClaimFits(int64_t width, int64_t height, double pixelBytes, uint64_t fileBytes, std::string* error);
 // Whether the host holds a document of width x height pixels of that many planes of depth bits:
-// of at most kHostMaxDocumentBytes, whatever the memory. Answered from the header, after the
-// memory check, before anything is allocated; false with the reason in *error.
+// of at most kHostMaxDocumentBytes, whatever the memory. Answered from the header, before anything
+// is allocated (HostImageShapeFits); false with the reason in *error.
 bool HostDocumentHeld(int64_t width, int64_t height, int32_t planes, int32_t depth, std::string* error);
 // The sides alone, for a picture a file does not store whole (an OpenEXR's display window, whose
 // rest beyond its data is transparent): neither empty nor above kHostMaxSide.

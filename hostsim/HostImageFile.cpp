@@ -282,7 +282,7 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, const HostMemory
     // The canvas is RGBA of 8-bit samples, which the reader hands over as the image.
     const uint64_t canvas = uint64_t(width) * uint64_t(height) * 4;
     return HostImageClaimFits(width, height, 1.0, fileBytes, error) &&
-           fits(HostImageShape{width, height, 4, 8, canvas}, error) && HostDocumentHeld(width, height, 4, 8, error);
+           HostImageShapeFits(HostImageShape{width, height, 4, 8, canvas}, fits, error);
 }
 
 // A PNG's size and kind of pixels, from its header chunk, are put to the memory check before
@@ -313,9 +313,9 @@ bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemo
     // The claim as OpenImageIO's reader will state it, a palette's image RGB.
     const double pixelBytes = double(colourType == 3 ? 3 : channels) * (depth / 8);
     return HostImageClaimFits(width, height, pixelBytes, fileBytes, error) &&
-           fits(HostImageShape{width, height, channels, depth, HostImageReaderBytes(width, height, channels, 1)},
-                error) &&
-           HostDocumentHeld(width, height, channels, depth, error);
+           HostImageShapeFits(
+               HostImageShape{width, height, channels, depth, HostImageReaderBytes(width, height, channels, 1)}, fits,
+               error);
 }
 
 // libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
@@ -484,10 +484,8 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
         const int64_t pictureHeight = display[3] - display[1] + 1;
         const bool covered =
             box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
-        const int32_t planes = covered ? 1 : 2;
         if (!HostImageSidesFit(pictureWidth, pictureHeight, error) ||
-            !fits(HostImageShape{pictureWidth, pictureHeight, planes, 32, 0}, error) ||
-            !HostDocumentHeld(pictureWidth, pictureHeight, planes, 32, error))
+            !HostImageShapeFits(HostImageShape{pictureWidth, pictureHeight, covered ? 1 : 2, 32, 0}, fits, error))
             return false;
     }
     // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,

@@ -332,8 +332,8 @@ bool DataFits(const InputFile& file, int64_t width, int64_t height, int64_t samp
         *error = "the pixel data is truncated";
         return false;
     }
-    return fits(HostImageShape{width, height, int32_t(samples), int32_t(sampleBytes * 8), 0}, error) &&
-           HostDocumentHeld(width, height, int32_t(samples), int32_t(sampleBytes * 8), error);
+    return HostImageShapeFits(HostImageShape{width, height, int32_t(samples), int32_t(sampleBytes * 8), 0}, fits,
+                              error);
 }
 
 // Reads an integer document's samples of the given maxval (big-endian when two bytes) into

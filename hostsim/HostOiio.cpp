@@ -484,8 +484,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const uint64_t readerBytes = copyBytes +
                                  HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
                                  (format == "gif" ? pixelCount * 4 : 0);
-    if (!fits(HostImageShape{width, height, planes, depth, readerBytes}, error) ||
-        !HostDocumentHeld(width, height, planes, depth, error))
+    if (!HostImageShapeFits(HostImageShape{width, height, planes, depth, readerBytes}, fits, error))
         return false;
     // A picture the data do not cover starts transparent.
     const bool made = covered ? HostDocumentCreateForReading(doc, int32_t(width), int32_t(height),

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "hostsim/HostDocument.h"
+
 // An image as its header declares it: its size, the document it becomes, and the buffers its
 // reader holds beside that document while it reads.
 struct HostImageShape {
@@ -73,3 +75,9 @@ inline uint64_t HostImageReaderBytes(int64_t width, int64_t height, int32_t chan
 using HostMemoryCheck = std::function<bool(const HostImageShape&, std::string*)>;
 // The check of a run that only reads the image.
 bool HostReadingMemoryFits(const HostImageShape& shape, std::string* error);
+// A reader's checks of the image its header declares: the memory check, then whether the host
+// holds its document at all. False with the reason in *error.
+inline bool HostImageShapeFits(const HostImageShape& shape, const HostMemoryCheck& fits, std::string* error)
+{
+    return fits(shape, error) && HostDocumentHeld(shape.width, shape.height, shape.planes, shape.depth, error);
+}
