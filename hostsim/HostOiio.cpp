@@ -5,6 +5,7 @@
 #include "hostsim/HostImageFile.h"
 #include "hostsim/HostMessageText.h"
 #include "hostsim/HostOiioTiff.h"
+#include "hostsim/HostOpenExrPicture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,7 +82,8 @@ private:
     int failure_ = 0;
 };
 
-// More channels than this is no picture the host reads; the few it takes are read from the front.
+// More channels than this is no picture the host reads, but in an OpenEXR, whose channels are
+// named and whose picture is read alone, however many others it holds.
 constexpr int kMostChannels = 64;
 
 // Integer samples other than unsigned 8- and 16-bit ones, in words; null for the samples the host
@@ -113,80 +115,47 @@ struct PictureChannels {
     int colourPlanes = 3;
     int alpha = -1;
 
-    // The channels read: from the first up to the last taken.
-    int Read() const { return std::max(*std::max_element(colour, colour + colourPlanes), alpha) + 1; }
-    // Whether the channels read are the document's planes in order, and nothing else.
-    bool AsPlanes() const
-    {
-        for (int k = 0; k < colourPlanes; ++k)
-            if (colour[k] != k)
-                return false;
-        return alpha < 0 || alpha == colourPlanes;
-    }
     bool Colour(int c) const { return std::find(colour, colour + colourPlanes, c) != colour + colourPlanes; }
-    bool Taken(int c) const { return c == alpha || Colour(c); }
+    // The channels taken, in the file's order: the samples of a pixel as they are read.
+    std::vector<int> Read() const
+    {
+        std::vector<int> read(colour, colour + colourPlanes);
+        if (alpha >= 0)
+            read.push_back(alpha);
+        std::sort(read.begin(), read.end());
+        return read;
+    }
 };
 
-// An OpenEXR's colour channels of one layer, the layer named with its dot ("diffuse." for
-// diffuse.R) or empty for the channels of none: R, G and B, or Y where it has no R, G and B, into
-// *picture. False where the layer has neither.
-bool LayerColour(const OIIO::ImageSpec& spec, const std::string& layer, PictureChannels* picture)
-{
-    const int red = spec.channelindex(layer + "R");
-    const int green = spec.channelindex(layer + "G");
-    const int blue = spec.channelindex(layer + "B");
-    const int grey = spec.channelindex(layer + "Y");
-    if (red >= 0 && green >= 0 && blue >= 0) {
-        picture->colour[0] = red;
-        picture->colour[1] = green;
-        picture->colour[2] = blue;
-        picture->colourPlanes = 3;
-        return true;
-    }
-    if (grey >= 0) {
-        picture->colour[0] = grey;
-        picture->colourPlanes = 1;
-        return true;
-    }
-    return false;
-}
-
-// The layer of an OpenEXR's channel, with its dot ("diffuse." for diffuse.A); empty for a channel
-// of none.
-std::string LayerOf(const std::string& channel)
-{
-    const size_t dot = channel.rfind('.');
-    return dot == std::string::npos ? std::string() : channel.substr(0, dot + 1);
-}
-
 // The channels of a picture. OpenEXR names its channels, and holds others beside the picture (a
-// render's depth Z, an object's id, its normals): its colour is R, G and B, or Y where it has no
-// R, G and B, and its alpha the channel OpenImageIO names as alpha (A, a layer's A, Alpha), never
-// one of another name. A file whose picture is all in a layer (diffuse.R, diffuse.G, diffuse.B,
-// diffuse.A) has its colour in the alpha's layer, or else in the first layer that has it: the
-// channels of no layer, such as a depth Z, come first, and are not the picture's. The other
-// formats' channels have no names: their colour is their first three channels (their first, where
-// they have fewer than three), as an OpenEXR's is where no layer has colour, and a grey or RGB
-// file with one more channel has it last as alpha where OpenImageIO names none (a TIFF's unmarked
-// extra sample). An alpha the reader names outside the channels is none (a GIF's is reported past
-// its four).
+// render's depth Z, an object's id, its normals, a matte's layer): its picture is the channels
+// its names make so (HostOpenExrPictureOf), and where no layer holds colour, its first three
+// channels (its first, where it has fewer than three) without alpha. The other formats' channels
+// have no names: their colour is their first three channels (their first, where they have fewer
+// than three), and a grey or RGB file with one more channel has it last as alpha where
+// OpenImageIO names none (a TIFF's unmarked extra sample). An alpha the reader names outside the
+// channels is none (a GIF's is reported past its four).
 PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string& format)
 {
     const int channels = spec.nchannels;
     PictureChannels picture;
     picture.colourPlanes = channels >= 3 ? 3 : 1;
-    picture.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
     if (format == "openexr") {
-        const std::string alphaLayer = picture.alpha >= 0 ? LayerOf(spec.channel_name(picture.alpha)) : "";
-        bool found = LayerColour(spec, "", &picture);
-        found = found || (!alphaLayer.empty() && LayerColour(spec, alphaLayer, &picture));
-        for (int c = 0; c < channels && !found; ++c) {
-            const std::string layer = LayerOf(spec.channel_name(c));
-            found = !layer.empty() && LayerColour(spec, layer, &picture);
+        std::vector<std::string> names;
+        for (int c = 0; c < channels; ++c)
+            names.push_back(spec.channel_name(c));
+        const HostOpenExrPicture named = HostOpenExrPictureOf(names);
+        if (named.colourPlanes > 0) {
+            picture.colourPlanes = named.colourPlanes;
+            for (int k = 0; k < named.colourPlanes; ++k)
+                picture.colour[k] = spec.channelindex(named.colour[k]);
+            picture.alpha = named.alpha.empty() ? -1 : spec.channelindex(named.alpha);
         }
-    } else if (picture.alpha < 0 && (channels == 2 || channels == 4)) {
-        picture.alpha = channels - 1;
+        return picture;
     }
+    picture.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < channels ? spec.alpha_channel : -1;
+    if (picture.alpha < 0 && (channels == 2 || channels == 4))
+        picture.alpha = channels - 1;
     if (picture.Colour(picture.alpha))
         picture.alpha = -1;
     return picture;
@@ -198,8 +167,8 @@ PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string
 // file's values; false with the channel's type in *error.
 bool SamplesRead(const OIIO::ImageSpec& spec, const PictureChannels& picture, std::string* error)
 {
-    for (int c = 0; c < picture.Read(); ++c) {
-        const char* other = picture.Taken(c) ? OtherIntegersInWords(spec.channelformat(c)) : nullptr;
+    for (const int c : picture.Read()) {
+        const char* other = OtherIntegersInWords(spec.channelformat(c));
         if (!other)
             continue;
         // A file whose channels are all of one type says so of its samples; else the channel.
@@ -301,6 +270,24 @@ void KeepOpenExrToOneThreadUnderALimit()
         return true;
     }();
     (void)once;
+}
+
+// Pixels read with the file's channels in the order OpenImageIO lists them, each plane's sample at
+// placeOf[plane] of its pixel, put in the order of the document's planes, where that differs.
+void PutInPlaneOrder(uint8_t* pixels, size_t pixelCount, int planes, const size_t* placeOf, size_t sampleBytes)
+{
+    bool inOrder = true;
+    for (int k = 0; k < planes; ++k)
+        inOrder = inOrder && placeOf[k] == size_t(k);
+    if (inOrder)
+        return;
+    const size_t pixelBytes = size_t(planes) * sampleBytes;
+    uint8_t pixel[16];
+    for (size_t i = 0; i < pixelCount; ++i, pixels += pixelBytes) {
+        std::memcpy(pixel, pixels, pixelBytes);
+        for (int k = 0; k < planes; ++k)
+            std::memcpy(pixels + size_t(k) * sampleBytes, pixel + placeOf[k] * sampleBytes, sampleBytes);
+    }
 }
 
 // One sample of the document's, in its own units.
@@ -411,7 +398,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     }
     // Every size and index the reader reports is checked before it is used.
     const int channels = spec.nchannels;
-    if (channels < 1 || channels > kMostChannels || spec.depth > 1) {
+    if (channels < 1 || (channels > kMostChannels && format != "openexr") || spec.depth > 1) {
         *error = "unsupported image shape (" + std::to_string(channels) + " channels, depth " +
                  std::to_string(spec.depth) + ")";
         return false;
@@ -428,10 +415,10 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         return false;
     int32_t depth = 32;
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
-    if (spec.format.basetype == OIIO::TypeDesc::UINT8) {
+    if (format != "openexr" && spec.format.basetype == OIIO::TypeDesc::UINT8) {
         depth = 8;
         type = OIIO::TypeDesc::UINT8;
-    } else if (spec.format.basetype == OIIO::TypeDesc::UINT16) {
+    } else if (format != "openexr" && spec.format.basetype == OIIO::TypeDesc::UINT16) {
         depth = 16;
         type = OIIO::TypeDesc::UINT16;
     }
@@ -464,27 +451,41 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const bool covered = firstX == left && endX == left + width && firstY == top && endY == top + height;
     const bool alpha = alphaChannel >= 0 || !covered;
     const int planes = colorPlanes + (alpha ? 1 : 0);
-    // The channels up to the last one taken are read; when they are the document's planes in
-    // order, and the data the picture, they go straight into it, else through a band's copy that
-    // puts the planes and the pixels in their places.
-    const int readChannels = picture.Read();
-    const bool direct = !windowed && picture.AsPlanes() && readChannels == planes;
+    // The channels taken alone are read, in runs of neighbours. Where they are all the file's
+    // channels, and the data the picture, they go straight into the document, and are put in the
+    // order of its planes there; else through a band's copy that puts the planes and the pixels in
+    // their places.
+    const std::vector<int> read = picture.Read();
+    const int readChannels = int(read.size());
+    const bool direct = !windowed && readChannels == channels;
+    // Each plane's sample in a pixel read: the colour's, then the alpha's (none where the file has
+    // none).
+    size_t placeOf[4] = {};
+    for (int k = 0; k < planes; ++k) {
+        const int c = k < colorPlanes ? picture.colour[k] : alphaChannel;
+        placeOf[k] = size_t(std::find(read.begin(), read.end(), c) - read.begin());
+    }
     const size_t sampleBytes = size_t(depth / 8);
-    const size_t rowBytes = size_t(spec.width) * size_t(readChannels) * sampleBytes;
+    const size_t readPixelBytes = size_t(readChannels) * sampleBytes;
+    const size_t rowBytes = size_t(spec.width) * readPixelBytes;
     // Read in bands of rows (whole tiles high), each looked at before the next: a reader that
     // reports a failure on every row of a damaged file heaps its messages up and ends the program
     // past 16 MB of them. A reader that met damaged or missing data (a TIFF strip, the end of a
     // JPEG, which libjpeg fills with grey) may still answer that it read the rows: whatever it
     // reports makes the file damaged, never an image.
-    const int tileRows = std::max(spec.tile_height, 1);
-    const int band = (kHostReadBandRows + tileRows - 1) / tileRows * tileRows;
+    const int band = HostReadBandRows(spec.tile_height);
     const uint64_t copyBytes = direct ? 0 : uint64_t(std::min(band, spec.height)) * rowBytes;
     const uint64_t pixelCount = uint64_t(width) * uint64_t(height);
-    // Beside the document: the copy, the library's buffers of a band, a GIF's canvas.
-    const uint64_t readerBytes = copyBytes +
-                                 HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
-                                 (format == "gif" ? pixelCount * 4 : 0);
-    if (!HostImageShapeFits(HostImageShape{width, height, planes, depth, readerBytes}, fits, error))
+    // Beside the document: the copy, the library's buffers of a band, a GIF's canvas. An OpenEXR's
+    // is what the look at its header asked, before OpenImageIO was loaded.
+    const HostImageShape shape =
+        format == "openexr"
+            ? HostOpenExrShape(width, height, spec.width, spec.height, covered, windowed, channels, spec.tile_height,
+                               colorPlanes, alphaChannel >= 0)
+            : HostImageShape{width, height, planes, depth,
+                             copyBytes + HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
+                                 (format == "gif" ? pixelCount * 4 : 0)};
+    if (!HostImageShapeFits(shape, fits, error))
         return false;
     // A picture the data do not cover starts transparent.
     const bool made = covered ? HostDocumentCreateForReading(doc, int32_t(width), int32_t(height),
@@ -496,6 +497,19 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         return false;
     }
     std::vector<uint8_t> bandCopy(static_cast<size_t>(copyBytes));
+    // The runs of neighbouring channels read, each by its first channel, its end and its place in
+    // a pixel read.
+    struct ChannelRun {
+        int first, end;
+        size_t at;
+    };
+    std::vector<ChannelRun> runs;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (!runs.empty() && runs.back().end == read[i])
+            ++runs.back().end;
+        else
+            runs.push_back({read[i], read[i] + 1, i});
+    }
     const size_t pixelBytes = size_t(planes) * sampleBytes;
     // Where the file has no alpha, the pixels it holds are opaque.
     uint8_t opaque[4] = {};
@@ -507,11 +521,19 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
         if (!direct && (from >= to || firstX >= endX))
             continue;
         uint8_t* rows = direct ? doc->pixels.data() + size_t(y) * rowBytes : bandCopy.data();
-        const bool read = spec.tile_width > 0
-                              ? in->read_tiles(0, 0, spec.x, spec.x + spec.width, spec.y + y, spec.y + end, spec.z,
-                                               spec.z + std::max(spec.depth, 1), 0, readChannels, type, rows)
-                              : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, 0, readChannels, type, rows);
-        if (!read || in->has_error()) {
+        bool ok = true;
+        for (const ChannelRun& run : runs) {
+            uint8_t* at = rows + run.at * sampleBytes;
+            const auto xstride = OIIO::stride_t(readPixelBytes);
+            const auto ystride = OIIO::stride_t(rowBytes);
+            ok = ok && (spec.tile_width > 0
+                            ? in->read_tiles(0, 0, spec.x, spec.x + spec.width, spec.y + y, spec.y + end, spec.z,
+                                             spec.z + std::max(spec.depth, 1), run.first, run.end, type, at, xstride,
+                                             ystride)
+                            : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, run.first, run.end, type, at,
+                                                 xstride, ystride));
+        }
+        if (!ok || in->has_error()) {
             *error = "the file is damaged: " + HostMessageReason(in->geterror(), "the pixels cannot be read");
             return false;
         }
@@ -522,20 +544,21 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
             return false;
         }
         for (int64_t row = from; !direct && row < to; ++row) {
-            const uint8_t* src = bandCopy.data() + size_t(row - spec.y - y) * rowBytes +
-                                 size_t(firstX - spec.x) * size_t(readChannels) * sampleBytes;
+            const uint8_t* src =
+                bandCopy.data() + size_t(row - spec.y - y) * rowBytes + size_t(firstX - spec.x) * readPixelBytes;
             uint8_t* dst =
                 doc->pixels.data() + (size_t(row - top) * size_t(width) + size_t(firstX - left)) * pixelBytes;
-            for (int64_t x = firstX; x < endX; ++x, src += size_t(readChannels) * sampleBytes, dst += pixelBytes) {
+            for (int64_t x = firstX; x < endX; ++x, src += readPixelBytes, dst += pixelBytes) {
                 for (int k = 0; k < colorPlanes; ++k)
-                    std::memcpy(dst + size_t(k) * sampleBytes, src + size_t(picture.colour[k]) * sampleBytes,
-                                sampleBytes);
+                    std::memcpy(dst + size_t(k) * sampleBytes, src + placeOf[k] * sampleBytes, sampleBytes);
                 if (alpha)
                     std::memcpy(dst + size_t(colorPlanes) * sampleBytes,
-                                alphaChannel >= 0 ? src + size_t(alphaChannel) * sampleBytes : opaque, sampleBytes);
+                                alphaChannel >= 0 ? src + placeOf[colorPlanes] * sampleBytes : opaque, sampleBytes);
             }
         }
     }
+    if (direct)
+        PutInPlaneOrder(doc->pixels.data(), size_t(pixelCount), planes, placeOf, sampleBytes);
     if (premultiplied && depth == 8)
         StraightenColour<uint8_t>(doc->pixels.data(), size_t(pixelCount), colorPlanes);
     else if (premultiplied && depth == 16)

@@ -63,35 +63,41 @@ TEST_F(WhatAFileKeeps, ANanSampleIsReadAsZeroAndSpreadsNowhere)
 
 // An infinite sample is read as the nearest value the module keeps: +Inf colour as 65535, the most
 // it renders into a float document, -Inf as 0, an infinite alpha as 1 or 0, and a finite sample
-// beyond 1e18 either way as 1e18 of its sign, colour or alpha. The module let an infinity
-// through to its filter, which made NaN of the pixels round it (201 round an HDR sun that
-// overflowed half's range), and so it did of a sample at the float limit. A sky with a sun of
-// radius 3 in PFM, OpenEXR of half and float samples and TIFF of float and half samples, in its
-// colour or its alpha: read as said, and drawn in the default run and as a Mollweide map to an
-// OpenEXR, which oiiotool reads without a NaN or an infinity; in the default run the sky 6 pixels
-// from the sun is kept.
+// beyond 1e18 either way as 1e18 of its sign, colour or alpha; an alpha within that is kept as
+// read, outside 0 to 1 too (-2, 2.5), the colour divided by it where it is above 0 and else 0.
+// The module let an infinity through to its filter, which made NaN of the pixels round it (201
+// round an HDR sun that overflowed half's range), and so it did of a sample at the float limit. A
+// sky with a sun of radius 3 in PFM, OpenEXR of half and float samples and TIFF of float and half
+// samples, in its colour or its alpha: read as said, and drawn in the default run and as a
+// Mollweide map to an OpenEXR, which oiiotool reads without a NaN or an infinity; in the default
+// run the sky 6 pixels from the sun is kept.
 TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
 {
+    const float kNone = std::nanf("");
     const struct {
         const char* name;
         const char* picture;  // kMakePictures' sun
         const char* made;     // oiiotool's arguments that make the file from the PFM, none: the PFM
         const char* file;
-        float colour, alpha;  // read at the sun's centre; alpha -1 where the document has none
+        float colour, alpha;  // read at the sun's centre; alpha kNone where the document has none
     } cases[] = {
-        {"PFM, +Inf", "sun:inf", nullptr, "sun.pfm", 65535, -1},
-        {"PFM, -Inf", "sun:-inf", nullptr, "sun.pfm", 0, -1},
-        {"PFM, the largest float", "sun:max", nullptr, "sun.pfm", 1e18f, -1},
-        {"PFM, the lowest float", "sun:-max", nullptr, "sun.pfm", -1e18f, -1},
-        {"OpenEXR of half, 1e6 overflowed", "sun:1e6", "-d half", "sun.exr", 65535, -1},
-        {"OpenEXR of float, -Inf", "sun:-inf", "-d float", "sun.exr", 0, -1},
-        {"TIFF of float, +Inf", "sun:inf", "-d float", "sun.tif", 65535, -1},
-        {"TIFF of half, -Inf", "sun:-inf", "-d half", "sun.tif", 0, -1},
+        {"PFM, +Inf", "sun:inf", nullptr, "sun.pfm", 65535, kNone},
+        {"PFM, -Inf", "sun:-inf", nullptr, "sun.pfm", 0, kNone},
+        {"PFM, the largest float", "sun:max", nullptr, "sun.pfm", 1e18f, kNone},
+        {"PFM, the lowest float", "sun:-max", nullptr, "sun.pfm", -1e18f, kNone},
+        {"OpenEXR of half, 1e6 overflowed", "sun:1e6", "-d half", "sun.exr", 65535, kNone},
+        {"OpenEXR of float, -Inf", "sun:-inf", "-d float", "sun.exr", 0, kNone},
+        {"TIFF of float, +Inf", "sun:inf", "-d float", "sun.tif", 65535, kNone},
+        {"TIFF of half, -Inf", "sun:-inf", "-d half", "sun.tif", 0, kNone},
         {"OpenEXR, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f, 1},
         {"OpenEXR, alpha -Inf", "sun:alpha:-inf", "--ch R,G,B=G,A=B -d half", "sun.exr", 0, 0},
         {"TIFF, alpha +Inf", "sun:alpha:inf", "--ch R,G,B=G,A=B -d float", "sun.tif", 0.6f, 1},
         {"OpenEXR, alpha the largest float", "sun:alpha:max", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f / 1e18f,
          1e18f},
+        // A finite alpha outside 0 to 1 is kept as read, the colour divided by it, or 0 where it is
+        // not above 0.
+        {"OpenEXR, alpha -2", "sun:alpha:-2", "--ch R,G,B=G,A=B -d float", "sun.exr", 0, -2},
+        {"OpenEXR, alpha 2.5", "sun:alpha:2.5", "--ch R,G,B=G,A=B -d float", "sun.exr", 0.6f / 2.5f, 2.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,9 +111,10 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
         std::string error;
         ASSERT_TRUE(HostImageRead(input, &doc, &error)) << error;
         ASSERT_EQ(doc.depth, 32);
-        ASSERT_EQ(doc.hasAlpha, c.alpha >= 0);
+        const bool alpha = !std::isnan(c.alpha);
+        ASSERT_EQ(doc.hasAlpha, alpha);
         EXPECT_EQ(HostDocumentGetSample(doc, 80, 20, 0), double(c.colour));
-        if (c.alpha >= 0) {
+        if (alpha) {
             EXPECT_EQ(HostDocumentGetSample(doc, 80, 20, 3), double(c.alpha));
         }
         for (const std::vector<std::string>& settings :
@@ -118,7 +125,7 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
             ASSERT_EQ(run.exitCode, 0) << run.errors;
             const std::vector<double> counts = Numbers("oiiotool --stats " + ShellQuote(Path("out.exr")) +
                                                        " | sed -n 's/.*\\(NanCount\\|InfCount\\)://p'");
-            ASSERT_EQ(counts.size(), size_t(c.alpha >= 0 ? 8 : 6)) << "NaN and infinities, per channel";
+            ASSERT_EQ(counts.size(), size_t(alpha ? 8 : 6)) << "NaN and infinities, per channel";
             for (const double count : counts)
                 EXPECT_EQ(count, 0.0) << (settings.empty() ? "the default run" : "a Mollweide map");
             if (!settings.empty())
@@ -126,7 +133,7 @@ TEST_F(WhatAFileKeeps, AnInfiniteSampleIsReadAsTheNearestValueTheModuleKeeps)
             int channels = 0;
             const std::vector<double> stored = StoredPixels(Path("out.exr"), &channels);
             ASSERT_EQ(stored.size(), size_t(128 * 64 * channels));
-            const double sky[] = {0.6, 0.5, c.alpha >= 0 ? 0.5 : 0.4, 1.0};
+            const double sky[] = {0.6, 0.5, alpha ? 0.5 : 0.4, 1.0};
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 128; ++x) {
                     if ((x - 80) * (x - 80) + (y - 20) * (y - 20) < 9 * 9)
@@ -193,14 +200,16 @@ TEST_F(WhatAFileKeeps, ABrightLightLeavesABlackRingOnePixelWide)
     }
 }
 
-// An OpenEXR's picture is the channels it names so: its colour R, G and B, or Y, and its alpha
-// the channel OpenImageIO names alpha (A), and no other, or those of a layer; channels beside the
-// picture are not read, whatever their type. A render's depth pass Z, or a channel named depth, AO
-// or N.x, was read as alpha beside a grey or RGB picture, and an unsigned-integer id refused; and
-// a Z beside a layer's colour was read as its red. Each file, of one colour
-// beside a channel that runs from 0.25 to 0.9 down the picture (as depth does), is read with the
-// document's planes as its picture's, and drawn in the default run to an OpenEXR and a PNG, read
-// back by oiiotool and Pillow: the colour kept, opaque where the picture has no alpha.
+// An OpenEXR's picture is the channels it names so: its colour R, G and B, or X, Y and Z, or Y,
+// and its alpha the A of the colour's own layer, and no other; or those of a layer. Channels
+// beside the picture are not read, whatever their type or number. A render's depth pass Z, or a
+// channel named depth, AO or N.x, was read as alpha beside a grey or RGB picture, and an
+// unsigned-integer id refused; a Z beside a layer's colour was read as its red; a matte's alpha
+// beside bare colour was taken as its transparency; X, Y and Z were read as a grey Y; and a render
+// of 73 channels was refused. Each file, of one colour beside channels that run down or across
+// the picture (as depth and a matte do), is read with the document's planes as its picture's, and
+// drawn in the default run to an OpenEXR and a PNG, read back by oiiotool and Pillow: the colour
+// kept, opaque where the picture has no alpha.
 TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
 {
     const std::string grey = "--pattern constant:color=0.4 64x32 1";
@@ -208,6 +217,13 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
     // Colour premultiplied by alpha 0.5.
     const std::string rgba = "--pattern constant:color=0.125,0.25,0.375,0.5 64x32 4";
     const std::string running = " --pattern fill:top=0.25:bottom=0.9 64x32 1 --chappend";
+    // A Cryptomatte's layer, its alpha running from 0 to 1 across.
+    const std::string matte = " --pattern fill:left=0,0,0,0:right=1,1,1,1 64x32 4 --chappend";
+    const std::string matteNames = "CryptoObject00.R,CryptoObject00.G,CryptoObject00.B,CryptoObject00.A";
+    std::string aovs;
+    for (int layer = 0; layer < 17; ++layer)
+        for (const char* channel : {"R", "G", "B", "A"})
+            aovs += ",aov" + std::to_string(layer / 10) + std::to_string(layer % 10) + "." + channel;
     const struct {
         const char* name;
         std::string made;  // oiiotool's arguments that make the file
@@ -227,6 +243,17 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
         {"grey.Y and Z", grey + running + " --chnames grey.Y,Z -d float", 1, false},
         {"R, G, B and an id", rgb + running + " --chnames R,G,B,id -d half -d id=uint", 3, false},
         {"Y and A", "--pattern constant:color=0.2,0.5 64x32 2 --chnames Y,A -d half", 1, true},
+        // Another layer's alpha is not the picture's: a matte beside bare colour left it opaque.
+        {"R, G, B beside a matte", rgb + matte + " --chnames R,G,B," + matteNames + " -d half", 3, false},
+        {"Y beside mask.A", grey + running + " --chnames Y,mask.A -d half", 1, false},
+        {"R, G, B, A beside a matte", rgba + matte + " --chnames R,G,B,A," + matteNames + " -d half", 3, true},
+        // A position or normal pass is RGB.
+        {"X, Y and Z", rgb + " --chnames X,Y,Z -d float", 3, false},
+        {"N.X, N.Y, N.Z and Z", rgb + running + " --chnames N.X,N.Y,N.Z,Z -d half", 3, false},
+        // A render with its passes: RGBA, Z and 17 layers of RGBA.
+        {"73 channels", rgba + " --pattern fill:top=0.25:bottom=0.9 64x32 69 --chappend --chnames R,G,B,A,Z" + aovs +
+                            " -d half",
+         3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
