@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostsim/HostMessageText.h"
+#include "hostsim/HostOpenExrPicture.h"
 #include "hostsim/HostOutputFile.h"
 #include "hostsim/HostPlatform.h"
 #if defined(TARVOLA_HAVE_OIIO)
@@ -27,8 +28,8 @@ namespace {
 // The formats OpenImageIO reads and writes for the host: its name of the reader and writer, the
 // name a user knows, the extensions that choose it, whether the host writes it (a GIF's palette
 // would change the pixels), the longest side it holds where the host's sides are too long for it
-// (0 where they are not: libjpeg's writer ends the program on a longer one), and what its writer
-// holds of its own while it writes.
+// (0 where they are not: libjpeg's writer ends the program on a longer one, and libpng's refuses
+// one only once the render is done), and what its writer holds of its own while it writes.
 struct OiioFormat {
     const char* name;
     const char* title;
@@ -47,7 +48,7 @@ struct OiioFormat {
 };
 constexpr int kHalfOrFloat = -1;
 const OiioFormat kOiioFormats[] = {
-    {"png", "PNG", {".png"}, true, 0, 0, 0, 0},
+    {"png", "PNG", {".png"}, true, 1000000, 0, 0, 0},
     {"jpeg", "JPEG", {".jpg", ".jpeg"}, true, 65500, 1, -1, 8},
     {"tiff", "TIFF", {".tif", ".tiff"}, true, 0, 0, 32, 16},
     {"openexr", "OpenEXR", {".exr"}, true, 0, kHalfOrFloat, 64, 48},
@@ -285,12 +286,43 @@ bool GifScreenFits(const std::string& head, uint64_t fileBytes, const HostMemory
            HostImageShapeFits(HostImageShape{width, height, 4, 8, canvas}, fits, error);
 }
 
+// libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
+// few bytes can claim gigabytes): the chunks are walked here first, and each must fit the file.
+// Whether a transparency chunk (tRNS) comes before the pixels in *transparencyChunk.
+bool PngChunksFit(const HostInputFile& file, uint64_t fileBytes, bool* transparencyChunk, std::string* error)
+{
+    OpenFileBuffer buffer(file);
+    std::istream in(&buffer);
+    uint64_t at = 8;
+    bool pixels = false;
+    *transparencyChunk = false;
+    while (at + 8 <= fileBytes) {
+        uint8_t head[8];
+        in.seekg(std::streamoff(at));
+        if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+            break;
+        const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 | uint64_t(head[2]) << 8 | head[3];
+        if (at + 12 + length > fileBytes) {
+            *error = "the PNG file is damaged: a chunk claims more bytes than the file holds";
+            return false;
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        pixels = pixels || std::memcmp(head + 4, "IDAT", 4) == 0;
+        *transparencyChunk = *transparencyChunk || (!pixels && std::memcmp(head + 4, "tRNS", 4) == 0);
+        at += 12 + length;
+    }
+    return true;
+}
+
 // A PNG's size and kind of pixels, from its header chunk, are put to the memory check before
 // OpenImageIO's libraries are loaded (a second or two under a limit on the address space): a file
-// whose run cannot fit is refused at once. Grey, grey and alpha, RGB, a palette (made RGB, with
-// alpha when it has transparency) and RGBA; samples of 1 to 8 bits give 8-bit documents, of 16
-// bits 16-bit ones. A header that libpng refuses is left for it to say why.
-bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits, std::string* error)
+// whose run cannot fit is refused at once. Grey, grey and alpha, RGB, a palette (made RGB) and
+// RGBA, and an alpha more where a grey, RGB or palette image has a transparency chunk; samples of 1
+// to 8 bits give 8-bit documents, of 16 bits 16-bit ones. A header that libpng refuses is left for
+// it to say why.
+bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, bool transparencyChunk, const HostMemoryCheck& fits,
+                   std::string* error)
 {
     // The chunk's length and type, then its width, height, bit depth and colour type.
     uint8_t head[18] = {};
@@ -308,38 +340,15 @@ bool PngHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemo
                        ((colourType == 2 || colourType == 4 || colourType == 6) && (bits == 8 || bits == 16));
     if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || !known)
         return true;
-    const int32_t channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    // The channels as OpenImageIO's reader will state them, a palette's image RGB.
+    const int32_t stated = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 6 ? 4 : 3;
+    const bool transparent = transparencyChunk && (colourType == 0 || colourType == 2 || colourType == 3);
+    const int32_t channels = stated + (transparent ? 1 : 0);
     const int32_t depth = bits == 16 ? 16 : 8;
-    // The claim as OpenImageIO's reader will state it, a palette's image RGB.
-    const double pixelBytes = double(colourType == 3 ? 3 : channels) * (depth / 8);
-    return HostImageClaimFits(width, height, pixelBytes, fileBytes, error) &&
+    return HostImageClaimFits(width, height, double(stated) * (depth / 8), fileBytes, error) &&
            HostImageShapeFits(
                HostImageShape{width, height, channels, depth, HostImageReaderBytes(width, height, channels, 1)}, fits,
                error);
-}
-
-// libpng allocates an ancillary chunk as long as its length says before reading it (a file of a
-// few bytes can claim gigabytes): the chunks are walked here first, and each must fit the file.
-bool PngChunksFit(const HostInputFile& file, uint64_t fileBytes, std::string* error)
-{
-    OpenFileBuffer buffer(file);
-    std::istream in(&buffer);
-    uint64_t at = 8;
-    while (at + 8 <= fileBytes) {
-        uint8_t head[8];
-        in.seekg(std::streamoff(at));
-        if (!in.read(reinterpret_cast<char*>(head), sizeof head))
-            break;
-        const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 | uint64_t(head[2]) << 8 | head[3];
-        if (at + 12 + length > fileBytes) {
-            *error = "the PNG file is damaged: a chunk claims more bytes than the file holds";
-            return false;
-        }
-        if (std::memcmp(head + 4, "IEND", 4) == 0)
-            break;
-        at += 12 + length;
-    }
-    return true;
 }
 
 // The bytes of an OpenEXR attribute of a type whose value has one size, or -1.
@@ -362,18 +371,23 @@ int64_t OpenExrTypeBytes(const std::string& type)
 }
 
 // Whether a channel list, read as OpenEXR reads it (names of up to 255 characters, each with 16
-// bytes of description, until an empty name), ends at the given place of the file.
-bool OpenExrChannelsEndAt(std::istream* in, uint64_t end)
+// bytes of description, until an empty name), ends at the given place of the file; its names in
+// *names.
+bool OpenExrChannelsEndAt(std::istream* in, uint64_t end, std::vector<std::string>* names)
 {
+    names->clear();
     for (;;) {
-        size_t length = 0;
-        for (char c; in->get(c) && c != 0;)
-            if (++length > 255)
+        std::string name;
+        for (char c; in->get(c) && c != 0;) {
+            if (name.size() == 255)
                 return false;
+            name.push_back(c);
+        }
         if (!*in || uint64_t(in->tellg()) > end)
             return false;
-        if (length == 0)
+        if (name.empty())
             return uint64_t(in->tellg()) == end;
+        names->push_back(name);
         in->seekg(16, std::ios::cur);
     }
 }
@@ -421,6 +435,7 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
     int64_t display[4] = {};
     int64_t tile[2] = {0, 0};
     int compression = 0;
+    std::vector<std::string> channels;
     auto word = [&]() {
         uint8_t v[4] = {};
         in.read(reinterpret_cast<char*>(v), sizeof v);
@@ -444,8 +459,11 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
             if (known >= 0 && int64_t(bytes) != known)
                 return damaged("attribute " + HostMessageQuote(name) + " is not as long as its type " +
                                HostMessageQuote(type));
-            if (type == "chlist" && !OpenExrChannelsEndAt(&in, at + bytes))
+            std::vector<std::string> listed;
+            if (type == "chlist" && !OpenExrChannelsEndAt(&in, at + bytes, &listed))
                 return damaged("the channels of attribute " + HostMessageQuote(name) + " do not end where it does");
+            if (part == 0 && name == "channels" && type == "chlist")
+                channels = listed;
             in.seekg(std::streamoff(at));
             if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
                 for (int64_t& corner : box)
@@ -476,18 +494,6 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
     const int64_t height = box[3] - box[1] + 1;
     if (!HostImageClaimFits(width, height, 1.0, fileBytes, error))
         return false;
-    // The display window is the picture read, transparent where the data window leaves it, which
-    // the file does not hold: its sides are bounded, and the memory it takes at least (a float
-    // grey, with transparency unless the data cover it), whatever the channels read.
-    if (displayed) {
-        const int64_t pictureWidth = display[2] - display[0] + 1;
-        const int64_t pictureHeight = display[3] - display[1] + 1;
-        const bool covered =
-            box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
-        if (!HostImageSidesFit(pictureWidth, pictureHeight, error) ||
-            !HostImageShapeFits(HostImageShape{pictureWidth, pictureHeight, covered ? 1 : 2, 32, 0}, fits, error))
-            return false;
-    }
     // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,
     // DWAA 32; DWAB 256.
     const int64_t kLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
@@ -502,7 +508,24 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
         *error = "the file is too short for the " + std::to_string(chunks) + " chunks its header claims (damaged?)";
         return false;
     }
-    return true;
+    // The display window is the picture read, transparent where the data window leaves it, which
+    // the file does not hold: its sides are bounded, and the document it makes and the memory its
+    // run takes are those OpenImageIO's reader asks about, from the channels the picture takes.
+    if (!displayed)
+        std::copy(std::begin(box), std::end(box), std::begin(display));
+    const bool windowed = !std::equal(std::begin(box), std::end(box), std::begin(display));
+    const int64_t pictureWidth = display[2] - display[0] + 1;
+    const int64_t pictureHeight = display[3] - display[1] + 1;
+    const bool covered = box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
+    // A file without channels is OpenImageIO's to refuse.
+    if (channels.empty())
+        return true;
+    const HostOpenExrPicture picture = HostOpenExrPictureOf(channels);
+    const int32_t colourPlanes = picture.colourPlanes > 0 ? picture.colourPlanes : channels.size() >= 3 ? 3 : 1;
+    return (!windowed || HostImageSidesFit(pictureWidth, pictureHeight, error)) &&
+           HostImageShapeFits(HostOpenExrShape(pictureWidth, pictureHeight, width, height, covered, windowed,
+                                               int32_t(channels.size()), tile[1], colourPlanes, !picture.alpha.empty()),
+                              fits, error);
 }
 
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
@@ -538,7 +561,9 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
         return false;
     if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, fits, error))
         return false;
-    if (name == "png" && !(PngChunksFit(file, fileBytes, error) && PngHeaderFits(file, fileBytes, fits, error)))
+    bool transparencyChunk = false;
+    if (name == "png" && !(PngChunksFit(file, fileBytes, &transparencyChunk, error) &&
+                           PngHeaderFits(file, fileBytes, transparencyChunk, fits, error)))
         return false;
     if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
         return false;

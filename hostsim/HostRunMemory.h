@@ -75,9 +75,9 @@ inline uint64_t HostImageReaderBytes(int64_t width, int64_t height, int32_t chan
 using HostMemoryCheck = std::function<bool(const HostImageShape&, std::string*)>;
 // The check of a run that only reads the image.
 bool HostReadingMemoryFits(const HostImageShape& shape, std::string* error);
-// A reader's checks of the image its header declares: the memory check, then whether the host
-// holds its document at all. False with the reason in *error.
+// A reader's checks of the image its header declares: whether the host holds its document at all,
+// whatever the memory, then the memory check. False with the reason in *error.
 inline bool HostImageShapeFits(const HostImageShape& shape, const HostMemoryCheck& fits, std::string* error)
 {
-    return fits(shape, error) && HostDocumentHeld(shape.width, shape.height, shape.planes, shape.depth, error);
+    return HostDocumentHeld(shape.width, shape.height, shape.planes, shape.depth, error) && fits(shape, error);
 }

@@ -91,10 +91,12 @@ protected:
 // A PNG of width x height pixels of zeros, made without holding them: a piece of zeros is deflated
 // once and its output repeated (each piece ends in a full flush, after which the next decodes on
 // its own), then the rest; the stream's check value is then that of all the zeros. A 36000 x
-// 36000 RGB image takes 3.8 MB.
-void WriteZeroPng(const std::string& path, uint32_t width, uint32_t height, int bits, int colourType)
+// 36000 RGB image takes 3.8 MB. The chunks given go between the header and the pixels (a
+// palette's PLTE and tRNS).
+void WriteZeroPng(const std::string& path, uint32_t width, uint32_t height, int bits, int colourType,
+                  const std::string& chunks = std::string())
 {
-    const uint64_t channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    const uint64_t channels = colourType == 0 || colourType == 3 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
     const uint64_t total = uint64_t(height) * (1 + (uint64_t(width) * channels * uint64_t(bits) + 7) / 8);
     constexpr size_t kPiece = size_t(1) << 22;
     const std::vector<uint8_t> zeros(kPiece);
@@ -128,7 +130,7 @@ void WriteZeroPng(const std::string& path, uint32_t width, uint32_t height, int 
     const std::string header =
         BigEndian32(width) + BigEndian32(height) + std::string{char(bits), char(colourType), 0, 0, 0};
     std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << PngChunk("IHDR", header)
-                                          << PngChunk("IDAT", stream) << PngChunk("IEND", "");
+                                          << chunks << PngChunk("IDAT", stream) << PngChunk("IEND", "");
 }
 
 constexpr uint64_t kMB = uint64_t(1) << 20;
@@ -296,6 +298,98 @@ TEST_F(RunMemory, AnImageWhoseRunCannotFitIsRefusedFromItsHeader)
     ASSERT_TRUE(HostImageRead(Path("wide-out.ppm"), &back, &error)) << error;
     EXPECT_EQ(back.width, 12000);
     EXPECT_EQ(back.height, 6000);
+}
+
+// A refusal's figure is what the run needs: a 4096 x 2048 OpenEXR of half RGB, and of RGBA,
+// refused under an address space of 600 MB, runs given that figure and 5 per cent more, and its
+// output is whole, as oiiotool reads it. The first refusal came from a lower bound the header
+// gave, and a run given it was refused again with a larger figure once OpenImageIO had the file
+// open (of 8192 x 4096, 1385 MB, then 1517).
+TEST_F(RunMemory, ARunGivenItsRefusalsFigureIsAdmitted)
+{
+    const struct {
+        const char* name;
+        const char* pattern;  // oiiotool's
+        int channels;
+    } cases[] = {
+        {"RGB", "fill:top=0.2,0.4,0.6:bottom=0.9,0.5,0.1 4096x2048 3", 3},
+        {"RGBA", "fill:top=0.2,0.4,0.6,1:bottom=0.9,0.5,0.1,0.5 4096x2048 4", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Path("large.exr");
+        const std::string output = Path("large-out.exr");
+        ASSERT_EQ(std::system(("oiiotool --pattern " + std::string(c.pattern) + " -d half -o " + ShellQuote(input))
+                                  .c_str()),
+                  0);
+        const MeasuredRun refused = RunMeasured({input, output}, "refused", rlim_t(600) * kMB);
+        ASSERT_EQ(refused.exitCode, 1) << refused.errors;
+        EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
+        const std::string told = "the 4096x2048 image needs ";
+        const size_t at = refused.errors.find(told);
+        ASSERT_NE(at, std::string::npos) << refused.errors;
+        const uint64_t needed = std::stoull(refused.errors.substr(at + told.size()));
+        EXPECT_NE(refused.errors.find(" MB of memory, more than the 600 MB the program may have"), std::string::npos)
+            << refused.errors;
+        EXPECT_FALSE(fs::exists(output));
+
+        const MeasuredRun run = RunMeasured({input, output}, "admitted", rlim_t(double(needed) * 1.05) * kMB);
+        ASSERT_EQ(run.exitCode, 0) << "given " << needed << " MB and 5 per cent: " << run.errors;
+        EXPECT_TRUE(run.errors.empty()) << run.errors;
+        // oiiotool reads every pixel of it.
+        EXPECT_EQ(std::system(("oiiotool --stats " + ShellQuote(output) + " | grep -q ': 4096 x 2048, " +
+                               std::to_string(c.channels) + " channel'")
+                                  .c_str()),
+                  0);
+        fs::remove(input);
+        fs::remove(output);
+    }
+}
+
+// A palette PNG is read as an RGB document, of three planes, and with a transparency chunk as an
+// RGBA one: its header's check counted four planes in every palette, so that one of 40000 x 30000
+// (an RGB document of 3.6 GB) was refused as larger than the host holds. Without the chunk, the
+// memory check is asked about three planes of 8 bits and, under an address space of 6 GiB, the
+// run is refused by the memory it needs; with it, by the 4096 MB the host holds, before the memory
+// is looked at.
+TEST_F(RunMemory, APalettePngIsCountedAsTheRgbItMakes)
+{
+    const struct {
+        const char* name;
+        std::string chunks;
+        const char* told;
+    } cases[] = {
+        {"a palette", PngChunk("PLTE", std::string(3, '\0')), "the 40000x30000 image needs "},
+        {"a palette and its transparency", PngChunk("PLTE", std::string(3, '\0')) + PngChunk("tRNS", std::string(1, '\0')),
+         "the 40000x30000 image makes a document larger than the 4096 MB tarvola-host holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Path("palette.png");
+        WriteZeroPng(input, 40000, 30000, 8, 3, c.chunks);
+        ASSERT_LT(fs::file_size(input), uint64_t(2) << 20);
+        std::vector<HostImageShape> asked;
+        HostDocument doc;
+        std::string error;
+        EXPECT_FALSE(HostImageRead(input, &doc, &error, [&](const HostImageShape& shape, std::string* why) {
+            asked.push_back(shape);
+            *why = "refused here";
+            return false;
+        }));
+        if (c.chunks.find("tRNS") != std::string::npos) {
+            EXPECT_TRUE(asked.empty()) << "the memory check is asked about a document the host does not hold";
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].planes, 3);
+            EXPECT_EQ(asked[0].depth, 8);
+        }
+        const MeasuredRun run = RunMeasured({input, Path("palette-out.png")}, "palette", rlim_t(6) << 30);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Path("palette-out.png")));
+        fs::remove(input);
+    }
 }
 
 }  // namespace

@@ -222,8 +222,9 @@ TEST_F(HostileFiles, InputsThatAreNoRegularFilesAreRefusedOrBounded)
 // format read through OpenImageIO, before anything is allocated for its pixels: under an address
 // space of 1.5 GB, which none of these claims fits, the refusal names the claim, not the memory.
 // An OpenEXR's display window, the picture read, is no such claim: its rest beyond the data is
-// transparent, not in the file. One of 60000 x 60000 around 8 x 6 pixels is refused from the
-// header too, by the memory it needs, never as damaged.
+// transparent, not in the file. One around 8 x 6 pixels is refused from the header too, never as
+// damaged: of 60000 x 60000 as larger than the host holds, whatever the memory, which was checked
+// first and named the memory instead; of 12000 x 6000 by the memory it needs.
 TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
 {
     std::string error;
@@ -267,14 +268,18 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
         std::memcpy(b->data() + window + 17 + 4 + 8, &corner, 4);
         std::memcpy(b->data() + window + 17 + 4 + 12, &corner, 4);
     });
-    // The display window, the picture read: 60000 x 60000 around the data.
-    std::string display = FileBytes(Path("small.exr"));
-    const size_t displayWindow = display.find(std::string("displayWindow\0box2i\0", 20));
-    ASSERT_NE(displayWindow, std::string::npos);
-    const int32_t displayCorner = 59999;
-    std::memcpy(display.data() + displayWindow + 20 + 4 + 8, &displayCorner, 4);
-    std::memcpy(display.data() + displayWindow + 20 + 4 + 12, &displayCorner, 4);
-    const std::string exrDisplay = WriteBytes(dir_ / "claims-display.exr", display);
+    // The display window, the picture read, of width x height around the data.
+    auto displayed = [&](int32_t width, int32_t height) {
+        std::string bytes = FileBytes(Path("small.exr"));
+        const size_t window = bytes.find(std::string("displayWindow\0box2i\0", 20));
+        const int32_t right = width - 1;
+        const int32_t bottom = height - 1;
+        std::memcpy(bytes.data() + window + 20 + 4 + 8, &right, 4);
+        std::memcpy(bytes.data() + window + 20 + 4 + 12, &bottom, 4);
+        return WriteBytes(dir_ / ("claims-display-" + std::to_string(width) + ".exr"), bytes);
+    };
+    const std::string exrDisplay = displayed(60000, 60000);
+    const std::string exrWindow = displayed(12000, 6000);
     const std::string hdr = patched("small.hdr", [&](std::string* b) {
         const size_t size = b->find("-Y 6 +X 8\n");
         b->replace(size, 10, "-Y 60000 +X 60000\n");
@@ -291,7 +296,8 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
         {jpeg, "too short for the", "memory"},
         {tiff, "too short for the", "memory"},
         {exr, "too short for the", "memory"},
-        {exrDisplay, "the 60000x60000 image needs ", "damaged"},
+        {exrDisplay, "the 60000x60000 image makes a document larger than the 4096 MB tarvola-host holds", "memory"},
+        {exrWindow, "the 12000x6000 image needs ", "damaged"},
         {hdr, "too short for the", "memory"},
         {gif, "too short for the", "memory"},
     };

@@ -261,26 +261,31 @@ TEST_F(TarvolaHostCli, IntegerSamplesItDoesNotReadAreRefusedBeforeTheModuleLoads
     }
 }
 
-// A JPEG holds at most 65500 pixels a side: a wider or taller output is refused with one line
-// before the module loads (a module that is not there is never reached), and nothing is written,
-// the record neither, where libjpeg ended the program after the render without a word and left
-// two files beside the targets. A side of 65500 goes on to load the module.
-TEST_F(TarvolaHostCli, AJpegSideAbove65500IsRefusedBeforeTheModuleLoads)
+// A JPEG holds at most 65500 pixels a side, a PNG 1000000 (libpng's limit): a wider or taller
+// output is refused with one line before the module loads (a module that is not there is never
+// reached), and nothing is written, the record neither, where libjpeg ended the program after the
+// render without a word and left two files beside the targets, and libpng failed once the render
+// was done. A side at the limit goes on to load the module.
+TEST_F(TarvolaHostCli, AnOutputSideBeyondJpegOrPngIsRefusedBeforeTheModuleLoads)
 {
     const struct {
+        const char* output;
         int32_t width, height;
         const char* told;  // null: allowed
     } cases[] = {
-        {66000, 1, "JPEG holds images of at most 65500 pixels a side, not 66000x1"},
-        {1, 65501, "JPEG holds images of at most 65500 pixels a side, not 1x65501"},
-        {65500, 2, nullptr},
+        {"long.jpg", 66000, 1, "JPEG holds images of at most 65500 pixels a side, not 66000x1"},
+        {"long.jpg", 1, 65501, "JPEG holds images of at most 65500 pixels a side, not 1x65501"},
+        {"long.jpg", 65500, 2, nullptr},
+        {"long.png", 1000001, 1, "PNG holds images of at most 1000000 pixels a side, not 1000001x1"},
+        {"long.png", 1, 1000001, "PNG holds images of at most 1000000 pixels a side, not 1x1000001"},
+        {"long.png", 1000000, 1, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SCOPED_TRACE(testing::Message() << c.output << " " << c.width << "x" << c.height);
         const std::string input = Path("long.pgm");
         std::string error;
         ASSERT_TRUE(HostImageWrite(PatternDocument(c.width, c.height, 1, false, 8), input, input, &error)) << error;
-        const std::string output = Path("long.jpg");
+        const std::string output = Path(c.output);
         const RunResult run =
             Run({"--module", Path("no-module.so"), "--record", Path("record.txt"), input, output});
         EXPECT_EQ(run.exitCode, 1);
