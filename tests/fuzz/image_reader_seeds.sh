@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Writes the seeds of the image_reader harness into corpus/image_reader: small files of every
 # format tarvola-host reads through OpenImageIO, in the shapes and encodings their readers take
-# different roads for, and files damaged the ways that once passed or ended the program (a GIF
-# reporting its alpha channel past its channels, a GIF declaring a huge screen, a TIFF cut short,
-# a JPEG-compressed TIFF cut short, and one cut with its directory, a TIFF with a broken strip,
-# an uncompressed TIFF claiming more rows than its strip holds, a PNG claiming far more pixels
-# than it holds, a DPX, which is not offered). Needs oiiotool, ImageMagick's convert and Python's
-# Pillow (scripts/setup installs them).
+# different roads for (OpenEXRs holding little of their display window among them), and files
+# damaged the ways that once passed or ended the program (a GIF reporting its alpha channel past
+# its channels, a GIF declaring a huge screen, a TIFF cut short, a JPEG-compressed TIFF cut short,
+# and one cut with its directory, a TIFF with a broken strip, an uncompressed TIFF claiming more
+# rows than its strip holds, a PNG claiming far more pixels than it holds, a DPX, which is not
+# offered). Needs oiiotool, ImageMagick's convert and Python's Pillow (scripts/setup installs
+# them).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/corpus/image_reader"
 py=/usr/bin/python3
@@ -34,6 +35,10 @@ oiio "$tmp/rgba16.tif" --ch R,G,B,A,A -o five-channels.tif
 oiio "$tmp/rgb8.tif" -d half -o half.exr
 oiio "$tmp/rgba16.tif" -d float --tile 16 16 -o tiled-float.exr
 oiio "$tmp/rgb8.tif" -d float -o small.hdr
+# OpenEXRs holding little of their display window: one pixel of 8192 x 4096, whose document the
+# harness's memory refuses, and a patch of 8 x 8 of 512 x 256, which it reads.
+oiio --pattern constant:color=0.2,0.4,0.6,1 1x1 4 --origin +4000+2000 --fullsize 8192x4096+0+0 -d half -o sparse-pixel.exr
+oiio --pattern constant:color=0.2,0.4,0.6,1 8x8 4 --origin +100+50 --fullsize 512x256+0+0 -d half -o sparse-patch.exr
 $py - <<'PY'
 from PIL import Image
 Image.new('RGB', (8, 6), (200, 10, 10)).convert('P').save('opaque.gif')
