@@ -508,6 +508,9 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
         *error = "the file is too short for the " + std::to_string(chunks) + " chunks its header claims (damaged?)";
         return false;
     }
+    // A file without channels is OpenImageIO's to refuse.
+    if (channels.empty())
+        return true;
     // The display window is the picture read, transparent where the data window leaves it, which
     // the file does not hold: its sides are bounded, and the document it makes and the memory its
     // run takes are those OpenImageIO's reader asks about, from the channels the picture takes.
@@ -517,9 +520,6 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
     const int64_t pictureWidth = display[2] - display[0] + 1;
     const int64_t pictureHeight = display[3] - display[1] + 1;
     const bool covered = box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
-    // A file without channels is OpenImageIO's to refuse.
-    if (channels.empty())
-        return true;
     const HostOpenExrPicture picture = HostOpenExrPictureOf(channels);
     const int32_t colourPlanes = picture.colourPlanes > 0 ? picture.colourPlanes : channels.size() >= 3 ? 3 : 1;
     return (!windowed || HostImageSidesFit(pictureWidth, pictureHeight, error)) &&

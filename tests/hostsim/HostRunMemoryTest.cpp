@@ -360,7 +360,8 @@ TEST_F(RunMemory, APalettePngIsCountedAsTheRgbItMakes)
         const char* told;
     } cases[] = {
         {"a palette", PngChunk("PLTE", std::string(3, '\0')), "the 40000x30000 image needs "},
-        {"a palette and its transparency", PngChunk("PLTE", std::string(3, '\0')) + PngChunk("tRNS", std::string(1, '\0')),
+        {"a palette and its transparency",
+         PngChunk("PLTE", std::string(3, '\0')) + PngChunk("tRNS", std::string(1, '\0')),
          "the 40000x30000 image makes a document larger than the 4096 MB tarvola-host holds"},
     };
     for (const auto& c : cases) {

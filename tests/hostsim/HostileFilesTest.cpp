@@ -269,9 +269,10 @@ TEST_F(HostileFiles, ClaimsBeyondTheFileAreRefusedBeforeAllocating)
         std::memcpy(b->data() + window + 17 + 4 + 12, &corner, 4);
     });
     // The display window, the picture read, of width x height around the data.
+    const size_t window = FileBytes(Path("small.exr")).find(std::string("displayWindow\0box2i\0", 20));
+    ASSERT_NE(window, std::string::npos);
     auto displayed = [&](int32_t width, int32_t height) {
         std::string bytes = FileBytes(Path("small.exr"));
-        const size_t window = bytes.find(std::string("displayWindow\0box2i\0", 20));
         const int32_t right = width - 1;
         const int32_t bottom = height - 1;
         std::memcpy(bytes.data() + window + 20 + 4 + 8, &right, 4);
