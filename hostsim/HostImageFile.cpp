@@ -370,42 +370,73 @@ int64_t OpenExrTypeBytes(const std::string& type)
     return -1;
 }
 
+// A channel of an OpenEXR's list: its name and the bytes of its samples as stored (unsigned
+// integers and floats 4, halves 2).
+struct OpenExrChannel {
+    std::string name;
+    int32_t bytes = 0;
+};
+
 // Whether a channel list, read as OpenEXR reads it (names of up to 255 characters, each with 16
-// bytes of description, until an empty name), ends at the given place of the file; its names in
-// *names.
-bool OpenExrChannelsEndAt(std::istream* in, uint64_t end, std::vector<std::string>* names)
+// bytes of description, its pixel type first, until an empty name), ends at the given place of
+// the file; its channels in *channels.
+bool OpenExrChannelsEndAt(std::istream* in, uint64_t end, std::vector<OpenExrChannel>* channels)
 {
-    names->clear();
+    channels->clear();
     for (;;) {
-        std::string name;
+        OpenExrChannel channel;
         for (char c; in->get(c) && c != 0;) {
-            if (name.size() == 255)
+            if (channel.name.size() == 255)
                 return false;
-            name.push_back(c);
+            channel.name.push_back(c);
         }
         if (!*in || uint64_t(in->tellg()) > end)
             return false;
-        if (name.empty())
+        if (channel.name.empty())
             return uint64_t(in->tellg()) == end;
-        names->push_back(name);
-        in->seekg(16, std::ios::cur);
+        uint8_t description[16] = {};
+        in->read(reinterpret_cast<char*>(description), sizeof description);
+        // Of its pixel type, halves take 2 bytes, unsigned integers and floats 4; a type OpenEXR
+        // does not know is its own to refuse, counted here as the least.
+        const uint32_t type = uint32_t(description[0]) | uint32_t(description[1]) << 8 |
+                              uint32_t(description[2]) << 16 | uint32_t(description[3]) << 24;
+        channel.bytes = type == 0 || type == 2 ? 4 : 2;
+        channels->push_back(channel);
+    }
+}
+
+// The threads OpenEXR decodes an image on for the host: one a processor, where the program may
+// start threads freely and the run's memory holds their buffers, else fewer, down to none (the
+// calling thread alone) under a limit on the program's memory, where a thread may not be had.
+// The most whose run the check admits, tried halving; -1 where none is, with the reason of the
+// last in *error.
+int32_t OpenExrDecodeThreads(const HostOpenExrLayout& layout, int32_t colourPlanes, bool alpha,
+                             const HostMemoryCheck& fits, std::string* error)
+{
+    for (int32_t threads = HostMemoryLimited() ? 0 : HostProcessorCount();; threads /= 2) {
+        if (fits(HostOpenExrShape(layout, colourPlanes, alpha, threads), error))
+            return threads;
+        if (threads == 0)
+            return -1;
     }
 }
 
 // OpenEXR's header reader makes each attribute as long as the file says before reading it (a
 // file of a few bytes can claim gigabytes), sizes its table of chunks by the data window and its
-// buffers by the tiles, for each of its threads: the header is walked here first. Every attribute
-// must fit the file; the data window and a tile (of the first part) must claim no more than the
-// file can hold, and so must the table, whose every chunk has its 8-byte offset in the file. The
-// display window, whose rest beyond the data is transparent, is put to the memory check instead,
-// before OpenImageIO's libraries are loaded.
+// buffers by the tiles, or by the data window's width, for each of its threads: the header is
+// walked here first. Every attribute must fit the file; the data window, in the picture's
+// channels, and a tile (of the first part) must claim no more than the file can hold, and so must
+// the table, whose every chunk has its 8-byte offset in the file. The display window, whose rest
+// beyond the data is transparent, is put to the memory check instead, with the buffers OpenEXR
+// decodes every channel of a chunk into, before OpenImageIO's libraries are loaded; the threads
+// it decodes on, the most the memory has room for, in *decodeThreads.
 // The reader reads an attribute of a type it knows by its content, not by the size the file
 // gives: a float of 36 bytes is read as 4, and the next attribute read from inside it (the
 // fuzzer's file of 577 bytes hid tiles of 4096 x 4096 there, for which OpenEXR took 256 MB); a
 // channel list is read up to its empty name. So an attribute of a type of one size, and a channel
 // list, must end where the file says, and the walk reads the same attributes as the library.
 bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const HostMemoryCheck& fits,
-                       std::string* error)
+                       int32_t* decodeThreads, std::string* error)
 {
     OpenFileBuffer buffer(file);
     std::istream in(&buffer);
@@ -435,7 +466,8 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
     int64_t display[4] = {};
     int64_t tile[2] = {0, 0};
     int compression = 0;
-    std::vector<std::string> channels;
+    std::vector<OpenExrChannel> channels;
+    std::vector<std::string> cryptomattes;
     auto word = [&]() {
         uint8_t v[4] = {};
         in.read(reinterpret_cast<char*>(v), sizeof v);
@@ -459,12 +491,15 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
             if (known >= 0 && int64_t(bytes) != known)
                 return damaged("attribute " + HostMessageQuote(name) + " is not as long as its type " +
                                HostMessageQuote(type));
-            std::vector<std::string> listed;
+            std::vector<OpenExrChannel> listed;
             if (type == "chlist" && !OpenExrChannelsEndAt(&in, at + bytes, &listed))
                 return damaged("the channels of attribute " + HostMessageQuote(name) + " do not end where it does");
             if (part == 0 && name == "channels" && type == "chlist")
                 channels = listed;
             in.seekg(std::streamoff(at));
+            // A Cryptomatte's name, as cryptomatte/KEY/name: a string of the attribute's bytes.
+            const bool cryptomatte = name.rfind("cryptomatte/", 0) == 0 && name.size() > 17 &&
+                                     name.compare(name.size() - 5, 5, "/name") == 0 && type == "string";
             if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
                 for (int64_t& corner : box)
                     corner = int32_t(word());
@@ -479,6 +514,10 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
                 tile[0] = word();
                 tile[1] = word();
                 in.seekg(1, std::ios::cur);
+            } else if (part == 0 && cryptomatte && bytes <= 255) {
+                std::string value(bytes, '\0');
+                in.read(value.data(), std::streamsize(bytes));
+                cryptomattes.push_back(value);
             } else {
                 in.seekg(std::streamoff(bytes), std::ios::cur);
             }
@@ -492,13 +531,33 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
         return damaged("it has no data window");
     const int64_t width = box[2] - box[0] + 1;
     const int64_t height = box[3] - box[1] + 1;
-    if (!HostImageClaimFits(width, height, 1.0, fileBytes, error))
+    // The picture's channels, of those the file names, and the bytes of a pixel of them as stored:
+    // where no layer holds colour, its first three (or its first), counted as the least of all.
+    std::vector<std::string> names;
+    std::vector<int32_t> sizes;
+    int64_t pixelBytes = 0;
+    for (const OpenExrChannel& channel : channels) {
+        names.push_back(channel.name);
+        sizes.push_back(channel.bytes);
+        pixelBytes += channel.bytes;
+    }
+    const HostOpenExrPicture picture = HostOpenExrPictureOf(names, cryptomattes);
+    const int32_t colourPlanes = picture.colourPlanes > 0 ? picture.colourPlanes : channels.size() >= 3 ? 3 : 1;
+    int64_t takenBytes = 0;
+    if (picture.colourPlanes > 0) {
+        for (size_t c = 0; c < channels.size(); ++c)
+            if (std::count(picture.colour, picture.colour + picture.colourPlanes, names[c]) != 0 ||
+                names[c] == picture.alpha)
+                takenBytes += sizes[c];
+    } else {
+        std::sort(sizes.begin(), sizes.end());
+        for (size_t c = 0; c < sizes.size() && c < size_t(colourPlanes); ++c)
+            takenBytes += sizes[c];
+    }
+    if (!HostImageClaimFits(width, height, channels.empty() ? 1.0 : double(takenBytes), fileBytes, error))
         return false;
-    // Scan lines per chunk by compression: none, RLE, ZIPS 1; ZIP, PXR24 16; PIZ, B44, B44A,
-    // DWAA 32; DWAB 256.
-    const int64_t kLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
-    int64_t chunks = (height + kLinesPerChunk[compression >= 0 && compression < 10 ? compression : 0] - 1) /
-                     kLinesPerChunk[compression >= 0 && compression < 10 ? compression : 0];
+    const int32_t linesPerChunk = HostOpenExrLinesPerChunk(compression);
+    int64_t chunks = (height + linesPerChunk - 1) / linesPerChunk;
     if (tile[0] != 0 || tile[1] != 0) {
         if (!HostImageClaimFits(tile[0], tile[1], 1.0, fileBytes, error))
             return false;
@@ -516,16 +575,26 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
     // run takes are those OpenImageIO's reader asks about, from the channels the picture takes.
     if (!displayed)
         std::copy(std::begin(box), std::end(box), std::begin(display));
-    const bool windowed = !std::equal(std::begin(box), std::end(box), std::begin(display));
-    const int64_t pictureWidth = display[2] - display[0] + 1;
-    const int64_t pictureHeight = display[3] - display[1] + 1;
-    const bool covered = box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
-    const HostOpenExrPicture picture = HostOpenExrPictureOf(channels);
-    const int32_t colourPlanes = picture.colourPlanes > 0 ? picture.colourPlanes : channels.size() >= 3 ? 3 : 1;
-    return (!windowed || HostImageSidesFit(pictureWidth, pictureHeight, error)) &&
-           HostImageShapeFits(HostOpenExrShape(pictureWidth, pictureHeight, width, height, covered, windowed,
-                                               int32_t(channels.size()), tile[1], colourPlanes, !picture.alpha.empty()),
-                              fits, error);
+    HostOpenExrLayout layout;
+    layout.windowed = !std::equal(std::begin(box), std::end(box), std::begin(display));
+    layout.displayWidth = display[2] - display[0] + 1;
+    layout.displayHeight = display[3] - display[1] + 1;
+    layout.dataWidth = width;
+    layout.dataHeight = height;
+    layout.covered = box[0] <= display[0] && box[1] <= display[1] && box[2] >= display[2] && box[3] >= display[3];
+    layout.channels = int32_t(channels.size());
+    layout.pixelBytes = pixelBytes;
+    layout.tileWidth = tile[0];
+    layout.tileRows = tile[1];
+    layout.compression = compression;
+    const bool alpha = !picture.alpha.empty();
+    if (layout.windowed && !HostImageSidesFit(layout.displayWidth, layout.displayHeight, error))
+        return false;
+    const HostImageShape least = HostOpenExrShape(layout, colourPlanes, alpha, 0);
+    if (!HostDocumentHeld(least.width, least.height, least.planes, least.depth, error))
+        return false;
+    *decodeThreads = OpenExrDecodeThreads(layout, colourPlanes, alpha, fits, error);
+    return *decodeThreads >= 0;
 }
 
 // Reads a file of one of OpenImageIO's formats: a regular file, of a format the host offers by
@@ -559,7 +628,8 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
     const std::string name = format->name;
     if (name == "gif" && !GifScreenFits(head, fileBytes, fits, error))
         return false;
-    if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, fits, error))
+    int32_t decodeThreads = 0;
+    if (name == "openexr" && !OpenExrHeaderFits(file, fileBytes, fits, &decodeThreads, error))
         return false;
     bool transparencyChunk = false;
     if (name == "png" && !(PngChunksFit(file, fileBytes, &transparencyChunk, error) &&
@@ -568,7 +638,7 @@ bool ReadThroughOiio(const HostFileName& path, HostDocument* doc, std::string* e
     if (name == "tiff" && !TiffDirectoryFits(file, fileBytes, error))
         return false;
     // OpenImageIO's readers quote the name they are given in their messages.
-    return HostOiioRead(file, HostMessageQuote(path.path), name, doc, error, fits);
+    return HostOiioRead(file, HostMessageQuote(path.path), name, decodeThreads, doc, error, fits);
 }
 #endif
 
@@ -699,8 +769,8 @@ bool HostImageLibraryLoaded()
 namespace {
 
 using InterfaceProc = int32_t (*)();
-using ReadProc = bool (*)(intptr_t, uint64_t, const std::string&, const std::string&, HostDocument*, std::string*,
-                          const HostMemoryCheck&);
+using ReadProc = bool (*)(intptr_t, uint64_t, const std::string&, const std::string&, int32_t, HostDocument*,
+                          std::string*, const HostMemoryCheck&);
 using WriteProc = bool (*)(const HostDocument&, std::FILE*, const std::string&, std::string*);
 
 struct ImageLibrary {
@@ -730,19 +800,19 @@ ImageLibrary Load()
             continue;
         // There but not loadable: the system's reason (a damaged file, a library it needs
         // missing, or too little memory to map them) rather than "missing".
-        // Under a limit on the address space a thread's stack may not be had, and the thread
-        // pools of OpenImageIO and of a library it loads hang, crash or end the program when one
-        // of their threads cannot start: there OpenImageIO's pool is made without threads (it
-        // reads so from its environment as it loads), and the threads that others start as they
-        // load take small stacks, so that they start wherever their libraries could be mapped.
+        // Under a limit on the address space or on the data a thread's stack may not be had, and
+        // the thread pools of OpenImageIO and of a library it loads hang, crash or end the program
+        // when one of their threads cannot start: there OpenImageIO's pool is made without threads
+        // (it reads so from its environment as it loads), and the threads that others start as
+        // they load take small stacks, so that they start wherever their libraries could be mapped.
         // And OpenImageIO's own start-up crashes when memory runs out under it: under a limit it
         // is first loaded by a child process, which bears the crash, and is ended if its start-up
         // hangs (loading takes well under a second on an idle machine).
         constexpr double kLoadSeconds = 30.0;
         std::string reason;
-        if (HostAddressSpaceLimited()) {
+        if (HostMemoryLimited()) {
             HostSetEnvironment("OPENIMAGEIO_THREADS", "1");
-            HostSetDefaultThreadStack(size_t(1) << 20);
+            HostSetDefaultThreadStack(kHostLimitedThreadStack);
             if (!HostLibraryLoadsInChild(place, kLoadSeconds, &reason)) {
                 found.error = "cannot load " + HostMessageQuote(place) + " (OpenImageIO), which this format needs: " +
                               HostMessageAboutFile(reason, place);
@@ -804,8 +874,8 @@ bool HostOiioLoad(std::string* error)
     return library.read != nullptr;
 }
 
-bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
-                  std::string* error, const HostMemoryCheck& fits)
+bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format,
+                  int32_t decodeThreads, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     const ImageLibrary& library = Library();
     if (!library.read) {
@@ -813,7 +883,7 @@ bool HostOiioRead(const HostInputFile& file, const std::string& name, const std:
         return false;
     }
     const HostLibraryWatch watch("cannot read " + name);
-    return library.read(file.Handle(), file.Size(), name, format, doc, error, fits);
+    return library.read(file.Handle(), file.Size(), name, format, decodeThreads, doc, error, fits);
 }
 
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, const std::string& name,

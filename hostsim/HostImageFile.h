@@ -19,13 +19,13 @@
 // HostFloatSampleKept says); files of other integer samples (signed, 32-bit) are refused. An alpha
 // channel becomes the transparency plane, with straight colour (a file's premultiplied colour
 // divided by alpha), except a GIF's, or the alpha a PNG's transparent colour gives, where every
-// pixel is opaque. An OpenEXR's picture is its channels named R, G and B, or Y, and A, and its
-// display window, transparent where its data window leaves it. The Netpbm family is chosen by
-// its extension; the other formats by an extension of theirs and read by what their content is,
-// which must be one of them too. The file is opened once and everything is read from that open
-// file, whatever its name leads to meanwhile. The image its header declares is put to `fits`
-// before any pixel is allocated (by default, whether it can be read). On failure returns false
-// with a short reason in *error.
+// pixel is opaque. An OpenEXR's picture is the channels its names make so
+// (HostOpenExrPictureOf), in its display window, transparent where its data window leaves it. The
+// Netpbm family is chosen by its extension; the other formats by an extension of theirs and read
+// by what their content is, which must be one of them too. The file is opened once and
+// everything is read from that open file, whatever its name leads to meanwhile. The image its
+// header declares is put to `fits` before any pixel is allocated (by default, whether it can be
+// read). On failure returns false with a short reason in *error.
 bool HostImageRead(const HostFileName& path, HostDocument* doc, std::string* error,
                    const HostMemoryCheck& fits = HostReadingMemoryFits);
 
@@ -122,20 +122,23 @@ uint64_t HostImageWriterBytes(int64_t width, int64_t height, int32_t planes, int
 // The OpenImageIO library's file name, and the number of the interface between it and the host:
 // a library of another build (another HostDocument) is refused. Its entry points are
 // TarvolaImagesInterface, TarvolaImagesRead and TarvolaImagesWrite, of the types below (reading
-// takes the open file's descriptor and size, and the host's check of the image's header).
+// takes the open file's descriptor and size, the threads OpenEXR decodes on, and the host's check
+// of the image's header).
 constexpr char kHostImageLibraryFile[] = "tarvola-host-images.so";
-constexpr int32_t kHostImageInterface = 4;
+constexpr int32_t kHostImageInterface = 5;
 
 // Loading that library (once), and OpenImageIO's reading and writing through it, with the reader
 // or writer of the format OpenImageIO names `format` ("png", "openexr") and no other; when the
-// library cannot be loaded, false with the reason. Reading reads the open regular file, and puts
-// the image its header declares to `fits` before any pixel is allocated; writing goes to an open
-// stream, which is flushed, not closed. The file is named `name` in messages: a library that ends
-// the program meanwhile ends it with one line, "cannot read NAME" or "cannot write NAME" and what
-// the library said, the files being written removed (HostLibraryWatch).
+// library cannot be loaded, false with the reason. Reading reads the open regular file, an
+// OpenEXR's chunks decoded on decodeThreads threads (0: on the calling thread), and puts the image
+// its header declares to `fits` before any pixel is allocated; writing goes to an open stream,
+// which is flushed, not closed. The file is named `name` in messages: a library that ends the
+// program meanwhile, or crashes, ends it with one line, "cannot read NAME" or "cannot write NAME"
+// and what the library said or how it crashed, the files being written removed (HostLibraryWatch).
 bool HostOiioLoad(std::string* error);
-bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format, HostDocument* doc,
-                  std::string* error, const HostMemoryCheck& fits = HostReadingMemoryFits);
+bool HostOiioRead(const HostInputFile& file, const std::string& name, const std::string& format,
+                  int32_t decodeThreads, HostDocument* doc, std::string* error,
+                  const HostMemoryCheck& fits = HostReadingMemoryFits);
 bool HostOiioWrite(const HostDocument& doc, std::FILE* file, const std::string& format, const std::string& name,
                    std::string* error);
 #endif

@@ -2,11 +2,14 @@
 // libraries under it write on the error stream is kept aside, and one that ends the program itself
 // leaves no file beside a target and one line of error, as any failure of the program does.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -32,11 +35,14 @@ constexpr bool kWatched = true;
 #endif
 
 // The call being watched: the file that holds what the libraries write, the error stream as it
-// was, and the start of the line that tells a library's end of the program.
+// was, and the start of the line that tells a library's end of the program, also made up as the
+// program's line ("tarvola-host: LINE: ") for a crash's handler, which can make up nothing.
 struct Watch {
     int told = -1;
     int saved = -1;
     std::string line;
+    char crashLine[kHostMessageChars + 32] = {};
+    size_t crashLineBytes = 0;
     std::atomic<bool> active = false;
 };
 Watch gWatch;
@@ -94,7 +100,41 @@ void OnLibraryExit()
     _exit(1);
 }
 
+// Writes all of the text to the descriptor, as a signal's handler may.
+void WriteAll(int fd, const char* text, size_t bytes)
+{
+    while (bytes > 0) {
+        const ssize_t wrote = write(fd, text, bytes);
+        if (wrote <= 0)
+            return;
+        text += wrote;
+        bytes -= size_t(wrote);
+    }
+}
+
 }  // namespace
+
+bool HostLibraryWatchTellCrash(int signal)
+{
+    if (!kWatched || !gWatch.active.exchange(false))
+        return false;
+    if (gWatch.saved >= 0)
+        dup2(gWatch.saved, STDERR_FILENO);
+    const char* name = signal == SIGSEGV   ? "SIGSEGV"
+                       : signal == SIGBUS  ? "SIGBUS"
+                       : signal == SIGILL  ? "SIGILL"
+                       : signal == SIGFPE  ? "SIGFPE"
+                       : signal == SIGABRT ? "SIGABRT"
+                       : signal == SIGTRAP ? "SIGTRAP"
+                                           : "SIGSYS";
+    WriteAll(STDERR_FILENO, gWatch.crashLine, gWatch.crashLineBytes);
+    static const char kCrashed[] = "OpenImageIO's libraries crashed (";
+    static const char kWhy[] = "), as they may when memory runs short\n";
+    WriteAll(STDERR_FILENO, kCrashed, sizeof kCrashed - 1);
+    WriteAll(STDERR_FILENO, name, std::strlen(name));
+    WriteAll(STDERR_FILENO, kWhy, sizeof kWhy - 1);
+    return true;
+}
 
 HostLibraryWatch::HostLibraryWatch(std::string line) : lock_(gWatchMutex)
 {
@@ -112,6 +152,9 @@ HostLibraryWatch::HostLibraryWatch(std::string line) : lock_(gWatchMutex)
         dup2(told, STDERR_FILENO);
     gWatch.told = told;
     gWatch.line = std::move(line);
+    const std::string crashLine = "tarvola-host: " + HostMessageEscaped(gWatch.line, kHostMessageChars - 80) + ": ";
+    gWatch.crashLineBytes = std::min(crashLine.size(), sizeof gWatch.crashLine);
+    std::memcpy(gWatch.crashLine, crashLine.data(), gWatch.crashLineBytes);
     gWatch.active = true;
 }
 

@@ -144,7 +144,15 @@ PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string
         std::vector<std::string> names;
         for (int c = 0; c < channels; ++c)
             names.push_back(spec.channel_name(c));
-        const HostOpenExrPicture named = HostOpenExrPictureOf(names);
+        // The Cryptomattes the header names, as cryptomatte/KEY/name.
+        std::vector<std::string> cryptomattes;
+        for (const OIIO::ParamValue& attribute : spec.extra_attribs) {
+            const std::string attributeName = attribute.name().string();
+            if (attribute.type() == OIIO::TypeString && attributeName.rfind("cryptomatte/", 0) == 0 &&
+                attributeName.size() > 17 && attributeName.compare(attributeName.size() - 5, 5, "/name") == 0)
+                cryptomattes.push_back(attribute.get_string());
+        }
+        const HostOpenExrPicture named = HostOpenExrPictureOf(names, cryptomattes);
         if (named.colourPlanes > 0) {
             picture.colourPlanes = named.colourPlanes;
             for (int k = 0; k < named.colourPlanes; ++k)
@@ -257,19 +265,37 @@ void OpaqueSample(int32_t depth, uint8_t* sample)
     }
 }
 
-// Under a limit on the address space a thread's stack may not be had, and OpenEXR's thread pool
-// ends the program when one of its threads cannot start: there it gets none, and OpenEXR works on
-// the calling thread alone. (The host keeps OpenImageIO's own pool to one thread so, before it
-// loads this library.)
-void KeepOpenExrToOneThreadUnderALimit()
+// The threads OpenEXR works on, for OpenImageIO: so many, or none (-1), where it works on the
+// calling thread alone, or OpenImageIO's own count (0). Under a limit on the memory (ulimit -v,
+// ulimit -d) a thread's stack may not be had, and OpenEXR's thread pool ends the program when one
+// of its threads cannot start: there it gets none. (The host keeps OpenImageIO's own pool to one
+// thread so, before it loads this library.)
+void SetOpenExrThreads(int32_t threads)
 {
-    static const bool once = [] {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         struct rlimit limit {};
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            OIIO::attribute("exr_threads", -1);
-        return true;
-    }();
-    (void)once;
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            threads = -1;
+    }
+    OIIO::attribute("exr_threads", threads);
+}
+
+// A reason a library told, which may be that the memory ran short inside it (a std::bad_alloc that
+// OpenImageIO caught and told as its reader's failure); that is no damage of the file's.
+bool MemoryRanShort(const std::string& told)
+{
+    for (const char* words : {"bad_alloc", "allocate memory", "Cannot allocate", "out of memory", "Out of memory"})
+        if (told.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A failure of the reader's, in words: the memory that ran short, or what it said of the file.
+std::string ReaderFailure(const std::string& told, const std::string& damaged, const char* otherwise)
+{
+    if (MemoryRanShort(told))
+        return "the memory ran short while OpenImageIO read the file (" + HostMessageReason(told, "") + ")";
+    return damaged + HostMessageReason(told, otherwise);
 }
 
 // Pixels read with the file's channels in the order OpenImageIO lists them, each plane's sample at
@@ -350,8 +376,8 @@ void FileRows(const HostDocument& doc, const HostOiioFileLayout& layout, int32_t
 
 }  // namespace
 
-static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std::string& format, HostDocument* doc,
-                 std::string* error, const HostMemoryCheck& fits)
+static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std::string& format,
+                 int32_t decodeThreads, HostDocument* doc, std::string* error, const HostMemoryCheck& fits)
 {
     // The reader reads the host's open file, never the name, which may lead elsewhere by now:
     // through a stream of its own over that file, the one kind the JPEG reader takes.
@@ -371,7 +397,9 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     config.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &proxy);
-    KeepOpenExrToOneThreadUnderALimit();
+    // OpenEXR makes its buffers, two a thread, as it opens the file: on the threads its memory was
+    // checked with.
+    SetOpenExrThreads(decodeThreads > 0 ? decodeThreads : -1);
     // The reader of the format named and no other: opened by name, OpenImageIO would try every
     // reader it has on a file that its own reader refuses.
     auto in = OIIO::ImageInput::create(format, false, &config);
@@ -393,7 +421,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     const HostTiffOneBitByDefault oneBit(format == "tiff" && tiffLook.OneBitPerSampleByDefault());
     OIIO::ImageSpec spec;
     if (!in->open(name, spec, config) || format != in->format_name()) {
-        *error = HostMessageReason(in->geterror(), "cannot open the image");
+        *error = ReaderFailure(in->geterror(), "", "cannot open the image");
         return false;
     }
     // Every size and index the reader reports is checked before it is used.
@@ -403,12 +431,19 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
                  std::to_string(spec.depth) + ")";
         return false;
     }
-    if (!HostImageClaimFits(spec.width, spec.height, double(channels) * double(spec.format.size()), fileBytes,
-                            error))
+    const PictureChannels picture = PictureChannelsOf(spec, format);
+    // The bytes the file stores a pixel in: of an OpenEXR's picture alone, which is all that is
+    // read of it (a render's other channels may take many more, and compress to next to nothing).
+    double storedBytes = double(channels) * double(spec.format.size());
+    if (format == "openexr") {
+        storedBytes = 0;
+        for (const int c : picture.Read())
+            storedBytes += double(spec.channelformat(c).size());
+    }
+    if (!HostImageClaimFits(spec.width, spec.height, storedBytes, fileBytes, error))
         return false;
     if (format == "tiff" && !tiffLook.UncompressedFits(error))
         return false;
-    const PictureChannels picture = PictureChannelsOf(spec, format);
     const int colorPlanes = picture.colourPlanes;
     const int alphaChannel = picture.alpha;
     if (!SamplesRead(spec, picture, error))
@@ -473,15 +508,30 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // past 16 MB of them. A reader that met damaged or missing data (a TIFF strip, the end of a
     // JPEG, which libjpeg fills with grey) may still answer that it read the rows: whatever it
     // reports makes the file damaged, never an image.
-    const int band = HostReadBandRows(spec.tile_height);
+    const int band = int(std::min<int64_t>(HostReadBandRows(spec.width, readChannels, spec.tile_height), spec.height));
     const uint64_t copyBytes = direct ? 0 : uint64_t(std::min(band, spec.height)) * rowBytes;
     const uint64_t pixelCount = uint64_t(width) * uint64_t(height);
     // Beside the document: the copy, the library's buffers of a band, a GIF's canvas. An OpenEXR's
-    // is what the look at its header asked, before OpenImageIO was loaded.
+    // is what the look at its header asked, before OpenImageIO was loaded, but for the buffers that
+    // OpenEXR made as it opened the file, which the program holds by now.
+    HostOpenExrLayout layout;
+    if (format == "openexr") {
+        layout.displayWidth = width;
+        layout.displayHeight = height;
+        layout.dataWidth = spec.width;
+        layout.dataHeight = spec.height;
+        layout.covered = covered;
+        layout.windowed = windowed;
+        layout.channels = channels;
+        for (int c = 0; c < channels; ++c)
+            layout.pixelBytes += int64_t(spec.channelformat(c).size());
+        layout.tileWidth = spec.tile_width;
+        layout.tileRows = spec.tile_height;
+        layout.compression = std::max(HostOpenExrCompressionNamed(spec.get_string_attribute("compression")), 0);
+    }
     const HostImageShape shape =
         format == "openexr"
-            ? HostOpenExrShape(width, height, spec.width, spec.height, covered, windowed, channels, spec.tile_height,
-                               colorPlanes, alphaChannel >= 0)
+            ? HostOpenExrShape(layout, colorPlanes, alphaChannel >= 0, decodeThreads, true)
             : HostImageShape{width, height, planes, depth,
                              copyBytes + HostImageReaderBytes(spec.width, spec.height, readChannels, spec.tile_height) +
                                  (format == "gif" ? pixelCount * 4 : 0)};
@@ -514,6 +564,11 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
     // Where the file has no alpha, the pixels it holds are opaque.
     uint8_t opaque[4] = {};
     OpaqueSample(depth, opaque);
+    // Where the samples asked for are the file's own in every channel, and are read in one run,
+    // side by side as the file holds them, OpenImageIO reads them straight into the band; else it
+    // converts them through a buffer of its own of up to 64 MB, made anew for each band.
+    const bool native = type == spec.format && spec.channelformats.empty() && runs.size() == 1;
+    const OIIO::TypeDesc asked = native ? OIIO::TypeDesc(OIIO::TypeDesc::UNKNOWN) : type;
     for (int y = 0; y < spec.height; y += band) {
         const int end = std::min(spec.height, y + band);
         const int64_t from = std::max<int64_t>(int64_t(spec.y) + y, firstY);
@@ -528,13 +583,13 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
             const auto ystride = OIIO::stride_t(rowBytes);
             ok = ok && (spec.tile_width > 0
                             ? in->read_tiles(0, 0, spec.x, spec.x + spec.width, spec.y + y, spec.y + end, spec.z,
-                                             spec.z + std::max(spec.depth, 1), run.first, run.end, type, at, xstride,
+                                             spec.z + std::max(spec.depth, 1), run.first, run.end, asked, at, xstride,
                                              ystride)
-                            : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, run.first, run.end, type, at,
+                            : in->read_scanlines(0, 0, spec.y + y, spec.y + end, spec.z, run.first, run.end, asked, at,
                                                  xstride, ystride));
         }
         if (!ok || in->has_error()) {
-            *error = "the file is damaged: " + HostMessageReason(in->geterror(), "the pixels cannot be read");
+            *error = ReaderFailure(in->geterror(), "the file is damaged: ", "the pixels cannot be read");
             return false;
         }
         const std::string jpegEnd = format == "tiff" ? HostTiffJpegEndHeard() : std::string();
@@ -587,7 +642,7 @@ static bool Read(int fd, uint64_t fileBytes, const std::string& name, const std:
 
 static bool Write(const HostDocument& doc, std::FILE* stream, const std::string& format, std::string* error)
 {
-    KeepOpenExrToOneThreadUnderALimit();
+    SetOpenExrThreads(0);
     CheckedOutputFile file(stream);
     auto out = OIIO::ImageOutput::create(format, &file);
     if (!out) {
@@ -664,11 +719,11 @@ __attribute__((visibility("default"))) int32_t TarvolaImagesInterface()
 // a failure with its reason.
 __attribute__((visibility("default"))) bool TarvolaImagesRead(intptr_t handle, uint64_t fileBytes,
                                                               const std::string& name, const std::string& format,
-                                                              HostDocument* doc, std::string* error,
-                                                              const HostMemoryCheck& fits)
+                                                              int32_t decodeThreads, HostDocument* doc,
+                                                              std::string* error, const HostMemoryCheck& fits)
 {
     try {
-        return Read(int(handle), fileBytes, name, format, doc, error, fits);
+        return Read(int(handle), fileBytes, name, format, decodeThreads, doc, error, fits);
     } catch (...) {
         *error = HostExceptionInWords(std::current_exception(), "OpenImageIO failed");
         return false;

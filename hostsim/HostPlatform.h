@@ -65,8 +65,9 @@ inline void HostModuleUnload(HostModule* module)
     module->entry = nullptr;
 }
 
-// Whether the process runs under a limit on its address space (ulimit -v).
-bool HostAddressSpaceLimited();
+// Whether the process runs under a limit on its address space or on its data (ulimit -v, ulimit
+// -d), which the stacks of its threads count against as they start.
+bool HostMemoryLimited();
 // The memory the process may have: the machine's memory and swap, and the limits on its address
 // space and on its data (ulimit -v, ulimit -d); UINT64_MAX for what is not limited or not known.
 struct HostMemoryLimits {
@@ -94,6 +95,9 @@ void HostUseOneHeap();
 void HostSetEnvironment(const char* name, const char* value);
 // The stack size of threads started later without one of their own.
 void HostSetDefaultThreadStack(size_t bytes);
+// That stack under a limit on the memory, where every thread's stack counts against it: enough for
+// the host's threads of rows and the libraries' workers.
+constexpr size_t kHostLimitedThreadStack = size_t(1) << 20;
 
 // Notes the path the program was started by (its argv[0]), first thing, while the current folder
 // is the one it was started in: where the system cannot tell the program's file (no /proc), a

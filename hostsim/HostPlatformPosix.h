@@ -27,9 +27,10 @@ void HostRemoveFilesBeingWritten();
 // they write on the error stream goes to an unnamed file instead, and should one of them end the
 // program with exit() (libjpeg's writer does on an error), the files being written are removed,
 // the error stream is led back, and the program ends with exit code 1 and one line: `line`
-// ("cannot write NAME"), ": " and the first line the libraries wrote that says anything. One call
-// at a time: another thread's watch waits for this one's end. The fuzzing build leaves the error
-// stream and the program's end to the libraries.
+// ("cannot write NAME"), ": " and the first line the libraries wrote that says anything. Should
+// one crash (OpenEXR's decoder does where an allocation fails it), the line says how
+// (HostLibraryWatchTellCrash). One call at a time: another thread's watch waits for this one's
+// end. The fuzzing build leaves the error stream and the program's end to the libraries.
 class HostLibraryWatch {
 public:
     explicit HostLibraryWatch(std::string line);
@@ -40,6 +41,11 @@ public:
 private:
     std::lock_guard<std::mutex> lock_;
 };
+
+// From the handler of a fault signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS),
+// async-signal-safe: during a watched call, leads the error stream back, tells the watch's line
+// and the crash, and answers true, the program then to end with exit code 1; else false.
+bool HostLibraryWatchTellCrash(int signal);
 
 // Whether two looks at files saw one file.
 inline bool HostSameFile(const struct stat& a, const struct stat& b)

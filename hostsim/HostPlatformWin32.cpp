@@ -52,8 +52,8 @@ void HostLibraryFree(void* library)
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
-// Windows has no limit of the process's address space to meet.
-bool HostAddressSpaceLimited()
+// Windows has no limit of the process's address space or data to meet.
+bool HostMemoryLimited()
 {
     return false;
 }

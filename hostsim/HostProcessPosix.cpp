@@ -103,10 +103,14 @@ void HostLibraryFree(void* library)
     dlclose(library);
 }
 
-bool HostAddressSpaceLimited()
+bool HostMemoryLimited()
 {
-    struct rlimit limit {};
-    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit {};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            return true;
+    }
+    return false;
 }
 
 HostMemoryLimits HostMemoryLimitsNow()

@@ -31,8 +31,8 @@ constexpr uint64_t kRunFixedBytes = 16 * kMB;
 constexpr uint64_t kRowRecordBytes = 24;
 // A Netpbm output is converted a block of rows of up to 32 MB at a time.
 constexpr uint64_t kNetpbmBlockBytes = 32 * kMB;
-// OpenImageIO's library with the some 260 libraries it loads: 123 MB resident and 270 to 400 MB of
-// address space here.
+// OpenImageIO's library with the some 260 libraries it loads: 123 MB resident, 70 to 100 MB of
+// data and 270 to 430 MB of address space here; its resident figure counts for its data too.
 constexpr uint64_t kImageLibraryResidentBytes = 160 * kMB;
 constexpr uint64_t kImageLibraryAddressBytes = 512 * kMB;
 
@@ -122,15 +122,16 @@ bool HostRunMemoryFits(const HostImageShape& shape, const HostRunPlan& plan, std
     const uint64_t libraryResident = library ? kImageLibraryResidentBytes : 0;
     const uint64_t libraryAddress = library ? kImageLibraryAddressBytes : 0;
     // The host's threads that read, convert and write a Netpbm file's rows, one a processor at
-    // most, reserve their stacks, of which little is ever resident.
+    // most, reserve their stacks, of which little is ever resident: the data limit counts them as
+    // the address-space limit does.
     const uint64_t threadStacks = uint64_t(std::max(plan.processors, 1)) * HostDefaultThreadStack();
     // Each limit against what it counts: the machine's memory the resident pages, the data limit
-    // the data, the address-space limit every mapping.
+    // the data, the stacks of threads among them, the address-space limit every mapping.
     const struct {
         uint64_t held;
         uint64_t limit;
     } bounds[] = {{inUse.resident + libraryResident, limits.machine},
-                  {inUse.data + libraryResident, limits.data},
+                  {inUse.data + libraryResident + threadStacks, limits.data},
                   {inUse.addressSpace + libraryAddress + threadStacks, limits.addressSpace}};
     for (const auto& bound : bounds) {
         const uint64_t needed = bound.held + added;

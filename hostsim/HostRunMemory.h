@@ -58,15 +58,28 @@ uint64_t HostRunPeakBytes(const HostImageShape& shape, const HostRunPlan& plan);
 // memory needed and the memory available in *error.
 bool HostRunMemoryFits(const HostImageShape& shape, const HostRunPlan& plan, std::string* error);
 
-// OpenImageIO's images are read a band of this many rows at a time, or of whole tiles.
+// OpenImageIO's images are read a band at a time: of kHostReadBandRows rows, or of as many more as
+// kHostReadBandBytes of float samples of the channels read take, up to kHostReadBandMostRows, and
+// up to whole tiles. Where OpenImageIO converts the samples, each read costs it a buffer of up to
+// 64 MB whatever its rows: a narrow image (8 x 16390) is read in few. And a reader that fails on
+// every row tells of each, which OpenImageIO keeps until the band is done.
 constexpr int32_t kHostReadBandRows = 1024;
+constexpr uint64_t kHostReadBandBytes = uint64_t(16) << 20;
+constexpr int32_t kHostReadBandMostRows = 65536;
+inline int64_t HostReadBandRows(int64_t width, int32_t channels, int64_t tileRows)
+{
+    const uint64_t rowBytes = uint64_t(std::max<int64_t>(width, 1)) * uint64_t(std::max(channels, 1)) * 4;
+    const int64_t rows = std::clamp<int64_t>(int64_t(kHostReadBandBytes / rowBytes), kHostReadBandRows,
+                                             kHostReadBandMostRows);
+    const int64_t tile = std::max<int64_t>(tileRows, 1);
+    return (rows + tile - 1) / tile * tile;
+}
 // What OpenImageIO's readers hold beside the document while the host reads a width x height image
 // of that many channels in bands: counted as two bands of float samples (an OpenEXR file of
 // floats was read with up to 1.6 bands of them).
 inline uint64_t HostImageReaderBytes(int64_t width, int64_t height, int32_t channels, int64_t tileRows)
 {
-    const int64_t tile = tileRows > 0 ? tileRows : 1;
-    const int64_t band = std::min(height, (kHostReadBandRows + tile - 1) / tile * tile);
+    const int64_t band = std::min(height, HostReadBandRows(width, channels, tileRows));
     return 2 * uint64_t(std::max<int64_t>(band, 0)) * uint64_t(std::max<int64_t>(width, 0)) * uint64_t(channels) * 4;
 }
 

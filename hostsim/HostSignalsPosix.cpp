@@ -43,6 +43,9 @@ void OnInterrupt(int signal)
     for (InterruptSlot& slot : gInterruptSlots)
         if (slot.armed)
             unlinkat(slot.folder, slot.name, 0);
+    // A crash inside a library the program watches is its failure, told in one line.
+    if (sigismember(&gFromOutside, signal) != 1 && HostLibraryWatchTellCrash(signal))
+        _exit(1);
     // Ends the program as the signal would have, so that the caller sees how it ended.
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;

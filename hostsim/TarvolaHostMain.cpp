@@ -500,9 +500,12 @@ int main(int argc, char** argv)
     // Before anything is written, the module's stores among them: a signal removes what is half
     // written, and a write past the file-size limit fails as a write.
     HostInstallInterruptHandler();
-    // Under a limit on the address space, what a run reserves is what its check counted.
-    if (HostAddressSpaceLimited())
+    // Under a limit on the address space or the data, what a run reserves is what its check
+    // counted, and its threads' stacks are small.
+    if (HostMemoryLimited()) {
         HostUseOneHeap();
+        HostSetDefaultThreadStack(kHostLimitedThreadStack);
+    }
     int code = 0;
     try {
         Options options;

@@ -94,15 +94,16 @@ TEST_F(HostImageFile, RoundTripsEveryDepthAndShape)
     }
 }
 
-// Images taller than the rows read at once (1024), in scan lines and in tiles (16 x 16, as
-// oiiotool lays them out), read back whole: every band, the last one short, in its place. The
+// Images taller than the rows read at once (1024, of a picture 1024 pixels wide; more of a
+// narrower one), in scan lines and in tiles (16 x 16, as oiiotool lays them out), read back
+// whole: every band, the last one short, in its place. The
 // files hold colour premultiplied (OpenEXR, and the TIFF oiiotool makes of it, its alpha marked
 // associated), which is made straight again to the float's last bits; alpha is never 0, where
 // no colour is kept.
 TEST_F(HostImageFile, TallAndTiledImagesReadBackWhole)
 {
     HostDocument doc;
-    HostDocumentCreate(&doc, 37, 1100, 3, true, 32);
+    HostDocumentCreate(&doc, 1024, 1100, 3, true, 32);
     for (int32_t y = 0; y < doc.height; ++y)
         for (int32_t x = 0; x < doc.width; ++x)
             for (int32_t p = 0; p < 4; ++p)
@@ -231,7 +232,7 @@ TEST_F(HostImageFile, OpenImageIOReadsOurNetpbmFiles)
         HostDocument back;
         HostInputFile file;
         ASSERT_TRUE(file.Open(path, &error)) << error;
-        ASSERT_TRUE(HostOiioRead(file, path, "pnm", &back, &error)) << error;
+        ASSERT_TRUE(HostOiioRead(file, path, "pnm", 0, &back, &error)) << error;
         ExpectSameDocument(doc, back, c.tolerance);
     }
 }
@@ -282,6 +283,71 @@ TEST_F(HostImageFile, ALibraryEndingTheProgramLeavesOneLineAndNothingBeside)
 }
 #endif
 
+#if defined(TARVOLA_HAVE_OIIO)
+// A library that crashes around the host ends the program with exit code 1 and one line that
+// says so, and the files being written are removed: a reader whose reading of an OpenEXR crashes
+// inside OpenImageIO's library (in the memory check it calls there, which faults), a file of its
+// own being written beside. OpenEXR's decoder crashes so where an allocation fails it, and the
+// program ended by SIGSEGV with nothing said. And where memory runs short inside the library all
+// the same, the reason says so, never that the file is damaged: a reader of a render of 200
+// channels in DWAA that admits it whatever its memory, under address spaces of 400 MB to 1.6 GB
+// (within which OpenEXR's decoding ran short, a bad_alloc told as "the file is damaged", or
+// crashed), reads it, or says in one line that the memory ran short or that the libraries
+// crashed, and never ends by a signal. (Each reader is a program started afresh: a fork of a
+// process whose OpenEXR has started its threads has none of them.)
+TEST_F(HostImageFile, ALibraryShortOfMemorySaysSoInOneLine)
+{
+    const std::string render = TempPath("render.exr");
+    std::string names = "R,G,B,A";
+    for (int c = 4; c < 200; ++c)
+        names += ",aov" + std::to_string(c / 4) + "." + "RGBA"[c % 4];
+    ASSERT_EQ(std::system(("oiiotool --pattern constant:color=0.125,0.25,0.375,0.5 8192x64 4 --pattern "
+                           "fill:top=0.25:bottom=0.9 8192x64 196 --chappend --chnames " +
+                           names + " -d half --compression dwaa -o '" + render + "'")
+                              .c_str()),
+              0);
+    const std::string errors = TempPath("errors.txt");
+    struct Outcome {
+        int status;
+        std::string told;
+    };
+    auto readAdmittingAll = [&](const std::string& limit, const char* crash) {
+        const std::string command = std::string(TARVOLA_READ_ADMITTING_ALL_PATH) + " " + limit + " '" + render +
+                                    "' " + crash + " 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(errors, std::ios::binary);
+        return Outcome{status, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+    };
+    const Outcome crashed = readAdmittingAll("none", "crash");
+    ASSERT_TRUE(WIFEXITED(crashed.status)) << crashed.status;
+    EXPECT_EQ(WEXITSTATUS(crashed.status), 1);
+    EXPECT_EQ(crashed.told, "tarvola-host: cannot read " + render +
+                                ": OpenImageIO's libraries crashed (SIGSEGV), as they may when memory runs short\n");
+    EXPECT_FALSE(LeftBeside(folder, "render.exr.written"));
+
+    int read = 0, shortOfMemory = 0;
+    for (int megabytes = 400; megabytes <= 1600; megabytes += 100) {
+        SCOPED_TRACE(megabytes);
+        const Outcome outcome = readAdmittingAll(std::to_string(megabytes), "");
+        ASSERT_TRUE(WIFEXITED(outcome.status)) << outcome.status << ": " << outcome.told;
+        if (WEXITSTATUS(outcome.status) == 0) {
+            ++read;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(outcome.status), 1) << outcome.told;
+        EXPECT_EQ(outcome.told.find("damaged"), std::string::npos) << outcome.told;
+        const bool memory = outcome.told.find("the memory ran short") != std::string::npos ||
+                            outcome.told == "out of memory" ||
+                            outcome.told.find("OpenImageIO's libraries crashed") != std::string::npos;
+        // Below what OpenImageIO's libraries take to load, they are not loaded at all.
+        EXPECT_TRUE(memory || outcome.told.find("cannot load") != std::string::npos) << outcome.told;
+        shortOfMemory += memory ? 1 : 0;
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(shortOfMemory, 0);
+}
+#endif
+
 // OpenImageIO reports a GIF's alpha channel as channel 4 of its four: an index past the channels
 // is no alpha channel, and the fourth is taken, as for any file of four; and where every pixel is
 // opaque the document has no transparency. The opaque GIF Pillow writes (8 x 6) reads as RGB,
@@ -320,8 +386,10 @@ TEST_F(HostImageFile, AGifReportingItsAlphaPastItsChannelsReadsOpaque)
 // file of 577 bytes), a channel list that ends before its attribute (OpenEXR reads an attribute
 // hidden after it), an attribute and tiles claiming gigabytes, a PNG chunk claiming 1.8 GB, an
 // uncompressed TIFF of 881 bytes whose one strip of 97 bytes libtiff read as 12 x 63496 pixels
-// (whose directory's fields also claim more than the file holds), and one like it whose
-// directory is sound.
+// (whose directory's fields also claim more than the file holds), one like it whose directory is
+// sound, and OpenEXR data windows of 983041 x 8 and 262144 x 64 pixels of 12 float channels in
+// files of 7 and 1 KB (OpenEXR set up its buffers of every channel of a chunk for them, and the
+// fuzzer's harness spent up to 160 s on one, before the file was found short).
 TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
 {
     const struct {
@@ -335,6 +403,9 @@ TEST_F(HostImageFile, ClaimsTheFuzzerFoundAreRefusedFromTheHeader)
         {"chunk-claims-gigabytes.png", "a chunk claims more bytes than the file holds"},
         {"one-strip-for-many.tif", "a field of its directory claims more bytes than the file holds"},
         {"rows-past-the-strip.tif", "too short for the uncompressed pixels it claims"},
+        // A data window far beyond the file's bytes, in the picture's channels.
+        {"window-far-beyond.exr", "the file is too short for the 983041x8 image it claims"},
+        {"window-far-beyond-zip.exr", "the file is too short for the 262144x64 image it claims"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -33,6 +33,14 @@ protected:
     MeasuredRun RunMeasured(const std::vector<std::string>& args, const std::string& tag,
                             rlim_t addressSpace = RLIM_INFINITY) const
     {
+        return RunMeasuredUnder(args, tag, RLIMIT_AS, addressSpace);
+    }
+    // The same under a limit of the resource given (RLIMIT_AS, RLIMIT_DATA); a run that has not
+    // ended after kMostSeconds is ended by SIGALRM.
+    static constexpr unsigned kMostSeconds = 300;
+    MeasuredRun RunMeasuredUnder(const std::vector<std::string>& args, const std::string& tag, int resource,
+                                 rlim_t bytes) const
+    {
         const std::string errors = Path(tag + ".stderr");
         std::vector<std::string> words = {TARVOLA_HOST_PATH, "--module", TARVOLA_MODULE_PATH};
         words.insert(words.end(), args.begin(), args.end());
@@ -44,8 +52,9 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(resource, &limit);
+            ::alarm(kMostSeconds);
             ::setenv("TMPDIR", dir_.c_str(), 1);
             const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 2);
@@ -300,47 +309,154 @@ TEST_F(RunMemory, AnImageWhoseRunCannotFitIsRefusedFromItsHeader)
     EXPECT_EQ(back.height, 6000);
 }
 
-// A refusal's figure is what the run needs: a 4096 x 2048 OpenEXR of half RGB, and of RGBA,
-// refused under an address space of 600 MB, runs given that figure and 5 per cent more, and its
-// output is whole, as oiiotool reads it. The first refusal came from a lower bound the header
-// gave, and a run given it was refused again with a larger figure once OpenImageIO had the file
-// open (of 8192 x 4096, 1385 MB, then 1517).
+// An OpenEXR render of RGBA (premultiplied 0.125, 0.25, 0.375, 0.5), a depth Z running down the
+// picture and empty layers of four channels, `channels` in all, of width x height half samples so
+// compressed: oiiotool's arguments that make it. Its many channels compress to next to nothing.
+std::string RenderOfLayers(int channels, int width, int height, const char* compression)
+{
+    const std::string size = " " + std::to_string(width) + "x" + std::to_string(height) + " ";
+    std::string names = "R,G,B,A,Z";
+    for (int c = 5; c < channels; ++c)
+        names += ",aov" + std::to_string((c - 5) / 4) + "." + "RGBA"[(c - 5) % 4];
+    return "--pattern constant:color=0.125,0.25,0.375,0.5" + size + "4 --pattern fill:top=0.25:bottom=0.9" + size +
+           "1 --chappend --pattern constant:color=0" + size + std::to_string(channels - 5) + " --chappend --chnames " +
+           names + " -d half --compression " + compression;
+}
+
+// A refusal's figure is what the run needs, under a limit on the address space (ulimit -v) or on
+// the data (ulimit -d): each input, refused under 150 MB, runs given that figure and 5 per cent
+// more, and its output is whole, as oiiotool reads it; given the figure itself (where a run hung or
+// crashed below what it needed), it ends, with its output or one line. OpenEXR
+// decodes every channel of a chunk of 16 to 256 rows, which the figure counted of the picture
+// alone: a render of 73 to 201 channels given its figure failed as damaged, or ended by SIGSEGV
+// with nothing said. Under a limit on the data, what a run was given was refused again with a
+// larger figure once OpenImageIO was loaded, or it hung, as OpenImageIO's threads did not start.
+// The first refusal came from a lower bound the header gave, and a run given it was refused again
+// with a larger figure once OpenImageIO had the file open (of 8192 x 4096, 1385 MB, then 1517).
+// The renders' outputs are their RGBA, within DWA's loss: its colour the greatest of each channel,
+// and the least too where the picture fills its 2:1 frame.
 TEST_F(RunMemory, ARunGivenItsRefusalsFigureIsAdmitted)
 {
     const struct {
         const char* name;
-        const char* pattern;  // oiiotool's
-        int channels;
+        std::string made;   // oiiotool's arguments that make the input
+        const char* input;  // its name
+        int resource;
+        int width, height, channels;  // the output's
+        bool rgba;                    // the output is the renders' RGBA
+        bool atItsFigure;             // a run is given the figure itself too
     } cases[] = {
-        {"RGB", "fill:top=0.2,0.4,0.6:bottom=0.9,0.5,0.1 4096x2048 3", 3},
-        {"RGBA", "fill:top=0.2,0.4,0.6,1:bottom=0.9,0.5,0.1,0.5 4096x2048 4", 4},
+        {"half RGB", "--pattern fill:top=0.2,0.4,0.6:bottom=0.9,0.5,0.1 4096x2048 3 -d half", "large.exr", RLIMIT_AS,
+         4096, 2048, 3, false, false},
+        {"half RGBA", "--pattern fill:top=0.2,0.4,0.6,1:bottom=0.9,0.5,0.1,0.5 4096x2048 4 -d half", "large.exr",
+         RLIMIT_AS, 4096, 2048, 4, false, false},
+        {"8-bit PNG, ulimit -d", "--pattern fill:top=0.2,0.4,0.6:bottom=0.9,0.5,0.1 4096x2048 3 -d uint8", "large.png",
+         RLIMIT_DATA, 4096, 2048, 3, false, true},
+        {"float RGBA, ulimit -d", "--pattern fill:top=0.2,0.4,0.6,1:bottom=0.9,0.5,0.1,0.5 4096x2048 4 -d float",
+         "large.exr", RLIMIT_DATA, 4096, 2048, 4, false, true},
+        {"73 channels, DWAB", RenderOfLayers(73, 1024, 512, "dwab"), "render.exr", RLIMIT_AS, 1024, 512, 4, true,
+         false},
+        {"201 channels, DWAB, ulimit -d", RenderOfLayers(201, 1024, 512, "dwab"), "render.exr", RLIMIT_DATA, 1024,
+         512, 4, true, true},
+        {"201 channels, DWAA", RenderOfLayers(201, 1024, 512, "dwaa"), "render.exr", RLIMIT_AS, 1024, 512, 4, true,
+         false},
+        {"200 channels, DWAA, 8192 x 128", RenderOfLayers(200, 8192, 128, "dwaa"), "render.exr", RLIMIT_AS, 8192, 128,
+         4, true, true},
+        {"73 channels, PIZ, ulimit -d", RenderOfLayers(73, 1024, 512, "piz"), "render.exr", RLIMIT_DATA, 1024, 512,
+         4, true, true},
+        {"201 channels, ZIP", RenderOfLayers(201, 1024, 512, "zip"), "render.exr", RLIMIT_AS, 1024, 512, 4, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string input = Path("large.exr");
+        const std::string input = Path(c.input);
         const std::string output = Path("large-out.exr");
-        ASSERT_EQ(std::system(("oiiotool --pattern " + std::string(c.pattern) + " -d half -o " + ShellQuote(input))
-                                  .c_str()),
-                  0);
-        const MeasuredRun refused = RunMeasured({input, output}, "refused", rlim_t(600) * kMB);
+        ASSERT_EQ(std::system(("oiiotool " + c.made + " -o " + ShellQuote(input)).c_str()), 0);
+        const MeasuredRun refused = RunMeasuredUnder({input, output}, "refused", c.resource, rlim_t(150) * kMB);
         ASSERT_EQ(refused.exitCode, 1) << refused.errors;
         EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
-        const std::string told = "the 4096x2048 image needs ";
+        const std::string told = "the " + std::to_string(c.width) + "x" + std::to_string(c.height) + " image needs ";
         const size_t at = refused.errors.find(told);
         ASSERT_NE(at, std::string::npos) << refused.errors;
         const uint64_t needed = std::stoull(refused.errors.substr(at + told.size()));
-        EXPECT_NE(refused.errors.find(" MB of memory, more than the 600 MB the program may have"), std::string::npos)
+        EXPECT_NE(refused.errors.find(" MB of memory, more than the 150 MB the program may have"), std::string::npos)
             << refused.errors;
         EXPECT_FALSE(fs::exists(output));
 
-        const MeasuredRun run = RunMeasured({input, output}, "admitted", rlim_t(double(needed) * 1.05) * kMB);
+        if (c.atItsFigure) {
+            const MeasuredRun exact = RunMeasuredUnder({input, output}, "exact", c.resource, rlim_t(needed) * kMB);
+            EXPECT_TRUE(exact.exitCode == 0 || (exact.exitCode == 1 && Lines(exact.errors) == 1))
+                << "given " << needed << " MB: exit " << exact.exitCode << ": " << exact.errors;
+            fs::remove(output);
+        }
+
+        const MeasuredRun run =
+            RunMeasuredUnder({input, output}, "admitted", c.resource, rlim_t(double(needed) * 1.05) * kMB);
         ASSERT_EQ(run.exitCode, 0) << "given " << needed << " MB and 5 per cent: " << run.errors;
         EXPECT_TRUE(run.errors.empty()) << run.errors;
-        // oiiotool reads every pixel of it.
-        EXPECT_EQ(std::system(("oiiotool --stats " + ShellQuote(output) + " | grep -q ': 4096 x 2048, " +
-                               std::to_string(c.channels) + " channel'")
+        // oiiotool reads every pixel of it: the renders' least and greatest of each channel.
+        const std::string stats = "oiiotool --stats " + ShellQuote(output);
+        EXPECT_EQ(std::system((stats + " | grep -q ': *" + std::to_string(c.width) + " x *" + std::to_string(c.height) +
+                               ", " + std::to_string(c.channels) + " channel'")
                                   .c_str()),
                   0);
+        if (c.rgba) {
+            FILE* pipe = popen((stats + " | sed -n 's/.*Stats \\(Min\\|Max\\): \\([^(]*\\).*/\\2/p'").c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::vector<double> ranges;
+            for (double v; std::fscanf(pipe, "%lf", &v) == 1;)
+                ranges.push_back(v);
+            ASSERT_EQ(pclose(pipe), 0);
+            const double rgba[] = {0.125, 0.25, 0.375, 0.5};
+            ASSERT_EQ(ranges.size(), 8u);
+            for (size_t i = c.width == 2 * c.height ? 0 : 4; i < ranges.size(); ++i)
+                EXPECT_NEAR(ranges[i], rgba[i % 4], 3e-3) << (i < 4 ? "least" : "greatest") << ", channel " << i % 4;
+        }
+        fs::remove(input);
+        fs::remove(output);
+    }
+}
+
+// Without a limit, OpenEXR decodes a render's chunks of all its channels on a thread a processor,
+// two buffers a thread: the peak of a run of a render of many channels stays within the figure
+// its header gave, which counted the picture alone and was far short (1374 MB against some 220
+// for a render of 201 channels in DWAB of 2048 x 1024); here of 1024 x 512, in DWAB and ZIP. What
+// the program holds with a 1 x 1 OpenEXR is taken from a run of one; the figure is that of the
+// shape the header puts to the memory check, on the threads it chose.
+TEST_F(RunMemory, AManyChannelRenderPeaksWithinItsFigure)
+{
+    const std::string one = Path("one.exr");
+    ASSERT_EQ(std::system(("oiiotool --pattern constant:color=0.1,0.2,0.3,1 1x1 4 -d half -o " + ShellQuote(one))
+                              .c_str()),
+              0);
+    const MeasuredRun base = RunMeasured({one, Path("one-out.exr")}, "base");
+    ASSERT_EQ(base.exitCode, 0) << base.errors;
+    for (const char* compression : {"dwab", "zip"}) {
+        SCOPED_TRACE(compression);
+        const std::string input = Path("render.exr");
+        const std::string output = Path("render-out.exr");
+        ASSERT_EQ(
+            std::system(("oiiotool " + RenderOfLayers(201, 1024, 512, compression) + " -o " + ShellQuote(input))
+                            .c_str()),
+            0);
+        std::vector<HostImageShape> asked;
+        HostDocument doc;
+        std::string error;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error, [&](const HostImageShape& shape, std::string*) {
+            asked.push_back(shape);
+            return true;
+        })) << error;
+        doc = HostDocument();
+        ASSERT_FALSE(asked.empty());
+        HostRunPlan plan;
+        plan.render = true;
+        plan.output = HostOutputKind::kOiio;
+        plan.outputName = output;
+        plan.processors = HostProcessorCount();
+        const uint64_t figure = base.peakBytes + HostRunPeakBytes(asked.front(), plan);
+        const MeasuredRun run = RunMeasured({input, output}, "render");
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_LE(run.peakBytes, figure) << "peak " << run.peakBytes / kMB << " MB, figure " << figure / kMB << " MB";
         fs::remove(input);
         fs::remove(output);
     }

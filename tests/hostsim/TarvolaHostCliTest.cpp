@@ -423,7 +423,8 @@ TEST_F(TarvolaHostCli, FindsTheModuleBesideItself)
 // OpenImageIO is no part of the program's start: its library is loaded for the formats that need
 // it, from beside the program. A copy of the program without it still reads and writes Netpbm
 // files, and says what is missing for the others; a file of that name that is no such library
-// is named as the cause; the library put beside the copy serves it.
+// is named as the cause; the library put beside the copy serves it. An OpenEXR whose data window
+// claims far more than its bytes hold is refused from its header, without the library.
 TEST_F(TarvolaHostCli, LoadsOpenImageIOOnlyForFormatsThatNeedIt)
 {
     FILE* pipe = popen(("readelf -d " + ShellQuote(TARVOLA_HOST_PATH)).c_str(), "r");
@@ -454,6 +455,9 @@ TEST_F(TarvolaHostCli, LoadsOpenImageIOOnlyForFormatsThatNeedIt)
         {"Netpbm without the library", "", input_, Path("out.ppm"), nullptr},
         {"PNG output without the library", "", input_, Path("out.png"), "needs tarvola-host-images.so"},
         {"PNG input without the library", "", png, Path("out.ppm"), "needs tarvola-host-images.so"},
+        {"an OpenEXR's claim without the library", "",
+         TARVOLA_SOURCE_DIR "/tests/fuzz/corpus/image_reader/window-far-beyond.exr", Path("out.ppm"),
+         "the file is too short for the 983041x8 image it claims"},
         {"a text file in its place", "text", png, Path("out.ppm"), "tarvola-host-images.so"},
         {"the library beside the program", "library", png, Path("out.png"), nullptr},
     };

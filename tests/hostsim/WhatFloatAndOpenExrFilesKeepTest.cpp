@@ -201,15 +201,18 @@ TEST_F(WhatAFileKeeps, ABrightLightLeavesABlackRingOnePixelWide)
 }
 
 // An OpenEXR's picture is the channels it names so: its colour R, G and B, or X, Y and Z, or Y,
-// and its alpha the A of the colour's own layer, and no other; or those of a layer. Channels
-// beside the picture are not read, whatever their type or number. A render's depth pass Z, or a
-// channel named depth, AO or N.x, was read as alpha beside a grey or RGB picture, and an
-// unsigned-integer id refused; a Z beside a layer's colour was read as its red; a matte's alpha
-// beside bare colour was taken as its transparency; X, Y and Z were read as a grey Y; and a render
-// of 73 channels was refused. Each file, of one colour beside channels that run down or across
-// the picture (as depth and a matte do), is read with the document's planes as its picture's, and
-// drawn in the default run to an OpenEXR and a PNG, read back by oiiotool and Pillow: the colour
-// kept, opaque where the picture has no alpha.
+// and its alpha the A of the colour's own layer, and no other, whatever their case; or those of a
+// layer, a beauty pass first, then one of R, G and B, never a Cryptomatte's. Channels beside the
+// picture are not read, whatever their type or number. A render's depth pass Z, or a channel named
+// depth, AO or N.x, was read as alpha beside a grey or RGB picture, and an unsigned-integer id
+// refused; a Z beside a layer's colour was read as its red; a matte's alpha beside bare colour was
+// taken as its transparency; X, Y and Z were read as a grey Y; a render of 73 channels was
+// refused; an alpha named a or alpha was dropped; and a render of layers alone was read as its
+// normals, its positions, its Cryptomatte or a shader's pass, whichever sorted first. Each file,
+// of one colour beside channels that run down or across the picture (as depth, normals, positions
+// and a matte do), is read with the document's planes as its picture's, and drawn in the default
+// run to an OpenEXR and a PNG, read back by oiiotool and Pillow: the colour kept, opaque where the
+// picture has no alpha.
 TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
 {
     const std::string grey = "--pattern constant:color=0.4 64x32 1";
@@ -220,6 +223,15 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
     // A Cryptomatte's layer, its alpha running from 0 to 1 across.
     const std::string matte = " --pattern fill:left=0,0,0,0:right=1,1,1,1 64x32 4 --chappend";
     const std::string matteNames = "CryptoObject00.R,CryptoObject00.G,CryptoObject00.B,CryptoObject00.A";
+    // A normal pass, and a position pass of values up to 40.8.
+    const std::string normals = " --pattern fill:top=0.1,0.9,0.2:bottom=0.8,0.3,0.6 64x32 3 --chappend";
+    const std::string positions = " --pattern fill:top=1,2,3:bottom=40.8,20,10 64x32 3 --chappend";
+    auto layer = [](const std::string& name, const char* channels) {
+        std::string names;
+        for (const char* c = channels; *c; ++c)
+            names += (names.empty() ? "" : ",") + name + "." + *c;
+        return names;
+    };
     std::string aovs;
     for (int layer = 0; layer < 17; ++layer)
         for (const char* channel : {"R", "G", "B", "A"})
@@ -254,6 +266,35 @@ TEST_F(WhatAFileKeeps, AnOpenExrIsReadAsItsChannelsAreNamed)
         {"73 channels", rgba + " --pattern fill:top=0.25:bottom=0.9 64x32 69 --chappend --chnames R,G,B,A,Z" + aovs +
                             " -d half",
          3, true},
+        // A channel's name after its layer, whatever its case.
+        {"r, g, b and a", rgba + " --chnames r,g,b,a -d half", 3, true},
+        {"R, G, B, alpha and Z", rgba + running + " --chnames R,G,B,alpha,Z -d half", 3, true},
+        {"diffuse.r, g, b and ALPHA", rgba + " --chnames diffuse.r,diffuse.g,diffuse.b,diffuse.ALPHA -d half", 3, true},
+        // Layers alone: the beauty, never the passes that sort before it.
+        {"beauty.R, G, B beside N.X, Y, Z", rgb + normals + " --chnames " + layer("beauty", "RGB") + "," +
+                                                layer("N", "XYZ") + " -d half",
+         3, false},
+        {"beauty.R, G, B beside P.X, Y, Z", rgb + positions + " --chnames " + layer("beauty", "RGB") + "," +
+                                                layer("P", "XYZ") + " -d float",
+         3, false},
+        {"beauty.R, G, B beside a Cryptomatte", rgb + matte + " --chnames " + layer("beauty", "RGB") + "," +
+                                                    matteNames + " -d half",
+         3, false},
+        {"beauty.R, G, B, A beside a Cryptomatte", rgba + matte + " --chnames " + layer("beauty", "RGBA") + "," +
+                                                       matteNames + " -d half",
+         3, true},
+        {"ViewLayer.Combined beside ViewLayer.Albedo", rgba + matte + " --chnames " +
+                                                            layer("ViewLayer.Combined", "RGBA") + "," +
+                                                            layer("ViewLayer.Albedo", "RGBA") + " -d half",
+         3, true},
+        // A Cryptomatte known by the name its header gives it alone, beside a layer of no beauty's
+        // name.
+        {"diffuse.R, G, B beside a Cryptomatte its header names",
+         rgb + matte + " --chnames " + layer("diffuse", "RGB") + "," + layer("Matte00", "RGBA") +
+             " --attrib cryptomatte/0a1b2c3/name Matte -d half",
+         3, false},
+        // A position pass is the picture where no layer holds R, G and B.
+        {"P.X, Y, Z beside mask.A", rgb + running + " --chnames " + layer("P", "XYZ") + ",mask.A -d float", 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
