@@ -24,8 +24,11 @@ namespace {
 // The harness's memory: a document of at most this many bytes, so that an input's run, which
 // makes the document and goes over every pixel of it, stays within its second under the
 // sanitizers. An OpenEXR's display window, whose transparent rest the file does not hold, is
-// bounded by it and not by the file's bytes.
+// bounded by it and not by the file's bytes. And the readers' buffers beside it, OpenEXR's of
+// every channel of a chunk among them, which a file's many channels can make far larger than its
+// picture: within as many again.
 constexpr uint64_t kMostDocumentBytes = uint64_t(64) << 20;
+constexpr uint64_t kMostReaderBytes = uint64_t(64) << 20;
 
 // Whether every sample of a pixel is 0: a pixel that no byte of the file need hold.
 bool Empty(const uint8_t* pixel, size_t bytes)
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         const uint64_t bytes =
             uint64_t(shape.width) * uint64_t(shape.height) * uint64_t(shape.planes) * uint64_t(shape.depth / 8);
-        if (bytes > kMostDocumentBytes) {
+        if (bytes > kMostDocumentBytes || shape.readerBytes > kMostReaderBytes) {
             *why = "the harness's memory is short";
             return false;
         }

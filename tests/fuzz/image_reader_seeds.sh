@@ -111,3 +111,40 @@ open('broken-strip.tif', 'wb').write(data)
 PY
 oiio "$tmp/rgb8.tif" -o "$tmp/plain.dpx"
 head -c 1500 "$tmp/plain.dpx" > damaged.dpx
+# Layered OpenEXRs, whose picture is chosen among their channels by name: bare RGB beside a
+# Cryptomatte layer its header names, RGBA with a depth and a layer, a beauty layer alone, a
+# position pass, a grey beside a mask, names in lower case, a render's view layer of a beauty, a
+# shader's pass and a Cryptomatte, and a render of 73 channels.
+colour() { echo "--pattern fill:top=0.2,0.4,0.6,0.8:bottom=0.9,0.1,0.3,0.5 8x8 $1"; }
+oiio $(colour 3) $(colour 4) --chappend --chnames R,G,B,CryptoObject00.R,CryptoObject00.G,CryptoObject00.B,CryptoObject00.A \
+  --attrib cryptomatte/0a1b2c3/name CryptoObject -d half -o layers-crypto.exr
+oiio $(colour 4) $(colour 1) --chappend $(colour 4) --chappend --chnames R,G,B,A,Z,diffuse.R,diffuse.G,diffuse.B,diffuse.A \
+  -d half -o layers-depth.exr
+oiio $(colour 4) --chnames beauty.R,beauty.G,beauty.B,beauty.A -d half -o layers-beauty.exr
+oiio $(colour 3) --chnames P.X,P.Y,P.Z -d float -o layers-position.exr
+oiio $(colour 2) --chnames Y,mask.A -d half -o layers-mask.exr
+oiio $(colour 4) --chnames r,g,b,alpha -d half -o layers-lower-case.exr
+oiio $(colour 4) $(colour 4) --chappend $(colour 4) --chappend \
+  --chnames $(for l in Combined Albedo CryptoObject00; do printf 'ViewLayer.%s.R,ViewLayer.%s.G,ViewLayer.%s.B,ViewLayer.%s.A,' $l $l $l $l; done | sed 's/,$//') \
+  -d half -o layers-view.exr
+names=R,G,B,A,Z
+for layer in $(seq -w 0 16); do names="$names,aov$layer.R,aov$layer.G,aov$layer.B,aov$layer.A"; done
+oiio $(colour 4) --pattern fill:top=0.25:bottom=0.9 8x8 69 --chappend --chnames "$names" -d half --compression dwab \
+  -o layers-73.exr
+# Data windows far beyond their files' bytes, in a display window of 16 x 8: 983041 x 8 pixels of
+# 12 float channels uncompressed (6.7 KB), and 262144 x 64 in ZIP, for which OpenEXR would set up
+# its buffers of every channel before it found the file short.
+oiio --pattern fill:top=0.2:bottom=0.9 16x8 12 --chnames R,G,B,A,Z,N.X,N.Y,N.Z,P.X,P.Y,P.Z,id -d float \
+  --compression none -o "$tmp/window.exr"
+oiio --pattern fill:top=0.2:bottom=0.9 16x8 12 --chnames R,G,B,A,Z,N.X,N.Y,N.Z,P.X,P.Y,P.Z,id -d float \
+  --compression zip -o "$tmp/window-zip.exr"
+$py - "$tmp/window.exr" "$tmp/window-zip.exr" <<'PY'
+import struct, sys
+def widened(source, right, bottom, target):
+    data = bytearray(open(source, 'rb').read())
+    at = data.find(b'dataWindow\0box2i\0') + len(b'dataWindow\0box2i\0') + 4
+    struct.pack_into('<ii', data, at + 8, right, bottom)
+    open(target, 'wb').write(data)
+widened(sys.argv[1], 983040, 7, 'window-far-beyond.exr')
+widened(sys.argv[2], 262143, 63, 'window-far-beyond-zip.exr')
+PY
