@@ -422,7 +422,9 @@ TEST_F(RunMemory, ARunGivenItsRefusalsFigureIsAdmitted)
 // its header gave, which counted the picture alone and was far short (1374 MB against some 220
 // for a render of 201 channels in DWAB of 2048 x 1024); here of 1024 x 512, in DWAB and ZIP. What
 // the program holds with a 1 x 1 OpenEXR is taken from a run of one; the figure is that of the
-// shape the header puts to the memory check, on the threads it chose.
+// shape the header puts to the memory check, on the threads it chose. And where the memory does
+// not hold the buffers of those threads, the header asks about fewer, each shape smaller, and the
+// render is read on the first the check admits.
 TEST_F(RunMemory, AManyChannelRenderPeaksWithinItsFigure)
 {
     const std::string one = Path("one.exr");
@@ -457,6 +459,18 @@ TEST_F(RunMemory, AManyChannelRenderPeaksWithinItsFigure)
         const MeasuredRun run = RunMeasured({input, output}, "render");
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_LE(run.peakBytes, figure) << "peak " << run.peakBytes / kMB << " MB, figure " << figure / kMB << " MB";
+
+        std::vector<uint64_t> readers;
+        ASSERT_TRUE(HostImageRead(input, &doc, &error, [&](const HostImageShape& shape, std::string* why) {
+            readers.push_back(shape.readerBytes);
+            *why = "refused here";
+            return readers.size() > 1;
+        })) << error;
+        EXPECT_EQ(doc.width, 1024);
+        EXPECT_TRUE(doc.hasAlpha);
+        ASSERT_GE(readers.size(), 2u);
+        EXPECT_LT(readers[1], readers[0]);
+        doc = HostDocument();
         fs::remove(input);
         fs::remove(output);
     }
