@@ -497,9 +497,8 @@ bool OpenExrHeaderFits(const HostInputFile& file, uint64_t fileBytes, const Host
             if (part == 0 && name == "channels" && type == "chlist")
                 channels = listed;
             in.seekg(std::streamoff(at));
-            // A Cryptomatte's name, as cryptomatte/KEY/name: a string of the attribute's bytes.
-            const bool cryptomatte = name.rfind("cryptomatte/", 0) == 0 && name.size() > 17 &&
-                                     name.compare(name.size() - 5, 5, "/name") == 0 && type == "string";
+            // A Cryptomatte's name: a string of the attribute's bytes.
+            const bool cryptomatte = type == "string" && HostOpenExrNamesACryptomatte(name);
             if (part == 0 && name == "dataWindow" && type == "box2i" && bytes == 16) {
                 for (int64_t& corner : box)
                     corner = int32_t(word());

@@ -144,14 +144,11 @@ PictureChannels PictureChannelsOf(const OIIO::ImageSpec& spec, const std::string
         std::vector<std::string> names;
         for (int c = 0; c < channels; ++c)
             names.push_back(spec.channel_name(c));
-        // The Cryptomattes the header names, as cryptomatte/KEY/name.
+        // The Cryptomattes the header names.
         std::vector<std::string> cryptomattes;
-        for (const OIIO::ParamValue& attribute : spec.extra_attribs) {
-            const std::string attributeName = attribute.name().string();
-            if (attribute.type() == OIIO::TypeString && attributeName.rfind("cryptomatte/", 0) == 0 &&
-                attributeName.size() > 17 && attributeName.compare(attributeName.size() - 5, 5, "/name") == 0)
+        for (const OIIO::ParamValue& attribute : spec.extra_attribs)
+            if (attribute.type() == OIIO::TypeString && HostOpenExrNamesACryptomatte(attribute.name().string()))
                 cryptomattes.push_back(attribute.get_string());
-        }
         const HostOpenExrPicture named = HostOpenExrPictureOf(names, cryptomattes);
         if (named.colourPlanes > 0) {
             picture.colourPlanes = named.colourPlanes;

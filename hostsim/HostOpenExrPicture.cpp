@@ -144,6 +144,14 @@ HostOpenExrPicture HostOpenExrPictureOf(const std::vector<std::string>& names,
     return HostOpenExrPicture();
 }
 
+bool HostOpenExrNamesACryptomatte(const std::string& attribute)
+{
+    static const std::string kStart = "cryptomatte/";
+    static const std::string kEnd = "/name";
+    return attribute.size() > kStart.size() + kEnd.size() && attribute.compare(0, kStart.size(), kStart) == 0 &&
+           attribute.compare(attribute.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
 int32_t HostOpenExrLinesPerChunk(int32_t compression)
 {
     switch (compression) {

@@ -30,6 +30,8 @@ struct HostOpenExrPicture {
 // layer by name that has colour and an alpha, or else the first that has colour.
 HostOpenExrPicture HostOpenExrPictureOf(const std::vector<std::string>& names,
                                         const std::vector<std::string>& cryptomattes);
+// Whether a header's attribute of this name gives a Cryptomatte's name: cryptomatte/KEY/name.
+bool HostOpenExrNamesACryptomatte(const std::string& attribute);
 
 // OpenEXR's compressions by their code in a header, and the lines a chunk of scan lines holds in
 // each: none, RLE and ZIPS 1; ZIP and PXR24 16; PIZ, B44, B44A and DWAA 32; DWAB 256.

@@ -105,12 +105,8 @@ void HostLibraryFree(void* library)
 
 bool HostMemoryLimited()
 {
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        struct rlimit limit {};
-        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            return true;
-    }
-    return false;
+    const HostMemoryLimits limits = HostMemoryLimitsNow();
+    return limits.addressSpace != UINT64_MAX || limits.data != UINT64_MAX;
 }
 
 HostMemoryLimits HostMemoryLimitsNow()
